@@ -62,7 +62,7 @@ class CameraConstruct final : public CameraHolder {
   CameraTarget target_;
   float focusBlurConstr_ = 1.0f;
   float focusDistanceConstr_ = -1.0f;
-  Time timeCommitted_{-2147483647};
+  Time timeCommitted_{Time::kMin};
   bool preloadDone_ = true;
   float lastFov_ = 0.7f;
   float turnAccumulator_ = 0.0f;

@@ -18,8 +18,10 @@
 
 class CameraVehicle final : public CameraHolder {
  public:
-  static constexpr Time kNever{2147483647};
-  static constexpr Time kLongAgo{-2147483647};
+  // The clock's own ends, so that a time never reached is never reached
+  // however long a server runs.
+  static constexpr Time kNever{Time::kMax};
+  static constexpr Time kLongAgo{Time::kMin};
 
   explicit CameraVehicle(EntityType* type);
 

@@ -3,6 +3,7 @@
 #include "app/mods/mod_services.h"
 #include "bindings/scripting/options_menu_natives.h"
 #include "engine/head_tracking_client.h"
+#include "entities/camera_input.h"
 #include "entities/entity.h"
 #include "input/engine_head_pose.h"
 #include "input/input.h"
@@ -81,9 +82,29 @@ void AnnounceInput(Input* input) {
   game::TheScriptGlobalObjects().input = input != nullptr ? &TheScriptInput() : nullptr;
 }
 
+// What the input-driven cameras read: the input object's user actions,
+// game focus honoured and nothing consumed. Its keys and mouse stay
+// unread: the server opens no device, so every value is 0 either way.
+class InputObjectCameraInput final : public CameraInput {
+ public:
+  float Action(CameraAction action) override {
+    Input* const input = TheInput();
+    return input != nullptr ? input->GetAction(static_cast<int32_t>(action), true, false) : 0.0f;
+  }
+  bool ActionPressed(CameraAction action) override {
+    Input* const input = TheInput();
+    return input != nullptr && input->GetActionDown(static_cast<int32_t>(action), true, false);
+  }
+  float ActionAxis(CameraAction positive, CameraAction negative) override {
+    return Action(positive) - Action(negative);
+  }
+};
+
 }  // namespace
 
 void InstallServerInputLinks() {
+  static InputObjectCameraInput cameraInput;
+  InstallCameraInput(&cameraInput);
   InstallInputObjectLink(&AnnounceInput);
   static const WorldInputAnswers worldAnswers;
   InstallInputWorld(&worldAnswers);

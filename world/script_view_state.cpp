@@ -93,52 +93,155 @@ void CameraShakeManager::AddSource(int32_t kind, float power, float duration, fl
   added.strength = added.Strength();
 }
 
+namespace script_view_state {
+namespace {
+
+// What an event shakes with before its distance is taken: false when the
+// event does not shake at all.
+struct ShakeValues {
+  float power = 0.0f;
+  float duration = 0.0f;
+  float distance = 0.0f;
+  float frequency = 0.0f;
+  float minSpeed = 0.0f;
+  float factor = 1.0f;
+};
+
+void TakeOwn(const CameraShake& own, ShakeValues& values) {
+  values.power = own.power;
+  values.duration = own.duration;
+  values.frequency = own.frequency;
+  values.distance = own.distance;
+  values.minSpeed = own.minSpeed;
+}
+
+bool ExplosionOrShot(const CameraShakeEvent& event, const CameraShake* own, ShakeValues& values) {
+  const CameraShakeSettings& s = CameraShake::Settings();
+  if (own != nullptr && own->power > kLeast && own->distance > kLeast) {
+    TakeOwn(*own, values);
+    return true;
+  }
+  // An explosion shakes by default when its whistle is not heard at the
+  // shot, a shot when it is.
+  const int32_t notOn = event.kind == CameraShakeSource::kExplosionKind ? 1 : 0;
+  if (!s.useDefaultValues || !(event.whistleDistance > 0.0f) || event.whistleOnFire == notOn)
+    return false;
+  values.distance = std::max(event.whistleDistance, s.defaultMaxDistance);
+  return true;
+}
+
+bool PlayerShotOrHit(const CameraShakeEvent& event, const CameraShake* own, ShakeValues& values) {
+  const CameraShakeSettings& s = CameraShake::Settings();
+  if (own != nullptr && own->power > kLeast) {
+    TakeOwn(*own, values);
+  } else if (s.useDefaultValues && event.bulletOrSpread) {
+    const float coef = event.kind == CameraShakeSource::kPlayerFireKind
+                           ? s.defaultCaliberCoefWeaponFire
+                           : s.defaultCaliberCoefPlayerHit;
+    const float scale = std::clamp(coef * event.caliber, 0.1f, 1.0f);
+    values.power *= scale;
+    values.duration *= scale;
+  } else {
+    return false;
+  }
+  if (event.kind == CameraShakeSource::kPlayerFireKind) {
+    values.power *= event.personFactor;
+    values.duration *= event.personFactor;
+  }
+  return true;
+}
+
+bool PassingVehicle(const CameraShakeEvent& event, const CameraShake* own, ShakeValues& values) {
+  const CameraShakeSettings& s = CameraShake::Settings();
+  if (!event.crewedWithType) return false;
+  if (own != nullptr) {
+    values.power = own->power;
+    values.distance = own->distance;
+    values.minSpeed = own->minSpeed;
+    values.frequency = own->frequency;
+  } else if (s.useDefaultValues && event.vehicleMass >= s.defaultMinMass) {
+    values.power = s.defaultPassingVehicleCoef * s.defaultPower;
+  } else {
+    return false;
+  }
+  values.duration = s.defaultPassingVehicleUpdateTime;
+  const float speed = event.vehicleSpeed;
+  if (speed < values.minSpeed) return false;
+  // km/h into m/s.
+  const float top = event.vehicleMaxSpeed * 0.2777778f;
+  if (top > 0.0f) {
+    const float slow = std::clamp(1.0f - speed / top, 0.0f, 1.0f);
+    values.power *= std::clamp(1.0f - slow * slow, 0.0f, 1.0f);
+  }
+  return true;
+}
+
+bool OwnVehicle(const CameraShakeEvent& event, ShakeValues& values) {
+  const CameraShakeSettings& s = CameraShake::Settings();
+  if (!event.cameraVehicle) return false;
+  values.power = event.vehicleShake;
+  values.duration = 2.0f * s.defaultPassingVehicleUpdateTime;
+  values.frequency = s.defaultFrequency;
+  values.distance = 0.0f;
+  values.factor = 1.0f;
+  return values.power >= 0.01f;
+}
+
+}  // namespace
+}  // namespace script_view_state
+
 void CameraShakeManager::AddEvent(const CameraShakeEvent& event, const Vector3& camera,
                                   float vehicleFactor) {
   using namespace script_view_state;
   if (!CameraShake::ShakesAct()) return;
   const CameraShakeSettings& s = CameraShake::Settings();
-  float power = s.defaultPower;
-  float duration = s.defaultDuration;
-  float distance = s.defaultMaxDistance;
-  float frequency = s.defaultFrequency;
+  ShakeValues values;
+  values.power = s.defaultPower;
+  values.duration = s.defaultDuration;
+  values.distance = s.defaultMaxDistance;
+  values.frequency = s.defaultFrequency;
+  values.minSpeed = s.defaultMinSpeed;
+  values.factor = vehicleFactor;
   const CameraShake* const own =
       event.description != nullptr && event.description->valid ? event.description : nullptr;
+  bool shakes = false;
   switch (event.kind) {
     case CameraShakeSource::kExplosionKind:
-    case CameraShakeSource::kWeaponFireKind: {
-      if (own != nullptr && own->power > kLeast && own->distance > kLeast) {
-        power = own->power;
-        duration = own->duration;
-        frequency = own->frequency;
-        distance = own->distance;
-        break;
-      }
-      // An explosion shakes by default when its whistle is not heard at
-      // the shot, a shot when it is.
-      const int32_t notOn = event.kind == CameraShakeSource::kExplosionKind ? 1 : 0;
-      if (!s.useDefaultValues || !(event.whistleDistance > 0.0f) || event.whistleOnFire == notOn)
-        return;
-      distance = std::max(event.whistleDistance, s.defaultMaxDistance);
+    case CameraShakeSource::kWeaponFireKind:
+      shakes = ExplosionOrShot(event, own, values);
       break;
-    }
+    case CameraShakeSource::kPlayerFireKind:
+    case CameraShakeSource::kPlayerHitKind:
+      shakes = PlayerShotOrHit(event, own, values);
+      break;
+    case CameraShakeSource::kPassingVehicleKind:
+      shakes = PassingVehicle(event, own, values);
+      break;
+    case CameraShakeSource::kOwnVehicleKind:
+      shakes = OwnVehicle(event, values);
+      break;
     case CameraShakeSource::kScriptKind:
+      shakes = true;
       break;
     default:
-      // The player's own shots and hits, and the vehicles, come with their
-      // sources (AddSource).
-      return;
+      break;
   }
-  if (event.powerOverride > kLeast) power = event.powerOverride;
-  if (event.durationOverride > kLeast) duration = event.durationOverride;
-  if (power < kLeast || duration < kLeast) return;
+  if (!shakes) return;
+  if (event.powerOverride > kLeast) values.power = event.powerOverride;
+  if (event.durationOverride > kLeast) values.duration = event.durationOverride;
+  if (values.power < kLeast || values.duration < kLeast) return;
+  // The player's own shots and hits are felt whatever the distance.
   float u = 1.0f;
-  if (distance > 0.0f) {
-    u = CameraShakeAttenuation((camera - event.position).Size(), distance);
+  const bool atThePlayer = event.kind == CameraShakeSource::kPlayerFireKind ||
+                           event.kind == CameraShakeSource::kPlayerHitKind;
+  if (values.distance > 0.0f && !atThePlayer) {
+    u = CameraShakeAttenuation((camera - event.position).Size(), values.distance);
     if (u < 0.0f) return;
   }
-  AddSource(event.kind, u * power * vehicleFactor, u * duration * vehicleFactor, frequency,
-            event.source);
+  // A vehicle's shake lasts its update time whatever the distance.
+  const float duration =
+      IsVehicleKind(event.kind) ? values.duration : u * values.duration * values.factor;
+  AddSource(event.kind, u * values.power * values.factor, duration, values.frequency, event.source);
 }
 
 void CameraShakeManager::DrawTarget(float strength) {

@@ -38,17 +38,35 @@ struct CameraShakeSource {
   float Strength() const;
 };
 
-// What shakes the camera: an explosion or a shot at a place, with the
-// ammunition's shake of that kind (null: none), or a script's shake.
+// What shakes the camera, with what the caller knows of its source: an
+// explosion or a shot at a place, the player's own shot or a hit on the
+// player, with the ammunition's shake of that kind (null: none); a
+// vehicle passing, with its type's shake; the vehicle the camera's unit
+// sits in; or a script's shake.
 struct CameraShakeEvent {
   int32_t kind = CameraShakeSource::kScriptKind;
   Vector3 position;
   Object* source = nullptr;
   const CameraShake* description = nullptr;
   // The ammunition's "whistleDist" and "whistleOnFire", which decide
-  // whether its kind shakes by default.
+  // whether an explosion or a shot shakes by default.
   float whistleDistance = 0.0f;
   int32_t whistleOnFire = 0;
+  // The player's shots and hits: only bullets and spread shot shake by
+  // default, by their caliber; the player's own shot also by the person's
+  // fire-shake factor.
+  bool bulletOrSpread = false;
+  float caliber = 0.0f;
+  float personFactor = 1.0f;
+  // A passing vehicle: only a crewed one with a type shakes; its speed,
+  // mass and top speed (km/h).
+  bool crewedWithType = false;
+  float vehicleSpeed = 0.0f;
+  float vehicleMass = 0.0f;
+  float vehicleMaxSpeed = 0.0f;
+  // The camera unit's own vehicle (false for any other) and its shake now.
+  bool cameraVehicle = false;
+  float vehicleShake = 0.0f;
   // Above 0.0001 each replaces the power or duration found.
   float powerOverride = 0.0f;
   float durationOverride = 0.0f;

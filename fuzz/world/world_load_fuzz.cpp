@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a saved World (text or binarized, chosen by the
 // first byte) in both passes, with entity and camera-effect factories of
-// one test kind each (the effect also under the save test's name), a
+// one test kind each (the effect also under the save test's name; the
+// entities also the two script cameras), a
 // radio message kind and a state-machine class. Whatever loads must save, and that save must load
 // again.
 
@@ -16,6 +17,8 @@
 #include "config/fsm.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
+#include "entities/camera_construct.h"
+#include "entities/camera_vehicle.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
 #include "exprscript/game_state.h"
@@ -45,11 +48,25 @@ class FuzzCar final : public Entity {
   FuzzCar() : Entity(nullptr, CarType(), CreationRecord{}) { SetKind(ObjectKind::Vehicle); }
 };
 
+EntityType* CameraType() {
+  static EntityType* const type = [] {
+    auto* made = new EntityType(ParamEntryPtr(), 0);
+    made->InitInternal("#fuzzcamera", "");
+    made->AddRef();
+    return made;
+  }();
+  return type;
+}
+
 class FuzzSaveServices final : public WorldSaveServices {
  public:
   Ref<Entity> CreateEntity(World&, const char* type, const char*) override {
-    if (std::string(type) != "#fuzzcar") return nullptr;
-    return Ref<Entity>(new FuzzCar);
+    const std::string name(type);
+    if (name == "#fuzzcar") return Ref<Entity>(new FuzzCar);
+    // The two script cameras, with their holder's parameter sets.
+    if (name == "#fuzzcamera") return Ref<Entity>(new CameraVehicle(CameraType()));
+    if (name == "#fuzzconstruct") return Ref<Entity>(new CameraConstruct(CameraType()));
+    return nullptr;
   }
 };
 

@@ -334,6 +334,19 @@ TEST_F(CameraHolderTest, TheFocusBlendsToTheCommittedOneAndANegativeDistanceAsks
   EXPECT_FLOAT_EQ(distance, 100.0f) << "the World's automatic focus";
 }
 
+TEST_F(CameraHolderTest, NothingCommittedStaysUncommittedOnAServerThatHasRunForAMonth) {
+  // Beyond 2^31 ms of game time a 32-bit "never" would have passed.
+  world_.gameTime = Time(int64_t{30} * 24 * 3600 * 1000);
+  const Ref<CameraVehicle> camera = PlacedCamera({0.0f, 5.0f, 0.0f});
+  Advance(100, *camera);
+  float distance = 0.0f;
+  float blur = 0.0f;
+  camera->GetCameraFocus(distance, blur);
+  EXPECT_FLOAT_EQ(distance, 100.0f) << "still the automatic focus";
+  EXPECT_FLOAT_EQ(blur, 1.0f);
+  EXPECT_TRUE(camera->IsCommitted());
+}
+
 TEST_F(CameraHolderTest, ManualModeStopsTheCommittedMove) {
   const Ref<CameraVehicle> camera = PlacedCamera({0.0f, 5.0f, 0.0f});
   camera->SetCameraPosition({0.0f, 5.0f, 20.0f});

@@ -90,6 +90,71 @@ TEST_F(CameraShakeTest,
   }
 }
 
+TEST_F(CameraShakeTest, ThePlayersShotsAndHitsAndTheVehiclesShakeByTheirOwnRules) {
+  CameraShakeEvent ownShot;
+  ownShot.kind = CameraShakeSource::kPlayerFireKind;
+  ownShot.position = {1000.0f, 0.0f, 0.0f};
+  ownShot.bulletOrSpread = true;
+  ownShot.caliber = 2.0f;
+  ownShot.personFactor = 0.5f;
+  CameraShakeEvent shell = ownShot;
+  shell.bulletOrSpread = false;
+  CameraShakeEvent hit = ownShot;
+  hit.kind = CameraShakeSource::kPlayerHitKind;
+  hit.caliber = 0.1f;
+  CameraShakeEvent heavy;
+  heavy.kind = CameraShakeSource::kPassingVehicleKind;
+  heavy.position = {60.0f, 0.0f, 0.0f};
+  heavy.crewedWithType = true;
+  heavy.vehicleMass = 20000.0f;
+  heavy.vehicleSpeed = 10.0f;
+  heavy.vehicleMaxSpeed = 72.0f;
+  CameraShakeEvent light = heavy;
+  light.vehicleMass = 5000.0f;
+  CameraShakeEvent uncrewed = heavy;
+  uncrewed.crewedWithType = false;
+  CameraShakeEvent riding;
+  riding.kind = CameraShakeSource::kOwnVehicleKind;
+  riding.position = {1000.0f, 0.0f, 0.0f};
+  riding.cameraVehicle = true;
+  riding.vehicleShake = 0.5f;
+  CameraShakeEvent still = riding;
+  still.vehicleShake = 0.005f;
+  struct Case {
+    const char* what;
+    const CameraShakeEvent* event;
+    float power;  // negative: nothing added
+    float duration;
+  };
+  const Case cases[] = {
+      // 12 and 1 times clamp(0.2 * 2, 0.1, 1), times the person's 0.5;
+      // felt however far.
+      {"the player's own bullet", &ownShot, 2.4f, 0.2f},
+      {"the player's own shell", &shell, -1.0f, 0.0f},
+      // clamp(0.5 * 0.1, 0.1, 1) = 0.1.
+      {"a light hit on the player", &hit, 1.2f, 0.1f},
+      // 0.05 * 12 * (1 - (1 - 10 / 20)^2) at 60 m of 120 (a quarter); the
+      // duration is the update time, whatever the distance.
+      {"a heavy vehicle passing", &heavy, 0.6f * 0.75f * 0.25f, 1.0f},
+      {"a light vehicle passing", &light, -1.0f, 0.0f},
+      {"an uncrewed one", &uncrewed, -1.0f, 0.0f},
+      {"the camera's own vehicle, however far", &riding, 0.5f, 2.0f},
+      {"the camera's own vehicle standing", &still, -1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shakes_.Clear();
+    shakes_.AddEvent(*c.event, Vector3());
+    if (c.power < 0.0f) {
+      EXPECT_TRUE(shakes_.Sources().empty());
+      continue;
+    }
+    ASSERT_EQ(shakes_.Sources().size(), 1u);
+    EXPECT_NEAR(shakes_.Sources()[0].power, c.power, 1e-5f);
+    EXPECT_NEAR(shakes_.Sources()[0].duration, c.duration, 1e-5f);
+  }
+}
+
 TEST_F(CameraShakeTest, ASourceFadesWithTheSquareOfItsTimeAndIsGoneWhenItEnds) {
   shakes_.AddSource(CameraShakeSource::kScriptKind, 8.0f, 2.0f, 10.0f, nullptr);
   shakes_.Simulate(1.0f);

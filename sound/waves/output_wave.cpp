@@ -644,9 +644,12 @@ bool OutputWave::CreateSourceVoice() {
   // An output that was never made plays nothing; the wave waits for one
   // without failing.
   if (output == nullptr) return false;
+  // Past the voice cap the wave waits, asking again at the next commit.
+  if (!system_->TakeVoiceSlot()) return false;
   voice_ = Internal::GetSourceVoiceCache().CreateSourceVoice(output, system_->GetOutputDevice(),
                                                              header_);
   if (voice_ == nullptr) {
+    system_->ReturnVoiceSlot();
     SetFlag(kFailed, true);
     return false;
   }
@@ -666,6 +669,7 @@ void OutputWave::DestroySourceVoice() {
                                                        Ref<RefCount>(stream_.Get()));
   }
   voice_.reset();
+  if (system_ != nullptr) system_->ReturnVoiceSlot();
   SetFlag(kHasVoice | kVoiceStarted, false);
   output_ = nullptr;
   submitted_ = 0;

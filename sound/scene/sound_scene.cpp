@@ -10,6 +10,7 @@
 #include "sound/definitions/abstract_sound_system.h"
 #include "sound/definitions/sound_object.h"
 #include "sound/definitions/sound_params.h"
+#include "sound/system/output_sound_system.h"
 #include "sound/waves/object_wave.h"
 #include "sound/waves/output_wave.h"
 
@@ -62,7 +63,7 @@ LSError SerializeVolume(ParamArchive& archive, const char* name, float& value) {
 
 }  // namespace
 
-SoundScene::SoundScene(AbstractSoundSystem* system) : system_(system) {
+SoundScene::SoundScene(OutputSoundSystem* system) : system_(system) {
   for (const CategoryRow& row : kCategories) {
     SoundCategory& category = categories_[categories_.Emplace()];
     category.mask = row.mask;
@@ -78,8 +79,58 @@ SoundScene::~SoundScene() {
   alive_.Clear();
 }
 
+bool SoundScene::HasOutput() const {
+  return system_ != nullptr && system_->GetOutputDevice() != nullptr;
+}
+
+// Sounds of world objects start only where there is an output to hear them.
+bool SoundScene::IsAudible(const Vector3& position, float volume) const {
+  return HasOutput() && IsAudible(2, position, volume);
+}
+
+std::unique_ptr<PlayingSound> SoundScene::Play(const SoundStart&) {
+  return nullptr;
+}
+
+float SoundScene::ChannelVolume(SoundChannel channel) const {
+  switch (channel) {
+    case SoundChannel::kMusic:
+      return GetMusicVolume();
+    case SoundChannel::kEffects:
+      return GetSoundVolume();
+    case SoundChannel::kSpeech:
+      return GetSpeechVolume();
+    case SoundChannel::kRadio:
+      return GetRadioVolume();
+    case SoundChannel::kVoice:
+      return GetVoipVolume();
+  }
+  return 0.0f;
+}
+
+void SoundScene::FadeChannel(SoundChannel channel, float volume, float seconds) {
+  switch (channel) {
+    case SoundChannel::kMusic:
+      FadeMusic(volume, seconds);
+      return;
+    case SoundChannel::kEffects:
+      FadeSound(volume, seconds);
+      return;
+    case SoundChannel::kSpeech:
+      FadeSpeech(volume, seconds);
+      return;
+    case SoundChannel::kRadio:
+      FadeRadio(volume, seconds);
+      return;
+    case SoundChannel::kVoice:
+      FadeVoip(volume, seconds);
+      return;
+  }
+}
+
 AbstractSoundSystem* SoundScene::System() const {
-  return system_ != nullptr ? system_ : GetSoundSystem();
+  if (system_ != nullptr) return system_;
+  return GetSoundSystem();
 }
 
 SoundCategory& SoundScene::CategoryOf(int32_t mask) {

@@ -8,6 +8,10 @@
 // compaction; the alive list holds the waves the scene keeps alive while
 // they play. Where sound is not simulated no frame step runs and no wave
 // ends: past kAliveCap entries the waves nobody else holds are let go of.
+//
+// It is the world objects' scene too: their channels are its five volumes
+// and their music its music; without an output device it hears and starts
+// none of their sounds.
 
 #include <cstdint>
 
@@ -17,9 +21,11 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/time.h"
+#include "objects/sound_scene.h"
 #include "sound/definitions/abstract_wave.h"
 
 class AbstractSoundSystem;
+class OutputSoundSystem;
 class ParamArchive;
 class SoundPars;
 
@@ -44,7 +50,7 @@ struct VolumeFade {
   Time end{Time::kMin};
 };
 
-class SoundScene {
+class SoundScene final : public ::SoundScene {
  public:
   static constexpr int32_t kCategoryCount = 9;
   // Candidates of one category ranked without allocating.
@@ -54,11 +60,22 @@ class SoundScene {
   static constexpr float kMinAudibleGain = 0.0000707946f;
   static constexpr float kTieBand = 0.0316227766f;
 
-  // Null: the program's sound system, asked at each open.
-  explicit SoundScene(AbstractSoundSystem* system = nullptr);
+  // Null: the program's sound system, asked at each open (without an
+  // output of its own to hear with).
+  explicit SoundScene(OutputSoundSystem* system = nullptr);
   SoundScene(const SoundScene&) = delete;
   SoundScene& operator=(const SoundScene&) = delete;
-  ~SoundScene();
+  ~SoundScene() override;
+
+  // The world objects' questions.
+  bool IsAudible(const Vector3& position, float volume) const override;
+  bool HasOutput() const override;
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override;
+  float ChannelVolume(SoundChannel channel) const override;
+  void FadeChannel(SoundChannel channel, float volume, float seconds) override;
+  void StartMusic(const SoundPars& pars, float fromSeconds) override {
+    PlayMusic(pars, fromSeconds);
+  }
 
   AbstractWave* OpenObjectWave(SoundObject* object, SoundObjectBuilder* builder);
   // A new object the builder prepared, or null.
@@ -91,7 +108,7 @@ class SoundScene {
   // The four target volumes other than the voice's, 1 when absent.
   LSError Serialize(ParamArchive& archive);
   void PlayMusic(const SoundPars& track, float startOffset);
-  void StopMusic() { music_.Free(); }
+  void StopMusic() override { music_.Free(); }
   void UnloadMusic();
 
   float GetRadioVolume() const { return radio_.target; }
@@ -126,7 +143,7 @@ class SoundScene {
   void StepFade(VolumeFade& fade, float deltaT) const;
   static void Fade(VolumeFade& fade, float volume, float seconds);
 
-  AbstractSoundSystem* system_;
+  OutputSoundSystem* system_;
   AutoArray<Ref<AbstractWave>> alive_;
   AutoArray<SoundCategory> categories_;
   WaveRef music_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time.h"
 #include "sound/definitions/sound_curve.h"
 #include "sound/panning/speaker_layout.h"
 #include "sound/system/source_voice_cache.h"
@@ -107,6 +108,40 @@ TEST_F(WaveDeviceTest, AStreamedWaveSubmitsPartsAsTheyArriveRetiresPlayedOnesAnd
   wave->Unload();
   EXPECT_EQ(wave->GetSourceVoice(), nullptr);
   EXPECT_TRUE(wave->IsTerminated());
+}
+
+TEST_F(WaveDeviceTest, ALoopingStreamPlayedPastItsEndKeepsItsPositionWithinTheData) {
+  const Ref<OutputWave> wave = FileWave(files_.Wav("round.wav", 300000, 1, 22050));
+  wave->Play();
+  ASSERT_TRUE(CommitUntil([&] { return wave->Has(OutputWave::kPlaying); }));
+  ASSERT_TRUE(wave->Stream()->IsStreamed());
+  RecordingOutputVoice* const voice = VoiceOf(*wave);
+  // The device plays whatever it is given, frame after frame.
+  ASSERT_TRUE(CommitUntil([&] {
+    voice->SetQueued(0);
+    wave->Play();
+    return wave->Stream()->GetPlayedPosition() > 300000;
+  }));
+  EXPECT_GE(wave->Position(), 0);
+  EXPECT_LT(wave->Position(), 300000);
+  EXPECT_FALSE(wave->Update());
+}
+
+TEST_F(WaveDeviceTest, ALoopsTailPastTheEndGoesRoundWhenTheWaveLoopsAgain) {
+  // 400 frames of 2 bytes; the loop region's end lies past them.
+  const Ref<OutputWave> wave = FileWave(files_.Wav("tail.wav", 800, 1, 8000));
+  wave->Play();
+  ASSERT_TRUE(CommitUntil([&] { return wave->Has(OutputWave::kPlaying); }));
+  wave->SetLoopRegion(300, 300);
+  const Time saved = GlobalGameTime;
+  GlobalGameTime = Time(1000000);
+  wave->SetStopLoopTime(1.0f);
+  EXPECT_FALSE(wave->Update()) << "the tail after the loop plays on";
+  EXPECT_TRUE(wave->Has(OutputWave::kPlayingTail));
+  wave->SetRepeatCount(2);
+  EXPECT_GE(wave->Position(), 0);
+  EXPECT_LT(wave->Position(), 800);
+  GlobalGameTime = saved;
 }
 
 TEST_F(WaveDeviceTest, AWholeWaveIsOneLoopingBufferStartedOnce) {

@@ -103,10 +103,10 @@ class SoundScene final : public ::SoundScene {
   bool IsAudible(int32_t category, const Vector3& position, float volume) const;
   // The frame step.
   void AdvanceAll(float deltaT, bool holdTime, bool stopAll, bool systemFlag);
-  void Reset();
+  void Reset() override;
   Time GetSceneTime() const { return sceneTime_; }
   // The four target volumes other than the voice's, 1 when absent.
-  LSError Serialize(ParamArchive& archive);
+  LSError Serialize(ParamArchive& archive) override;
   void PlayMusic(const SoundPars& track, float startOffset);
   void StopMusic() override { music_.Free(); }
   void UnloadMusic();

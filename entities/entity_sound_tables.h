@@ -14,12 +14,6 @@
 #include "config/readers/sound_pars.h"
 #include "core/strings/rstring.h"
 
-// A sound of a weighted list and its weight.
-class SoundProbab : public SoundPars {
- public:
-  float probability = 0.0f;
-};
-
 // A list of (sound, probability) pairs and the index last chosen (-1:
 // none yet).
 struct SoundProbabList {

@@ -5,16 +5,17 @@
 // stops the sound. The dedicated server has no sound output: its scene
 // hears nothing and starts nothing, and says so once in the report log.
 
-#include <cstdint>
-
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "banks/streams/load_save_error.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 
 class Object;
+class ParamArchive;
 class SoundPars;
 
 enum class SoundPlayback : uint8_t { kOnce, kLooped };
@@ -126,6 +127,12 @@ class SoundScene {
   // playing.
   virtual void StartMusic(const SoundPars& pars, float fromSeconds) {}
   virtual void StopMusic() {}
+  // A new or switched world: every sound let go of, the volumes back to
+  // their defaults.
+  virtual void Reset() {}
+  // The scene's entries of a world save, both ways; a scene without
+  // output keeps none.
+  virtual LSError Serialize(ParamArchive& archive) { return LSOK; }
 };
 
 // The scene of a process without sound output: nothing is audible and no

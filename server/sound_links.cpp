@@ -6,6 +6,8 @@
 #include "core/ref_count.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
+#include "objects/sound_scene.h"
+#include "sound/scene/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
 
@@ -17,6 +19,9 @@ class OutputSoundLink final : public SoundLink {
     if (!system_.IsNull()) return true;
     system_ = new OutputSoundSystem();
     SetSoundSystem(system_.Get());
+    // The scene the game opens its sounds through comes right after.
+    scene_ = std::make_unique<Sound::SoundScene>(system_.Get());
+    InstallSoundScene(scene_.get());
     const Vector3 origin(0.0f, 0.0f, 0.0f);
     system_->SetListener(origin, origin, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
     return true;
@@ -24,12 +29,15 @@ class OutputSoundLink final : public SoundLink {
   // Both shutdown paths ask; the first one deletes.
   void DeleteSoundSystem() override {
     if (system_.IsNull()) return;
+    InstallSoundScene(nullptr);
+    scene_.reset();
     SetSoundSystem(nullptr);
     system_ = nullptr;
   }
 
  private:
   Ref<OutputSoundSystem> system_;
+  std::unique_ptr<Sound::SoundScene> scene_;
 };
 
 class SystemSoundFiles final : public MissionSoundFiles {

@@ -1,7 +1,8 @@
 #pragma once
 // The sound system on the server: the application creates it at start-up
-// (no output device; its audio job workers start and stay idle) and deletes
-// it at shutdown, when the user's sound options go back to the profile;
+// (no output device; its audio job workers start and stay idle) with the
+// sound scene, and deletes both at shutdown, when the user's sound options
+// go back to the profile;
 // the missions read sound files' durations through it and the loading
 // progress commits it.
 

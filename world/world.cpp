@@ -20,6 +20,7 @@
 #include "landscape/landscape_start_up.h"
 #include "missions/locations/world_locations.h"
 #include "network/messages/network_object.h"
+#include "objects/sound_scene.h"
 #include "src/system/engine.h"
 #include "world/camera_objects.h"
 #include "world/game_globals.h"
@@ -162,7 +163,7 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
   TheWorldScene().UpdateSunMoon();
   CleanUp();
   mode_ = kModeArcade;
-  TheWorldScene().ResetSoundScene();
+  CurrentSoundScene().Reset();
   LoadWorldMenuList();
   // The World is made after the start-up check of the banks' signatures;
   // in play every signed bank is checked again, a mismatch stopping the
@@ -219,7 +220,7 @@ void World::Reset() {
   realPlayer_ = nullptr;
   playerPerson_ = nullptr;
   cameraOn_ = ObjectLink();
-  TheWorldScene().ResetSoundScene();
+  CurrentSoundScene().Reset();
   scripts_.Clear();
   cameraScript_ = nullptr;
   titles_.Clear();
@@ -259,7 +260,7 @@ void World::PrepareShutdown() {
   ForEachEntity(kVerySlowVehicles, removed);
   ForEachEntity(kAnimals, removed);
   ForEachEntity(kFastVehicles, removed);
-  TheWorldScene().ResetSoundScene();
+  CurrentSoundScene().Reset();
   ClearVideoBuffers();
 }
 

@@ -2,9 +2,10 @@
 // world, the world class's settings and date, and the set-up on a loaded
 // landscape of its sky, sounds, post-process effects and interface.
 
+#include <strings.h>
+
 #include <array>
 #include <cstring>
-#include <strings.h>
 
 #include "app/freeze_watchdog.h"
 #include "config/global_config.h"
@@ -17,6 +18,8 @@
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
+#include "objects/sound_scene.h"
+#include "platform/path_resolver.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_ai.h"
@@ -25,7 +28,6 @@
 #include "world/world_network.h"
 #include "world/world_progress.h"
 #include "world/world_scene.h"
-#include "platform/path_resolver.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ void World::SwitchLandscape(const char* worldName) {
   const GameClockRecord dateClockBefore = globals.dateClock.ToRecord();
   // 1.
   playerTimeCarry_ = 0.0f;
-  TheWorldScene().ResetSoundScene();
+  CurrentSoundScene().Reset();
   TheFreezeCheck().SetTimeout(kSwitchWatchdogMs);
   // 2.
   CleanUp();
@@ -241,7 +243,7 @@ void World::ReloadWorldSounds() {
   if (landscape_ != nullptr) landscape_->RegisterStaticEntities();
   const ParamEntryPtr worldClass = WorldClass(TheGameGlobals().worldName.CStr());
   if (worldClass) TheWorldSounds().LoadWorldSounds(landscape_, ClassMember(worldClass, "Sounds"));
-  TheWorldScene().ResetSoundScene();
+  CurrentSoundScene().Reset();
   WorldSetupServices& services = TheWorldSetupServices();
   ambLife_.Clear();
   services.ResetCamera();

@@ -5,11 +5,12 @@
 
 #include "world/world_save.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <strings.h>
 #include <utility>
 
 #include "app/difficulty.h"
@@ -17,22 +18,27 @@
 #include "app/product_file.h"
 #include "banks/bank_registry.h"
 #include "config/fsm.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
 #include "entities/entity.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value_archive.h"
 #include "exprscript/script_vm.h"
 #include "landscape/landscape.h"
 #include "missions/locations/world_locations.h"
+#include "objects/sound_scene.h"
 #include "platform/file_system.h"
 #include "world/ai_stats.h"
 #include "world/camera_effect.h"
 #include "world/game_globals.h"
 #include "world/mission_markers.h"
+#include "world/r2t_source_camera.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_enums.h"
 #include "world/world_file_names.h"
 #include "world/world_frame_handler.h"
@@ -41,10 +47,6 @@
 #include "world/world_progress.h"
 #include "world/world_scene.h"
 #include "world/world_setup_services.h"
-#include "world/world_brains.h"
-#include "world/r2t_source_camera.h"
-#include "config/global_config.h"
-#include "entities/vehicle_type_bank.h"
 
 namespace world_save {
 
@@ -730,7 +732,7 @@ LSError World::Serialize(ParamArchive& archive) {
   if (pass1) mode_ = modeAtLoad_;
   // 20.
   if (const LSError result = SerializeCustomChannels(archive); result != LSOK) return result;
-  if (const LSError result = TheWorldScene().SerializeSoundScene(archive); result != LSOK) return result;
+  if (const LSError result = CurrentSoundScene().Serialize(archive); result != LSOK) return result;
   return SerializeR2TSourceCameras(archive, r2tSourceCameras_);
 }
 

@@ -65,7 +65,6 @@ class WorldScene {
   virtual void SetLightingTable(const ParamEntry* lighting) {}
   // The scene and the landscape's content cleared.
   virtual void Clear() {}
-  virtual void ResetSoundScene() {}
   // The sun and moon directions computed for the current date.
   virtual void UpdateSunMoon() {}
   // The directions of the sun's and the moon's light and the sun-to-moon
@@ -168,12 +167,10 @@ class WorldScene {
   virtual void OnCameraSwitched() {}
   // The frame's draw lists emptied when nothing is drawn.
   virtual void ClearFrameLists() {}
-  // The drawing engine's and the sound scene's own entries of a World
-  // save, both ways and on both load passes; the stand-ins (the server's
-  // engine draws nothing, its sound scene is a placeholder) write nothing
-  // and answer 0.
+  // The drawing engine's own entries of a World save, both ways and on
+  // both load passes; the stand-in (the server's engine draws nothing)
+  // writes nothing and answers 0.
   virtual LSError SerializeDrawingState(ParamArchive& archive) { return LSOK; }
-  virtual LSError SerializeSoundScene(ParamArchive& archive) { return LSOK; }
   // The sound scene: whether one exists, and its step by the frame time.
   virtual bool HasSoundScene() { return false; }
   virtual void SetListenerFromCamera() {}

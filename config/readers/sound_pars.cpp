@@ -14,8 +14,7 @@ constexpr float kDistancePerVolume = 1000.0f;
 template <class ItemAt>
 bool ReadSound(SoundPars& sound, int count, const ItemAt& itemAt) {
   if (count < 3) {
-    static const SoundPars kNoSound;
-    sound = kNoSound;
+    sound = SoundPars::Empty();
     return false;
   }
   sound.name = NormalizeConfiguredSoundName(itemAt(0).GetValue().CStr());
@@ -28,6 +27,11 @@ bool ReadSound(SoundPars& sound, int count, const ItemAt& itemAt) {
 }
 
 }  // namespace
+
+const SoundPars& SoundPars::Empty() {
+  static const SoundPars kNoSound;
+  return kNoSound;
+}
 
 bool SoundPars::Load(const ParamEntry& entry) {
   // Problems raised while the values are read (an expression that fails, say)
@@ -61,4 +65,46 @@ LSError SoundPars::Serialize(ParamArchive& archive) {
     return LSOK;
   }
   return error;
+}
+
+bool SoundParsArray::Load(const ParamEntry& owner, const char* key) {
+  const ParamEntryPtr pairs = owner.FindEntry(key);
+  if (!pairs || !pairs->IsArray()) {
+    Clear();
+    return false;
+  }
+  return Load(owner, *pairs);
+}
+
+bool SoundParsArray::Load(const ParamEntry& owner, const ParamEntry& pairs) {
+  const int count = pairs.IsArray() ? pairs.GetSize() : 0;
+  Clear();
+  Realloc(count / 2);
+  for (int i = 0; i + 1 < count; i += 2) {
+    SoundProbab& sound = (*this)[Emplace()];
+    const RString soundName = pairs.GetItem(i).GetValue();
+    const ParamEntryPtr entry = owner.FindEntry(soundName.CStr());
+    if (!entry || !sound.Load(*entry)) static_cast<SoundPars&>(sound) = SoundPars::Empty();
+    sound.probability = pairs.GetItem(i + 1).GetFloat();
+  }
+  Realloc(Size());
+  return true;
+}
+
+const SoundPars& SoundParsArray::SelectRandom(float x, int32_t* index) const {
+  const int32_t count = Size();
+  int32_t chosen = count - 1;
+  if (count == 0) {
+    if (index != nullptr) *index = -1;
+    return SoundPars::Empty();
+  }
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    x -= (*this)[i].probability;
+    if (!(x > 0.0f)) {
+      chosen = i;
+      break;
+    }
+  }
+  if (index != nullptr) *index = chosen;
+  return (*this)[chosen];
 }

@@ -124,11 +124,14 @@ const std::vector<std::string>& Files() {
   return files;
 }
 
+// Kept to the process's end and never destroyed: the caches it empties on
+// destruction are gone by the time static objects are.
 OutputSoundSystem& System() {
-  static const Ref<OutputSoundSystem> system = [] {
+  static OutputSoundSystem* const system = [] {
     Sound::OutputSoundSystemSetup setup;
     setup.profilePath = [] { return std::string(); };
-    Ref<OutputSoundSystem> made = new OutputSoundSystem(setup);
+    auto* const made = new OutputSoundSystem(setup);
+    made->AddRef();
     made->SetMasterVolume(10.0f);
     return made;
   }();

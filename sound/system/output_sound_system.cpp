@@ -187,6 +187,12 @@ bool OutputSoundSystem::ListWave(AbstractWave* wave) {
   return true;
 }
 
+bool OutputSoundSystem::TakeVoiceSlot() {
+  if (voicesHeld_ >= GetMaxSamplesPlayed()) return false;
+  ++voicesHeld_;
+  return true;
+}
+
 AbstractWave* OutputSoundSystem::AdoptWave(Sound::OutputWave* wave) {
   // Handed out without a reference taken: the caller's Ref takes the first.
   wave->Initialize();

@@ -158,6 +158,13 @@ class OutputSoundSystem final : public RefCount,
   void AttachDevice(std::unique_ptr<Sound::OutputDevice> device);
   // Null without a device (always, in this program).
   Sound::OutputDevice* GetOutputDevice() const { return device_.get(); }
+  // Waves take a voice only while fewer than GetMaxSamplesPlayed hold one;
+  // the sound scene chooses which waves ask.
+  bool TakeVoiceSlot();
+  void ReturnVoiceSlot() {
+    if (voicesHeld_ > 0) --voicesHeld_;
+  }
+  int32_t VoicesHeld() const { return voicesHeld_; }
   // Voice changes made together carry this number.
   uint32_t OperationSet() const { return operationSet_; }
   // The listener as the 3D placement reads it.
@@ -235,5 +242,6 @@ class OutputSoundSystem final : public RefCount,
   bool enabled_ = false;
   bool deferredStart_ = false;
   bool reportedFullList_ = false;
+  int32_t voicesHeld_ = 0;
   platform::CriticalSection lock_;
 };

@@ -91,10 +91,17 @@ void OutputWave::SetLoadAtOnce(bool on) {
   if (!stream_.IsNull()) stream_->SetLoadAtOnce(on);
 }
 
+void OutputWave::WrapLoopingPosition() {
+  const int32_t size = static_cast<int32_t>(header_.dataSize);
+  if (Has(kLooping) && size > 0 && position_ >= size) position_ %= size;
+}
+
 void OutputWave::SetRepeatCount(int32_t count) {
   const bool looping = count > 1;
   if (looping == Has(kLooping)) return;
   SetFlag(kLooping, looping);
+  // A loop region or a skip may have left the position past the end.
+  WrapLoopingPosition();
   if (Has(kPlaying) && voice_ != nullptr) {
     SyncPosition();
     RestartAt(position_);
@@ -454,6 +461,8 @@ void OutputWave::RetirePlayed() {
   stream_->Unlock(played);
   submitted_ -= played;
   position_ = stream_->GetPlayedPosition();
+  // A looping stream counts every round it has played.
+  WrapLoopingPosition();
 }
 
 uint32_t OutputWave::StartSubSourceVoice(const OutputBuffer& buffer) {
@@ -515,8 +524,7 @@ void OutputWave::Skip(float seconds) {
   pendingSeconds_ = 0.0f;
   AddToPosition(bytes);
   // A looping wave skipped past its end goes round, as its voice would.
-  const int32_t size = static_cast<int32_t>(header_.dataSize);
-  if (Has(kLooping) && size > 0 && position_ >= size) position_ %= size;
+  WrapLoopingPosition();
   if (Update()) {
     Stop();
   } else if (Has(kPlaying) && bytes != 0) {
@@ -583,6 +591,7 @@ void OutputWave::RestartAt(int32_t bytes) {
   if (voice_ != nullptr) DestroySourceVoice();
   pendingSeconds_ = 0.0f;
   position_ = bytes;
+  WrapLoopingPosition();
   if (!stream_.IsNull()) stream_->Reset();
   SetFlag(kTerminated | kPlaying, false);
   SetFlag(kPlayRequested, true);
@@ -644,9 +653,12 @@ bool OutputWave::CreateSourceVoice() {
   // An output that was never made plays nothing; the wave waits for one
   // without failing.
   if (output == nullptr) return false;
+  // Past the voice cap the wave waits, asking again at the next commit.
+  if (!system_->TakeVoiceSlot()) return false;
   voice_ = Internal::GetSourceVoiceCache().CreateSourceVoice(output, system_->GetOutputDevice(),
                                                              header_);
   if (voice_ == nullptr) {
+    system_->ReturnVoiceSlot();
     SetFlag(kFailed, true);
     return false;
   }
@@ -666,6 +678,7 @@ void OutputWave::DestroySourceVoice() {
                                                        Ref<RefCount>(stream_.Get()));
   }
   voice_.reset();
+  if (system_ != nullptr) system_->ReturnVoiceSlot();
   SetFlag(kHasVoice | kVoiceStarted, false);
   output_ = nullptr;
   submitted_ = 0;

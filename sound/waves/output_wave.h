@@ -187,6 +187,8 @@ class OutputWave : public AbstractWave, public AbstractEffectVoice {
   void Fail();
   void RestartAt(int32_t bytes);
   void AddToPosition(int32_t bytes);
+  // A looping wave's position goes round its data.
+  void WrapLoopingPosition();
   void SyncPosition();
   // The header read from the stream; false (the wave failed) when it is
   // not valid sound data.

@@ -17,6 +17,7 @@
 #include "app/app_links.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
+#include "objects/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
 #include "sound/waves/file_wave.h"
@@ -128,6 +129,22 @@ TEST_F(ServerSoundLinksTest, AFileWaveLoadsItsHeaderWithinFramesAndOutlivesTheSy
   EXPECT_TRUE(wave->IsTerminated()) << "the sound system let go of its waves first";
   wave->Play();
   wave->Update();
+}
+
+TEST_F(ServerSoundLinksTest, TheSoundSceneComesWithTheSystemAndGoesBeforeIt) {
+  EXPECT_FALSE(CurrentSoundScene().HasOutput());
+  EXPECT_EQ(CurrentSoundScene().ChannelVolume(SoundChannel::kMusic), 0.0f) << "before start-up";
+  ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
+  SoundScene& scene = CurrentSoundScene();
+  EXPECT_EQ(scene.ChannelVolume(SoundChannel::kMusic), 0.5f);
+  EXPECT_EQ(scene.ChannelVolume(SoundChannel::kEffects), 1.0f);
+  scene.FadeChannel(SoundChannel::kMusic, 0.2f, 5.0f);
+  EXPECT_EQ(scene.ChannelVolume(SoundChannel::kMusic), 0.2f) << "the target, at once";
+  EXPECT_FALSE(scene.HasOutput());
+  EXPECT_FALSE(scene.IsAudible(Vector3(1, 0, 0), 1.0f)) << "no output hears nothing";
+  EXPECT_EQ(scene.Play(SoundStart{}), nullptr);
+  Links().sound->DeleteSoundSystem();
+  EXPECT_EQ(CurrentSoundScene().ChannelVolume(SoundChannel::kMusic), 0.0f);
 }
 
 TEST_F(ServerSoundLinksTest, TheLoadingProgressCommitsTheSoundSystem) {

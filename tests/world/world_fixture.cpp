@@ -18,10 +18,12 @@ WorldSeams::WorldSeams()
       previousEconomy_(InstallWorldEconomy(&economy)),
       previousGameTime_(GlobalGameTime),
       previousGlobals_(TheWorldFrameGlobals()) {
+  InstallSoundScene(&sound);
   ResetAppFlags();
 }
 
 WorldSeams::~WorldSeams() {
+  InstallSoundScene(nullptr);
   InstallWorldNetwork(previousNetwork_);
   InstallWorldScriptHost(previousHost_);
   InstallWorldAI(previousAI_);

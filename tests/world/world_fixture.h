@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "app/app_flags.h"
+#include "core/math/grid_rect.h"
 #include "core/time.h"
-#include "network/messages/network_id.h"
 #include "exprscript/script_scheduler.h"
+#include "network/messages/network_id.h"
+#include "objects/sound_scene.h"
+#include "world/draw_cell_walk.h"
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
 #include "world/world_network.h"
-#include "core/math/grid_rect.h"
-#include "world/draw_cell_walk.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 #include "world/world_scripts.h"
@@ -242,9 +243,7 @@ class RecordingScene final : public WorldScene {
   LSError SerializeDrawingState(ParamArchive& archive) override {
     return drawingState ? drawingState(archive) : LSOK;
   }
-  LSError SerializeSoundScene(ParamArchive& archive) override { return soundState ? soundState(archive) : LSOK; }
   std::function<LSError(ParamArchive&)> drawingState;
-  std::function<LSError(ParamArchive&)> soundState;
   bool HasSoundScene() override { return soundScene; }
   void SetListenerFromCamera() override { log_.push_back("SetListener"); }
   void AdvanceSoundScene(float frameTime, bool paused, bool, bool) override {
@@ -294,6 +293,18 @@ class ManualScriptClock final : public ScriptClock {
   double now = 0.0;
 };
 
+// The sound scene's part of a World save, as the test gives it.
+class RecordingSoundScene final : public SoundScene {
+ public:
+  bool IsAudible(const Vector3&, float) const override { return false; }
+  bool HasOutput() const override { return false; }
+  std::unique_ptr<PlayingSound> Play(const SoundStart&) override { return nullptr; }
+  LSError Serialize(ParamArchive& archive) override {
+    return soundState ? soundState(archive) : LSOK;
+  }
+  std::function<LSError(ParamArchive&)> soundState;
+};
+
 // Every seam replaced by its recorder for the test's life; the process's
 // game time, frame values and application flags are put back afterwards.
 class WorldSeams {
@@ -308,6 +319,7 @@ class WorldSeams {
   RecordingScriptHost host{log};
   RecordingAI ai{log};
   RecordingScene scene{log};
+  RecordingSoundScene sound;
   RecordingEconomy economy{log};
   ManualScriptClock clock;
 

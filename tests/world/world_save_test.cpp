@@ -475,7 +475,7 @@ TEST_F(WorldSaveTest, TheDrawingAndSoundScenesKeepTheirOwnEntriesInTheirPlaces) 
     if (archive.IsLoading()) drawingPasses.push_back(archive.GetPass());
     return archive.SerializeFloat("engineGamma", gamma, 1);
   };
-  seams_.scene.soundState = [&](ParamArchive& archive) {
+  seams_.sound.soundState = [&](ParamArchive& archive) {
     if (archive.IsLoading()) soundPasses.push_back(archive.GetPass());
     if (soundResult != LSOK) return soundResult;
     return archive.SerializeFloat("soundVolume", volume, 1);

@@ -155,3 +155,77 @@ TEST(SoundParsTest, OlderSavesAndMissingMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class with the sounds s1 and s2 and the pairs naming them.
+std::unique_ptr<ParamFile> Alternatives(float first, float second) {
+  auto file = std::make_unique<ParamFile>("test.cpp");
+  for (const char* name : {"s1", "s2"}) {
+    ParamEntryPtr sound = file->AddArray(name);
+    sound->AddValue((std::string("sounds\\") + name).c_str());
+    sound->AddValue(1.0f);
+    sound->AddValue(1.0f);
+  }
+  ParamEntryPtr pairs = file->AddArray("pairs");
+  pairs->AddValue("s1");
+  pairs->AddValue(first);
+  pairs->AddValue("s2");
+  pairs->AddValue(second);
+  return file;
+}
+
+TEST(SoundParsArrayTest, PairsNameTheClassesSoundsWithTheirWeights) {
+  const std::unique_ptr<ParamFile> file = Alternatives(0.3f, 0.7f);
+  ParamEntryPtr broken = file->AddArray("broken");
+  broken->AddValue("gone");
+  broken->AddValue(0.5f);
+  broken->AddValue("s2");
+  broken->AddValue(0.5f);
+  SoundParsArray sounds;
+  ASSERT_TRUE(sounds.Load(*file, "pairs"));
+  ASSERT_EQ(sounds.Size(), 2);
+  EXPECT_STREQ(sounds[0].name.CStr(), "sounds\\s1.wss");
+  EXPECT_FLOAT_EQ(sounds[0].probability, 0.3f);
+  EXPECT_FLOAT_EQ(sounds[1].probability, 0.7f);
+  EXPECT_FALSE(sounds.Load(*file, "absent"));
+  EXPECT_EQ(sounds.Size(), 0);
+  ASSERT_TRUE(sounds.Load(*file, *file->FindEntry("broken")));
+  ASSERT_EQ(sounds.Size(), 2) << "a sound that does not read is kept as no sound";
+  EXPECT_TRUE(sounds[0].name.IsEmpty());
+  EXPECT_FLOAT_EQ(sounds[0].probability, 0.5f);
+}
+
+TEST(SoundParsArrayTest, TheChoiceFollowsTheRunningWeightAndTheRestGoesToTheLast) {
+  const struct {
+    float first;
+    float second;
+    float x;
+    int32_t index;
+  } cases[] = {
+      {0.3f, 0.7f, 0.2f, 0},  {0.3f, 0.7f, 0.5f, 1},  {0.3f, 0.7f, 0.3f, 0},
+      {0.3f, 0.2f, 0.35f, 1}, {0.3f, 0.2f, 0.99f, 1},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<ParamFile> file = Alternatives(c.first, c.second);
+    SoundParsArray sounds;
+    ASSERT_TRUE(sounds.Load(*file, "pairs"));
+    int32_t index = -2;
+    const SoundPars& chosen = sounds.SelectRandom(c.x, &index);
+    EXPECT_EQ(index, c.index) << c.x;
+    EXPECT_EQ(&chosen, &sounds[c.index]) << c.x;
+  }
+}
+
+TEST(SoundParsArrayTest, AnEmptyArrayAnswersTheOneEmptyRecord) {
+  const SoundParsArray none;
+  int32_t index = 0;
+  const SoundPars& first = none.SelectRandom(0.5f, &index);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(&first, &SoundPars::Empty());
+  EXPECT_EQ(&none.SelectRandom(0.1f), &first);
+  EXPECT_TRUE(first.name.IsEmpty());
+  EXPECT_EQ(first.volume, 0.0f);
+}
+
+}  // namespace

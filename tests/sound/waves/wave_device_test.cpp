@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time.h"
 #include "sound/definitions/sound_curve.h"
 #include "sound/panning/speaker_layout.h"
 #include "sound/system/source_voice_cache.h"
@@ -109,6 +110,40 @@ TEST_F(WaveDeviceTest, AStreamedWaveSubmitsPartsAsTheyArriveRetiresPlayedOnesAnd
   EXPECT_TRUE(wave->IsTerminated());
 }
 
+TEST_F(WaveDeviceTest, ALoopingStreamPlayedPastItsEndKeepsItsPositionWithinTheData) {
+  const Ref<OutputWave> wave = FileWave(files_.Wav("round.wav", 300000, 1, 22050));
+  wave->Play();
+  ASSERT_TRUE(CommitUntil([&] { return wave->Has(OutputWave::kPlaying); }));
+  ASSERT_TRUE(wave->Stream()->IsStreamed());
+  RecordingOutputVoice* const voice = VoiceOf(*wave);
+  // The device plays whatever it is given, frame after frame.
+  ASSERT_TRUE(CommitUntil([&] {
+    voice->SetQueued(0);
+    wave->Play();
+    return wave->Stream()->GetPlayedPosition() > 300000;
+  }));
+  EXPECT_GE(wave->Position(), 0);
+  EXPECT_LT(wave->Position(), 300000);
+  EXPECT_FALSE(wave->Update());
+}
+
+TEST_F(WaveDeviceTest, ALoopsTailPastTheEndGoesRoundWhenTheWaveLoopsAgain) {
+  // 400 frames of 2 bytes; the loop region's end lies past them.
+  const Ref<OutputWave> wave = FileWave(files_.Wav("tail.wav", 800, 1, 8000));
+  wave->Play();
+  ASSERT_TRUE(CommitUntil([&] { return wave->Has(OutputWave::kPlaying); }));
+  wave->SetLoopRegion(300, 300);
+  const Time saved = GlobalGameTime;
+  GlobalGameTime = Time(1000000);
+  wave->SetStopLoopTime(1.0f);
+  EXPECT_FALSE(wave->Update()) << "the tail after the loop plays on";
+  EXPECT_TRUE(wave->Has(OutputWave::kPlayingTail));
+  wave->SetRepeatCount(2);
+  EXPECT_GE(wave->Position(), 0);
+  EXPECT_LT(wave->Position(), 800);
+  GlobalGameTime = saved;
+}
+
 TEST_F(WaveDeviceTest, AWholeWaveIsOneLoopingBufferStartedOnce) {
   const Ref<OutputWave> wave = FileWave(MonoWav("short.wav", 0.5, 8000));
   wave->Play();
@@ -197,11 +232,18 @@ TEST_F(WaveDeviceTest, AWaveWhoseOutputWasNeverMadeWaitsWithoutAVoiceOrFailure) 
   system_->OutputVoices().slots[Sound::Voice2D] = nullptr;
   const Ref<OutputWave> wave = FileWave(MonoWav("speech.wav", 0.5, 8000));
   wave->SetKind(Sound::WaveSpeech);
-  wave->Play();
-  for (int i = 0; i < 50; ++i) system_->Commit();
+  // The sound scene asks again every frame.
+  ASSERT_TRUE(CommitUntil([&] {
+    wave->Play();
+    return wave->Stream()->GetState() == Sound::Ready;
+  }));
+  for (int i = 0; i < 5; ++i) {
+    wave->Play();
+    system_->Commit();
+  }
   EXPECT_EQ(wave->GetSourceVoice(), nullptr);
   EXPECT_FALSE(wave->IsFailed());
-  EXPECT_TRUE(wave->IsPlayRequested());
+  EXPECT_FALSE(wave->IsTerminated());
 }
 
 TEST_F(WaveDeviceTest, AVoiceGoesBackToTheCacheAndTheNextWaveOfTheFormatReusesIt) {
@@ -217,6 +259,46 @@ TEST_F(WaveDeviceTest, AVoiceGoesBackToTheCacheAndTheNextWaveOfTheFormatReusesIt
   ASSERT_TRUE(CommitUntil([&] { return second->Has(OutputWave::kPlaying); }));
   EXPECT_EQ(VoiceOf(*second)->Name(), name);
   EXPECT_EQ(CallsStartingWith("device.CreateSourceVoice").size(), 1u);
+}
+
+TEST_F(WaveDeviceTest, PastThePlayedSampleCountWavesWaitForAVoice) {
+  system_->SetMaxSamplesPlayed(16);
+  const InternedString file = MonoWav("many.wav", 0.5, 8000);
+  std::vector<Ref<OutputWave>> waves;
+  for (int i = 0; i < 17; ++i) {
+    waves.push_back(FileWave(file));
+    waves.back()->Play();
+  }
+  // The sound scene asks again every frame for the waves it wants heard.
+  const auto frame = [&] {
+    for (const Ref<OutputWave>& wave : waves) wave->Play();
+  };
+  ASSERT_TRUE(CommitUntil([&] {
+    frame();
+    return system_->VoicesHeld() == 16 && waves[16]->Stream()->GetState() == Sound::Ready;
+  }));
+  for (int i = 0; i < 5; ++i) {
+    frame();
+    system_->Commit();
+  }
+  EXPECT_EQ(system_->VoicesHeld(), 16);
+  const auto withoutVoice = std::count_if(waves.begin(), waves.end(), [](const Ref<OutputWave>& w) {
+    return w->GetSourceVoice() == nullptr;
+  });
+  EXPECT_EQ(withoutVoice, 1);
+  const auto waiting = std::find_if(waves.begin(), waves.end(), [](const Ref<OutputWave>& w) {
+    return w->GetSourceVoice() == nullptr;
+  });
+  ASSERT_NE(waiting, waves.end());
+  EXPECT_FALSE((*waiting)->IsFailed());
+  const Ref<OutputWave> last = *waiting;
+  Ref<OutputWave>& first = waiting == waves.begin() ? waves[1] : waves[0];
+  first->Unload();
+  ASSERT_TRUE(CommitUntil([&] {
+    frame();
+    return last->GetSourceVoice() != nullptr;
+  })) << "a voice let go of goes to a waiting wave";
+  EXPECT_EQ(system_->VoicesHeld(), 16);
 }
 
 }  // namespace

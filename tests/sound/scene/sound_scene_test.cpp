@@ -1,0 +1,199 @@
+#include "sound/scene/sound_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/frame_statistics.h"
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "config/param_file.h"
+#include "config/readers/sound_pars.h"
+#include "core/time.h"
+#include "sound/waves/output_wave.h"
+#include "tests/sound/waves/wave_fixture.h"
+
+namespace {
+
+using Sound::SoundScene;
+
+// The tree a save archive has written, and a loading archive over a tree.
+ParamClass& SavedRoot(const ParamArchive& archive) {
+  const auto* entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
+  return *entry->GetEntry()->GetClassInterface();
+}
+std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root) {
+  return std::make_unique<ParamArchiveLoadEntry>(
+      std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+}
+
+class SoundSceneTest : public sound_test::WaveTest {
+ protected:
+  SoundSceneTest() : saved_(GlobalGameTime), scene_(system_.Get()) {
+    GlobalGameTime = Time(50000);
+    system_->SetListener(Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0));
+  }
+  ~SoundSceneTest() override { GlobalGameTime = saved_; }
+
+  // A placed wave of category 2 at the distance, heard up to 1,000 m.
+  Ref<AbstractWave> At(float metres, int32_t category = 2) {
+    Ref<AbstractWave> wave =
+        scene_.OpenPositionedWave("sounds\\step.wss", category, Vector3(0, 0, metres),
+                                  Vector3(0, 0, 0), 1.0f, 1.0f, 1000.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(wave.IsNull());
+    return wave;
+  }
+  static int Playing(const std::vector<Ref<AbstractWave>>& waves) {
+    int playing = 0;
+    for (const Ref<AbstractWave>& wave : waves) playing += wave->IsPlayRequested() ? 1 : 0;
+    return playing;
+  }
+
+  Time saved_;
+  SoundScene scene_;
+};
+
+TEST_F(SoundSceneTest, FadesMoveOverGameTimeAndTheGettersReadTargetsButSpeechReadsItsCurrent) {
+  EXPECT_FLOAT_EQ(scene_.GetMusicVolume(), 0.5f);
+  for (const float volume : {scene_.GetSoundVolume(), scene_.GetRadioVolume(),
+                             scene_.GetSpeechVolume(), scene_.GetVoipVolume()})
+    EXPECT_FLOAT_EQ(volume, 1.0f);
+  scene_.FadeMusic(0.3f, 0.0f);
+  EXPECT_FLOAT_EQ(scene_.GetMusicVolume(), 0.3f);
+  EXPECT_FLOAT_EQ(scene_.CurrentMusicVolume(), 0.3f) << "a fade of no time is at once";
+
+  scene_.FadeMusic(0.7f, 2.0f);
+  scene_.FadeSpeech(0.0f, 2.0f);
+  EXPECT_FLOAT_EQ(scene_.GetMusicVolume(), 0.7f) << "the target, without any frame step";
+  EXPECT_FLOAT_EQ(scene_.GetSpeechVolume(), 1.0f) << "speech reads its current volume";
+  for (int frame = 0; frame < 10; ++frame) {
+    scene_.AdvanceAll(0.1f, false, false, false);
+    GlobalGameTime = GlobalGameTime.AddMilliseconds(100);
+  }
+  EXPECT_NEAR(scene_.CurrentMusicVolume(), 0.5f, 1e-3f) << "half way after one second";
+  EXPECT_NEAR(scene_.GetSpeechVolume(), 0.5f, 1e-3f);
+  GlobalGameTime = GlobalGameTime.AddMilliseconds(1500);
+  scene_.AdvanceAll(0.1f, false, false, false);
+  EXPECT_FLOAT_EQ(scene_.CurrentMusicVolume(), 0.7f);
+  EXPECT_EQ(scene_.GetSceneTime(), Time(1100));
+
+  scene_.FadeSound(3.0f, 0.0f);
+  EXPECT_FLOAT_EQ(scene_.GetSoundVolume(), 3.0f);
+  scene_.Reset();
+  EXPECT_FLOAT_EQ(scene_.GetMusicVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(scene_.GetSoundVolume(), 1.0f);
+}
+
+TEST_F(SoundSceneTest, OnlyTheLoudestWavesOfACategoryPlayUpToItsLimit) {
+  std::vector<Ref<AbstractWave>> waves;
+  for (int i = 0; i < 32; ++i) waves.push_back(At(5.0f + static_cast<float>(i)));
+  // Newer, but quieter by more than the tie band.
+  for (int i = 32; i < 40; ++i) {
+    waves.push_back(At(5.0f));
+    waves.back()->SetVolumeAndFrequency(0.01f, 1.0f, false);
+  }
+  scene_.AdvanceAll(0.02f, false, false, false);
+  EXPECT_EQ(Playing(waves), 32);
+  for (int i = 0; i < 32; ++i) EXPECT_TRUE(waves[i]->IsPlayRequested()) << i;
+  for (int i = 32; i < 40; ++i) EXPECT_FALSE(waves[i]->IsPlayRequested()) << i;
+}
+
+TEST_F(SoundSceneTest, WavesOfAlmostEqualLoudnessRankByTheirAge) {
+  std::vector<Ref<AbstractWave>> waves;
+  // Category 128 plays four; the oldest is a little the loudest.
+  for (int i = 0; i < 5; ++i) {
+    waves.push_back(At(10.0f + 0.01f * static_cast<float>(i), 128));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  scene_.AdvanceAll(0.02f, false, false, false);
+  EXPECT_FALSE(waves[0]->IsPlayRequested()) << "within the tie band the newer waves rank higher";
+  for (int i = 1; i < 5; ++i) EXPECT_TRUE(waves[i]->IsPlayRequested()) << i;
+}
+
+TEST_F(SoundSceneTest, APausedCategoryStopsWithoutAdvancingAndStopAllAdvancesEveryWave) {
+  const Ref<AbstractWave> placed = At(10.0f);
+  const Ref<AbstractWave> empty = scene_.OpenEmptyWave(1.0f);
+  ASSERT_FALSE(empty.IsNull());
+  scene_.EnableCategories(2);
+  EXPECT_TRUE((scene_.Category(2).flags & Sound::SoundCategory::kPaused) != 0) << "mask 4";
+  scene_.AdvanceAll(0.5f, false, false, false);
+  EXPECT_TRUE(empty->IsWaiting());
+  EXPECT_TRUE(placed->IsPlayRequested());
+  scene_.AdvanceAll(0.5f, false, false, false);
+  EXPECT_TRUE(empty->IsWaiting()) << "a paused category's waves are not advanced";
+  scene_.PauseAllCategories(false);
+  scene_.AdvanceAll(0.5f, false, true, false);
+  scene_.AdvanceAll(0.5f, false, true, false);
+  EXPECT_FALSE(empty->IsWaiting()) << "stopAll still advances";
+  EXPECT_TRUE(empty->IsTerminated());
+}
+
+TEST_F(SoundSceneTest, FarSoundsStartLaterByTheirTravelTime) {
+  FrameStatistics& frames = TheFrameStatistics();
+  for (int i = 0; i < 4; ++i) frames.RecordMilliseconds(20.0);
+  EXPECT_EQ(scene_.GetDistanceDelay(Vector3(0, 0, 20)), 0.0f);
+  const float expected = frames.AverageOfLastFrames(4) * 0.001f * 0.0005f - 660.0f / 330.0f;
+  EXPECT_NEAR(scene_.GetDistanceDelay(Vector3(0, 0, 660)), expected, 1e-4f);
+  EXPECT_NEAR(expected, -1.99f, 1e-5f) << "two seconds, and half a 20 ms frame";
+}
+
+TEST_F(SoundSceneTest, TheFourTargetVolumesAreSavedAndAbsentKeysLoadAsOne) {
+  scene_.FadeSound(0.2f, 0.0f);
+  scene_.FadeRadio(0.4f, 5.0f);
+  scene_.FadeMusic(0.6f, 0.0f);
+  scene_.FadeSpeech(0.8f, 0.0f);
+  scene_.FadeVoip(0.1f, 0.0f);
+  ParamArchiveSave save(1);
+  ASSERT_EQ(scene_.Serialize(save), LSOK);
+  ParamClass& root = SavedRoot(save);
+  EXPECT_FALSE(root.FindEntry("voipTargetVolume"));
+  EXPECT_FLOAT_EQ(root.FindEntry("speechExTargetVolume")->GetFloat(), 0.8f);
+  SoundScene loaded(system_.Get());
+  ASSERT_EQ(loaded.Serialize(*LoadFrom(root)), LSOK);
+  EXPECT_FLOAT_EQ(loaded.GetSoundVolume(), 0.2f);
+  EXPECT_FLOAT_EQ(loaded.GetRadioVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(loaded.GetMusicVolume(), 0.6f);
+  EXPECT_FLOAT_EQ(loaded.GetVoipVolume(), 1.0f) << "the voice's volume is not saved";
+
+  ParamFile none("none.sqf");
+  none.AddInt("version", 1);
+  ASSERT_EQ(scene_.Serialize(*LoadFrom(none)), LSOK);
+  for (const float volume :
+       {scene_.GetSoundVolume(), scene_.GetRadioVolume(), scene_.GetMusicVolume()})
+    EXPECT_FLOAT_EQ(volume, 1.0f);
+}
+
+TEST_F(SoundSceneTest, WithoutFrameStepsTheAliveListLetsGoOfWavesNobodyHolds) {
+  const Ref<AbstractWave> kept = At(10.0f);
+  scene_.AddWave(kept.Get());
+  for (int i = 0; i < SoundScene::kAliveCap + 10; ++i) {
+    const Ref<AbstractWave> wave = At(10.0f);
+    scene_.AddWave(wave.Get());
+  }
+  EXPECT_LE(scene_.AliveCount(), SoundScene::kAliveCap);
+  EXPECT_FALSE(kept->IsTerminated()) << "a wave someone holds stays";
+  scene_.AddWave(kept.Get());
+  scene_.RemoveWave(kept.Get());
+  EXPECT_LE(scene_.Category(0).waves.Size(), SoundScene::kAliveCap + 1);
+}
+
+TEST_F(SoundSceneTest, MusicPlaysOnceAsMusicAndFollowsTheMusicVolume) {
+  SoundPars track;
+  track.name = "music\\theme.ogg";
+  track.volume = 0.8f;
+  track.frequency = 1.0f;
+  scene_.PlayMusic(track, 0.0f);
+  ASSERT_NE(scene_.Music(), nullptr);
+  EXPECT_EQ(scene_.Music()->GetKind(), Sound::WaveMusic);
+  scene_.AdvanceAll(0.02f, false, false, false);
+  EXPECT_FLOAT_EQ(scene_.Music()->GetVolume(), 0.8f * 0.5f);
+  const Ref<AbstractWave> music = scene_.Music();
+  scene_.StopMusic();
+  EXPECT_EQ(scene_.Music(), nullptr);
+  EXPECT_TRUE(music->IsTerminated()) << "clearing the music unloads it";
+}
+
+}  // namespace

@@ -62,6 +62,23 @@ uint64_t Remaining(const QIStream& stream) {
   return stream.Tell() < stream.GetDataSize() ? stream.GetDataSize() - stream.Tell() : 0;
 }
 
+// The header fields and the palette's used entries only (a source's
+// unused entries are never read).
+void CopyHeaderPalette(const PacPalette& from, PacPalette& to) {
+  const int32_t count = std::clamp(from.count, 0, PacPalette::kMaxEntries);
+  std::copy_n(from.entries, count, to.entries);
+  to.count = from.count;
+  std::copy_n(from.averageColor, 4, to.averageColor);
+  to.averagePacked = from.averagePacked;
+  to.maxColor = from.maxColor;
+  to.flags = from.flags;
+  to.transparentIndex = from.transparentIndex;
+  to.hasMaxColor = from.hasMaxColor;
+  to.isAlpha = from.isAlpha;
+  to.isTransparent = from.isTransparent;
+  to.isAlphaNonOpaque = from.isAlphaNonOpaque;
+}
+
 bool InitFailed() {
   ErrF("Texture init failed.");
   return false;
@@ -192,7 +209,7 @@ bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   // An entry never gives more levels than it holds.
   const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
   for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
-  palette_ = entry->palette;
+  CopyHeaderPalette(entry->palette, palette_);
   mipCount_ = count;
   format_ = static_cast<PacFormat>(entry->format);
   initialized_ = entry->initialized != 0;

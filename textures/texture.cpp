@@ -61,10 +61,11 @@ int32_t TextureDummy::Initialise() const {
 int32_t TextureDummy::InitialiseLocked() const {
   if (initialised_) return 0;
   // 1.
-  if (source_ == nullptr) {
-    if (ITextureSourceFactory* const factory = GetTextureType(GetName().CStr())) {
-      source_ = factory->Create(GetName().CStr(), levels_, kMaxMips);
-    }
+  if (source_ == nullptr && !noFactory_) {
+    // A name no factory serves is reported once, not at every query.
+    ITextureSourceFactory* const factory = GetTextureType(GetName().CStr());
+    noFactory_ = factory == nullptr;
+    if (factory != nullptr) source_ = factory->Create(GetName().CStr(), levels_, kMaxMips);
   }
   // 2.
   if (source_ == nullptr) return -1;

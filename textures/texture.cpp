@@ -129,7 +129,9 @@ int32_t TextureDummy::Height() const {
 int32_t TextureDummy::PixelFormat() const {
   std::lock_guard guard(lock_);
   InitialiseLocked();
-  return initialised_ && width_ > 0 ? headers_[0].format : 0;
+  // A texture whose source cannot be made answers the unknown format.
+  if (!initialised_) return static_cast<int32_t>(PacFormat::Unknown);
+  return width_ > 0 ? headers_[0].format : 0;
 }
 
 bool TextureDummy::SourceFlag() const {

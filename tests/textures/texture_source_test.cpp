@@ -84,6 +84,8 @@ TEST(TextureDummyTest, WithoutASourceFactoryATextureStaysUninitialised) {
   EXPECT_EQ(dummy.GetConstantColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));
   EXPECT_FALSE(dummy.HasAlpha());
   EXPECT_FALSE(dummy.IsInitialised());
+  // Without a source the format is the unknown one.
+  EXPECT_EQ(dummy.PixelFormat(), static_cast<int32_t>(PacFormat::Unknown));
   // Asked many times, the name's extension is reported once.
   EXPECT_EQ(log.Texts(vorn::test::Slot::LstF),
             std::vector<std::string>{

@@ -1,5 +1,6 @@
 #include "textures/dxt_decode.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,11 +22,6 @@ uint16_t Read16(const uint8_t* at) {
 uint32_t Read32(const uint8_t* at) {
   return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
          static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-void Write16(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 void ChannelEntries(int ch0, int ch1, int mode, uint8_t (&out)[4]) {
@@ -54,34 +50,31 @@ uint32_t Index2(uint32_t word, int x, int y) {
   return (word >> (2 * (x + 4 * y))) & 3;
 }
 
-uint32_t Index3(const uint8_t* bits, int x, int y) {
-  uint64_t word = 0;
-  for (int i = 0; i < 6; ++i) word |= static_cast<uint64_t>(bits[i]) << (8 * i);
-  return static_cast<uint32_t>(word >> (3 * (x + 4 * y))) & 7;
-}
-
-// Calls pixel(block, x, y, dstIndex) for every pixel of the level that has
-// a block in the source.
-template <class PixelFn>
-void ForEachBlockPixel(std::span<const uint8_t> blocks, size_t blockBytes, int width, int height,
-                       std::span<uint8_t> dst, PixelFn pixel) {
+// Calls block(data, values) for every block that the source holds, which
+// fills the block's 16 pixels (row by row), and writes those inside the
+// level into dst.
+template <class BlockFn>
+void ForEachBlock(std::span<const uint8_t> blocks, size_t blockBytes, int width, int height,
+                  std::span<uint8_t> dst, BlockFn decode) {
   if (width <= 0 || height <= 0) return;
-  const size_t blocksAcross = (static_cast<size_t>(width) + 3) / 4;
-  const size_t blocksDown = (static_cast<size_t>(height) + 3) / 4;
+  const size_t w = static_cast<size_t>(width);
+  const size_t h = static_cast<size_t>(height);
+  if (dst.size() < w * h * 2) return;
+  const size_t blocksAcross = (w + 3) / 4;
+  const size_t blocksDown = (h + 3) / 4;
+  uint16_t values[16];
   for (size_t by = 0; by < blocksDown; ++by) {
     for (size_t bx = 0; bx < blocksAcross; ++bx) {
       const size_t at = (by * blocksAcross + bx) * blockBytes;
       if (at + blockBytes > blocks.size()) return;
-      const uint8_t* const block = blocks.data() + at;
-      for (int y = 0; y < 4; ++y) {
-        const size_t row = by * 4 + static_cast<size_t>(y);
-        if (row >= static_cast<size_t>(height)) break;
-        for (int x = 0; x < 4; ++x) {
-          const size_t column = bx * 4 + static_cast<size_t>(x);
-          if (column >= static_cast<size_t>(width)) break;
-          const size_t out = (row * static_cast<size_t>(width) + column) * 2;
-          if (out + 2 > dst.size()) return;
-          pixel(block, x, y, dst.data() + out);
+      decode(blocks.data() + at, values);
+      const size_t rows = std::min<size_t>(4, h - by * 4);
+      const size_t columns = std::min<size_t>(4, w - bx * 4);
+      for (size_t y = 0; y < rows; ++y) {
+        uint8_t* const out = dst.data() + ((by * 4 + y) * w + bx * 4) * 2;
+        for (size_t x = 0; x < columns; ++x) {
+          out[2 * x] = static_cast<uint8_t>(values[y * 4 + x]);
+          out[2 * x + 1] = static_cast<uint8_t>(values[y * 4 + x] >> 8);
         }
       }
     }
@@ -123,37 +116,51 @@ void DXT5AlphaPalette(uint8_t a0, uint8_t a1, uint8_t (&out)[8]) {
 
 void DecodeDXT1Image1555(std::span<const uint8_t> blocks, int width, int height,
                          std::span<uint8_t> dst) {
-  ForEachBlockPixel(
-      blocks, 8, width, height, dst, [](const uint8_t* block, int x, int y, uint8_t* out) {
-        const ColorPalette palette = BlockColorPalette(Read16(block), Read16(block + 2), false);
-        const uint32_t i = Index2(Read32(block + 4), x, y);
-        const bool opaque = i != 3 || !palette.entry3Transparent;
-        Write16(out, (opaque ? 0x8000u : 0u) | static_cast<uint32_t>(palette.r[i]) << 10 |
-                         static_cast<uint32_t>(palette.g[i] >> 1) << 5 | palette.b[i]);
-      });
+  ForEachBlock(blocks, 8, width, height, dst, [](const uint8_t* block, uint16_t(&values)[16]) {
+    const ColorPalette palette = BlockColorPalette(Read16(block), Read16(block + 2), false);
+    uint16_t entries[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+      const bool opaque = i != 3 || !palette.entry3Transparent;
+      entries[i] = static_cast<uint16_t>(
+          (opaque ? 0x8000u : 0u) | static_cast<uint32_t>(palette.r[i]) << 10 |
+          static_cast<uint32_t>(palette.g[i] >> 1) << 5 | palette.b[i]);
+    }
+    const uint32_t indices = Read32(block + 4);
+    for (int p = 0; p < 16; ++p) values[p] = entries[(indices >> (2 * p)) & 3];
+  });
 }
 
 void DecodeDXT3Image4444(std::span<const uint8_t> blocks, int width, int height,
                          std::span<uint8_t> dst) {
-  ForEachBlockPixel(
-      blocks, 16, width, height, dst, [](const uint8_t* block, int x, int y, uint8_t* out) {
-        const ColorPalette palette = BlockColorPalette(Read16(block + 8), Read16(block + 10), true);
-        const uint32_t alpha = (Read16(block + 2 * y) >> (4 * x)) & 0xF;
-        Write16(out, alpha << 12 | Entry4444(palette, Index2(Read32(block + 12), x, y)));
-      });
+  ForEachBlock(blocks, 16, width, height, dst, [](const uint8_t* block, uint16_t(&values)[16]) {
+    const ColorPalette palette = BlockColorPalette(Read16(block + 8), Read16(block + 10), true);
+    uint16_t entries[4];
+    for (uint32_t i = 0; i < 4; ++i) entries[i] = static_cast<uint16_t>(Entry4444(palette, i));
+    const uint32_t indices = Read32(block + 12);
+    for (int p = 0; p < 16; ++p) {
+      const uint32_t alpha = (Read16(block + 2 * (p / 4)) >> (4 * (p % 4))) & 0xF;
+      values[p] = static_cast<uint16_t>(alpha << 12 | entries[(indices >> (2 * p)) & 3]);
+    }
+  });
 }
 
 void DecodeDXT5Image4444(std::span<const uint8_t> blocks, int width, int height,
                          std::span<uint8_t> dst) {
-  ForEachBlockPixel(
-      blocks, 16, width, height, dst, [](const uint8_t* block, int x, int y, uint8_t* out) {
-        const ColorPalette palette = BlockColorPalette(Read16(block + 8), Read16(block + 10), true);
-        uint8_t alphas[8];
-        DXT5AlphaPalette(block[0], block[1], alphas);
-        // The 4-bit list: every value shifted, 15 in place of 255.
-        const uint32_t alpha = alphas[Index3(block + 2, x, y)] >> 4;
-        Write16(out, alpha << 12 | Entry4444(palette, Index2(Read32(block + 12), x, y)));
-      });
+  ForEachBlock(blocks, 16, width, height, dst, [](const uint8_t* block, uint16_t(&values)[16]) {
+    const ColorPalette palette = BlockColorPalette(Read16(block + 8), Read16(block + 10), true);
+    uint16_t entries[4];
+    for (uint32_t i = 0; i < 4; ++i) entries[i] = static_cast<uint16_t>(Entry4444(palette, i));
+    uint8_t alphas[8];
+    DXT5AlphaPalette(block[0], block[1], alphas);
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    const uint32_t indices = Read32(block + 12);
+    for (int p = 0; p < 16; ++p) {
+      // The 4-bit list: every value shifted, 15 in place of 255.
+      const uint32_t alpha = alphas[(bits >> (3 * p)) & 7] >> 4;
+      values[p] = static_cast<uint16_t>(alpha << 12 | entries[(indices >> (2 * p)) & 3]);
+    }
+  });
 }
 
 uint32_t DXTColorPixel(const uint8_t* block, int x, int y, bool oneBitAlpha) {

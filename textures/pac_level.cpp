@@ -11,42 +11,13 @@
 #include "core/zrn/input_stream.h"
 #include "resources/images/paa_loader.h"
 #include "textures/dxt_decode.h"
+#include "textures/qi_stream_input.h"
 
 namespace {
 
 constexpr int kLzoWidthBit = 0x8000;
 constexpr int kPaletteEscapeWidth = 1234;
 constexpr int kPaletteEscapeHeight = 8765;
-
-// The older layer's stream as the ring coder reads it.
-class QIStreamInput final : public zrn::CInputStream {
- public:
-  explicit QIStreamInput(QIStream& stream) : stream_(stream) {}
-  bool IsOpen() const override { return true; }
-  uint64_t Seek(uint64_t position) override {
-    stream_.Seek(position);
-    return position;
-  }
-  uint64_t Tell() const override { return stream_.Tell(); }
-  void Close() override {}
-  uint32_t Read(void* destination, uint64_t count) override {
-    const uint64_t available = std::min(count, Remaining());
-    if (available == 0) return 0;
-    return static_cast<uint32_t>(stream_.Read(destination, available));
-  }
-  uint64_t Remaining() const override {
-    const uint64_t size = stream_.GetDataSize();
-    return stream_.Tell() < size ? size - stream_.Tell() : 0;
-  }
-  uint64_t Skip(uint64_t count) override {
-    const uint64_t step = std::min(count, Remaining());
-    stream_.Seek(stream_.Tell() + step);
-    return step;
-  }
-
- private:
-  QIStream& stream_;
-};
 
 int ReadU16(QIStream& stream) {
   const int low = stream.Get();

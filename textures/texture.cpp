@@ -61,10 +61,11 @@ int32_t TextureDummy::Initialise() const {
 int32_t TextureDummy::InitialiseLocked() const {
   if (initialised_) return 0;
   // 1.
-  if (source_ == nullptr) {
-    if (ITextureSourceFactory* const factory = GetTextureType(GetName().CStr())) {
-      source_ = factory->Create(GetName().CStr(), levels_, kMaxMips);
-    }
+  if (source_ == nullptr && !noFactory_) {
+    // A name no factory serves is reported once, not at every query.
+    ITextureSourceFactory* const factory = GetTextureType(GetName().CStr());
+    noFactory_ = factory == nullptr;
+    if (factory != nullptr) source_ = factory->Create(GetName().CStr(), levels_, kMaxMips);
   }
   // 2.
   if (source_ == nullptr) return -1;
@@ -128,7 +129,9 @@ int32_t TextureDummy::Height() const {
 int32_t TextureDummy::PixelFormat() const {
   std::lock_guard guard(lock_);
   InitialiseLocked();
-  return initialised_ && width_ > 0 ? headers_[0].format : 0;
+  // A texture whose source cannot be made answers the unknown format.
+  if (!initialised_) return static_cast<int32_t>(PacFormat::Unknown);
+  return width_ > 0 ? headers_[0].format : 0;
 }
 
 bool TextureDummy::SourceFlag() const {

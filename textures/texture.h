@@ -220,6 +220,7 @@ class TextureDummy final : public Texture {
   mutable int32_t width_ = 0;
   mutable int32_t height_ = 0;
   mutable bool initialised_ = false;
+  mutable bool noFactory_ = false;
   // The bank that handed it out; null once the bank is gone.
   TextBankDummy* bank_ = nullptr;
 };

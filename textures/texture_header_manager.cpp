@@ -147,7 +147,16 @@ const TextureHeader* TextureHeaderManager::Find(const char* name) const {
 
 const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName) const {
   if (count_ == 0 || textureName == nullptr) return nullptr;
-  return Find(LowerCaseName(textureName).c_str());
+  // Asked for every texture a source is made for: short names are lowered
+  // on the stack.
+  char lowered[256];
+  const size_t length = std::strlen(textureName);
+  if (length >= sizeof lowered) return Find(LowerCaseName(textureName).c_str());
+  for (size_t i = 0; i <= length; ++i) {
+    const char c = textureName[i];
+    lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return Find(lowered);
 }
 
 void TextureHeaderManager::GrowFor(int64_t entries) {

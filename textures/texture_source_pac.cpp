@@ -7,7 +7,9 @@
 #include "banks/bank_registry.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
+#include "resources/images/paa_loader.h"
 #include "textures/lower_case_name.h"
+#include "textures/qi_stream_input.h"
 #include "textures/texture_header_manager.h"
 #include "textures/texture_usage.h"
 
@@ -20,7 +22,6 @@ constexpr int32_t FourCC(char a, char b, char c, char d) {
                               static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
 
-constexpr int32_t kSectionTag = FourCC('G', 'G', 'A', 'T');
 constexpr int32_t kAverageColor = FourCC('C', 'G', 'V', 'A');
 constexpr int32_t kFlags = FourCC('G', 'A', 'L', 'F');
 constexpr int32_t kMaxColor = FourCC('C', 'X', 'A', 'M');
@@ -58,8 +59,21 @@ uint32_t DefaultAverageColor(PacFormat format) {
              : 0xFF802020u;
 }
 
-uint64_t Remaining(const QIStream& stream) {
-  return stream.Tell() < stream.GetDataSize() ? stream.GetDataSize() - stream.Tell() : 0;
+// The header fields and the palette's used entries only (a source's
+// unused entries are never read).
+void CopyHeaderPalette(const PacPalette& from, PacPalette& to) {
+  const int32_t count = std::clamp(from.count, 0, PacPalette::kMaxEntries);
+  std::copy_n(from.entries, count, to.entries);
+  to.count = from.count;
+  std::copy_n(from.averageColor, 4, to.averageColor);
+  to.averagePacked = from.averagePacked;
+  to.maxColor = from.maxColor;
+  to.flags = from.flags;
+  to.transparentIndex = from.transparentIndex;
+  to.hasMaxColor = from.hasMaxColor;
+  to.isAlpha = from.isAlpha;
+  to.isTransparent = from.isTransparent;
+  to.isAlphaNonOpaque = from.isAlphaNonOpaque;
 }
 
 bool InitFailed() {
@@ -88,43 +102,38 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
   p.maxColor = 0xFFFFFFFFu;
   p.flags = 0;
   p.hasMaxColor = 0;
-  for (int sections = 0;; ++sections) {
-    const uint64_t at = stream.Tell();
-    if (Remaining(stream) < 4 || stream.ReadInt32() != kSectionTag) {
-      stream.Seek(at);
-      break;
-    }
-    if (sections == kMaxSections) return InitFailed();
-    const int32_t name = stream.ReadInt32();
-    const int32_t length = stream.ReadInt32();
-    if (stream.IsFail() || length < 0 || static_cast<uint64_t>(length) > Remaining(stream))
-      return InitFailed();
-    // The three colour and flag sections are one int32, whatever their
-    // length says.
-    if (name == kAverageColor) {
-      p.averagePacked = static_cast<uint32_t>(stream.ReadInt32());
-    } else if (name == kFlags) {
-      const int32_t flags = stream.ReadInt32();
-      if ((flags & 1) != 0) p.isAlpha = 1;
-      if ((flags & 2) != 0) p.isTransparent = 1;
-    } else if (name == kMaxColor) {
-      p.maxColor = static_cast<uint32_t>(stream.ReadInt32());
-      p.hasMaxColor = 1;
-    } else if (name == kOffsets) {
-      const uint64_t end = stream.Tell() + static_cast<uint64_t>(length);
-      for (int i = 0; i < length / 4; ++i) {
-        const int32_t offset = stream.ReadInt32();
-        // An offset outside the file is no level.
-        if (i < kMaxOffsets)
-          offsets[i] = static_cast<uint64_t>(offset) < stream.GetDataSize() ? offset : -1;
-        if (i >= kMaxOffsets) break;
-      }
-      stream.Seek(end);
-    } else {
-      stream.Seek(stream.Tell() + static_cast<uint64_t>(length));
-    }
-    if (stream.IsFail()) return InitFailed();
-  }
+  QIStreamInput input(stream);
+  const bool walked =
+      zrn::WalkPaaSections(input, kMaxSections, [&](uint32_t name, uint32_t length) {
+        // The colour and flag sections are one int32, whatever their length
+        // says.
+        switch (static_cast<int32_t>(name)) {
+          case kAverageColor:
+            p.averagePacked = static_cast<uint32_t>(stream.ReadInt32());
+            break;
+          case kFlags: {
+            const int32_t flags = stream.ReadInt32();
+            if ((flags & 1) != 0) p.isAlpha = 1;
+            if ((flags & 2) != 0) p.isTransparent = 1;
+            break;
+          }
+          case kMaxColor:
+            p.maxColor = static_cast<uint32_t>(stream.ReadInt32());
+            p.hasMaxColor = 1;
+            break;
+          case kOffsets:
+            for (uint32_t i = 0; i < length / 4 && i < kMaxOffsets; ++i) {
+              const int32_t offset = stream.ReadInt32();
+              // An offset outside the file is no level.
+              offsets[i] = static_cast<uint64_t>(offset) < stream.GetDataSize() ? offset : -1;
+            }
+            break;
+          default:
+            break;
+        }
+        return !stream.IsFail();
+      });
+  if (!walked) return InitFailed();
   const uint32_t average = p.averagePacked;
   constexpr float kToUnit = 0.003921569f;
   p.averageColor[0] = static_cast<float>((average >> 16) & 0xFF) * kToUnit;
@@ -192,7 +201,7 @@ bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   // An entry never gives more levels than it holds.
   const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
   for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
-  palette_ = entry->palette;
+  CopyHeaderPalette(entry->palette, palette_);
   mipCount_ = count;
   format_ = static_cast<PacFormat>(entry->format);
   initialized_ = entry->initialized != 0;

@@ -94,36 +94,24 @@ bool ValidLevelSides(const PaaLevelHeader& header) {
 }
 
 bool ParseSections(CInputStream& stream, uint32_t offsets[kPaaMaxLevels]) {
-  for (;;) {
-    const uint64_t at = stream.Tell();
-    uint32_t tag = 0;
-    if (!ReadImageU32(stream, tag) || tag != kPaaSectionTag) {
-      stream.Seek(at);
-      return true;
-    }
-    uint32_t name = 0;
-    uint32_t length = 0;
-    if (!ReadImageU32(stream, name) || !ReadImageU32(stream, length) || length > stream.Remaining()) return false;
+  return WalkPaaSections(stream, UINT32_MAX, [&stream, offsets](uint32_t name, uint32_t length) {
     uint32_t value = 0;
     switch (name) {
       case kPaaAverageColour:
       case kPaaFlags:
       case kPaaMaximumColour:
         // Read and checked, not passed on.
-        if (length != 4 || !ReadImageU32(stream, value)) return false;
-        break;
+        return length == 4 && ReadImageU32(stream, value);
       case kPaaOffsets:
-        for (uint32_t i = 0; i < length / 4; ++i) {
+        for (uint32_t i = 0; i < length / 4 && i < kPaaMaxLevels; ++i) {
           if (!ReadImageU32(stream, value)) return false;
-          if (i < kPaaMaxLevels) offsets[i] = value;
+          offsets[i] = value;
         }
-        if (stream.Skip(length % 4) != length % 4) return false;
-        break;
+        return true;
       default:
-        if (stream.Skip(length) != length) return false;
-        break;
+        return true;
     }
-  }
+  });
 }
 
 bool ParsePaa(CInputStream& stream, PaaFile& file) {
@@ -250,6 +238,28 @@ int32_t ReadPaaLevel(CInputStream& stream, const PaaFile& file, const PaaLevel& 
 }
 
 }  // namespace
+
+bool WalkPaaSections(CInputStream& stream, uint32_t maxSections,
+                     const std::function<bool(uint32_t name, uint32_t length)>& visit) {
+  for (uint32_t sections = 0;; ++sections) {
+    const uint64_t at = stream.Tell();
+    uint32_t tag = 0;
+    if (!ReadImageU32(stream, tag) || tag != kPaaSectionTag) {
+      stream.Seek(at);
+      return true;
+    }
+    if (sections == maxSections) return false;
+    uint32_t name = 0;
+    uint32_t length = 0;
+    if (!ReadImageU32(stream, name) || !ReadImageU32(stream, length) ||
+        length > stream.Remaining()) {
+      return false;
+    }
+    const uint64_t payload = stream.Tell();
+    if (!visit(name, length)) return false;
+    stream.Seek(payload + length);
+  }
+}
 
 int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes,
                       uint32_t pitch, const uint16_t* palette16) {

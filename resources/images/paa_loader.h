@@ -4,6 +4,7 @@
 // 16 levels of LZSS-packed 16-bit texels or DXT blocks, raw or LZO-packed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "resources/images/image_loader.h"
@@ -22,6 +23,15 @@ class CInputStream;
 // back-reference never writes past them.
 int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes,
                       uint32_t pitch, const uint16_t* palette16 = nullptr);
+
+// The "GGAT" sections that follow a PAA or PAC type tag, in turn: visit
+// gets each one's name and payload length with the stream at its payload
+// and reads what it wants of it; the walk goes on after the payload. Stops
+// before the first bytes that are not a section. False when a section's
+// header is cut, its length passes the end, visit refuses it, or a section
+// follows maxSections of them.
+bool WalkPaaSections(CInputStream& stream, uint32_t maxSections,
+                     const std::function<bool(uint32_t name, uint32_t length)>& visit);
 
 class PAALoader final : public ImageFormatLoader {
  public:

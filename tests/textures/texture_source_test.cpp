@@ -2,13 +2,16 @@
 // opened, the bank's weak slots, and textures taken and dropped at once
 // from several threads.
 
+#include "textures/texture_source.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
+#include "core/diagnostics.h"
+#include "tests/support/recording_frame_functions.h"
 #include "textures/texture.h"
-#include "textures/texture_source.h"
 
 namespace {
 
@@ -68,6 +71,8 @@ class SquareFactory final : public ITextureSourceFactory {
 };
 
 TEST(TextureDummyTest, WithoutASourceFactoryATextureStaysUninitialised) {
+  const ReportLinesWhileSilenced lines;
+  vorn::test::RecordingFrameFunctions log;
   TextBankDummy bank;
   const Ref<Texture> texture = bank.Load("data\\rock_co.nofactory");
   const auto& dummy = static_cast<const TextureDummy&>(*texture);
@@ -79,6 +84,12 @@ TEST(TextureDummyTest, WithoutASourceFactoryATextureStaysUninitialised) {
   EXPECT_EQ(dummy.GetConstantColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));
   EXPECT_FALSE(dummy.HasAlpha());
   EXPECT_FALSE(dummy.IsInitialised());
+  // Without a source the format is the unknown one.
+  EXPECT_EQ(dummy.PixelFormat(), static_cast<int32_t>(PacFormat::Unknown));
+  // Asked many times, the name's extension is reported once.
+  EXPECT_EQ(log.Texts(vorn::test::Slot::LstF),
+            std::vector<std::string>{
+                "Unrecognized texture type '.nofactory': 'data\\rock_co.nofactory'"});
 }
 
 TEST(TextureDummyTest, TheFirstQueryOpensTheSourceOfTheExtensionOnce) {

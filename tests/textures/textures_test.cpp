@@ -28,7 +28,8 @@ TEST(TextBankTest, TheServersTexturesAnswerAsOpaqueWhiteWithoutSize) {
   EXPECT_EQ(texture->AnimatedParent(), nullptr);
   EXPECT_EQ(texture->Width(), 0);
   EXPECT_EQ(texture->Height(), 0);
-  EXPECT_EQ(texture->PixelFormat(), 0);
+  // The file is missing: no source, the unknown format.
+  EXPECT_EQ(texture->PixelFormat(), 11);
   // No surface class matches: the default surface.
   EXPECT_EQ(texture->Surface(), &DefaultSurface());
   texture->SetUsageClass(100);

@@ -1,0 +1,39 @@
+#pragma once
+// The older layer's input stream read through the newer engine's stream
+// interface, so that the texture files' readers share one decoder and one
+// section walk with the image loaders. Positions are the stream's own.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "banks/streams/input_stream.h"
+#include "core/zrn/input_stream.h"
+
+class QIStreamInput final : public zrn::CInputStream {
+ public:
+  explicit QIStreamInput(QIStream& stream) : stream_(stream) {}
+  bool IsOpen() const override { return true; }
+  uint64_t Seek(uint64_t position) override {
+    stream_.Seek(position);
+    return position;
+  }
+  uint64_t Tell() const override { return stream_.Tell(); }
+  void Close() override {}
+  uint32_t Read(void* destination, uint64_t count) override {
+    const uint64_t available = std::min(count, Remaining());
+    if (available == 0) return 0;
+    return static_cast<uint32_t>(stream_.Read(destination, available));
+  }
+  uint64_t Remaining() const override {
+    const uint64_t size = stream_.GetDataSize();
+    return stream_.Tell() < size ? size - stream_.Tell() : 0;
+  }
+  uint64_t Skip(uint64_t count) override {
+    const uint64_t step = std::min(count, Remaining());
+    stream_.Seek(stream_.Tell() + step);
+    return step;
+  }
+
+ private:
+  QIStream& stream_;
+};

@@ -32,7 +32,7 @@ std::string ResourceText(const ResourceName& name) {
 
 }  // namespace
 
-ImageWidgetClass::ImageWidgetClass() {
+ImageWidgetClass::ImageWidgetClass(std::string name) : WidgetClassT(std::move(name)) {
   AddAttribute(kPropertyString, "image0", "Image 0", "editbox", "");
   AddAttribute(kPropertyResourceName, "imageTexture", "Image texture", "resourceNamePicker", "",
                "edds");

@@ -53,7 +53,10 @@ class ImageWidgetClass : public WidgetClassT<ImageWidgetClass, WidgetClass> {
  public:
   static const TypeInfo kTypeInfo;
   static constexpr const char* kClassName = "ImageWidgetClass";
-  ImageWidgetClass();
+  ImageWidgetClass() : ImageWidgetClass(kClassName) {}
+
+ protected:
+  explicit ImageWidgetClass(std::string name);
 };
 
 }  // namespace zrn

@@ -6,6 +6,7 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
+#include "widgets/console_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
@@ -95,11 +96,12 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
   AddWidgetFactory({&MultilineEditBoxWidget::kTypeInfo,
                     []() -> Widget* { return new MultilineEditBoxWidget(); }});
   AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
+  AddWidgetFactory({&ConsoleWidget::kTypeInfo, []() -> Widget* { return new ConsoleWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
            new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
-           new RichTextWidgetClass()}) {
+           new RichTextWidgetClass(), new ConsoleWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

@@ -227,7 +227,7 @@ TEST_F(EditBoxTest, FocusMakesTheBoxTheKeyboardListenerUntilItIsGone) {
 
 TEST_F(EditBoxTest, ABoxWhoseLayoutNamesAFontStillDrawsWithItsStyle) {
   const std::string face = WriteTestFont("editfont", FixedFont(8, 16));
-  const std::string styles = WriteWidgetTestFile(
+  const std::string styles = WriteTestText(
       "edit.styles",
       "<Styles><Widget Name=\"MultilineEditBoxWidget\"><Style Name=\"box\"/></Widget></Styles>");
   manager_.LoadStyles(styles.c_str());

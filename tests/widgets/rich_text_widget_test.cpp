@@ -40,9 +40,9 @@ class RichTextTest : public FontTestBase {
     return placed;
   }
   void LoadIcons() {
-    const std::string atlas = ::testing::TempDir() + "rich_icons.edds";
+    const std::string atlas = TestFilePath("rich_icons.edds");
     WriteTestBytes(atlas, widget_font_writer::WriteAtlas(256, 256));
-    const std::string set = WriteWidgetTestFile(
+    const std::string set = WriteTestText(
         "rich.imageset", "<ImageSet Name=\"icons\" Imagefile=\"" + atlas +
                              "\"><Image Name=\"big\" XPos=\"0\" YPos=\"0\" Width=\"40\" "
                              "Height=\"80\"/><Image Name=\"small\" XPos=\"64\" YPos=\"0\" "

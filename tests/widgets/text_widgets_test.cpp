@@ -112,10 +112,10 @@ TEST_F(TextWidgetTest, TextIsDrawnInTheWidgetsColourNotItsTextColour) {
 }
 
 TEST_F(TextWidgetTest, AFontFromTheLayoutOrTheStyleReplacesTheDefault) {
-  const std::string face = ::testing::TempDir() + "styled";
+  const std::string face = TestFilePath("styled");
   WriteTestFont("styled16", FixedFont(8, 16));
-  WriteWidgetTestFile("styled.xml", widget_font_writer::FaceXml({16}));
-  const std::string styles = WriteWidgetTestFile(
+  WriteTestText("styled.xml", widget_font_writer::FaceXml({16}));
+  const std::string styles = WriteTestText(
       "text.styles", "<Styles><Widget Name=\"TextWidget\"><Style Name=\"plain\" Font=\"" + face +
                          "\"/></Widget></Styles>");
   manager_.LoadStyles(styles.c_str());
@@ -152,7 +152,7 @@ TEST_F(TextWidgetTest, NoTextOrNoFontDrawsNothing) {
   DrawWidget(*text);
   text->SetText("a");
   text->SetRenderFont(nullptr);
-  manager_.SetDefaultFont((::testing::TempDir() + "absent").c_str());
+  manager_.SetDefaultFont((TestFilePath("absent")).c_str());
   text->SetRenderFont(nullptr);
   DrawWidget(*text);
   EXPECT_TRUE(backEnd_.texts.empty());

@@ -5,6 +5,7 @@
 // test folder by the project's font writer.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -71,10 +72,23 @@ inline TextureRef LoadTestAtlas(const char* file, uint32_t /*flags*/) {
                          TEXFLAG_IMMUTABLE, 0);
 }
 
+// A path of the test folder that is this process's own, so that tests run
+// side by side in processes of their own never share a file.
+inline std::string TestFilePath(const std::string& name) {
+  return ::testing::TempDir() + "fonts" + std::to_string(getpid()) + "_" + name;
+}
+
 inline void WriteTestBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes a text file by its TestFilePath; answers the path.
+inline std::string WriteTestText(const std::string& name, const std::string& text) {
+  const std::string path = TestFilePath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
 }
 
 // Writes NAME.fnt (and NAME.edds with atlas) into the test folder; answers
@@ -82,7 +96,7 @@ inline void WriteTestBytes(const std::string& path, const std::vector<uint8_t>& 
 inline std::string WriteTestFont(const std::string& name,
                                  const widget_font_writer::FontDescription& font,
                                  bool atlas = true) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = TestFilePath(name);
   WriteTestBytes(path + ".fnt", widget_font_writer::WriteFont(font));
   if (atlas) WriteTestBytes(path + ".edds", widget_font_writer::WriteAtlas(256, 256));
   return path;

@@ -20,7 +20,7 @@ using widget_font_writer::FontDescription;
 class WidgetFontTest : public FontTestBase {};
 
 TEST_F(WidgetFontTest, AWrittenFaceLoadsBothSizesInFileOrder) {
-  const std::string face = ::testing::TempDir() + "tinyface";
+  const std::string face = TestFilePath("tinyface");
   std::string error;
   ASSERT_TRUE(widget_font_writer::WriteTinyFace(face, error)) << error;
   const FontGeneratorRef generator = manager_.GetFontGenerator(face.c_str());
@@ -69,7 +69,7 @@ TEST_F(WidgetFontTest, RefusedFilesLoadAsNoneAndTheRefusalIsRemembered) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = ::testing::TempDir() + c.name;
+    const std::string path = TestFilePath(c.name);
     WriteTestBytes(path + ".fnt", c.bytes);
     WriteTestBytes(path + ".edds", widget_font_writer::WriteAtlas(256, 256));
     EXPECT_FALSE(manager_.LoadFont(path.c_str(), 0.0f));
@@ -77,7 +77,7 @@ TEST_F(WidgetFontTest, RefusedFilesLoadAsNoneAndTheRefusalIsRemembered) {
     WriteTestBytes(path + ".fnt", good);
     EXPECT_FALSE(manager_.LoadFont(path.c_str(), 0.0f));
   }
-  EXPECT_FALSE(manager_.LoadFont((::testing::TempDir() + "absent").c_str(), 0.0f));
+  EXPECT_FALSE(manager_.LoadFont((TestFilePath("absent")).c_str(), 0.0f));
 }
 
 TEST_F(WidgetFontTest, AVersionTwoFileLoadsWithoutBearings) {
@@ -104,8 +104,8 @@ TEST_F(WidgetFontTest, AMissingAtlasIsNotRemembered) {
 
 TEST_F(WidgetFontTest, AFaceWithoutALoadableSizeWarnsAndHoldsTheDefaultFont) {
   const RenderFontRef fallback = UseFixedDefaultFont();
-  const std::string face = ::testing::TempDir() + "hollow";
-  WriteWidgetTestFile("hollow.xml", widget_font_writer::FaceXml({10, 14}));
+  const std::string face = TestFilePath("hollow");
+  WriteTestText("hollow.xml", widget_font_writer::FaceXml({10, 14}));
   const FontGeneratorRef generator = manager_.GetFontGenerator(face.c_str());
   ASSERT_EQ(generator->Fonts().size(), 1u);
   EXPECT_EQ(generator->Fonts()[0].Get(), fallback.Get());
@@ -171,11 +171,11 @@ TEST_F(WidgetFontTest, GlyphCornersScaleAndKerningFollowTheAtlasAndScale) {
 }
 
 TEST_F(WidgetFontTest, SelectFontTakesTheLargestLineBelowTheHeight) {
-  const std::string face = ::testing::TempDir() + "three";
+  const std::string face = TestFilePath("three");
   for (uint16_t line : {12, 16, 24}) {
     WriteTestFont("three" + std::to_string(line), FixedFont(8, line));
   }
-  WriteWidgetTestFile("three.xml", widget_font_writer::FaceXml({12, 16, 24}));
+  WriteTestText("three.xml", widget_font_writer::FaceXml({12, 16, 24}));
   const FontGeneratorRef generator = manager_.GetFontGenerator(face.c_str());
   ASSERT_EQ(generator->Fonts().size(), 3u);
   const struct {

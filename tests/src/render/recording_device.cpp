@@ -14,6 +14,25 @@ void RecordingDevice::Note(const char* call) {
   calls.emplace_back(call);
 }
 
+void RecordingDevice::Bind(const char* call, uint32_t first, uint32_t count) {
+  const std::lock_guard<std::recursive_mutex> lock(lock_);
+  bindings.push_back(std::string(call) + " " + std::to_string(first) + " " + std::to_string(count));
+}
+
+void RecordingDevice::Bind(const char* call, uint32_t first, uint32_t count, GpuStage stage) {
+  static constexpr const char* kStages[] = {"vertex", "pixel", "geometry"};
+  Bind((std::string(call) + " " + kStages[static_cast<int>(stage)]).c_str(), first, count);
+}
+
+void RecordingDevice::SetShaderResources(GpuStage stage, uint32_t first,
+                                         std::span<DeviceView* const> views) {
+  Note("SetShaderResources");
+  Bind("SetShaderResources", first, static_cast<uint32_t>(views.size()), stage);
+  if (stage != GpuStage::kPixel) return;
+  for (size_t i = 0; i < views.size() && first + i < pixelViews.size(); ++i)
+    pixelViews[first + i] = views[i];
+}
+
 size_t RecordingDevice::CallCount(const std::string& name) const {
   return static_cast<size_t>(std::count(calls.begin(), calls.end(), name));
 }
@@ -424,8 +443,9 @@ void RecordingDevice::CopySubresourceRegion(DeviceTexture& destination,
             static_cast<const RecordedTexture&>(source), sourceSubresource);
 }
 
-void RecordingDevice::PSGetShaderResources(uint32_t, std::span<DeviceView*> out) {
-  std::fill(out.begin(), out.end(), nullptr);
+void RecordingDevice::PSGetShaderResources(uint32_t first, std::span<DeviceView*> out) {
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = first + i < pixelViews.size() ? pixelViews[first + i] : nullptr;
 }
 
 void RecordingDevice::Begin(GpuQuery& query) {

@@ -11,6 +11,8 @@
 // same buffers and textures the renderer's device calls do; the drawing
 // half records the frame memory, items and decal lists it is given.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -158,6 +160,16 @@ class RecordingDevice final : public RenderDevice,
   std::vector<uint32_t> passes;
   std::vector<const DecalGroup*> rigidDecals;
 
+  // The binding calls with their slots, in order: "SetShaderResources
+  // pixel 3 1" (first slot, count), "OMSetRenderTargets 0 2".
+  std::vector<std::string> bindings;
+  // The pixel stage's bound views, as PSGetShaderResources answers them.
+  std::array<DeviceView*, 16> pixelViews{};
+  uint32_t indexFormat = 0;
+  uint32_t indexOffset = 0;
+  const DeviceView* clearedView = nullptr;
+  float clearColour[4] = {};
+
   size_t CallCount(const std::string& name) const;
   static RecordedTexture& Of(const Texture& texture) {
     return static_cast<RecordedTexture&>(*texture.GetDeviceTexture());
@@ -223,35 +235,47 @@ class RecordingDevice final : public RenderDevice,
   }
   void ClearState() override { Note("ClearState"); }
   void Flush() override { Note("Flush"); }
-  void OMSetRenderTargets(std::span<DeviceView* const>, DeviceView*) override {
+  void OMSetRenderTargets(std::span<DeviceView* const> targets, DeviceView*) override {
     Note("OMSetRenderTargets");
+    Bind("OMSetRenderTargets", 0, static_cast<uint32_t>(targets.size()));
   }
   void OMSetBlendState(GpuState*, const float[4], uint32_t) override { Note("OMSetBlendState"); }
   void OMSetDepthStencilState(GpuState*, uint32_t) override { Note("OMSetDepthStencilState"); }
   void RSSetState(GpuState*) override { Note("RSSetState"); }
   void RSSetViewports(std::span<const GpuViewport>) override { Note("RSSetViewports"); }
   void RSSetScissorRects(std::span<const GpuRect>) override { Note("RSSetScissorRects"); }
-  void ClearRenderTargetView(DeviceView&, const float[4]) override {
+  void ClearRenderTargetView(DeviceView& view, const float colour[4]) override {
     Note("ClearRenderTargetView");
+    clearedView = &view;
+    std::copy(colour, colour + 4, clearColour);
   }
   void ClearDepthStencilView(DeviceView&, uint32_t, float, uint8_t) override {
     Note("ClearDepthStencilView");
   }
   void IASetInputLayout(GpuState*) override { Note("IASetInputLayout"); }
-  void IASetVertexBuffers(uint32_t, std::span<GpuBuffer* const>, std::span<const uint32_t>,
-                          std::span<const uint32_t>) override {
+  void IASetVertexBuffers(uint32_t first, std::span<GpuBuffer* const> buffers,
+                          std::span<const uint32_t>, std::span<const uint32_t>) override {
     Note("IASetVertexBuffers");
+    Bind("IASetVertexBuffers", first, static_cast<uint32_t>(buffers.size()));
   }
-  void IASetIndexBuffer(GpuBuffer*, uint32_t, uint32_t) override { Note("IASetIndexBuffer"); }
+  void IASetIndexBuffer(GpuBuffer*, uint32_t format, uint32_t offset) override {
+    Note("IASetIndexBuffer");
+    indexFormat = format;
+    indexOffset = offset;
+  }
   void IASetPrimitiveTopology(uint32_t) override { Note("IASetPrimitiveTopology"); }
   void VSSetShader(GpuState*) override { Note("VSSetShader"); }
   void PSSetShader(GpuState*) override { Note("PSSetShader"); }
-  void SetShaderResources(GpuStage, uint32_t, std::span<DeviceView* const>) override {
-    Note("SetShaderResources");
+  void SetShaderResources(GpuStage stage, uint32_t first,
+                          std::span<DeviceView* const> views) override;
+  void SetSamplers(GpuStage stage, uint32_t first, std::span<GpuState* const> samplers) override {
+    Note("SetSamplers");
+    Bind("SetSamplers", first, static_cast<uint32_t>(samplers.size()), stage);
   }
-  void SetSamplers(GpuStage, uint32_t, std::span<GpuState* const>) override { Note("SetSamplers"); }
-  void SetConstantBuffers(GpuStage, uint32_t, std::span<GpuBuffer* const>) override {
+  void SetConstantBuffers(GpuStage stage, uint32_t first,
+                          std::span<GpuBuffer* const> buffers) override {
     Note("SetConstantBuffers");
+    Bind("SetConstantBuffers", first, static_cast<uint32_t>(buffers.size()), stage);
   }
   void PSGetShaderResources(uint32_t, std::span<DeviceView*> out) override;
   void Begin(GpuQuery& query) override;
@@ -301,6 +325,8 @@ class RecordingDevice final : public RenderDevice,
 
  private:
   void Note(const char* call);
+  void Bind(const char* call, uint32_t first, uint32_t count);
+  void Bind(const char* call, uint32_t first, uint32_t count, GpuStage stage);
   std::shared_ptr<RecordedTexture> MakeTexture(const DeviceTextureDesc& desc,
                                                std::span<const DeviceSubresourceData> initial);
   std::unique_ptr<RecordedMeshBuffer> MakeMeshBuffer(std::span<const uint8_t> bytes, bool dynamic,

@@ -108,6 +108,7 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
   device_ = std::move(device);
   context_ = std::move(context);
   factory_ = std::move(factory);
+  declarations_.SetDevice(device_.get());
   if (device_ == nullptr) return;
   // Sample counts are the new device's.
   ForgetSampleCounts();
@@ -399,6 +400,18 @@ void IRenderer::CopySubresourceRegion(DeviceTexture& destination, uint32_t desti
   if (context_ == nullptr) return;
   const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   context_->CopySubresourceRegion(destination, destinationSubresource, source, sourceSubresource);
+}
+
+int32_t IRenderer::RegisterVertexDeclaration(const VertexDeclaration* declaration) {
+  return declaration != nullptr ? declarations_.Register(*declaration) : -1;
+}
+
+int32_t IRenderer::ApplyState(uint32_t, uint32_t topology, uint32_t firstIndex,
+                              RenderState& state) {
+  if (context_ == nullptr) return static_cast<int32_t>(state.streams[0].instances);
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  const StateApplyDevice device{*context_, stateCaches_, &declarations_, DeviceMutex()};
+  return ApplyRenderState(device, topology, firstIndex, state);
 }
 
 }  // namespace zrn

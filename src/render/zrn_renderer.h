@@ -22,7 +22,9 @@
 #include "resources/textures/null_texture_device.h"
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
+#include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendvertexdecl.h"
 
 namespace zrn {
 
@@ -185,7 +187,9 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual RenderBuffer* CreateBuffer(uint32_t kind, uint32_t usage, uint32_t bytes, uint32_t stride,
                                      const void* data);
   virtual RenderQuery* CreateQuery(uint32_t type);
-  virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration) { return -1; }
+  // The id of the equal registered declaration, or of a copy registered
+  // now; -1 for none.
+  virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration);
   virtual int32_t CreateCursor(Texture* texture, const GpuRect& rect, int32_t hotspotX,
                                int32_t hotspotY) {
     return -1;
@@ -251,6 +255,11 @@ class IRenderer : public Renderer, public TextureDevice {
 
   ConstantBufferCache& ConstantBuffers() { return constantBuffers_; }
   StateObjectCaches& StateCaches() { return stateCaches_; }
+  VertexDeclarationList& VertexDeclarations() { return declarations_; }
+  // Binds the block's dirty groups before a draw or a clear; the context
+  // index is not used. Without a device context nothing is bound and the
+  // first stream's instance count is answered.
+  int32_t ApplyState(uint32_t context, uint32_t topology, uint32_t firstIndex, RenderState& state);
   void SetSamplerLodParameters(float mipLodBias, int16_t maxLod, int16_t minLod);
 
   // ---- the texture device seam ----
@@ -320,6 +329,7 @@ class IRenderer : public Renderer, public TextureDevice {
 
   ConstantBufferCache constantBuffers_;
   StateObjectCaches stateCaches_;
+  VertexDeclarationList declarations_;
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

@@ -122,6 +122,7 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
 
 void IRenderer::ResetContextState(uint32_t context) {
   if (context != 0) return;
+  state_.Reset(DepthPresetTestWrite);
   stateCaches_.SetLod(SamplerLod{});
 }
 

@@ -24,6 +24,7 @@
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendtargetstack.h"
 #include "src/render/zrn_rendvertexdecl.h"
 
 namespace zrn {
@@ -165,12 +166,12 @@ class IRenderer : public Renderer, public TextureDevice {
     return nullptr;
   }
   virtual void PushRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
-                                uint32_t flags) {}
+                                uint32_t flags);
   virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain) {}
   virtual void SetRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
-                               uint32_t flags) {}
-  virtual void PopRenderTarget(uint32_t slot) {}
-  virtual RenderTarget* GetRenderTarget(uint32_t slot) { return nullptr; }
+                               uint32_t flags);
+  virtual void PopRenderTarget(uint32_t slot);
+  virtual RenderTarget* GetRenderTarget(uint32_t slot);
   virtual void CopyTexture(Texture* destination, uint32_t face, uint32_t mip) {}
   virtual Texture* CreateTextureSlot43() { return nullptr; }
   virtual Texture* CreateTextureSlot44() { return nullptr; }
@@ -256,6 +257,8 @@ class IRenderer : public Renderer, public TextureDevice {
   ConstantBufferCache& ConstantBuffers() { return constantBuffers_; }
   StateObjectCaches& StateCaches() { return stateCaches_; }
   VertexDeclarationList& VertexDeclarations() { return declarations_; }
+  // The drawing context's render-state block (one context).
+  RenderState& State() { return state_; }
   // Binds the block's dirty groups before a draw or a clear; the context
   // index is not used. Without a device context nothing is bound and the
   // first stream's instance count is answered.
@@ -330,6 +333,8 @@ class IRenderer : public Renderer, public TextureDevice {
   ConstantBufferCache constantBuffers_;
   StateObjectCaches stateCaches_;
   VertexDeclarationList declarations_;
+  RenderState state_;
+  RenderTargetStack targetStack_;
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

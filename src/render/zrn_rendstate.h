@@ -103,6 +103,8 @@ class RenderState {
   enum Stage : uint32_t { kPixelStage, kVertexStage, kGeometryStage, kStageCount };
   static constexpr uint32_t kTargets = 8;
   static constexpr uint32_t kStreams = 4;
+  static constexpr uint8_t kSlotSrgb = 1;
+  static constexpr uint8_t kSlotMultisampled = 2;
 
   // The defaults: nothing bound, blend presets -1, sample mask all ones,
   // write masks 15, the given depth-stencil preset.
@@ -113,6 +115,10 @@ class RenderState {
   // index - 12 otherwise). An index past the table stores nothing.
   int32_t SetValue(uint32_t index, uint32_t value);
   void SetDepthStencil(int32_t preset, uint32_t stencilReference);
+  void SetViewport(const StateViewport& to) {
+    viewport = to;
+    dirty |= kStateDirtyViewport;
+  }
 
   uint32_t dirty = 0;
   uint32_t topology = 0;
@@ -125,6 +131,12 @@ class RenderState {
   std::array<const DeviceResource*, kTargets> targets{};
   std::array<DeviceView*, kTargets> targetViews{};
   DeviceView* depthView = nullptr;
+  // Per target slot: face in the low 16 bits, mip in the high 16; flags
+  // kSlotSrgb and kSlotMultisampled. Slot 0's target size.
+  std::array<uint32_t, kTargets> subTargets{};
+  std::array<uint8_t, kTargets> slotFlags{};
+  uint32_t targetWidth = 0;
+  uint32_t targetHeight = 0;
   uint32_t clearFlags = 0;
   uint32_t clearColour = 0;  // ARGB
   float clearDepth = 1;

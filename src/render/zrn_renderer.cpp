@@ -57,6 +57,7 @@ IRenderer::~IRenderer() {
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
+  targetCache_.Clear();
   ReleaseDeferred();
   stateCaches_.Destroy();
   constantBuffers_.Clear();

@@ -24,6 +24,7 @@
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendtargetcache.h"
 #include "src/render/zrn_rendtargetstack.h"
 #include "src/render/zrn_rendvertexdecl.h"
 
@@ -159,8 +160,12 @@ class IRenderer : public Renderer, public TextureDevice {
                                            uint32_t depthFormat, uint32_t multisample,
                                            uint32_t targetFlags, uint32_t textureFlags,
                                            const char* name);
-  virtual int32_t AcquireCachedTarget() { return -1; }
-  virtual void ReleaseCachedTarget(int32_t handle) {}
+  virtual CachedTargetHandle AcquireCachedTarget(uint32_t width, uint32_t height,
+                                                 uint32_t colourFormat, uint32_t depthFormat,
+                                                 uint32_t multisample, uint32_t targetFlags,
+                                                 uint32_t textureFlags);
+  // Lowers the use count of the handle's slot.
+  virtual void ReleaseCachedTarget(int32_t handle);
   virtual SwapChain* CreateSwapChain(void* window, uint32_t width, uint32_t height, uint32_t format,
                                      uint32_t depthFormat, uint32_t multisample) {
     return nullptr;
@@ -259,6 +264,7 @@ class IRenderer : public Renderer, public TextureDevice {
   VertexDeclarationList& VertexDeclarations() { return declarations_; }
   // The drawing context's render-state block (one context).
   RenderState& State() { return state_; }
+  RenderTargetCache& TargetCache() { return targetCache_; }
   // Binds the block's dirty groups before a draw or a clear; the context
   // index is not used. Without a device context nothing is bound and the
   // first stream's instance count is answered.
@@ -335,6 +341,7 @@ class IRenderer : public Renderer, public TextureDevice {
   VertexDeclarationList declarations_;
   RenderState state_;
   RenderTargetStack targetStack_;
+  RenderTargetCache targetCache_{*this};
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

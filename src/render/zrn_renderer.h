@@ -264,6 +264,33 @@ class IRenderer : public Renderer, public TextureDevice {
   VertexDeclarationList& VertexDeclarations() { return declarations_; }
   // The drawing context's render-state block (one context).
   RenderState& State() { return state_; }
+
+  // Setters: they record in the block and mark what changed; the device
+  // sees it at the next draw or clear. The context index is not used.
+  void SetIndexBuffer(uint32_t context, IndexBuffer* buffer);
+  void SetVertexStream(uint32_t context, uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                       uint32_t stride);
+  void SetPixelShader(uint32_t context, const RenderShader* shader);
+  void SetVertexShader(uint32_t context, const RenderShader* shader);
+  // Id 0 is none.
+  void SetVertexDeclaration(uint32_t context, int32_t id);
+  // Flags bit 0: bind the texture's unresolved view.
+  void SetTexture(uint32_t context, uint32_t slot, Texture* texture, uint32_t flags);
+  void SetVertexTexture(uint32_t context, uint32_t slot, Texture* texture);
+  void SetAuxTexture(uint32_t context, uint32_t slot, Texture* texture);
+  void SetViewport(uint32_t context, const StateViewport& viewport);
+  void SetScissorRect(uint32_t context, const GpuRect& rect);
+
+  // Draws: the pending state applied, then one device draw; nothing
+  // without a device context.
+  void Draw(uint32_t context, uint32_t type, uint32_t startVertex, uint32_t primitives);
+  void DrawIndexed(uint32_t context, uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
+                   uint32_t startIndex, uint32_t primitives);
+  void DrawQuad(uint32_t context, uint32_t startVertex);
+  // Flags kClearDepth, kClearStencil, kClearColour; colour ARGB. Without a
+  // rectangle and with a viewport over the whole target, the device's clears.
+  void Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
+             uint8_t stencil);
   RenderTargetCache& TargetCache() { return targetCache_; }
   // Binds the block's dirty groups before a draw or a clear; the context
   // index is not used. Without a device context nothing is bound and the
@@ -342,6 +369,7 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderState state_;
   RenderTargetStack targetStack_;
   RenderTargetCache targetCache_{*this};
+  bool partialClearReported_ = false;
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

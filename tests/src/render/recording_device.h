@@ -167,6 +167,9 @@ class RecordingDevice final : public RenderDevice,
   std::array<DeviceView*, 16> pixelViews{};
   uint32_t indexFormat = 0;
   uint32_t indexOffset = 0;
+  // The last draw's vertex or index count and instance count.
+  uint32_t drawCount = 0;
+  uint32_t drawInstances = 0;
   const DeviceView* clearedView = nullptr;
   float clearColour[4] = {};
 
@@ -223,11 +226,23 @@ class RecordingDevice final : public RenderDevice,
   void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
   void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
                              DeviceTexture& source, uint32_t sourceSubresource) override;
-  void Draw(uint32_t, uint32_t) override { Note("Draw"); }
-  void DrawIndexed(uint32_t, uint32_t, int32_t) override { Note("DrawIndexed"); }
-  void DrawInstanced(uint32_t, uint32_t, uint32_t) override { Note("DrawInstanced"); }
-  void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t) override {
+  void Draw(uint32_t count, uint32_t) override {
+    Note("Draw");
+    drawCount = count;
+  }
+  void DrawIndexed(uint32_t count, uint32_t, int32_t) override {
+    Note("DrawIndexed");
+    drawCount = count;
+  }
+  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t) override {
+    Note("DrawInstanced");
+    drawCount = count;
+    drawInstances = instances;
+  }
+  void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t, int32_t) override {
     Note("DrawIndexedInstanced");
+    drawCount = count;
+    drawInstances = instances;
   }
   void ResolveSubresource(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t, uint32_t) override {
     ++resolves;

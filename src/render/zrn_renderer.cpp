@@ -58,6 +58,8 @@ IRenderer::~IRenderer() {
     backBuffer_ = nullptr;
   }
   targetCache_.Clear();
+  cursors_.clear();
+  display_.Clear();
   ReleaseDeferred();
   stateCaches_.Destroy();
   constantBuffers_.Clear();

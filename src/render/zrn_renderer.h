@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/module.h"
@@ -22,6 +23,7 @@
 #include "resources/textures/null_texture_device.h"
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
+#include "src/render/zrn_renddisplay.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/render/zrn_rendtargetcache.h"
@@ -116,25 +118,34 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual void BeforeReset();
   virtual void AfterReset();
   virtual bool GenerateOfflineShaderCache() { return false; }
-  virtual bool GetAdapter(uint32_t index, void* out) { return false; }
-  virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out) { return false; }
+  // Out receives the record's address (const DisplayAdapter*, const
+  // DisplayOutput*) when given.
+  virtual bool GetAdapter(uint32_t index, void* out);
+  virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out);
   virtual bool EnterFullscreen(bool force) { return false; }
   virtual bool LeaveFullscreen(bool force) { return false; }
   virtual void ResetContextState(uint32_t context);
-  virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply) {
-    return false;
+  virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply);
+  virtual uint32_t GetQualityPairCount() { return display_.QualityPairCount(); }
+  virtual const std::pair<uint32_t, uint32_t>* GetQualityPair(uint32_t index) {
+    return display_.QualityPair(index);
   }
-  virtual uint32_t GetQualityPairCount() { return 0; }
-  virtual uint32_t GetQualityPair(uint32_t index) { return 0; }
-  virtual void SetQualityPair(uint32_t first, uint32_t second) {}
-  virtual void AddDisplayMode(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
-                              uint32_t format) {}
+  virtual bool SetQualityPair(uint32_t first, uint32_t second) {
+    display_.SelectQualityPair(first, second);
+    return true;
+  }
+  virtual int32_t AddDisplayMode(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
+                                 uint32_t format) {
+    return display_.AddMode(adapter, output, width, height, format);
+  }
+  // Out receives a OutputMode when given.
   virtual bool GetDisplayMode(uint32_t adapter, uint32_t output, uint32_t index, void* out) {
-    return false;
+    return display_.GetMode(adapter, output, index, static_cast<OutputMode*>(out));
   }
+  // Adapter or output -1: the selected one.
   virtual int32_t FindDisplayMode(uint32_t width, uint32_t height, uint32_t adapter,
                                   uint32_t output) {
-    return -1;
+    return display_.Find(width, height, adapter, output);
   }
   virtual bool Slot17() { return true; }
   virtual int32_t CheckDevice() { return 0; }
@@ -196,14 +207,15 @@ class IRenderer : public Renderer, public TextureDevice {
   // The id of the equal registered declaration, or of a copy registered
   // now; -1 for none.
   virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration);
+  // A rectangle of all zeros: the texture's size. The new count (the
+  // cursor's 1-based index), or -1.
   virtual int32_t CreateCursor(Texture* texture, const GpuRect& rect, int32_t hotspotX,
-                               int32_t hotspotY) {
-    return -1;
-  }
-  virtual void SetCursor(int32_t index, bool force) {}
+                               int32_t hotspotY);
+  // The previous index; index 0 changes nothing.
+  virtual int32_t SetCursor(int32_t index, bool force);
   virtual void Slot56() {}
-  virtual void RefreshCursor() {}
-  virtual void ShowCursor(bool show, bool force) { cursorShown_ = show; }
+  virtual void RefreshCursor();
+  virtual bool ShowCursor(bool show, bool force);
   virtual bool IsCursorShown() { return cursorShown_; }
   virtual void DumpResources();
   virtual const char* GetPlatformName(uint32_t index);
@@ -292,6 +304,17 @@ class IRenderer : public Renderer, public TextureDevice {
   void Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
              uint8_t stencil);
   RenderTargetCache& TargetCache() { return targetCache_; }
+  DisplayModes& Display() { return display_; }
+  // Stores the settings; the ramp reaches an output only with a device,
+  // a main swap chain and the output's gamma capabilities.
+  void SetGammaRamp(int32_t gamma, int32_t contrast, int32_t brightness);
+  std::array<int32_t, 3> GammaSettings() const { return gamma_; }
+  int32_t CurrentCursor() const { return cursorIndex_; }
+  struct CursorHotspot {
+    int32_t x;
+    int32_t y;
+  };
+  CursorHotspot CursorHotspotOf(int32_t index) const;
   // Binds the block's dirty groups before a draw or a clear; the context
   // index is not used. Without a device context nothing is bound and the
   // first stream's instance count is answered.
@@ -355,7 +378,7 @@ class IRenderer : public Renderer, public TextureDevice {
   PresentationSettings presentation_;
   uint32_t wantedSamples_ = 0;
   uint32_t wantedQuality_ = 0;
-  std::array<uint8_t, 3> gamma_{50, 50, 50};
+  std::array<int32_t, 3> gamma_{50, 50, 50};
   bool cursorShown_ = true;
   int32_t cursorIndex_ = 0;
 
@@ -370,6 +393,13 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderTargetStack targetStack_;
   RenderTargetCache targetCache_{*this};
   bool partialClearReported_ = false;
+  DisplayModes display_;
+  struct CursorRecord {
+    TextureRef texture;
+    int32_t hotspotX = 0;
+    int32_t hotspotY = 0;
+  };
+  std::vector<CursorRecord> cursors_;
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

@@ -1,6 +1,7 @@
 // The renderer's setters, draw calls and clears over its render-state
 // block.
 
+#include <algorithm>
 #include <cmath>
 
 #include "src/render/zrn_renderer.h"

@@ -57,6 +57,9 @@ IRenderer::~IRenderer() {
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
+  targetCache_.Clear();
+  cursors_.clear();
+  display_.Clear();
   ReleaseDeferred();
   stateCaches_.Destroy();
   constantBuffers_.Clear();
@@ -108,6 +111,7 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
   device_ = std::move(device);
   context_ = std::move(context);
   factory_ = std::move(factory);
+  declarations_.SetDevice(device_.get());
   if (device_ == nullptr) return;
   // Sample counts are the new device's.
   ForgetSampleCounts();
@@ -121,6 +125,7 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
 
 void IRenderer::ResetContextState(uint32_t context) {
   if (context != 0) return;
+  state_.Reset(DepthPresetTestWrite);
   stateCaches_.SetLod(SamplerLod{});
 }
 
@@ -399,6 +404,18 @@ void IRenderer::CopySubresourceRegion(DeviceTexture& destination, uint32_t desti
   if (context_ == nullptr) return;
   const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   context_->CopySubresourceRegion(destination, destinationSubresource, source, sourceSubresource);
+}
+
+int32_t IRenderer::RegisterVertexDeclaration(const VertexDeclaration* declaration) {
+  return declaration != nullptr ? declarations_.Register(*declaration) : -1;
+}
+
+int32_t IRenderer::ApplyState(uint32_t, uint32_t topology, uint32_t firstIndex,
+                              RenderState& state) {
+  if (context_ == nullptr) return static_cast<int32_t>(state.streams[0].instances);
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  const StateApplyDevice device{*context_, stateCaches_, &declarations_, DeviceMutex()};
+  return ApplyRenderState(device, topology, firstIndex, state);
 }
 
 }  // namespace zrn

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/module.h"
@@ -22,7 +23,12 @@
 #include "resources/textures/null_texture_device.h"
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
+#include "src/render/zrn_renddisplay.h"
+#include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendtargetcache.h"
+#include "src/render/zrn_rendtargetstack.h"
+#include "src/render/zrn_rendvertexdecl.h"
 
 namespace zrn {
 
@@ -112,25 +118,34 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual void BeforeReset();
   virtual void AfterReset();
   virtual bool GenerateOfflineShaderCache() { return false; }
-  virtual bool GetAdapter(uint32_t index, void* out) { return false; }
-  virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out) { return false; }
+  // Out receives the record's address (const DisplayAdapter*, const
+  // DisplayOutput*) when given.
+  virtual bool GetAdapter(uint32_t index, void* out);
+  virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out);
   virtual bool EnterFullscreen(bool force) { return false; }
   virtual bool LeaveFullscreen(bool force) { return false; }
   virtual void ResetContextState(uint32_t context);
-  virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply) {
-    return false;
+  virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply);
+  virtual uint32_t GetQualityPairCount() { return display_.QualityPairCount(); }
+  virtual const std::pair<uint32_t, uint32_t>* GetQualityPair(uint32_t index) {
+    return display_.QualityPair(index);
   }
-  virtual uint32_t GetQualityPairCount() { return 0; }
-  virtual uint32_t GetQualityPair(uint32_t index) { return 0; }
-  virtual void SetQualityPair(uint32_t first, uint32_t second) {}
-  virtual void AddDisplayMode(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
-                              uint32_t format) {}
+  virtual bool SetQualityPair(uint32_t first, uint32_t second) {
+    display_.SelectQualityPair(first, second);
+    return true;
+  }
+  virtual int32_t AddDisplayMode(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
+                                 uint32_t format) {
+    return display_.AddMode(adapter, output, width, height, format);
+  }
+  // Out receives a OutputMode when given.
   virtual bool GetDisplayMode(uint32_t adapter, uint32_t output, uint32_t index, void* out) {
-    return false;
+    return display_.GetMode(adapter, output, index, static_cast<OutputMode*>(out));
   }
+  // Adapter or output -1: the selected one.
   virtual int32_t FindDisplayMode(uint32_t width, uint32_t height, uint32_t adapter,
                                   uint32_t output) {
-    return -1;
+    return display_.Find(width, height, adapter, output);
   }
   virtual bool Slot17() { return true; }
   virtual int32_t CheckDevice() { return 0; }
@@ -156,19 +171,23 @@ class IRenderer : public Renderer, public TextureDevice {
                                            uint32_t depthFormat, uint32_t multisample,
                                            uint32_t targetFlags, uint32_t textureFlags,
                                            const char* name);
-  virtual int32_t AcquireCachedTarget() { return -1; }
-  virtual void ReleaseCachedTarget(int32_t handle) {}
+  virtual CachedTargetHandle AcquireCachedTarget(uint32_t width, uint32_t height,
+                                                 uint32_t colourFormat, uint32_t depthFormat,
+                                                 uint32_t multisample, uint32_t targetFlags,
+                                                 uint32_t textureFlags);
+  // Lowers the use count of the handle's slot.
+  virtual void ReleaseCachedTarget(int32_t handle);
   virtual SwapChain* CreateSwapChain(void* window, uint32_t width, uint32_t height, uint32_t format,
                                      uint32_t depthFormat, uint32_t multisample) {
     return nullptr;
   }
   virtual void PushRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
-                                uint32_t flags) {}
+                                uint32_t flags);
   virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain) {}
   virtual void SetRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
-                               uint32_t flags) {}
-  virtual void PopRenderTarget(uint32_t slot) {}
-  virtual RenderTarget* GetRenderTarget(uint32_t slot) { return nullptr; }
+                               uint32_t flags);
+  virtual void PopRenderTarget(uint32_t slot);
+  virtual RenderTarget* GetRenderTarget(uint32_t slot);
   virtual void CopyTexture(Texture* destination, uint32_t face, uint32_t mip) {}
   virtual Texture* CreateTextureSlot43() { return nullptr; }
   virtual Texture* CreateTextureSlot44() { return nullptr; }
@@ -185,15 +204,18 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual RenderBuffer* CreateBuffer(uint32_t kind, uint32_t usage, uint32_t bytes, uint32_t stride,
                                      const void* data);
   virtual RenderQuery* CreateQuery(uint32_t type);
-  virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration) { return -1; }
+  // The id of the equal registered declaration, or of a copy registered
+  // now; -1 for none.
+  virtual int32_t RegisterVertexDeclaration(const VertexDeclaration* declaration);
+  // A rectangle of all zeros: the texture's size. The new count (the
+  // cursor's 1-based index), or -1.
   virtual int32_t CreateCursor(Texture* texture, const GpuRect& rect, int32_t hotspotX,
-                               int32_t hotspotY) {
-    return -1;
-  }
-  virtual void SetCursor(int32_t index, bool force) {}
+                               int32_t hotspotY);
+  // The previous index; index 0 changes nothing.
+  virtual int32_t SetCursor(int32_t index, bool force);
   virtual void Slot56() {}
-  virtual void RefreshCursor() {}
-  virtual void ShowCursor(bool show, bool force) { cursorShown_ = show; }
+  virtual void RefreshCursor();
+  virtual bool ShowCursor(bool show, bool force);
   virtual bool IsCursorShown() { return cursorShown_; }
   virtual void DumpResources();
   virtual const char* GetPlatformName(uint32_t index);
@@ -251,6 +273,52 @@ class IRenderer : public Renderer, public TextureDevice {
 
   ConstantBufferCache& ConstantBuffers() { return constantBuffers_; }
   StateObjectCaches& StateCaches() { return stateCaches_; }
+  VertexDeclarationList& VertexDeclarations() { return declarations_; }
+  // The drawing context's render-state block (one context).
+  RenderState& State() { return state_; }
+
+  // Setters: they record in the block and mark what changed; the device
+  // sees it at the next draw or clear. The context index is not used.
+  void SetIndexBuffer(uint32_t context, IndexBuffer* buffer);
+  void SetVertexStream(uint32_t context, uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                       uint32_t stride);
+  void SetPixelShader(uint32_t context, const RenderShader* shader);
+  void SetVertexShader(uint32_t context, const RenderShader* shader);
+  // Id 0 is none.
+  void SetVertexDeclaration(uint32_t context, int32_t id);
+  // Flags bit 0: bind the texture's unresolved view.
+  void SetTexture(uint32_t context, uint32_t slot, Texture* texture, uint32_t flags);
+  void SetVertexTexture(uint32_t context, uint32_t slot, Texture* texture);
+  void SetAuxTexture(uint32_t context, uint32_t slot, Texture* texture);
+  void SetViewport(uint32_t context, const StateViewport& viewport);
+  void SetScissorRect(uint32_t context, const GpuRect& rect);
+
+  // Draws: the pending state applied, then one device draw; nothing
+  // without a device context.
+  void Draw(uint32_t context, uint32_t type, uint32_t startVertex, uint32_t primitives);
+  void DrawIndexed(uint32_t context, uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
+                   uint32_t startIndex, uint32_t primitives);
+  void DrawQuad(uint32_t context, uint32_t startVertex);
+  // Flags kClearDepth, kClearStencil, kClearColour; colour ARGB. Without a
+  // rectangle and with a viewport over the whole target, the device's clears.
+  void Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
+             uint8_t stencil);
+  RenderTargetCache& TargetCache() { return targetCache_; }
+  DisplayModes& Display() { return display_; }
+  // Stores the settings; the ramp reaches an output only with a device,
+  // a main swap chain and the output's gamma capabilities.
+  void SetGammaRamp(int32_t gamma, int32_t contrast, int32_t brightness);
+  std::array<int32_t, 3> GammaSettings() const { return gamma_; }
+  int32_t CurrentCursor() const { return cursorIndex_; }
+  struct CursorHotspot {
+    int32_t x;
+    int32_t y;
+  };
+  CursorHotspot CursorHotspotOf(int32_t index) const;
+  // Binds the block's dirty groups before a draw or a clear; the context
+  // index is not used. Without a device context nothing is bound and the
+  // first stream's instance count is answered.
+  int32_t ApplyState(uint32_t context, uint32_t topology, uint32_t firstIndex, RenderState& state);
   void SetSamplerLodParameters(float mipLodBias, int16_t maxLod, int16_t minLod);
 
   // ---- the texture device seam ----
@@ -310,7 +378,7 @@ class IRenderer : public Renderer, public TextureDevice {
   PresentationSettings presentation_;
   uint32_t wantedSamples_ = 0;
   uint32_t wantedQuality_ = 0;
-  std::array<uint8_t, 3> gamma_{50, 50, 50};
+  std::array<int32_t, 3> gamma_{50, 50, 50};
   bool cursorShown_ = true;
   int32_t cursorIndex_ = 0;
 
@@ -320,6 +388,18 @@ class IRenderer : public Renderer, public TextureDevice {
 
   ConstantBufferCache constantBuffers_;
   StateObjectCaches stateCaches_;
+  VertexDeclarationList declarations_;
+  RenderState state_;
+  RenderTargetStack targetStack_;
+  RenderTargetCache targetCache_{*this};
+  bool partialClearReported_ = false;
+  DisplayModes display_;
+  struct CursorRecord {
+    TextureRef texture;
+    int32_t hotspotX = 0;
+    int32_t hotspotY = 0;
+  };
+  std::vector<CursorRecord> cursors_;
 
   std::atomic<uint32_t> owner_{0};
   void (*restoreFailure_)(const char* message) = nullptr;

@@ -48,6 +48,8 @@ class RenderTarget final : public Texture {
   DeviceView* GetUnresolvedShaderResourceView() const { return ShaderResourceView(); }
   DeviceView* AllocateDX11RTV();
   DeviceView* GetDepthSurfaceSRV();
+  // The depth view GetDepthSurfaceSRV made; null before.
+  DeviceView* DepthShaderView() const { return depthShaderView_.get(); }
   // The "ResolvedDepthTexture" sharing the depth data; made once.
   Texture* GetResolvedDepthTexture();
   void Resolve();

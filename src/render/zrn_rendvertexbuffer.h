@@ -31,6 +31,8 @@ class ElementBuffer : public RenderBuffer {
     return generation == Generation() && appendStart_ >= start;
   }
   uint32_t ElementCount() const { return count_; }
+  // The next AppendMap starts here (at the count: it wraps).
+  void SetAppendPosition(uint32_t element) { appendPosition_ = element; }
   virtual uint32_t ElementSize() const = 0;
 
  protected:

@@ -11,15 +11,15 @@
 
 #include "resources/material_link.h"
 #include "resources/meshes/mesh_instance.h"
+#include "resources/meshes/mesh_render.h"
 #include "src/base_world/decals/decal.h"
 #include "src/base_world/decals/decal_filing.h"
 #include "src/base_world/decals/decal_projector.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/landscape.h"
-#include "resources/meshes/mesh_render.h"
 #include "tests/resources/meshes/support/mesh_test_support.h"
-#include "tests/resources/meshes/support/recording_view.h"
 #include "tests/src/base_world/decals/decal_fixtures.h"
+#include "tests/src/render/recording_device.h"
 #include "tools/mesh_builder/mesh_builder.h"
 
 namespace zrn {
@@ -183,7 +183,7 @@ TEST_F(MeshDecalTest, DrawnDecalsFollowTheSkinAndLieAnEighthAboveIt) {
   animated.LocalPoses()[0].pose.position = {0, 2, 0};
   animated.UpdateMatrices();
 
-  mesh_test::RecordingView view;
+  render_test::RecordingDevice view;
   view.decalDistance = 50;
   MeshRenderRequest request;
   request.entity = &entity_;

@@ -2,6 +2,8 @@
 // device vertices of layout B, buffers made once per level, the CPU arrays
 // let go after upload, culling and the skinned parts' palettes.
 
+#include "resources/meshes/mesh_render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +13,9 @@
 
 #include "resources/material_link.h"
 #include "resources/meshes/mesh_instance.h"
-#include "resources/meshes/mesh_render.h"
 #include "src/base_world/entity.h"
 #include "tests/resources/meshes/support/mesh_test_support.h"
-#include "tests/resources/meshes/support/recording_view.h"
+#include "tests/src/render/recording_device.h"
 #include "tools/mesh_builder/mesh_builder.h"
 
 namespace zrn {
@@ -22,7 +23,7 @@ namespace {
 
 using mesh_builder::MeshDescription;
 using mesh_builder::PartDescription;
-using mesh_test::RecordingView;
+using render_test::RecordingDevice;
 
 // "steel" is drawn whatever the view; "fence" (0x100) is culled against
 // it; "glow" (0x800000) is special and cross-fades its levels.
@@ -133,7 +134,7 @@ class MeshDrawTest : public ::testing::Test {
   const DrawnMaterials materials_;
   const mesh_test::BoneTable bones_{{{"pelvis", {0, 0}}, {"spine", {1, 1}}, {"head", {2, 2}}}};
   Entity entity_;
-  RecordingView view_;
+  RecordingDevice view_;
 };
 
 TEST_F(MeshDrawTest, ALevelsBuffersAreMadeOnceAndEachPartGetsAnItem) {
@@ -145,8 +146,8 @@ TEST_F(MeshDrawTest, ALevelsBuffersAreMadeOnceAndEachPartGetsAnItem) {
   ASSERT_EQ(view_.vertexBuffers.size(), 1u);
   EXPECT_EQ(view_.names[0], "meshes/drawn.xob");
   EXPECT_FALSE(view_.vertexBuffers[0]->dynamic);
-  EXPECT_EQ(view_.vertexBuffers[0]->bytes.size(), level.bytesB);
-  EXPECT_EQ(view_.indexBuffers[0]->bytes.size(), 2u * level.indexTotal);
+  EXPECT_EQ(view_.vertexBuffers[0]->Bytes().size(), level.bytesB);
+  EXPECT_EQ(view_.indexBuffers[0]->Bytes().size(), 2u * level.indexTotal);
   ASSERT_EQ(view_.items.size(), 4u);
   const MeshDrawItem& second = view_.items[1];
   EXPECT_EQ(second.part, 1u);
@@ -158,7 +159,7 @@ TEST_F(MeshDrawTest, ALevelsBuffersAreMadeOnceAndEachPartGetsAnItem) {
   EXPECT_EQ(second.indexBuffer, view_.indexBuffers[0]);
   EXPECT_EQ(view_.passes[1], 3u);
   uint16_t index = 0;
-  std::memcpy(&index, &view_.indexBuffers[0]->bytes[2 * 36], 2);
+  std::memcpy(&index, &view_.indexBuffers[0]->Bytes()[2 * 36], 2);
   EXPECT_EQ(index, 0u) << "the second part's render indices start at its first index";
 
   CountedRef<MeshObject> empty = mesh_test::NewMesh();

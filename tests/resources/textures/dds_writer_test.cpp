@@ -13,8 +13,8 @@
 #include "resources/images/texture_formats.h"
 #include "resources/textures/texture_image_data.h"
 #include "src/system/streams.h"
-#include "tests/resources/textures/cpu_texture_device.h"
 #include "tests/resources/textures/texture_fixture.h"
+#include "tests/src/render/recording_device.h"
 
 namespace zrn {
 namespace {
@@ -29,7 +29,7 @@ uint32_t Word(const std::vector<unsigned char>& file, size_t offset) {
 constexpr size_t kFlags = 8, kHeight = 12, kWidth = 16, kPitch = 20, kMips = 28, kCode = 84,
                  kBits = 88, kCaps = 108, kCaps2 = 112, kDx10 = 128;
 
-class DdsWriterTest : protected texture_test::CpuDeviceHolder,
+class DdsWriterTest : protected render_test::RecordingDeviceHolder,
                       public texture_test::TextureFilesTest {
  protected:
   DdsWriterTest() : TextureFilesTest(&device_) {}
@@ -44,7 +44,7 @@ class DdsWriterTest : protected texture_test::CpuDeviceHolder,
     for (uint32_t slice = 0; slice < texture->Slices(); ++slice)
       for (uint32_t mip = 0; mip < texture->MipCount(); ++mip) {
         auto& level =
-            texture_test::CpuTextureDevice::Of(*texture).At(texture->SubresourceIndex(slice, mip));
+            render_test::RecordingDevice::Of(*texture).At(texture->SubresourceIndex(slice, mip));
         for (size_t i = 0; i < level.bytes.size(); ++i)
           level.bytes[i] = static_cast<unsigned char>(i * 7 + slice + mip);
       }
@@ -76,7 +76,7 @@ class DdsWriterTest : protected texture_test::CpuDeviceHolder,
         ASSERT_TRUE(image.GetLevelData(face, mip, level));
         EXPECT_EQ(
             std::vector<unsigned char>(level.data, level.data + level.levelBytes),
-            texture_test::CpuTextureDevice::Of(texture).Packed(texture.SubresourceIndex(face, mip)))
+            render_test::RecordingDevice::Of(texture).Packed(texture.SubresourceIndex(face, mip)))
             << "face " << face << " mip " << mip;
       }
   }
@@ -176,11 +176,11 @@ TEST_F(DdsWriterTest, AStagingCopyReadsLevelByLevelAndCountsItsOwnSize) {
   EXPECT_FALSE(copy.LockLevel(6, 0, level));
   EXPECT_FALSE(copy.LockLevel(0, 4, level));
   ASSERT_TRUE(copy.LockLevel(2, 1, level));
-  EXPECT_EQ(level.pitch, texture_test::CpuTextureDevice::Of(*copy.GetTexture())
+  EXPECT_EQ(level.pitch, render_test::RecordingDevice::Of(*copy.GetTexture())
                              .At(copy.GetTexture()->SubresourceIndex(2, 1))
                              .rowPitch);
-  EXPECT_EQ(level.data[0], texture_test::CpuTextureDevice::Of(*texture).Packed(
-                               texture->SubresourceIndex(2, 1))[0]);
+  EXPECT_EQ(level.data[0],
+            render_test::RecordingDevice::Of(*texture).Packed(texture->SubresourceIndex(2, 1))[0]);
   copy.UnlockLevel(2, 1);
   EXPECT_EQ(copy.LockedMips(2), 0b10u);
   copy.Release();

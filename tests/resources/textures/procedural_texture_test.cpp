@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "resources/textures/params_texture_device.h"
-#include "tests/resources/textures/cpu_texture_device.h"
+#include "tests/src/render/recording_device.h"
 
 namespace zrn {
 namespace {
@@ -29,7 +29,7 @@ class MipNumbers final : public ProceduralTexture {
 };
 
 TEST(ProceduralTextureTest, AMipmappedTextureGeneratesEveryLevelFromTheOneAbove) {
-  texture_test::CpuTextureDevice device;
+  render_test::RecordingDevice device;
   MipNumbers texture(device, 8, 4, 1, 87, true, false, ResourceName::FromName("gen/mips.proc"));
   ASSERT_NE(texture.GetTexture(), nullptr);
   EXPECT_TRUE(texture.GetTexture()->HasFlags(TEXFLAG_PROCEDURAL));
@@ -45,14 +45,14 @@ TEST(ProceduralTextureTest, AMipmappedTextureGeneratesEveryLevelFromTheOneAbove)
   EXPECT_EQ(texture.levels[2].previousRowBytes, 16u);
   for (uint32_t mip = 0; mip < 4; ++mip)
     for (const unsigned char byte :
-         texture_test::CpuTextureDevice::Of(*texture.GetTexture()).Packed(mip))
+         render_test::RecordingDevice::Of(*texture.GetTexture()).Packed(mip))
       ASSERT_EQ(byte, mip + 1) << mip;
   EXPECT_EQ(texture.GeneratedVersion(), texture.GetTexture()->Version());
   EXPECT_FALSE(texture.NeedsGeneration());
 }
 
 TEST(ProceduralTextureTest, ATextureWithoutMipsCallsItsGeneratorOncePerSlice) {
-  texture_test::CpuTextureDevice device;
+  render_test::RecordingDevice device;
   MipNumbers flat(device, 8, 8, 1, 87, false, false, ResourceName::FromName("gen/flat.proc"));
   ASSERT_TRUE(flat.Generate());
   EXPECT_EQ(flat.levels.size(), 1u);
@@ -64,7 +64,7 @@ TEST(ProceduralTextureTest, ATextureWithoutMipsCallsItsGeneratorOncePerSlice) {
 }
 
 TEST(ParamsTextureDeviceTest, APageIsA256SquareTextureWrittenWholeFromItsImage) {
-  texture_test::CpuTextureDevice device;
+  render_test::RecordingDevice device;
   TextureParamsDevice params(device);
   const std::shared_ptr<ParamsTexture> page = params.CreateTexture();
   ASSERT_NE(page, nullptr);
@@ -79,11 +79,11 @@ TEST(ParamsTextureDeviceTest, APageIsA256SquareTextureWrittenWholeFromItsImage) 
   std::vector<uint8_t> image(256 * 1024);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + 1);
   params.UploadImage(*page, image);
-  EXPECT_EQ(texture_test::CpuTextureDevice::Of(texture).Packed(0),
+  EXPECT_EQ(render_test::RecordingDevice::Of(texture).Packed(0),
             std::vector<unsigned char>(image.begin(), image.end()));
-  const int updates = device.updates;
+  const int updates = device.textureUpdates;
   params.UploadImage(*page, std::span<const uint8_t>(image.data(), 1024));
-  EXPECT_EQ(device.updates, updates) << "a short image writes nothing";
+  EXPECT_EQ(device.textureUpdates, updates) << "a short image writes nothing";
 }
 
 }  // namespace

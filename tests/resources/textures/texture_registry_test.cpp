@@ -6,21 +6,21 @@
 #include <string>
 
 #include "resources/textures/texture_load.h"
-#include "tests/resources/textures/cpu_texture_device.h"
 #include "tests/resources/textures/texture_fixture.h"
+#include "tests/src/render/recording_device.h"
 
 namespace zrn {
 namespace {
 
-using texture_test::CpuTextureDevice;
+using render_test::RecordingDevice;
 using texture_test::TextureLog;
 
-class TextureRegistryTest : protected texture_test::CpuDeviceHolder,
+class TextureRegistryTest : protected render_test::RecordingDeviceHolder,
                             public texture_test::TextureFilesTest {
  protected:
   TextureRegistryTest() : TextureFilesTest(&device_) {}
   TextureRegistry& Registry() { return manager_->Textures(); }
-  CpuTextureDevice& Device() { return device_; }
+  RecordingDevice& Device() { return device_; }
 };
 
 // ---- placeholders and look-up ---------------------------------------------------------------
@@ -39,7 +39,7 @@ TEST_F(TextureRegistryTest, WithADeviceTheFourPlaceholdersHoldTheirPixel) {
     ASSERT_NE(placeholder, nullptr) << c.type;
     EXPECT_EQ(placeholder->Width(), 1u);
     EXPECT_EQ(placeholder->Format(), 87u);
-    EXPECT_EQ(CpuTextureDevice::Of(*placeholder).Packed(0), c.bgra) << c.type;
+    EXPECT_EQ(RecordingDevice::Of(*placeholder).Packed(0), c.bgra) << c.type;
   }
   EXPECT_STREQ(Registry().Placeholder(kTextureTypeNormalDXT)->Name().Name(),
                "NormalDXTMapPlaceHolder");
@@ -154,15 +154,15 @@ TEST_F(TextureRegistryTest, FinishedLoadsTakeTheImagesMipAndFaceFlags) {
   EXPECT_TRUE(cube->HasFlags(TEXFLAG_CUBE));
   EXPECT_TRUE(cube->HasFlags(TEXFLAG_LOADED));
   EXPECT_EQ(cube->Slices(), 6u);
-  EXPECT_EQ(CpuTextureDevice::Of(*cube).SubresourceCount(), 24u);
+  EXPECT_EQ(RecordingDevice::Of(*cube).SubresourceCount(), 24u);
 
   manager_->UnregisterTexture(*cube);
   TextureRef now = manager_->GetTexture("tex/cube.dds", 0, kTextureTypeAlbedo);
   ASSERT_TRUE(now) << "a cube file loads at once too";
   EXPECT_NE(now.Get(), cube.Get());
   EXPECT_TRUE(now->HasFlags(TEXFLAG_CUBE | TEXFLAG_IMMUTABLE));
-  EXPECT_EQ(CpuTextureDevice::Of(*now).Packed(now->SubresourceIndex(5, 3)),
-            CpuTextureDevice::Of(*cube).Packed(cube->SubresourceIndex(5, 3)));
+  EXPECT_EQ(RecordingDevice::Of(*now).Packed(now->SubresourceIndex(5, 3)),
+            RecordingDevice::Of(*cube).Packed(cube->SubresourceIndex(5, 3)));
 }
 
 TEST_F(TextureRegistryTest, AtDetailLevelOneALoadSkipsOneMipMore) {

@@ -8,13 +8,13 @@
 
 #include "resources/images/image_data.h"
 #include "resources/images/texture_formats.h"
-#include "tests/resources/textures/cpu_texture_device.h"
+#include "tests/src/render/recording_device.h"
 
 namespace zrn {
 namespace {
 
-using texture_test::CpuDeviceTexture;
-using texture_test::CpuTextureDevice;
+using render_test::RecordedTexture;
+using render_test::RecordingDevice;
 
 // An image in memory whose every byte is its offset's low byte plus a seed.
 std::unique_ptr<MemoryImageData> PatternImage(uint32_t width, uint32_t height, uint32_t mips,
@@ -46,7 +46,7 @@ class TextureTest : public ::testing::Test {
     return CreateTexture(device_, ResourceName::FromName("t/test.edds"), width, height, depth, mips,
                          format, flags, kTextureTypeDefault);
   }
-  CpuTextureDevice device_;
+  RecordingDevice device_;
 };
 
 // ---- creation ---------------------------------------------------------------------------
@@ -154,14 +154,14 @@ TEST_F(TextureTest, AViewSharesTheDeviceTextureWhichLeavesTheTotalOnlyWithItsLas
 }
 
 TEST_F(TextureTest, CreationRetriesThroughTheOutOfMemoryHandlerSixTimesAtMost) {
-  device_.refuseCreations = 2;
+  device_.failTextures = 2;
   EXPECT_TRUE(Make(4, 4, 1, 1, 87, 0)) << "the third attempt succeeds";
-  EXPECT_EQ(device_.creationCalls, 3);
-  device_.creationCalls = 0;
-  device_.refuseCreations = 100;
+  EXPECT_EQ(device_.textureCreations, 3);
+  device_.textureCreations = 0;
+  device_.failTextures = 100;
   EXPECT_FALSE(Make(4, 4, 1, 1, 87, 0));
-  EXPECT_LE(device_.creationCalls, Texture::kCreationAttempts);
-  EXPECT_GE(device_.creationCalls, 1);
+  EXPECT_LE(device_.textureCreations, Texture::kCreationAttempts);
+  EXPECT_GE(device_.textureCreations, 1);
 }
 
 TEST_F(TextureTest, SizesPastTheImageLimitsOrFormatsWithoutASizeAreNotMade) {
@@ -169,7 +169,7 @@ TEST_F(TextureTest, SizesPastTheImageLimitsOrFormatsWithoutASizeAreNotMade) {
   EXPECT_FALSE(Make(kMaxImageSide + 1, 4, 1, 1, 87, 0));
   EXPECT_FALSE(Make(4, 4, 1, 1, 72, 0)) << "unit size 0";
   EXPECT_FALSE(Make(4, 4, 1, 4, 87, 0)) << "more mips than the chain has";
-  EXPECT_EQ(device_.creationCalls, 0);
+  EXPECT_EQ(device_.textureCreations, 0);
 }
 
 // ---- fills ---------------------------------------------------------------------------------
@@ -177,7 +177,7 @@ TEST_F(TextureTest, SizesPastTheImageLimitsOrFormatsWithoutASizeAreNotMade) {
 TEST_F(TextureTest, FillColorPacksChannelsAsBgraBytes) {
   const TextureRef texture = Make(2, 2, 1, 1, 87, 0);
   ASSERT_EQ(texture->FillColor(1, 0, 0, 1, 0, 0, 2, 2), kImageOk);
-  const std::vector<unsigned char> bytes = CpuTextureDevice::Of(*texture).Packed(0);
+  const std::vector<unsigned char> bytes = RecordingDevice::Of(*texture).Packed(0);
   for (size_t pixel = 0; pixel < 4; ++pixel) {
     EXPECT_EQ(bytes[pixel * 4 + 0], 0) << "B";
     EXPECT_EQ(bytes[pixel * 4 + 1], 0) << "G";
@@ -185,7 +185,7 @@ TEST_F(TextureTest, FillColorPacksChannelsAsBgraBytes) {
     EXPECT_EQ(bytes[pixel * 4 + 3], 255) << "A";
   }
   ASSERT_EQ(texture->FillColor(0.5f, 2.0f, -1.0f, 0.25f, 1, 1, 1, 1), kImageOk);
-  const std::vector<unsigned char> part = CpuTextureDevice::Of(*texture).Packed(0);
+  const std::vector<unsigned char> part = RecordingDevice::Of(*texture).Packed(0);
   EXPECT_EQ(std::vector<unsigned char>(part.begin() + 12, part.end()),
             (std::vector<unsigned char>{0, 255, 128, 64}))
       << "a rectangle is boxed; 127.5 rounds to even, channels out of 0 ... 1 are clamped";
@@ -198,7 +198,7 @@ TEST_F(TextureTest, FillWritesZerosForFormatsItCannotFill) {
   const TextureRef texture = Make(2, 2, 1, 1, 2, 0);  // 16-byte pixels
   ASSERT_TRUE(texture);
   ASSERT_EQ(texture->Fill(0xFFFFFFFF, 0, 0, 2, 2), kImageOk);
-  for (const unsigned char byte : CpuTextureDevice::Of(*texture).Packed(0)) ASSERT_EQ(byte, 0);
+  for (const unsigned char byte : RecordingDevice::Of(*texture).Packed(0)) ASSERT_EQ(byte, 0);
 }
 
 TEST_F(TextureTest, FillAndUploadReachEverySliceOfAnArray) {
@@ -207,7 +207,7 @@ TEST_F(TextureTest, FillAndUploadReachEverySliceOfAnArray) {
   EXPECT_EQ(texture->Slices(), 3u);
   ASSERT_EQ(texture->Fill(0x11223344, 0, 0, 2, 2), kImageOk);
   for (uint32_t slice = 0; slice < 3; ++slice)
-    EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(slice)[0], 0x44) << slice;
+    EXPECT_EQ(RecordingDevice::Of(*texture).Packed(slice)[0], 0x44) << slice;
   EXPECT_EQ(texture->UpdateLevel(3, 0, std::vector<unsigned char>(16).data(), nullptr),
             kImageDamaged)
       << "the fourth slice of a three-slice array";
@@ -232,7 +232,7 @@ TEST_F(TextureTest, AnImmutableTextureLocksACpuBufferOnlyBeforeItHasItsDeviceTex
   texture->Unlock(0);
   ASSERT_NE(texture->GetDeviceTexture(), nullptr) << "the unlock made it from the buffer";
   EXPECT_EQ(device_.created.back().usage, DeviceUsage::kImmutable);
-  EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(0)[63], 63);
+  EXPECT_EQ(RecordingDevice::Of(*texture).Packed(0)[63], 63);
   EXPECT_TRUE(device_.resources.count(texture.Get()));
   EXPECT_FALSE(texture->Lock(0, nullptr, lock, nullptr, false))
       << "an immutable device texture is never written";
@@ -264,10 +264,10 @@ TEST_F(TextureTest, LocksOfTheWrongKindOrOutsideTheLevelAreRefused) {
   inside.y1 = 3;
   ASSERT_TRUE(flat->Lock(0, &inside, lock, nullptr, false));
   EXPECT_EQ(device_.mapModes.back(), DeviceMapMode::kWriteDiscard);
-  EXPECT_EQ(lock.data, CpuTextureDevice::Of(*flat).At(0).bytes.data() + 4 + 2 * 32)
+  EXPECT_EQ(lock.data, RecordingDevice::Of(*flat).At(0).bytes.data() + 4 + 2 * 32)
       << "moved to the box";
   flat->Unlock(0);
-  EXPECT_EQ(device_.unmaps, 1);
+  EXPECT_EQ(device_.textureUnmaps, 1);
   ASSERT_TRUE(volume->LockVolume(0, nullptr, lock, nullptr, false));
   EXPECT_EQ(lock.slicePitch, 8u * 32u);
   volume->Unlock(0);
@@ -281,7 +281,7 @@ TEST_F(TextureTest, UploadImageWritesEveryLevelOfEveryFace) {
   ASSERT_EQ(texture->UploadImage(*image, 0, 0, 0), kImageOk);
   for (uint32_t face = 0; face < 6; ++face)
     for (uint32_t mip = 0; mip < 4; ++mip)
-      EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(texture->SubresourceIndex(face, mip)),
+      EXPECT_EQ(RecordingDevice::Of(*texture).Packed(texture->SubresourceIndex(face, mip)),
                 LevelBytes(*image, face, mip))
           << face << " " << mip;
 
@@ -289,7 +289,7 @@ TEST_F(TextureTest, UploadImageWritesEveryLevelOfEveryFace) {
   const TextureRef immutable = Make(8, 8, 1, 4, 87, TEXFLAG_IMMUTABLE);
   ASSERT_EQ(immutable->UploadImage(*flat, 0, 0, 0), kImageOk);
   EXPECT_EQ(device_.created.back().usage, DeviceUsage::kImmutable);
-  EXPECT_EQ(CpuTextureDevice::Of(*immutable).Packed(3), LevelBytes(*flat, 0, 3));
+  EXPECT_EQ(RecordingDevice::Of(*immutable).Packed(3), LevelBytes(*flat, 0, 3));
   EXPECT_EQ(immutable->UploadImage(*flat, 0, 0, 0), kImageDamaged)
       << "an immutable texture is uploaded once";
 }
@@ -297,10 +297,10 @@ TEST_F(TextureTest, UploadImageWritesEveryLevelOfEveryFace) {
 TEST_F(TextureTest, AnImageSmallerOrOffsetIsWrittenIntoItsBoxAndNothingElse) {
   device_.pitchPadding = 12;
   const TextureRef texture = Make(8, 8, 1, 2, 87, 0);
-  const std::vector<unsigned char> before = CpuTextureDevice::Of(*texture).Packed(0);
+  const std::vector<unsigned char> before = RecordingDevice::Of(*texture).Packed(0);
   const auto image = PatternImage(2, 2, 2, 87);
   ASSERT_EQ(texture->UploadImage(*image, 4, 2, 0), kImageOk);
-  const std::vector<unsigned char> after = CpuTextureDevice::Of(*texture).Packed(0);
+  const std::vector<unsigned char> after = RecordingDevice::Of(*texture).Packed(0);
   const std::vector<unsigned char> source = LevelBytes(*image, 0, 0);
   for (uint32_t y = 0; y < 8; ++y)
     for (uint32_t x = 0; x < 8; ++x) {
@@ -313,7 +313,7 @@ TEST_F(TextureTest, AnImageSmallerOrOffsetIsWrittenIntoItsBoxAndNothingElse) {
                 : std::vector<unsigned char>(before.begin() + at, before.begin() + at + 4);
       EXPECT_EQ(pixel, expected) << x << "," << y;
     }
-  const std::vector<unsigned char> mip1 = CpuTextureDevice::Of(*texture).Packed(1);
+  const std::vector<unsigned char> mip1 = RecordingDevice::Of(*texture).Packed(1);
   EXPECT_EQ(std::vector<unsigned char>(mip1.begin() + (1 * 4 + 2) * 4,
                                        mip1.begin() + (1 * 4 + 2) * 4 + 4),
             LevelBytes(*image, 0, 1))
@@ -323,8 +323,8 @@ TEST_F(TextureTest, AnImageSmallerOrOffsetIsWrittenIntoItsBoxAndNothingElse) {
 TEST_F(TextureTest, MismatchesAndOutOfRangeUpdatesGiveThreeAndChangeNothing) {
   const TextureRef texture = Make(8, 8, 1, 2, 87, 0);
   ASSERT_EQ(texture->Fill(0x01020304, 0, 0, 8, 8), kImageOk);
-  const std::vector<unsigned char> before = CpuTextureDevice::Of(*texture).Packed(0);
-  const int updatesBefore = device_.updates;
+  const std::vector<unsigned char> before = RecordingDevice::Of(*texture).Packed(0);
+  const int updatesBefore = device_.textureUpdates;
 
   const auto otherFormat = PatternImage(8, 8, 2, 88);
   const auto cube = PatternImage(8, 8, 2, 87, kImageCube);
@@ -354,8 +354,8 @@ TEST_F(TextureTest, MismatchesAndOutOfRangeUpdatesGiveThreeAndChangeNothing) {
         << c.what;
   const TextureBox empty{2, 2, 2, 4, 0, 1};
   EXPECT_EQ(texture->UpdateLevel(0, 0, data.data(), &empty), kImageOk) << "an empty box is no work";
-  EXPECT_EQ(device_.updates, updatesBefore);
-  EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(0), before);
+  EXPECT_EQ(device_.textureUpdates, updatesBefore);
+  EXPECT_EQ(RecordingDevice::Of(*texture).Packed(0), before);
 
   const TextureRef immutable = Make(8, 8, 1, 1, 87, TEXFLAG_IMMUTABLE);
   EXPECT_EQ(immutable->UpdateLevel(0, 0, data.data(), nullptr), kImageDamaged);
@@ -367,10 +367,10 @@ TEST_F(TextureTest, DynamicAndStagingLevelsAreWrittenThroughALockAcrossPitches) 
     const TextureRef texture = Make(4, 4, 1, 1, 87, flags);
     std::vector<unsigned char> data(64);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 3);
-    const int updates = device_.updates;
+    const int updates = device_.textureUpdates;
     ASSERT_EQ(texture->UpdateLevel(0, 0, data.data(), nullptr), kImageOk);
-    EXPECT_EQ(device_.updates, updates) << "mapped, not updated";
-    EXPECT_EQ(CpuTextureDevice::Of(*texture).Packed(0), data);
+    EXPECT_EQ(device_.textureUpdates, updates) << "mapped, not updated";
+    EXPECT_EQ(RecordingDevice::Of(*texture).Packed(0), data);
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(TextureTest, CopyFromALongerChainCopiesItsLastMips) {
   ASSERT_EQ(target->CopyFrom(*source), kImageOk);
   EXPECT_EQ(device_.regionCopies,
             (std::vector<std::pair<uint32_t, uint32_t>>{{0, 7}, {1, 8}, {2, 9}}));
-  EXPECT_EQ(CpuTextureDevice::Of(*target).Packed(0), CpuTextureDevice::Of(*source).Packed(7));
+  EXPECT_EQ(RecordingDevice::Of(*target).Packed(0), RecordingDevice::Of(*source).Packed(7));
 
   const TextureRef same = Make(512, 512, 1, 10, 87, 0);
   ASSERT_EQ(same->CopyFrom(*source), kImageOk);

@@ -1,17 +1,30 @@
 #pragma once
 // A graphics device that keeps what it makes in memory and records the
-// calls it is given, so the renderer's device paths run in tests: buffers
-// hold their bytes, views, states and queries keep their descriptions, and
-// the device can refuse a number of creations as a device out of memory
-// does.
+// calls it is given, so device paths run in tests: buffers hold their
+// bytes, textures every subresource (rows a padded pitch apart when the test
+// asks, so that copies between pitches show), views, states and queries keep
+// their descriptions, and the device can refuse a number of creations as a
+// device out of memory does.
+//
+// It is also the device that textures and meshes see without a renderer:
+// the texture seam and the buffer half of the mesh drawing seam work on the
+// same buffers and textures the renderer's device calls do; the drawing
+// half records the frame memory, items and decal lists it is given.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "resources/meshes/mesh_render.h"
+#include "resources/textures/texture_device.h"
+#include "resources/textures/zrn_texture.h"
 #include "src/render/device/render_device.h"
 
 namespace zrn::render_test {
@@ -22,10 +35,31 @@ struct RecordedBuffer final : GpuBuffer {
   bool madeWithData = false;
 };
 
-struct RecordedTexture final : DeviceTexture {
+class RecordedTexture final : public DeviceTexture {
+ public:
+  struct Level {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+    uint32_t rowPitch = 0;
+    uint32_t rows = 0;  // block rows for block formats
+    std::vector<unsigned char> bytes;
+  };
+
+  RecordedTexture(const DeviceTextureDesc& desc, uint32_t pitchPadding);
   const DeviceTextureDesc& Desc() const override { return desc; }
+  uint32_t SubresourceCount() const { return static_cast<uint32_t>(levels_.size()); }
+  Level& At(uint32_t subresource) { return levels_.at(subresource); }
+  const Level& At(uint32_t subresource) const { return levels_.at(subresource); }
+  // The packed bytes of a subresource's rows, without the pitch padding.
+  std::vector<unsigned char> Packed(uint32_t subresource) const;
+
   DeviceTextureDesc desc;
+  // The description the renderer's device call gave (none for the seam's).
   GpuTexture2DDesc made;
+
+ private:
+  std::vector<Level> levels_;
 };
 
 struct RecordedView final : DeviceView {
@@ -52,17 +86,33 @@ struct RecordedQuery final : GpuQuery {
   uint64_t result = 1;
 };
 
+// A mesh's buffer: one of the device's buffers, which the mesh owns.
+struct RecordedMeshBuffer final : MeshDeviceBuffer {
+  std::vector<uint8_t>& Bytes() const { return buffer->bytes; }
+  std::shared_ptr<RecordedBuffer> buffer;
+  bool dynamic = false;
+  int writes = 0;
+};
+
 struct RecordedMap {
   uint32_t type = 0;
   uint32_t flags = 0;
 };
 
-class RecordingDevice final : public RenderDevice, public RenderContext, public GpuFactory {
+class RecordingDevice final : public RenderDevice,
+                              public RenderContext,
+                              public GpuFactory,
+                              public TextureDevice,
+                              public MeshRenderView {
  public:
   // ---- what the test sets ----
   // The next this many buffer (or texture) creations fail.
   int failBuffers = 0;
   int failTextures = 0;
+  // Bytes added to every row pitch of the textures made.
+  uint32_t pitchPadding = 0;
+  // What IsDeviceThread answers.
+  bool deviceThread = true;
   int failViews = 0;
   int failQueries = 0;
   // Formats that multisample, with the largest count that has quality
@@ -75,6 +125,8 @@ class RecordingDevice final : public RenderDevice, public RenderContext, public 
   std::vector<std::string> calls;
   std::vector<RecordedMap> maps;
   std::vector<std::shared_ptr<RecordedBuffer>> buffers;
+  // The textures the renderer's device calls made (the seam's are not kept,
+  // so that their last reference is the texture's).
   std::vector<std::shared_ptr<RecordedTexture>> textures;
   std::vector<std::shared_ptr<RecordedView>> views;
   std::vector<std::shared_ptr<RecordedState>> states;
@@ -85,8 +137,46 @@ class RecordingDevice final : public RenderDevice, public RenderContext, public 
   DeviceBox lastBoxValue;
   int resolves = 0;
   int formatChecks = 0;
+  // Textures: creations asked (refused ones too), their descriptions, maps,
+  // unmaps, updates and copies.
+  int textureCreations = 0;
+  std::vector<DeviceTextureDesc> created;
+  std::vector<DeviceMapMode> mapModes;
+  int textureUnmaps = 0;
+  int textureUpdates = 0;
+  int resourceCopies = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> regionCopies;  // destination, source
+  std::vector<ShaderViewKind> shaderViews;
+  // The texture seam's resource list and the textures queued for release.
+  std::set<Texture*> resources;
+  std::vector<std::unique_ptr<Texture>> released;
+  // Meshes: the buffers made (the meshes own them; these only watch), their
+  // names, the frame memory handed out, the items and decal lists filed.
+  std::vector<RecordedMeshBuffer*> indexBuffers;
+  std::vector<RecordedMeshBuffer*> vertexBuffers;
+  std::vector<std::string> names;
+  std::deque<std::vector<uint8_t>> frameMemory;
+  std::vector<MeshDrawItem> items;
+  std::vector<uint32_t> passes;
+  std::vector<const DecalGroup*> rigidDecals;
+
+  // The binding calls with their slots, in order: "SetShaderResources
+  // pixel 3 1" (first slot, count), "OMSetRenderTargets 0 2".
+  std::vector<std::string> bindings;
+  // The pixel stage's bound views, as PSGetShaderResources answers them.
+  std::array<DeviceView*, 16> pixelViews{};
+  uint32_t indexFormat = 0;
+  uint32_t indexOffset = 0;
+  // The last draw's vertex or index count and instance count.
+  uint32_t drawCount = 0;
+  uint32_t drawInstances = 0;
+  const DeviceView* clearedView = nullptr;
+  float clearColour[4] = {};
 
   size_t CallCount(const std::string& name) const;
+  static RecordedTexture& Of(const Texture& texture) {
+    return static_cast<RecordedTexture&>(*texture.GetDeviceTexture());
+  }
 
   // ---- device ----
   int32_t CreateBuffer(const GpuBufferDesc& desc, const void* initial,
@@ -127,19 +217,32 @@ class RecordingDevice final : public RenderDevice, public RenderContext, public 
   void Unmap(GpuBuffer& buffer, uint32_t subresource) override;
   void UpdateSubresource(GpuBuffer& buffer, uint32_t subresource, const DeviceBox* box,
                          const void* data) override;
-  int32_t Map(DeviceTexture&, uint32_t, uint32_t, uint32_t, DeviceMapped&) override;
-  void Unmap(DeviceTexture&, uint32_t) override;
-  void UpdateSubresource(DeviceTexture&, uint32_t, const DeviceBox*, const void*, uint32_t,
-                         uint32_t) override;
-  void Draw(uint32_t, uint32_t) override { Note("Draw"); }
-  void DrawIndexed(uint32_t, uint32_t, int32_t) override { Note("DrawIndexed"); }
-  void DrawInstanced(uint32_t, uint32_t, uint32_t) override { Note("DrawInstanced"); }
-  void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t) override {
-    Note("DrawIndexedInstanced");
+  int32_t Map(DeviceTexture& texture, uint32_t subresource, uint32_t mapType, uint32_t flags,
+              DeviceMapped& out) override;
+  // Both the context's and the texture seam's.
+  void Unmap(DeviceTexture& texture, uint32_t subresource) override;
+  void UpdateSubresource(DeviceTexture& texture, uint32_t subresource, const DeviceBox* box,
+                         const void* data, uint32_t rowPitch, uint32_t depthPitch) override;
+  void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
+  void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
+                             DeviceTexture& source, uint32_t sourceSubresource) override;
+  void Draw(uint32_t count, uint32_t) override {
+    Note("Draw");
+    drawCount = count;
   }
-  void CopyResource(DeviceTexture&, DeviceTexture&) override { Note("CopyResource"); }
-  void CopySubresourceRegion(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t) override {
-    Note("CopySubresourceRegion");
+  void DrawIndexed(uint32_t count, uint32_t, int32_t) override {
+    Note("DrawIndexed");
+    drawCount = count;
+  }
+  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t) override {
+    Note("DrawInstanced");
+    drawCount = count;
+    drawInstances = instances;
+  }
+  void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t, int32_t) override {
+    Note("DrawIndexedInstanced");
+    drawCount = count;
+    drawInstances = instances;
   }
   void ResolveSubresource(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t, uint32_t) override {
     ++resolves;
@@ -147,35 +250,47 @@ class RecordingDevice final : public RenderDevice, public RenderContext, public 
   }
   void ClearState() override { Note("ClearState"); }
   void Flush() override { Note("Flush"); }
-  void OMSetRenderTargets(std::span<DeviceView* const>, DeviceView*) override {
+  void OMSetRenderTargets(std::span<DeviceView* const> targets, DeviceView*) override {
     Note("OMSetRenderTargets");
+    Bind("OMSetRenderTargets", 0, static_cast<uint32_t>(targets.size()));
   }
   void OMSetBlendState(GpuState*, const float[4], uint32_t) override { Note("OMSetBlendState"); }
   void OMSetDepthStencilState(GpuState*, uint32_t) override { Note("OMSetDepthStencilState"); }
   void RSSetState(GpuState*) override { Note("RSSetState"); }
   void RSSetViewports(std::span<const GpuViewport>) override { Note("RSSetViewports"); }
   void RSSetScissorRects(std::span<const GpuRect>) override { Note("RSSetScissorRects"); }
-  void ClearRenderTargetView(DeviceView&, const float[4]) override {
+  void ClearRenderTargetView(DeviceView& view, const float colour[4]) override {
     Note("ClearRenderTargetView");
+    clearedView = &view;
+    std::copy(colour, colour + 4, clearColour);
   }
   void ClearDepthStencilView(DeviceView&, uint32_t, float, uint8_t) override {
     Note("ClearDepthStencilView");
   }
   void IASetInputLayout(GpuState*) override { Note("IASetInputLayout"); }
-  void IASetVertexBuffers(uint32_t, std::span<GpuBuffer* const>, std::span<const uint32_t>,
-                          std::span<const uint32_t>) override {
+  void IASetVertexBuffers(uint32_t first, std::span<GpuBuffer* const> buffers,
+                          std::span<const uint32_t>, std::span<const uint32_t>) override {
     Note("IASetVertexBuffers");
+    Bind("IASetVertexBuffers", first, static_cast<uint32_t>(buffers.size()));
   }
-  void IASetIndexBuffer(GpuBuffer*, uint32_t, uint32_t) override { Note("IASetIndexBuffer"); }
+  void IASetIndexBuffer(GpuBuffer*, uint32_t format, uint32_t offset) override {
+    Note("IASetIndexBuffer");
+    indexFormat = format;
+    indexOffset = offset;
+  }
   void IASetPrimitiveTopology(uint32_t) override { Note("IASetPrimitiveTopology"); }
   void VSSetShader(GpuState*) override { Note("VSSetShader"); }
   void PSSetShader(GpuState*) override { Note("PSSetShader"); }
-  void SetShaderResources(GpuStage, uint32_t, std::span<DeviceView* const>) override {
-    Note("SetShaderResources");
+  void SetShaderResources(GpuStage stage, uint32_t first,
+                          std::span<DeviceView* const> views) override;
+  void SetSamplers(GpuStage stage, uint32_t first, std::span<GpuState* const> samplers) override {
+    Note("SetSamplers");
+    Bind("SetSamplers", first, static_cast<uint32_t>(samplers.size()), stage);
   }
-  void SetSamplers(GpuStage, uint32_t, std::span<GpuState* const>) override { Note("SetSamplers"); }
-  void SetConstantBuffers(GpuStage, uint32_t, std::span<GpuBuffer* const>) override {
+  void SetConstantBuffers(GpuStage stage, uint32_t first,
+                          std::span<GpuBuffer* const> buffers) override {
     Note("SetConstantBuffers");
+    Bind("SetConstantBuffers", first, static_cast<uint32_t>(buffers.size()), stage);
   }
   void PSGetShaderResources(uint32_t, std::span<DeviceView*> out) override;
   void Begin(GpuQuery& query) override;
@@ -187,9 +302,57 @@ class RecordingDevice final : public RenderDevice, public RenderContext, public 
                           std::shared_ptr<GpuSwapChain>& out) override;
   int32_t MakeWindowAssociation(void*, uint32_t) override { return kGpuOk; }
 
+  // ---- textures without a renderer ----
+  bool HasDevice() override { return true; }
+  std::shared_ptr<DeviceTexture> CreateTexture(
+      const DeviceTextureDesc& desc, std::span<const DeviceSubresourceData> initial) override;
+  std::shared_ptr<DeviceView> CreateShaderResourceView(DeviceTexture& texture,
+                                                       ShaderViewKind kind) override;
+  std::shared_ptr<DeviceView> CreateRenderTargetView(DeviceTexture& texture, uint32_t slice,
+                                                     uint32_t mip) override;
+  std::shared_ptr<DeviceView> CreateUnorderedAccessView(DeviceTexture& texture, uint32_t slice,
+                                                        uint32_t mip) override;
+  bool Map(DeviceTexture& texture, uint32_t subresource, DeviceMapMode mode,
+           DeviceMapped& mapped) override;
+  std::recursive_mutex& DeviceLock() override { return lock_; }
+  bool IsDeviceThread() const override { return deviceThread; }
+  void AddResource(Texture& texture) override { resources.insert(&texture); }
+  void RemoveResource(Texture& texture) override { resources.erase(&texture); }
+  void QueueRelease(std::unique_ptr<Texture> texture) override {
+    released.push_back(std::move(texture));
+  }
+
+  // ---- meshes without a renderer ----
+  std::unique_ptr<MeshDeviceBuffer> CreateIndexBuffer(std::span<const uint16_t> indices,
+                                                      bool dynamic, const char* name) override;
+  std::unique_ptr<MeshDeviceBuffer> CreateVertexBuffer(std::span<const uint8_t> bytes, bool dynamic,
+                                                       const char* name) override;
+  void WriteBuffer(MeshDeviceBuffer& buffer, uint32_t offset,
+                   std::span<const uint8_t> bytes) override;
+  std::span<uint8_t> AllocateFrameMemory(uint32_t bytes) override;
+  void FileItem(const MeshDrawItem& item, uint32_t pass) override {
+    items.push_back(item);
+    passes.push_back(pass);
+  }
+  void DrawRigidDecals(const DecalGroup& list, const Matrix4&, uint32_t) override {
+    rigidDecals.push_back(&list);
+  }
+
  private:
   void Note(const char* call);
+  void Bind(const char* call, uint32_t first, uint32_t count);
+  void Bind(const char* call, uint32_t first, uint32_t count, GpuStage stage);
+  std::shared_ptr<RecordedTexture> MakeTexture(const DeviceTextureDesc& desc,
+                                               std::span<const DeviceSubresourceData> initial);
+  std::unique_ptr<RecordedMeshBuffer> MakeMeshBuffer(std::span<const uint8_t> bytes, bool dynamic,
+                                                     uint32_t bind, const char* name);
   std::recursive_mutex lock_;
+};
+
+// A fixture's first base: the textures a later base makes live on the
+// device until that base goes.
+struct RecordingDeviceHolder {
+  RecordingDevice device_;
 };
 
 // The device as the renderer holds it: one object behind three pointers.

@@ -1,0 +1,218 @@
+// The renderer's setters, draw calls and clears over its render-state
+// block.
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/render/zrn_renderer.h"
+#include "src/render/zrn_rendshaders.h"
+#include "src/render/zrn_rendvertexbuffer.h"
+#include "src/system/engine_log.h"
+
+namespace zrn {
+namespace {
+
+// Vertices (or indices) of n primitives of a type.
+uint32_t ElementCount(uint32_t type, uint32_t primitives) {
+  switch (type) {
+    case 1:
+      return primitives;
+    case 2:
+      return 2 * primitives;
+    case 3:
+      return primitives + 1;
+    case 4:
+      return 3 * primitives;
+    case 5:
+      return primitives + 2;
+    default:
+      return 0;
+  }
+}
+
+// A slot's texture: it holds a texture, not a shader buffer.
+bool StoreTexture(StageTextures& table, uint32_t slot, const Texture* texture) {
+  if (slot >= StageTextures::kSlots) return false;
+  const uint32_t bit = 1u << slot;
+  table.bufferViews &= ~bit;
+  if (table.objects[slot] == texture) return false;
+  table.objects[slot] = texture;
+  table.textureDirty |= bit;
+  return true;
+}
+
+void StampBound(const DeviceResource* resource) {
+  if (resource != nullptr) const_cast<DeviceResource*>(resource)->StampUse(RenderUseStamp());
+}
+
+// A byte of colour, sRGB to linear.
+uint32_t ToLinear(uint32_t byte) {
+  const double linear = std::pow(byte / 255.0, 2.2);
+  return static_cast<uint32_t>(std::lround(255.0 * std::clamp(linear, 0.0, 1.0)));
+}
+
+uint32_t LinearColour(uint32_t argb) {
+  return (argb & 0xFF000000) | ToLinear((argb >> 16) & 0xFF) << 16 |
+         ToLinear((argb >> 8) & 0xFF) << 8 | ToLinear(argb & 0xFF);
+}
+
+}  // namespace
+
+void IRenderer::SetIndexBuffer(uint32_t, IndexBuffer* buffer) {
+  GpuBuffer* const device = buffer != nullptr ? buffer->DeviceBuffer() : nullptr;
+  if (buffer != nullptr) buffer->StampUse(RenderUseStamp());
+  if (device == state_.indexBuffer) return;
+  state_.indexBuffer = device;
+  state_.indexFormat = buffer != nullptr ? buffer->Format() : IndexBuffer::kFormat16;
+  state_.dirty |= kStateDirtyIndexBuffer;
+}
+
+void IRenderer::SetVertexStream(uint32_t, uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                uint32_t stride) {
+  if (stream >= RenderState::kStreams) return;
+  VertexStream& bound = state_.streams[stream];
+  if (buffer == nullptr) {
+    if (bound.buffer == nullptr) return;
+    bound.buffer = nullptr;
+    bound.offset = 0;
+    bound.stride = 0;
+    state_.dirty |= kStateDirtyStream0 << stream;
+    return;
+  }
+  buffer->StampUse(RenderUseStamp());
+  GpuBuffer* const device = buffer->DeviceBuffer();
+  if (device == bound.buffer && offset == bound.offset && stride == bound.stride) return;
+  bound.buffer = device;
+  bound.offset = offset;
+  bound.stride = stride;
+  state_.dirty |= kStateDirtyStream0 << stream;
+}
+
+void IRenderer::SetPixelShader(uint32_t, const RenderShader* shader) {
+  if (shader == state_.pixelShader) return;
+  state_.pixelShader = shader;
+  state_.dirty |= kStateDirtyPixelShader;
+}
+
+void IRenderer::SetVertexShader(uint32_t, const RenderShader* shader) {
+  if (shader == state_.vertexShader) return;
+  state_.vertexShader = shader;
+  state_.dirty |= kStateDirtyVertexShader;
+}
+
+void IRenderer::SetVertexDeclaration(uint32_t, int32_t id) {
+  const int32_t index = id - 1;
+  if (index == state_.declaration) return;
+  state_.declaration = index;
+  state_.dirty |= kStateDirtyDeclaration;
+}
+
+void IRenderer::SetTexture(uint32_t, uint32_t slot, Texture* texture, uint32_t flags) {
+  if (slot >= StageTextures::kSlots) return;
+  StageTextures& table = state_.textures[RenderState::kPixelStage];
+  StampBound(texture);
+  const uint32_t bit = 1u << slot;
+  const uint32_t unresolved = (flags & 1) != 0 ? bit : 0;
+  const bool viewChanged = (table.unresolvedViews & bit) != unresolved;
+  table.unresolvedViews = (table.unresolvedViews & ~bit) | unresolved;
+  if (StoreTexture(table, slot, texture) || viewChanged) {
+    table.textureDirty |= bit;
+    state_.dirty |= kStateDirtyTextures;
+  }
+}
+
+void IRenderer::SetVertexTexture(uint32_t, uint32_t slot, Texture* texture) {
+  StampBound(texture);
+  if (StoreTexture(state_.textures[RenderState::kVertexStage], slot, texture))
+    state_.dirty |= kStateDirtyTextures;
+}
+
+void IRenderer::SetAuxTexture(uint32_t, uint32_t slot, Texture* texture) {
+  StampBound(texture);
+  StoreTexture(state_.auxTextures, slot, texture);
+}
+
+void IRenderer::SetViewport(uint32_t, const StateViewport& viewport) {
+  const StateViewport& now = state_.viewport;
+  if (viewport.left == now.left && viewport.top == now.top && viewport.width == now.width &&
+      viewport.height == now.height && viewport.minDepth == now.minDepth &&
+      viewport.maxDepth == now.maxDepth)
+    return;
+  state_.SetViewport(viewport);
+}
+
+void IRenderer::SetScissorRect(uint32_t, const GpuRect& rect) {
+  const GpuRect& now = state_.scissor;
+  if (rect.left == now.left && rect.top == now.top && rect.right == now.right &&
+      rect.bottom == now.bottom)
+    return;
+  state_.scissor = rect;
+  state_.dirty |= kStateDirtyScissor;
+}
+
+void IRenderer::Draw(uint32_t, uint32_t type, uint32_t startVertex, uint32_t primitives) {
+  if (context_ == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  const int32_t instances = ApplyState(0, type, 0, state_);
+  const uint32_t count = ElementCount(type, primitives);
+  if (count == 0) return;
+  if (instances < 2)
+    context_->Draw(count, startVertex);
+  else
+    context_->DrawInstanced(count, static_cast<uint32_t>(instances), startVertex);
+}
+
+void IRenderer::DrawIndexed(uint32_t, uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
+                            uint32_t startIndex, uint32_t primitives) {
+  if (context_ == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  // The start index goes to the draw; the index buffer stays bound from 0.
+  const int32_t instances = ApplyState(0, type, 0, state_);
+  const uint32_t count = ElementCount(type, primitives);
+  if (count == 0) return;
+  if (instances < 2)
+    context_->DrawIndexed(count, startIndex, baseVertex);
+  else
+    context_->DrawIndexedInstanced(count, static_cast<uint32_t>(instances), startIndex, baseVertex);
+}
+
+void IRenderer::DrawQuad(uint32_t, uint32_t startVertex) {
+  if (context_ == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  ApplyState(0, 4, 0, state_);
+  context_->Draw(6, startVertex);
+}
+
+void IRenderer::Clear(uint32_t, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
+                      uint8_t stencil) {
+  if (context_ == nullptr) return;
+  const StateViewport& viewport = state_.viewport;
+  const bool whole = rect == nullptr && viewport.left == 0 && viewport.top == 0 &&
+                     viewport.width == state_.targetWidth && viewport.height == state_.targetHeight;
+  // A partial clear draws a quad with the engine's clear shaders, which
+  // this renderer does not have yet: it clears nothing, and says so once.
+  if (!whole) {
+    if (!partialClearReported_)
+      EngineLog(kLogWarning, kRenderLogChannel,
+                "Clear: no engine clear shaders, a partial clear clears nothing");
+    partialClearReported_ = true;
+    return;
+  }
+  if ((flags & kClearColour) != 0 && (state_.slotFlags[0] & RenderState::kSlotSrgb) != 0)
+    colour = LinearColour(colour);
+  const int32_t blend = state_.blendPresets[0];
+  const bool swapBlend = blend == -1;
+  if (swapBlend) state_.SetBlendValue(0, BlendPresetOpaque);
+  state_.clearFlags = flags;
+  state_.clearColour = colour;
+  state_.clearDepth = depth;
+  state_.clearStencil = stencil;
+  state_.dirty |= kStateDirtyClears;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  ApplyState(0, 0, 0, state_);
+  // The device has the clear's blend state: the old value is bound again at
+  // the next draw.
+  if (swapBlend) state_.SetBlendValue(0, blend);
+}
+
+}  // namespace zrn

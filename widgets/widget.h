@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "core/zrn/base_item.h"
 #include "src/script/vm/script_types.h"
@@ -71,6 +72,11 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   virtual const char* GetNextUp() const { return nullptr; }
   virtual const char* GetNextDown() const { return nullptr; }
   virtual std::string GetStyleName() const { return {}; }
+  // Whether the widget's own event operations can react to an update event.
+  // A toolkit class that reacts to none answers false for its exact type
+  // only (IsExactly), since a class derived from it may override them;
+  // the layout pass then offers the event to the widget's user handler alone.
+  virtual bool HearsUpdateEvents() const { return !IsExactly<Widget>(); }
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -175,6 +181,13 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // Clears every weak reference to the widget while it waits to be freed.
   void DropReferences();
 
+ protected:
+  // True for a widget of exactly class Own, not of a class derived from it.
+  template <class Own>
+  bool IsExactly() const {
+    return typeid(*this) == typeid(Own);
+  }
+
  private:
   WidgetRect ParentRect() const;
   void UpdateTransform();
@@ -182,6 +195,13 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // The user handler, the widget, then up the parents; the caller holds the
   // lock inside a dispatch.
   bool BubbleEvent(const WidgetEvent& event);
+  // The update event of this widget up its parent chain, as BubbleEvent
+  // sends it, past the widgets that can neither hear it nor hold a handler.
+  void BubbleUpdateEvent();
+  // HearsUpdateEvents, asked once per dynamic type: a widget's type reads as
+  // its base's while it is being built, so the answer is kept with the type
+  // it was asked for.
+  bool ReactsToUpdateEvents() const;
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.
@@ -211,6 +231,8 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   WidgetHandlerRef handler_;
   Instance* scriptInstance_ = nullptr;
   bool queuedForDelete_ = false;
+  mutable bool hearsUpdates_ = true;
+  mutable const std::type_info* hearsUpdatesType_ = nullptr;
 };
 
 }  // namespace zrn

@@ -210,29 +210,30 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   void StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow);
   void Free(WidgetManager* manager);
 
+  // What every layout pass reads of every widget comes first, together.
   WidgetManager* manager_ = nullptr;
-  WidgetClass* widgetClass_ = nullptr;
   Widget* parent_ = nullptr;
   Widget* firstChild_ = nullptr;
   Widget* nextSibling_ = nullptr;
-  WidgetRef focusMemory_;
   WidgetRect screenRect_;
+  std::array<float, 2> position_{0.0f, 0.0f};
+  std::array<float, 2> size_{0.0f, 0.0f};
   uint32_t flags_ = 0;
+  bool queuedForDelete_ = false;
+  mutable bool hearsUpdates_ = true;
+  mutable const std::type_info* hearsUpdatesType_ = nullptr;
+  WidgetHandlerRef handler_;
+  WidgetClass* widgetClass_ = nullptr;
+  WidgetRef focusMemory_;
   int32_t sort_ = 0;
   uint32_t color_ = 0;
   Instance* userData_ = nullptr;
   int32_t userID_ = 0;
   std::array<float, 3> rotation_{0.0f, 0.0f, 0.0f};
   std::array<float, 2> pivot_{0.5f, 0.5f};
-  std::array<float, 2> position_{0.0f, 0.0f};
-  std::array<float, 2> size_{0.0f, 0.0f};
   std::string name_;
   Transform transform_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  WidgetHandlerRef handler_;
   Instance* scriptInstance_ = nullptr;
-  bool queuedForDelete_ = false;
-  mutable bool hearsUpdates_ = true;
-  mutable const std::type_info* hearsUpdatesType_ = nullptr;
 };
 
 }  // namespace zrn

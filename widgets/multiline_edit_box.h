@@ -32,6 +32,7 @@ class MultilineEditBoxWidget : public TextWidget, public KeyboardListener {
   }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "MultilineEditBoxWidget"; }
+  bool HearsUpdateEvents() const override { return !IsExactly<MultilineEditBoxWidget>(); }
   const TypeInfo* GetClassType() const override;
   bool IsControlClass() const override { return true; }
 

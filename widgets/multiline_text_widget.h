@@ -26,6 +26,7 @@ class MultilineTextWidget : public TextWidget {
   }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "MultilineTextWidget"; }
+  bool HearsUpdateEvents() const override { return !IsExactly<MultilineTextWidget>(); }
   const TypeInfo* GetClassType() const override;
 
   void Draw(void* context) override;

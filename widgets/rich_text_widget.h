@@ -67,6 +67,7 @@ class RichTextWidget : public TextWidget {
   }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "RichTextWidget"; }
+  bool HearsUpdateEvents() const override { return !IsExactly<RichTextWidget>(); }
   const TypeInfo* GetClassType() const override;
 
   void Draw(void* context) override;

@@ -38,6 +38,7 @@ class TextWidget : public Widget {
   }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "TextWidget"; }
+  bool HearsUpdateEvents() const override { return !IsExactly<TextWidget>(); }
   const TypeInfo* GetClassType() const override;
 
   void Draw(void* context) override;

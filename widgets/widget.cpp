@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <typeinfo>
 
 #include "src/script/classes/engine_types.h"
 #include "src/system/containers/base_container.h"
@@ -368,6 +370,34 @@ bool Widget::BubbleEvent(const WidgetEvent& event) {
     if (parent == nullptr || parent->queuedForDelete_ || parent->manager_ == nullptr) return false;
     at = parent;
   }
+}
+
+void Widget::BubbleUpdateEvent() {
+  // Only a widget that can react or holds a handler needs the event, so a
+  // pass over a tree of neither builds none.
+  std::optional<WidgetEventUpdate> update;
+  const auto event = [&]() -> const WidgetEventUpdate& {
+    if (!update) update.emplace(this);
+    return *update;
+  };
+  for (Widget* at = this;;) {
+    Widget* const parent = at->parent_;
+    if (WidgetEventHandler* const user = at->handler_.Get()) {
+      if (user->OnEvent(event())) return;
+    }
+    if (!at->queuedForDelete_ && at->ReactsToUpdateEvents() && at->OnEvent(event())) return;
+    if (parent == nullptr || parent->queuedForDelete_ || parent->manager_ == nullptr) return;
+    at = parent;
+  }
+}
+
+bool Widget::ReactsToUpdateEvents() const {
+  const std::type_info* const type = &typeid(*this);
+  if (type != hearsUpdatesType_) {
+    hearsUpdates_ = HearsUpdateEvents();
+    hearsUpdatesType_ = type;
+  }
+  return hearsUpdates_;
 }
 
 // ---- Properties -------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "core/zrn/base_item.h"
 #include "src/script/vm/script_types.h"
@@ -71,6 +72,11 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   virtual const char* GetNextUp() const { return nullptr; }
   virtual const char* GetNextDown() const { return nullptr; }
   virtual std::string GetStyleName() const { return {}; }
+  // Whether the widget's own event operations can react to an update event.
+  // A toolkit class that reacts to none answers false for its exact type
+  // only (IsExactly), since a class derived from it may override them;
+  // the layout pass then offers the event to the widget's user handler alone.
+  virtual bool HearsUpdateEvents() const { return !IsExactly<Widget>(); }
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -175,6 +181,13 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // Clears every weak reference to the widget while it waits to be freed.
   void DropReferences();
 
+ protected:
+  // True for a widget of exactly class Own, not of a class derived from it.
+  template <class Own>
+  bool IsExactly() const {
+    return typeid(*this) == typeid(Own);
+  }
+
  private:
   WidgetRect ParentRect() const;
   void UpdateTransform();
@@ -182,6 +195,13 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // The user handler, the widget, then up the parents; the caller holds the
   // lock inside a dispatch.
   bool BubbleEvent(const WidgetEvent& event);
+  // The update event of this widget up its parent chain, as BubbleEvent
+  // sends it, past the widgets that can neither hear it nor hold a handler.
+  void BubbleUpdateEvent();
+  // HearsUpdateEvents, asked once per dynamic type: a widget's type reads as
+  // its base's while it is being built, so the answer is kept with the type
+  // it was asked for.
+  bool ReactsToUpdateEvents() const;
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.
@@ -190,27 +210,30 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   void StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow);
   void Free(WidgetManager* manager);
 
+  // What every layout pass reads of every widget comes first, together.
   WidgetManager* manager_ = nullptr;
-  WidgetClass* widgetClass_ = nullptr;
   Widget* parent_ = nullptr;
   Widget* firstChild_ = nullptr;
   Widget* nextSibling_ = nullptr;
-  WidgetRef focusMemory_;
   WidgetRect screenRect_;
+  std::array<float, 2> position_{0.0f, 0.0f};
+  std::array<float, 2> size_{0.0f, 0.0f};
   uint32_t flags_ = 0;
+  bool queuedForDelete_ = false;
+  mutable bool hearsUpdates_ = true;
+  mutable const std::type_info* hearsUpdatesType_ = nullptr;
+  WidgetHandlerRef handler_;
+  WidgetClass* widgetClass_ = nullptr;
+  WidgetRef focusMemory_;
   int32_t sort_ = 0;
   uint32_t color_ = 0;
   Instance* userData_ = nullptr;
   int32_t userID_ = 0;
   std::array<float, 3> rotation_{0.0f, 0.0f, 0.0f};
   std::array<float, 2> pivot_{0.5f, 0.5f};
-  std::array<float, 2> position_{0.0f, 0.0f};
-  std::array<float, 2> size_{0.0f, 0.0f};
   std::string name_;
   Transform transform_{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  WidgetHandlerRef handler_;
   Instance* scriptInstance_ = nullptr;
-  bool queuedForDelete_ = false;
 };
 
 }  // namespace zrn

@@ -176,7 +176,7 @@ void Widget::UpdateRecursive() {
     child = next != nullptr && next->parent_ == this ? next : nullptr;
   }
   // Update holds the lock and a dispatch for the whole walk.
-  if (manager_ != nullptr) BubbleEvent(WidgetEventUpdate(this));
+  if (manager_ != nullptr) BubbleUpdateEvent();
   OnUpdate();
 }
 

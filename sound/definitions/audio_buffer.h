@@ -26,6 +26,9 @@ class AudioBuffer : public RefCount {
   void Shrink(size_t size) {
     if (size < size_) size_ = size;
   }
+  // Holds `size` bytes again (at most its capacity), for a writer that
+  // refills a buffer nobody else holds.
+  void Refill(size_t size) { size_ = size < capacity_ ? size : capacity_; }
   size_t GetMemoryUsed() const override { return capacity_; }
 
  private:

@@ -29,7 +29,7 @@ double PartsShare(const AutoArray<Ref<AudioBuffer>>& parts) {
 
 size_t AudioStream::GetMemoryUsed() const {
   const double total = GetObjectSize() + BufferShare(wholeBuffer_) + PartsShare(readyParts_) +
-                       PartsShare(lockedParts_);
+                       PartsShare(lockedParts_) + PartsShare(spareParts_);
   return static_cast<size_t>(total);
 }
 
@@ -67,7 +67,9 @@ AudioLoadResult AudioStream::LoadNext(bool loop) {
   const int32_t count =
       StreamingSizes::Of(fileStream_->GetFormat()).RefillParts(ringSize_, lockedParts_.Size());
   if (count < 1) return LoadPending;
-  return StartJob(new LoadStreamNextJob(fileStream_, loadPosition_, count, loop));
+  Ref<LoadStreamNextJob> job = new LoadStreamNextJob(fileStream_, loadPosition_, count, loop);
+  job->GiveSpareParts(spareParts_, count);
+  return StartJob(job);
 }
 
 void AudioStream::Reset() {
@@ -97,8 +99,11 @@ const uint8_t* AudioStream::Lock(int32_t& size) {
 void AudioStream::Unlock(int32_t parts) {
   const int32_t played = parts < lockedParts_.Size() ? parts : lockedParts_.Size();
   if (played <= 0) return;
-  for (int32_t i = 0; i < played; ++i)
-    playedPosition_ += static_cast<int32_t>(lockedParts_[i]->Size());
+  for (int32_t i = 0; i < played; ++i) {
+    Ref<AudioBuffer>& part = lockedParts_[i];
+    playedPosition_ += static_cast<int32_t>(part->Size());
+    if (part->RefCounter() == 1 && spareParts_.Size() < ringSize_) spareParts_.Add(std::move(part));
+  }
   lockedParts_.Delete(0, played);
 }
 

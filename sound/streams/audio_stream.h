@@ -57,6 +57,10 @@ class AudioStream : public AbstractAudioStream {
   int32_t ringSize_ = 0;
   AutoArray<Ref<AudioBuffer>> readyParts_;
   AutoArray<Ref<AudioBuffer>> lockedParts_;
+  // Played parts no one else holds, refilled by the next parts' job: a
+  // streamed sound reads into the same few buffers instead of a new one a
+  // part.
+  AutoArray<Ref<AudioBuffer>> spareParts_;
   Ref<AudioBuffer> wholeBuffer_;
   int32_t loadPosition_ = 0;
   int32_t playedPosition_ = 0;

@@ -14,12 +14,23 @@ void AudioStreamJob::GetData(AudioBuffer& buffer, int32_t position, int32_t leng
   if (got < length) buffer.Shrink(got > 0 ? static_cast<size_t>(got) : 0);
 }
 
+Ref<AudioBuffer> AudioStreamJob::TakeSparePart(size_t bytes) {
+  while (!spareParts_.Empty()) {
+    Ref<AudioBuffer> spare = std::move(spareParts_[spareParts_.Size() - 1]);
+    spareParts_.Delete(spareParts_.Size() - 1);
+    if (spare->Capacity() < bytes) continue;
+    spare->Refill(bytes);
+    return spare;
+  }
+  return new AudioBuffer(bytes);
+}
+
 int32_t AudioStreamJob::GetDataParts(int32_t position, int32_t count, int32_t partBytes,
                                      bool loop) {
   if (IsCancelled()) return position;
   const int32_t total = fileStream_->GetDataSize();
   for (int32_t i = 0; i < count; ++i) {
-    Ref<AudioBuffer> part = new AudioBuffer(static_cast<size_t>(partBytes));
+    Ref<AudioBuffer> part = TakeSparePart(static_cast<size_t>(partBytes));
     GetData(*part, position, partBytes, loop);
     if (IsCancelled()) break;
     if (part->Size() == 0) continue;

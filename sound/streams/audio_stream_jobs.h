@@ -24,6 +24,14 @@ class AudioStreamJob : public Threading::AudioJob {
   Kind GetKind() const { return kind_; }
   const Ref<WaveStream>& GetFileStream() const { return fileStream_; }
   const AutoArray<Ref<AudioBuffer>>& GetParts() const { return parts_; }
+  // Up to `most` buffers nobody else holds, filled before any new one is
+  // made; given before the job is queued.
+  void GiveSpareParts(AutoArray<Ref<AudioBuffer>>& spares, int32_t most) {
+    for (; !spares.Empty() && spareParts_.Size() < most;) {
+      spareParts_.Add(std::move(spares[spares.Size() - 1]));
+      spares.Delete(spares.Size() - 1);
+    }
+  }
 
  protected:
   explicit AudioStreamJob(Kind kind, Ref<WaveStream> fileStream = {})
@@ -35,9 +43,12 @@ class AudioStreamJob : public Threading::AudioJob {
   // Up to `count` parts of `partBytes` from `position`; the position after
   // them (wrapped when looping).
   int32_t GetDataParts(int32_t position, int32_t count, int32_t partBytes, bool loop);
+  // A spare buffer of at least `bytes`, holding `bytes`, else a new one.
+  Ref<AudioBuffer> TakeSparePart(size_t bytes);
 
   Ref<WaveStream> fileStream_;
   AutoArray<Ref<AudioBuffer>> parts_;
+  AutoArray<Ref<AudioBuffer>> spareParts_;
 
  private:
   Kind kind_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
 
@@ -80,6 +82,50 @@ TEST(WidgetEventsTest, DispatchComparesExactTypes) {
   // A double click is a mouse-button event too, yet not a click.
   EXPECT_FALSE(widget->SendEvent(WidgetEventMouseDoubleClick(widget, 0)));
   EXPECT_EQ(handler.clicks, 0);
+}
+
+// Notes the widget of every update event it sees; stops them when asked.
+class UpdateWitness : public WidgetEventHandler {
+ public:
+  explicit UpdateWitness(bool stops) : stops_(stops) {}
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    seen.push_back(event.widget);
+    return stops_;
+  }
+  std::vector<Widget*> seen;
+
+ private:
+  bool stops_;
+};
+
+// The layout pass sends each widget's update up its own parent chain, past
+// toolkit widgets that neither react nor hold a handler, to every handler
+// and every reacting class above it, in order; a handler that stops a
+// child's update keeps it from the parents.
+TEST(WidgetEventsTest, LayoutUpdatesClimbPastPlainWidgetsUntilAHandlerStopsThem) {
+  IWidgetManager manager(nullptr, 640, 480);
+  auto* const top = new CountingFrame();
+  manager.AddRoot(top);
+  Widget* const middle = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  Widget* const child = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+  top->AddChild(middle, false);
+  middle->AddChild(child, false);
+  UpdateWitness topLog(false);
+  top->SetHandler(&topLog);
+
+  top->ownUpdates = 0;
+  top->Update();
+  EXPECT_EQ(topLog.seen, (std::vector<Widget*>{child, middle, top}));
+  EXPECT_EQ(top->ownUpdates, 3);
+
+  UpdateWitness middleLog(true);
+  middle->SetHandler(&middleLog);
+  topLog.seen.clear();
+  top->ownUpdates = 0;
+  top->Update();
+  EXPECT_EQ(middleLog.seen, (std::vector<Widget*>{child, middle}));
+  EXPECT_EQ(topLog.seen, (std::vector<Widget*>{top}));
+  EXPECT_EQ(top->ownUpdates, 1);
 }
 
 TEST(WidgetEventsTest, AWidgetWithoutAManagerSwallowsEvents) {

@@ -101,6 +101,37 @@ TEST_F(AudioStreamTest, AStreamedSoundPlaysThroughInOrderAndStopsAtItsEnd) {
   EXPECT_EQ(0, std::memcmp(data, CountingBytes(16).data(), 16));
 }
 
+// Played parts are read into again: a sound played to its end, whose last
+// part is short, then looped from its start hands out the file's bytes in
+// order, in full parts after the short one.
+TEST_F(AudioStreamTest, PlayedPartsAreRefilledWithTheNextBytesAtFullSize) {
+  const size_t bytes = 300000;
+  const std::vector<uint8_t> file = CountingBytes(bytes);
+  Ref<AudioStream> stream = new AudioStream(files_.Wav("again.wav", bytes));
+  ASSERT_EQ(LoadAll(*stream), Sound::LoadDone);
+  std::vector<uint8_t> played;
+  std::vector<int32_t> sizes;
+  while (played.size() < 2 * bytes) {
+    int32_t size = 0;
+    int32_t locked = 0;
+    while (const uint8_t* data = stream->Lock(size)) {
+      played.insert(played.end(), data, data + size);
+      sizes.push_back(size);
+      ++locked;
+    }
+    stream->Unlock(locked);
+    ASSERT_EQ(Next(*stream, played.size() >= bytes), Sound::LoadDone);
+  }
+  for (size_t at = 0; at < played.size(); ++at) {
+    ASSERT_EQ(played[at], file[at % bytes]) << "byte " << at;
+  }
+  const size_t lastOfFirstRound = bytes / 16384;
+  for (size_t part = 0; part < sizes.size(); ++part) {
+    EXPECT_EQ(sizes[part], part == lastOfFirstRound ? static_cast<int32_t>(bytes % 16384) : 16384)
+        << "part " << part;
+  }
+}
+
 TEST_F(AudioStreamTest, AFullRingStartsNoJob) {
   Ref<AudioStream> stream = new AudioStream(files_.Wav("ring.wav", 1000000));
   ASSERT_EQ(LoadAll(*stream), Sound::LoadDone);

@@ -15,7 +15,7 @@
 #include "sound/scene/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 
-namespace {
+namespace sound_scene_bench {
 
 constexpr int kWaves = 500;
 constexpr int32_t kMasks[] = {1, 2, 4, 8, 16, 32, 64, 128, 256};
@@ -65,4 +65,4 @@ void BM_SortLoudnessValues(benchmark::State& state) {
 }
 BENCHMARK(BM_SortLoudnessValues);
 
-}  // namespace
+}  // namespace sound_scene_bench

@@ -14,7 +14,7 @@
 #include "sound/system/output_sound_system.h"
 #include "sound/waves/file_wave.h"
 
-namespace {
+namespace wave_update_bench {
 
 constexpr int kWaves = 1000;
 
@@ -98,4 +98,4 @@ void BM_PlainLoudnessLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoudnessLoop);
 
-}  // namespace
+}  // namespace wave_update_bench

@@ -6,6 +6,7 @@
 #include "materials/material_system.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/engine_start_up.h"
@@ -71,6 +72,11 @@ Module* CreateMaterialSystem(Engine& engine) {
   return system;
 }
 
+MaterialClass* FindCurrentClass(const char* name) {
+  IMaterialSystem* const system = IMaterialSystem::Current();
+  return system != nullptr ? system->FindClass(name) : nullptr;
+}
+
 void RegisterEngineMaterialClasses(Engine&) {
   IMaterialSystem* const system = IMaterialSystem::Current();
   if (system == nullptr) return;
@@ -108,6 +114,7 @@ void InstallMaterialSystem(MaterialRendererSource renderer) {
   gRenderer.store(renderer);
   SetStandardModuleFactory(StandardModule::kMaterialSystem, &CreateMaterialSystem);
   SetMaterialClassRegistration(&RegisterEngineMaterialClasses);
+  SetMaterialClassLookup(&FindCurrentClass);
 }
 
 }  // namespace zrn

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "materials/material_system.h"
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/system/engine.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/material_classes.h"
+#include "tests/materials/support/test_classes.h"
 
 namespace zrn {
 namespace {
@@ -44,6 +46,22 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   EXPECT_EQ(missing[1], "MatFontInternall") << "the widget row is built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
+}
+
+TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
+  InstallMaterialSystem();
+  {
+    IMaterialSystem system(nullptr, nullptr, false);
+    system.MakeCurrent();
+    RegisterBuiltInMaterialClasses(system);
+    EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), system.FindClass("__WidgetCommon__"));
+    EXPECT_NE(FindMaterialClass("__WidgetCommon__"), nullptr);
+    EXPECT_EQ(FindMaterialClass(kEngineCommonClass), nullptr) << "a class not registered";
+  }
+  EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), nullptr) << "no current system, no class";
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);
+  SetMaterialClassRegistration(nullptr);
+  SetMaterialClassLookup(nullptr);
 }
 
 }  // namespace

@@ -334,7 +334,11 @@ int32_t IMaterialSystem::OnEvent(const Event& event) {
 }
 
 void IMaterialSystem::Update() {
-  SetVariableFloat(kMvTime, static_cast<float>(static_cast<double>(clock_()) * 0.001));
+  const Engine* const engine =
+      MaterialSystem::GetEngine() != nullptr ? MaterialSystem::GetEngine() : engineObject_;
+  const double milliseconds =
+      engine != nullptr ? engine->TotalTime() : static_cast<double>(clock_());
+  SetVariableFloat(kMvTime, static_cast<float>(milliseconds * 0.001));
 }
 
 ResourceName IMaterialSystem::MakeTextureName(const char* text) const {

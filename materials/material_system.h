@@ -190,6 +190,13 @@ class IMaterialSystem final : public MaterialSystem,
   }
   bool ApplySettings(const TiXmlElement* settingsRoot);
   int32_t OnEvent(const Event& event) override;
+  // The engine's render step opens each frame here: the time variable,
+  // then the frame itself.
+  void PrepareFrame() override {
+    Update();
+    BeginFrame();
+  }
+  // "MV_TIME": the engine's time in seconds (the clock's without an engine).
   void Update();
   void Flush(int) override {}
 

@@ -64,5 +64,55 @@ TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
   SetMaterialClassLookup(nullptr);
 }
 
+// Counts the frames the material system opens for it.
+class FrameCountingClass final : public test::PlainClass {
+ public:
+  using PlainClass::PlainClass;
+  void BeginFrame() override {
+    ++frames;
+    PlainClass::BeginFrame();
+  }
+  int frames = 0;
+};
+
+struct SteppedTimer final : EngineTimer {
+  uint64_t Ticks() const override { return ticks; }
+  uint64_t Frequency() const override { return 1000000; }
+  uint64_t ticks = 0;
+};
+
+TEST(MaterialStartUp, EachRenderedEngineFrameOpensAMaterialFrameOnTheEnginesTime) {
+  InstallMaterialSystem();
+  const auto engine = std::make_unique<Engine>(nullptr, "", 1 << 16);
+  SteppedTimer timer;
+  engine->SetTimer(&timer);
+  auto* const system = static_cast<IMaterialSystem*>(
+      GetStandardModuleFactory(StandardModule::kMaterialSystem)(*engine));
+  ASSERT_TRUE(engine->AddModule(system));
+  auto counting = std::make_unique<FrameCountingClass>(*system);
+  FrameCountingClass* const materialClass = counting.get();
+  ASSERT_TRUE(system->RegisterClass(std::move(counting)));
+
+  engine->Frame(false, nullptr);
+  EXPECT_EQ(system->FrameCounter(), 0u) << "the server draws nothing: no material frame";
+  EXPECT_EQ(materialClass->frames, 0);
+
+  // The engine only asks whether a target was given.
+  alignas(16) unsigned char storage[16] = {};
+  RenderTarget* const target = reinterpret_cast<RenderTarget*>(storage);
+  timer.ticks += 1500000;  // 1.5 s, clamped to the 200 ms a frame may take
+  engine->Frame(false, target);
+  timer.ticks += 50000;
+  engine->Frame(false, target);
+  EXPECT_EQ(system->FrameCounter(), 2u);
+  EXPECT_EQ(materialClass->frames, 2);
+  EXPECT_FLOAT_EQ(system->VariableFloat(kMvTime), static_cast<float>(engine->TotalTime() * 0.001));
+  EXPECT_FLOAT_EQ(system->VariableFloat(kMvTime), 0.2505f) << "the first frame's 0.5 ms too";
+  engine->SetTimer(nullptr);
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);
+  SetMaterialClassRegistration(nullptr);
+  SetMaterialClassLookup(nullptr);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "materials/mat_engine_common.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
 #include "resources/resource_manager.h"
@@ -31,6 +32,7 @@ std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
 
 // The rows whose classes are built; every other row is not present.
 constexpr Row kBuilt[] = {
+    {"MatEngineCommon", &Make<MatEngineCommon>},
     {"MatWidgetCommon", &Make<MatWidgetCommon>},
 };
 

@@ -39,11 +39,11 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 1u);
+  ASSERT_EQ(system.GetClasses().size(), 2u);
+  EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 1);
-  EXPECT_EQ(missing.front(), "MatEngineCommon");
-  EXPECT_EQ(missing[1], "MatFontInternall") << "the widget row is built";
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 2);
+  EXPECT_EQ(missing.front(), "MatFontInternall") << "the engine-common and widget rows are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }
@@ -56,7 +56,8 @@ TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
     RegisterBuiltInMaterialClasses(system);
     EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), system.FindClass("__WidgetCommon__"));
     EXPECT_NE(FindMaterialClass("__WidgetCommon__"), nullptr);
-    EXPECT_EQ(FindMaterialClass(kEngineCommonClass), nullptr) << "a class not registered";
+    EXPECT_EQ(FindMaterialClass(kEngineCommonClass), system.FindClass("__EngineCommon__"));
+    EXPECT_EQ(FindMaterialClass("MatBasic"), nullptr) << "a class not registered";
   }
   EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), nullptr) << "no current system, no class";
   SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);

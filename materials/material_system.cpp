@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "materials/material.h"
+#include "materials/material_file_options.h"
 #include "materials/super_shader.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
@@ -182,6 +183,7 @@ IMaterialSystem::IMaterialSystem(MaterialRenderer* renderer, Engine* engine, boo
   for (size_t i = 0; i < 7; ++i) targetNames_[i] = ResourceName::FromName(kTargetTexts[i]);
   std::fill(std::begin(filterKeys_), std::end(filterKeys_), 0xFFFFFFFFu);
   RegisterVariables();
+  RegisterMaterialFileOptions(*this);
 }
 
 IMaterialSystem::~IMaterialSystem() {

@@ -177,6 +177,10 @@ class Material : public MaterialHandle {
   uint32_t ModifierCount() const { return static_cast<uint32_t>(values_->modifiers.size()); }
   // Replaces the modifiers (shared with the clones); unprepares the material.
   void SetModifiers(std::vector<MaterialModifier> modifiers);
+  // The first two rows of the texture-coordinate transform of each set
+  // (applied to (u, v, 0, 1)): the set's modifiers combined in file order,
+  // so the last acts first; the identity rows for a set without any.
+  void BuildTexCoordMatrices(float (&set0)[8], float (&set1)[8]) const;
   // Bytes of the packed block; 0 before Prepare.
   uint32_t PackedSize() const { return packedSize_; }
 
@@ -260,6 +264,10 @@ class Material : public MaterialHandle {
   const MaterialValue* ReadRecord(uint32_t index) const { return Value(index); }
   // Where a bound value is read; null: the constant.
   const void* SourceStorage(const MaterialValue& value) const;
+  const void* ResolveSource(const ValueSource* source) const;
+  // A modifier's value: its source's current one, else its constant; 0
+  // when missing.
+  float ModifierNumber(const MaterialModifier& modifier, int position) const;
   void LoadTextures();
   void DropLoadedTextures();
   bool BoundToMember() const;

@@ -781,6 +781,16 @@ MaterialClass* IMaterialSystem::FindClassFor(const MaterialFilter& filter,
   return nullptr;
 }
 
+bool IMaterialSystem::IsLiveMaterial(const Material* material) const {
+  if (material == nullptr) return false;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (std::binary_search(materials_.begin(), materials_.end(), material)) return true;
+  for (const Material* master : materials_)
+    for (const Material* clone = master->NextClone(); clone != nullptr; clone = clone->NextClone())
+      if (clone == material) return true;
+  return false;
+}
+
 MaterialClass* IMaterialSystem::FindClass(const char* name) const {
   if (name == nullptr) return nullptr;
   for (const std::unique_ptr<MaterialClass>& materialClass : classes_) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "materials/material.h"
 #include "materials/material_system.h"
+#include "src/base_world/post_process.h"
 #include "src/script/engine/material_manager.h"
 
 namespace {
@@ -43,6 +46,27 @@ TEST(ServerMaterialLinks, LoadsAnsweredMaterialsWithAReferenceAndTellsLiveOnes) 
     EXPECT_FALSE(manager.IsLive(clone)) << "gone with its last reference";
   }
   EXPECT_EQ(manager.Load("m/crate.emat", 0), nullptr);
+}
+
+TEST(ServerMaterialLinks, TheWorldHoldsAUseAndAReferenceWhileItKeepsAMaterial) {
+  zrn::WorldMaterialLoader& loader = ServerWorldMaterials();
+  EXPECT_EQ(loader.LoadMaterial("m/fade.emat"), nullptr) << "no material system";
+  zrn::IMaterialSystem system(nullptr, nullptr, false);
+  system.MakeCurrent();
+  zrn::Material* const made =
+      system.GetOrCreateMaterial(zrn::ResourceName::FromName("m/fade.emat"));
+  const int32_t references = made->RefCount();
+  {
+    const std::shared_ptr<zrn::Material> held = loader.LoadMaterial("m/fade.emat");
+    ASSERT_EQ(held.get(), made);
+    EXPECT_EQ(made->UseCount(), 1);
+    EXPECT_EQ(made->RefCount(), references + 1);
+    const std::shared_ptr<zrn::Material> again = loader.LoadMaterial("m/fade.emat");
+    EXPECT_EQ(made->UseCount(), 2);
+  }
+  EXPECT_EQ(made->UseCount(), 0) << "both given back";
+  EXPECT_EQ(made->RefCount(), references);
+  EXPECT_EQ(loader.LoadMaterial("m/absent"), nullptr);
 }
 
 }  // namespace

@@ -435,10 +435,13 @@ void Material::SetParamDefault(uint32_t index) {
 // ---- getters ----
 
 const void* Material::SourceStorage(const MaterialValue& value) const {
-  if (value.source == nullptr) return nullptr;
-  if (class_ != nullptr) return class_->ResolveVariable(*value.source);
-  return (value.source->flags & ValueSource::kMemberVariable) == 0 ? value.source->storage
-                                                                   : nullptr;
+  return ResolveSource(value.source);
+}
+
+const void* Material::ResolveSource(const ValueSource* source) const {
+  if (source == nullptr) return nullptr;
+  if (class_ != nullptr) return class_->ResolveVariable(*source);
+  return (source->flags & ValueSource::kMemberVariable) == 0 ? source->storage : nullptr;
 }
 
 float Material::GetParamFloat(uint32_t index, float fallback) const {
@@ -850,6 +853,92 @@ void Material::Prepare() {
     clone->packedSize_ = size;
     clone->flags_ |= kMatPrepared;
   }
+}
+
+// ---- texture-coordinate transforms ----
+
+namespace {
+
+// An affine map of (u, v, w, 1): three rows of four.
+struct Affine {
+  float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+};
+
+Affine operator*(const Affine& a, const Affine& b) {
+  Affine product;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      float sum = c == 3 ? a.m[r][3] : 0.0f;
+      for (int k = 0; k < 3; ++k) sum += a.m[r][k] * b.m[k][c];
+      product.m[r][c] = sum;
+    }
+  }
+  return product;
+}
+
+Affine Translation(float u, float v) {
+  Affine t;
+  t.m[0][3] = u;
+  t.m[1][3] = v;
+  return t;
+}
+
+Affine Scale(float u, float v) {
+  Affine s;
+  s.m[0][0] = u;
+  s.m[1][1] = v;
+  return s;
+}
+
+Affine Rotation(float degrees) {
+  const float radians = degrees * (3.1415927f * 0.0055555557f);
+  Affine r;
+  r.m[0][0] = std::cos(radians), r.m[0][1] = -std::sin(radians);
+  r.m[1][0] = std::sin(radians), r.m[1][1] = std::cos(radians);
+  return r;
+}
+
+void WriteRows(const Affine& map, float (&out)[8]) {
+  std::copy(map.m[0], map.m[0] + 4, out);
+  std::copy(map.m[1], map.m[1] + 4, out + 4);
+}
+
+}  // namespace
+
+float Material::ModifierNumber(const MaterialModifier& modifier, int position) const {
+  if (!modifier.present[position]) return 0.0f;
+  const ModifierValue& value = modifier.values[position];
+  if (const void* const storage = ResolveSource(value.source))
+    return *static_cast<const float*>(storage);
+  return value.value;
+}
+
+void Material::BuildTexCoordMatrices(float (&set0)[8], float (&set1)[8]) const {
+  Affine sets[2];
+  for (const MaterialModifier& modifier : values_->modifiers) {
+    if (modifier.kind < 6 || modifier.kind > 13) continue;  // vertex modifiers
+    const int set = modifier.kind >= 10 ? 1 : 0;
+    const int kind = modifier.kind - 4 * set;
+    const auto k = [&](int position) { return ModifierNumber(modifier, position); };
+    Affine map;
+    switch (kind) {
+      case 6:
+        map = Translation(k(0), k(1)) * Scale(k(2), k(3)) * Translation(-k(0), -k(1));
+        break;
+      case 7:
+        map = Scale(k(2), k(3));
+        break;
+      case 8:
+        map = Translation(k(0), k(1));
+        break;
+      case 9:
+        map = Translation(k(1), k(2)) * Rotation(k(0)) * Translation(-k(1), -k(2));
+        break;
+    }
+    sets[set] = sets[set] * map;
+  }
+  WriteRows(sets[0], set0);
+  WriteRows(sets[1], set1);
 }
 
 // ---- drawing ----

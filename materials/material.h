@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/zrn/resource_name_ref.h"
+#include "materials/material_file_source.h"
 #include "materials/material_source.h"
 #include "resources/material_link.h"
 #include "resources/textures/zrn_texture.h"
@@ -24,6 +25,7 @@ namespace zrn {
 
 class IMaterialSystem;
 class MaterialClass;
+class MaterialVarDef;
 
 // Material flags.
 inline constexpr uint32_t kMatCastShadow = 0x1;
@@ -177,6 +179,14 @@ class Material : public MaterialHandle {
   uint32_t ModifierCount() const { return static_cast<uint32_t>(values_->modifiers.size()); }
   // Replaces the modifiers (shared with the clones); unprepares the material.
   void SetModifiers(std::vector<MaterialModifier> modifiers);
+  // The first two rows of the texture-coordinate transform of each set
+  // (applied to (u, v, 0, 1)): the set's modifiers combined in file order,
+  // so the last acts first; the identity rows for a set without any.
+  void BuildTexCoordMatrices(float (&set0)[8], float (&set1)[8]) const;
+  // Replaces the values, settings and modifiers of the master with what a
+  // material file said; a material in use keeps its use count and reloads
+  // its textures. Answers true.
+  bool LoadFromSource(const MaterialSource& source);
   // Bytes of the packed block; 0 before Prepare.
   uint32_t PackedSize() const { return packedSize_; }
 
@@ -260,6 +270,14 @@ class Material : public MaterialHandle {
   const MaterialValue* ReadRecord(uint32_t index) const { return Value(index); }
   // Where a bound value is read; null: the constant.
   const void* SourceStorage(const MaterialValue& value) const;
+  const void* ResolveSource(const ValueSource* source) const;
+  // A modifier's value: its source's current one, else its constant; 0
+  // when missing.
+  float ModifierNumber(const MaterialModifier& modifier, int position) const;
+  void LoadParameter(uint32_t index, const MaterialVarDef& row,
+                     const MaterialSource::MatSrcVar& var);
+  void LoadOption(const MaterialVarDef& row, const MaterialSource::MatSrcVar& var);
+  void LoadModifiers(const MaterialSource& source);
   void LoadTextures();
   void DropLoadedTextures();
   bool BoundToMember() const;

@@ -50,6 +50,15 @@ enum RenderStateIndex : uint32_t {
   kStateMultisample = 16,
 };
 
+// One element of a vertex declaration: stream 0, per vertex, placed right
+// after the element before it. Formats are the renderer's codes (float3 6,
+// float2 16, four normalised bytes 28, one float 41).
+struct MaterialVertexElement {
+  const char* usage;  // "POSITION", "NORMAL", "COLOR", "TEXCOORD", "BLENDINDICES"
+  uint8_t usageIndex;
+  uint8_t format;
+};
+
 // The four addressing states texture values choose by their clamp bits.
 enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp };
 
@@ -93,6 +102,11 @@ class MaterialRenderer {
   virtual void SetSamplerAddress(int32_t context, uint32_t slot, uint32_t address) = 0;
   // The addressing state of kind-10 textures.
   virtual uint32_t KindTenAddressState() const = 0;
+
+  // The id of the renderer's declaration of the elements, which the
+  // renderer keeps; 0 when it cannot make one.
+  virtual uint32_t CreateVertexDeclaration(const MaterialVertexElement* elements,
+                                           uint32_t count) = 0;
 
   virtual void SetInstanceCount(int32_t context, uint32_t count) = 0;
   virtual void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) = 0;

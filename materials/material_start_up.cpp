@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "materials/mat_engine_common.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/engine_start_up.h"
@@ -30,6 +32,7 @@ std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
 
 // The rows whose classes are built; every other row is not present.
 constexpr Row kBuilt[] = {
+    {"MatEngineCommon", &Make<MatEngineCommon>},
     {"MatWidgetCommon", &Make<MatWidgetCommon>},
 };
 
@@ -69,6 +72,11 @@ Module* CreateMaterialSystem(Engine& engine) {
   if (IResourceManager* const manager = CurrentResourceManager())
     manager->Textures().SetColorTextureSource(&TheColorTextures());
   return system;
+}
+
+MaterialClass* FindCurrentClass(const char* name) {
+  IMaterialSystem* const system = IMaterialSystem::Current();
+  return system != nullptr ? system->FindClass(name) : nullptr;
 }
 
 void RegisterEngineMaterialClasses(Engine&) {
@@ -111,6 +119,7 @@ void InstallMaterialSystem(MaterialRendererSource renderer) {
   gRenderer.store(renderer);
   SetStandardModuleFactory(StandardModule::kMaterialSystem, &CreateMaterialSystem);
   SetMaterialClassRegistration(&RegisterEngineMaterialClasses);
+  SetMaterialClassLookup(&FindCurrentClass);
 }
 
 }  // namespace zrn

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "materials/material.h"
+#include "materials/material_file_options.h"
 #include "materials/super_shader.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
@@ -182,6 +183,7 @@ IMaterialSystem::IMaterialSystem(MaterialRenderer* renderer, Engine* engine, boo
   for (size_t i = 0; i < 7; ++i) targetNames_[i] = ResourceName::FromName(kTargetTexts[i]);
   std::fill(std::begin(filterKeys_), std::end(filterKeys_), 0xFFFFFFFFu);
   RegisterVariables();
+  RegisterMaterialFileOptions(*this);
 }
 
 IMaterialSystem::~IMaterialSystem() {
@@ -334,7 +336,11 @@ int32_t IMaterialSystem::OnEvent(const Event& event) {
 }
 
 void IMaterialSystem::Update() {
-  SetVariableFloat(kMvTime, static_cast<float>(static_cast<double>(clock_()) * 0.001));
+  const Engine* const engine =
+      MaterialSystem::GetEngine() != nullptr ? MaterialSystem::GetEngine() : engineObject_;
+  const double milliseconds =
+      engine != nullptr ? engine->TotalTime() : static_cast<double>(clock_());
+  SetVariableFloat(kMvTime, static_cast<float>(milliseconds * 0.001));
 }
 
 ResourceName IMaterialSystem::MakeTextureName(const char* text) const {
@@ -773,6 +779,16 @@ MaterialClass* IMaterialSystem::FindClassFor(const MaterialFilter& filter,
     if (materialClass->MatchesFilter(filter)) return materialClass.get();
   }
   return nullptr;
+}
+
+bool IMaterialSystem::IsLiveMaterial(const Material* material) const {
+  if (material == nullptr) return false;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (std::binary_search(materials_.begin(), materials_.end(), material)) return true;
+  for (const Material* master : materials_)
+    for (const Material* clone = master->NextClone(); clone != nullptr; clone = clone->NextClone())
+      if (clone == material) return true;
+  return false;
 }
 
 MaterialClass* IMaterialSystem::FindClass(const char* name) const {

@@ -190,6 +190,13 @@ class IMaterialSystem final : public MaterialSystem,
   }
   bool ApplySettings(const TiXmlElement* settingsRoot);
   int32_t OnEvent(const Event& event) override;
+  // The engine's render step opens each frame here: the time variable,
+  // then the frame itself.
+  void PrepareFrame() override {
+    Update();
+    BeginFrame();
+  }
+  // "MV_TIME": the engine's time in seconds (the clock's without an engine).
   void Update();
   void Flush(int) override {}
 
@@ -253,6 +260,9 @@ class IMaterialSystem final : public MaterialSystem,
   Material* GetMaterial(ResourceName name, uint32_t creationFlags, bool load);
   bool HasMaterial(const char* name);
   bool HasMaterial(ResourceName name);
+  // Whether the address is a material of this system, master or clone; the
+  // address is only compared, never read, so any word may be asked about.
+  bool IsLiveMaterial(const Material* material) const;
   const std::vector<Material*>& GetMaterials() const { return materials_; }
   std::recursive_mutex& Lock() const { return lock_; }
   void SetFileParser(MaterialFileParser parser) { fileParser_ = parser; }

@@ -234,6 +234,7 @@
 #include "server/character_population.h"
 #include "server/custom_face_folders.h"
 #include "server/input_links.h"
+#include "server/material_links.h"
 #include "server/mission_description_link.h"
 #include "server/particle_links.h"
 #include "server/profile_readers.h"
@@ -1532,6 +1533,7 @@ int main(int argc, char** argv) {
   // The material system, made right after the resource manager, with the
   // material classes that exist; no renderer on the server.
   zrn::InstallMaterialSystem();
+  InstallServerMaterialLinks();
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

@@ -40,17 +40,17 @@ class PostProcessManager : public Module {
   virtual std::shared_ptr<PostProcessEffect> CreateEffect(const char* name) = 0;
 };
 
-// Where materials come from by resource name.
-class MaterialSource {
+// Where the world loads materials from by resource name.
+class WorldMaterialLoader {
  public:
-  virtual ~MaterialSource() = default;
+  virtual ~WorldMaterialLoader() = default;
   // Null when the material cannot be loaded.
   virtual std::shared_ptr<Material> LoadMaterial(const char* name) = 0;
 };
 
-// Installs the material source (null: none) and returns the previous one.
+// Installs the material loader (null: none) and returns the previous one.
 // Without one, no material loads.
-MaterialSource* InstallMaterialSource(MaterialSource* source);
+WorldMaterialLoader* InstallWorldMaterialLoader(WorldMaterialLoader* loader);
 
 // One bound effect of a camera.
 struct PostProcessSlot {

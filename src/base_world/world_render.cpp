@@ -19,25 +19,25 @@ const TypeInfo WorldAfterPostProcessEvent::kTypeInfo{"WorldAfterPostProcessEvent
 
 namespace {
 
-std::atomic<MaterialSource*> gMaterialSource{nullptr};
+std::atomic<WorldMaterialLoader*> gMaterialLoader{nullptr};
 std::atomic<bool> gToldNoMaterials{false};
 
 std::shared_ptr<Material> LoadMaterial(const char* name) {
-  MaterialSource* const source = gMaterialSource.load(std::memory_order_acquire);
-  if (source == nullptr) {
+  WorldMaterialLoader* const loader = gMaterialLoader.load(std::memory_order_acquire);
+  if (loader == nullptr) {
     if (!gToldNoMaterials.exchange(true))
       EngineLog(4, 0x8000, "material loading: nothing behind this step yet");
     return nullptr;
   }
-  return source->LoadMaterial(name);
+  return loader->LoadMaterial(name);
 }
 
 double PerformanceMilliseconds() { return GetPerformanceTime(1000.0); }
 
 }  // namespace
 
-MaterialSource* InstallMaterialSource(MaterialSource* source) {
-  return gMaterialSource.exchange(source, std::memory_order_acq_rel);
+WorldMaterialLoader* InstallWorldMaterialLoader(WorldMaterialLoader* loader) {
+  return gMaterialLoader.exchange(loader, std::memory_order_acq_rel);
 }
 
 void PostProcessSlot::Release() {

@@ -341,10 +341,17 @@ int32_t Engine::Frame(bool flag, RenderTarget* target) {
   return 1;
 }
 
+void Engine::PrepareModulesFrame() {
+  // By index: a module added while the frame opens is prepared as well, and
+  // the step allocates nothing.
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PrepareFrame();
+}
+
 int32_t Engine::Render(bool flag, RenderTarget* target) {
   if (target == nullptr) return 0;
   // Drawing belongs to the renderer, which the server does not have.
   gRenderFrame.fetch_add(1);
+  PrepareModulesFrame();
   BroadcastEvent(AfterRenderEvent());
   return 0;
 }

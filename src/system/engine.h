@@ -192,6 +192,8 @@ class Engine : public EventHandler {
 
  private:
   void ResetSettingsDocument();
+  // Each registered module's PrepareFrame, in registration order.
+  void PrepareModulesFrame();
 
   DesktopRecord desktop_;
   VideoSettings video_;

@@ -87,6 +87,29 @@ const char* JoinPath(LocalString& buffer, const char* directory, const char* nam
   return buffer.Chars();
 }
 
+const char* LocalString::FormatTwo(uint32_t room, const char* format, const char* first,
+                                   const char* second) {
+  // Written by hand rather than by printf: the two texts fill the first two
+  // %s, %% is one '%', any other specifier stays as it is written, so no
+  // format reads what was not passed. The room bounds the result.
+  text_.clear();
+  const char* const texts[2] = {first != nullptr ? first : "", second != nullptr ? second : ""};
+  size_t used = 0;
+  for (const char* at = format != nullptr ? format : ""; *at != '\0' && text_.size() < room; ++at) {
+    if (at[0] == '%' && at[1] == 's' && used < 2) {
+      text_.append(texts[used++]);
+      ++at;
+    } else if (at[0] == '%' && at[1] == '%') {
+      text_.push_back('%');
+      ++at;
+    } else {
+      text_.push_back(*at);
+    }
+  }
+  if (text_.size() > room) text_.resize(room);
+  return text_.c_str();
+}
+
 void LocalString::ToLower() {
   for (char& c : text_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }

@@ -55,6 +55,10 @@ class LocalString {
   void SetExtension(const char* extension);
   // Lowers every character in place with the C library's tolower.
   void ToLower();
+  // Becomes the format with its first two %s replaced by the two texts (a
+  // null text is empty) and %% by '%', at most room characters of it.
+  // Answers the text.
+  const char* FormatTwo(uint32_t room, const char* format, const char* first, const char* second);
 
   const char* Chars() const { return text_.c_str(); }
   uint32_t Length() const { return static_cast<uint32_t>(text_.size()); }

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "materials/material_system.h"
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/system/engine.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/material_classes.h"
+#include "tests/materials/support/test_classes.h"
 
 namespace zrn {
 namespace {
@@ -37,13 +39,80 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 1u);
+  ASSERT_EQ(system.GetClasses().size(), 2u);
+  EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 1);
-  EXPECT_EQ(missing.front(), "MatEngineCommon");
-  EXPECT_EQ(missing[1], "MatFontInternall") << "the widget row is built";
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 2);
+  EXPECT_EQ(missing.front(), "MatFontInternall") << "the engine-common and widget rows are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
+}
+
+TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
+  InstallMaterialSystem();
+  {
+    IMaterialSystem system(nullptr, nullptr, false);
+    system.MakeCurrent();
+    RegisterBuiltInMaterialClasses(system);
+    EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), system.FindClass("__WidgetCommon__"));
+    EXPECT_NE(FindMaterialClass("__WidgetCommon__"), nullptr);
+    EXPECT_EQ(FindMaterialClass(kEngineCommonClass), system.FindClass("__EngineCommon__"));
+    EXPECT_EQ(FindMaterialClass("MatBasic"), nullptr) << "a class not registered";
+  }
+  EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), nullptr) << "no current system, no class";
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);
+  SetMaterialClassRegistration(nullptr);
+  SetMaterialClassLookup(nullptr);
+}
+
+// Counts the frames the material system opens for it.
+class FrameCountingClass final : public test::PlainClass {
+ public:
+  using PlainClass::PlainClass;
+  void BeginFrame() override {
+    ++frames;
+    PlainClass::BeginFrame();
+  }
+  int frames = 0;
+};
+
+struct SteppedTimer final : EngineTimer {
+  uint64_t Ticks() const override { return ticks; }
+  uint64_t Frequency() const override { return 1000000; }
+  uint64_t ticks = 0;
+};
+
+TEST(MaterialStartUp, EachRenderedEngineFrameOpensAMaterialFrameOnTheEnginesTime) {
+  InstallMaterialSystem();
+  const auto engine = std::make_unique<Engine>(nullptr, "", 1 << 16);
+  SteppedTimer timer;
+  engine->SetTimer(&timer);
+  auto* const system = static_cast<IMaterialSystem*>(
+      GetStandardModuleFactory(StandardModule::kMaterialSystem)(*engine));
+  ASSERT_TRUE(engine->AddModule(system));
+  auto counting = std::make_unique<FrameCountingClass>(*system);
+  FrameCountingClass* const materialClass = counting.get();
+  ASSERT_TRUE(system->RegisterClass(std::move(counting)));
+
+  engine->Frame(false, nullptr);
+  EXPECT_EQ(system->FrameCounter(), 0u) << "the server draws nothing: no material frame";
+  EXPECT_EQ(materialClass->frames, 0);
+
+  // The engine only asks whether a target was given.
+  alignas(16) unsigned char storage[16] = {};
+  RenderTarget* const target = reinterpret_cast<RenderTarget*>(storage);
+  timer.ticks += 1500000;  // 1.5 s, clamped to the 200 ms a frame may take
+  engine->Frame(false, target);
+  timer.ticks += 50000;
+  engine->Frame(false, target);
+  EXPECT_EQ(system->FrameCounter(), 2u);
+  EXPECT_EQ(materialClass->frames, 2);
+  EXPECT_FLOAT_EQ(system->VariableFloat(kMvTime), static_cast<float>(engine->TotalTime() * 0.001));
+  EXPECT_FLOAT_EQ(system->VariableFloat(kMvTime), 0.2505f) << "the first frame's 0.5 ms too";
+  engine->SetTimer(nullptr);
+  SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);
+  SetMaterialClassRegistration(nullptr);
+  SetMaterialClassLookup(nullptr);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "materials/material_system.h"
@@ -253,6 +255,92 @@ TEST_F(Materials, ModifiersArePackedSharedAndAMemberSourceMakesTheMaterialVariab
   EXPECT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 1.0f)
       << "the values survive the new pack";
   clone->Release();
+}
+
+MaterialModifier Modifier(int32_t kind, std::initializer_list<float> values) {
+  MaterialModifier modifier;
+  modifier.kind = kind;
+  int position = 0;
+  for (const float value : values) {
+    modifier.present[position] = true;
+    modifier.values[position++].value = value;
+  }
+  return modifier;
+}
+
+// (u, v) through the two rows of a set.
+std::pair<float, float> Apply(const float (&rows)[8], float u, float v) {
+  return {rows[0] * u + rows[1] * v + rows[3], rows[4] * u + rows[5] * v + rows[7]};
+}
+
+TEST_F(Materials, TexCoordModifiersCombineInFileOrderPerSet) {
+  struct Case {
+    const char* what;
+    std::vector<MaterialModifier> modifiers;
+    float u, v;
+    std::pair<float, float> set0, set1;
+  };
+  const Case cases[] = {
+      {"no modifier", {}, 0.3f, 0.7f, {0.3f, 0.7f}, {0.3f, 0.7f}},
+      {"scale about the centre",
+       {Modifier(6, {0.5f, 0.5f, 2, 2})},
+       0.25f,
+       1,
+       {0, 1.5f},
+       {0.25f, 1}},
+      {"shift, then scale about 0",
+       {Modifier(8, {0.5f, 0}), Modifier(7, {0, 0, 2, 2})},
+       0.25f,
+       0.5f,
+       {1, 1},
+       {0.25f, 0.5f}},
+      {"rotate by 90 degrees", {Modifier(9, {90, 0, 0})}, 0.2f, 0.7f, {-0.7f, 0.2f}, {0.2f, 0.7f}},
+      {"rotate about (0.5, 0.5)", {Modifier(9, {180, 0.5f, 0.5f})}, 0, 0, {1, 1}, {0, 0}},
+      {"the second set",
+       {Modifier(12, {0.25f, 0.5f}), Modifier(13, {90, 0, 0})},
+       1,
+       0,
+       {1, 0},
+       {0.25f, 1.5f}},
+      {"a missing value is 0", {Modifier(8, {0.5f})}, 0, 0, {0.5f, 0}, {0, 0}},
+      {"vertex modifiers move no coordinate",
+       {Modifier(1, {3}), Modifier(2, {1, 1, 1, 1})},
+       0.3f,
+       0.7f,
+       {0.3f, 0.7f},
+       {0.3f, 0.7f}},
+  };
+  for (const Case& c : cases) {
+    material_->SetModifiers(c.modifiers);
+    float set0[8], set1[8];
+    material_->BuildTexCoordMatrices(set0, set1);
+    const auto [u0, v0] = Apply(set0, c.u, c.v);
+    const auto [u1, v1] = Apply(set1, c.u, c.v);
+    EXPECT_NEAR(u0, c.set0.first, 1e-5f) << c.what;
+    EXPECT_NEAR(v0, c.set0.second, 1e-5f) << c.what;
+    EXPECT_NEAR(u1, c.set1.first, 1e-5f) << c.what;
+    EXPECT_NEAR(v1, c.set1.second, 1e-5f) << c.what;
+  }
+  material_->SetModifiers({});
+  float set0[8], set1[8];
+  material_->BuildTexCoordMatrices(set0, set1);
+  const float identity[8] = {1, 0, 0, 0, 0, 1, 0, 0};
+  EXPECT_TRUE(std::equal(set0, set0 + 8, identity) && std::equal(set1, set1 + 8, identity));
+}
+
+TEST_F(Materials, ABoundModifierValueIsReadWhenTheMatricesAreBuilt) {
+  float offset = 0.25f;
+  ValueSource global;
+  global.storage = &offset;
+  MaterialModifier shift = Modifier(8, {9, 0});
+  shift.values[0].source = &global;
+  material_->SetModifiers({shift});
+  float set0[8], set1[8];
+  material_->BuildTexCoordMatrices(set0, set1);
+  EXPECT_FLOAT_EQ(set0[3], 0.25f) << "the source, not the constant";
+  offset = -1.0f;
+  material_->BuildTexCoordMatrices(set0, set1);
+  EXPECT_FLOAT_EQ(set0[3], -1.0f);
 }
 
 TEST_F(Materials, SettingsAndDefaults) {

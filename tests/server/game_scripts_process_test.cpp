@@ -64,15 +64,17 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(Count(text, "Sample game: frame SampleFrame at 320 360 size 640 180"), 1u) << text;
   EXPECT_EQ(text.find("Cannot open layout"), std::string::npos) << text;
   // The material system is a module; it names once, in registration
-  // order, the rows whose classes are not built, and the widget material's
-  // class is built. A clean stop leaves no material behind.
+  // order, the rows whose classes are not built, and the engine-common and
+  // widget materials' classes are built. A clean stop leaves no material
+  // behind.
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
   const size_t missing =
-      text.find("Material classes not present: MatEngineCommon, MatFontInternall");
+      text.find("Material classes not present: MatFontInternall, MatHeightMapShadowCaster");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
+  EXPECT_EQ(missingLine.find("MatEngineCommon"), std::string::npos) << missingLine;
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // Every native the sample's scripts declare has its handler.

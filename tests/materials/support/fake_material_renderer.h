@@ -87,6 +87,16 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     ++samplerWrites;
   }
   uint32_t KindTenAddressState() const override { return 200; }
+  uint32_t CreateVertexDeclaration(const MaterialVertexElement* elements, uint32_t count) override {
+    std::string layout;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!layout.empty()) layout += ' ';
+      layout += std::string(elements[i].usage) + std::to_string(elements[i].usageIndex) + ":" +
+                std::to_string(elements[i].format);
+    }
+    declarations.push_back(layout);
+    return static_cast<uint32_t>(declarations.size());
+  }
   void SetInstanceCount(int32_t, uint32_t count) override { instances = count; }
   void Draw(int32_t, const MaterialGeometry&, bool indexed) override { ++draws; }
 
@@ -100,6 +110,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   int texturesMade = 0;
   int frameCopies = 0;
   std::vector<std::string> requests;
+  std::vector<std::string> declarations;  // in order; ids from 1
   int shaderReleases = 0;
   int batches = 0;
   bool precompiling = false;

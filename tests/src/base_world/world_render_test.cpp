@@ -64,7 +64,7 @@ class TestManager final : public PostProcessManager {
   std::string& journal_;
 };
 
-class TestMaterials final : public MaterialSource {
+class TestMaterials final : public WorldMaterialLoader {
  public:
   std::shared_ptr<Material> LoadMaterial(const char* name) override {
     if (std::string(name) == "missing") return nullptr;
@@ -76,7 +76,7 @@ class PostProcessTest : public ::testing::Test {
  protected:
   PostProcessTest() { previousSink_ = SetEngineLogSink(&Capture); gLog.clear(); }
   ~PostProcessTest() override {
-    InstallMaterialSource(previousSource_);
+    InstallWorldMaterialLoader(previousSource_);
     SetEngineLogSink(previousSink_);
     if (manager_ != nullptr) engine_->RemoveModule(manager_);
     delete manager_;
@@ -85,13 +85,13 @@ class PostProcessTest : public ::testing::Test {
     manager_ = new TestManager(journal_);
     engine_->AddModule(manager_);
   }
-  void WithMaterials() { previousSource_ = InstallMaterialSource(&materials_); }
+  void WithMaterials() { previousSource_ = InstallWorldMaterialLoader(&materials_); }
 
   std::unique_ptr<Engine> engine_ = std::make_unique<Engine>(nullptr, "", 1 << 16);
   std::string journal_;
   TestManager* manager_ = nullptr;
   TestMaterials materials_;
-  MaterialSource* previousSource_ = nullptr;
+  WorldMaterialLoader* previousSource_ = nullptr;
   EngineLogSink previousSink_ = nullptr;
   test::TestWorld world_;
 };

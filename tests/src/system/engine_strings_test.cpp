@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,28 @@ TEST(LocalStringCase, ToLowerLowersEveryCharacterInPlace) {
   LocalString empty;
   empty.ToLower();
   EXPECT_TRUE(empty.Empty());
+}
+
+TEST(LocalStringFormat, FormatTwoWritesBothTextsWithinTheRoom) {
+  struct Case {
+    uint32_t room;
+    const char* first;
+    const char* second;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {255, "MatSimplePix", "SBM_ALPHA_BLEND", "DefMatSimplePix_SBM_ALPHA_BLEND"},
+      {10, "MatSimplePix", "SBM_ALPHA_BLEND", "DefMatSimp"},  // cut, never spilled
+      {0, "A", "B", ""},
+      {255, nullptr, "B", "Def_B"},
+  };
+  LocalString text("previous contents");
+  for (const Case& c : cases) {
+    EXPECT_STREQ(text.FormatTwo(c.room, "Def%s_%s", c.first, c.second), c.expected) << c.room;
+    EXPECT_EQ(text.Length(), std::strlen(c.expected));
+  }
+  EXPECT_STREQ(text.FormatTwo(64, "%s %d%% %s %s", "a", "b"), "a %d% b %s")
+      << "only the first two %s take a text; nothing reads past them";
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ class JournalModule : public Module {
     journal_.push_back(Name() + " got " + event.GetClassName());
     return 0;
   }
+  void PrepareFrame() override { journal_.push_back(Name() + " prepared"); }
 
  private:
   std::vector<std::string>& journal_;
@@ -254,6 +255,24 @@ TEST_F(TestEngine, FrameTimeIsClampedAndAddsUp) {
   EXPECT_DOUBLE_EQ(engine_->TotalTime(), 216.5);
   EXPECT_EQ(engine_->Render(false, nullptr), 0) << "no target, nothing drawn";
   engine_->SetTimer(nullptr);
+}
+
+TEST_F(TestEngine, ARenderedFramePreparesEveryModuleBeforeTheAfterRenderEvent) {
+  std::vector<std::string> journal;
+  ASSERT_TRUE(engine_->AddModule(new JournalModule("m1", journal)));
+  ASSERT_TRUE(engine_->AddModule(new JournalModule("m2", journal)));
+  journal.clear();
+
+  engine_->Frame(false, nullptr);
+  EXPECT_TRUE(journal.empty()) << "without a target nothing is drawn or prepared";
+
+  // The engine only asks whether a target was given.
+  alignas(16) unsigned char storage[16] = {};
+  RenderTarget* const target = reinterpret_cast<RenderTarget*>(storage);
+  EXPECT_EQ(engine_->Render(false, target), 0);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"m1 prepared", "m2 prepared", "m1 got AfterRenderEvent",
+                                      "m2 got AfterRenderEvent"}));
 }
 
 TEST_F(TestEngine, JobManagersRunJobsAndEndWithTheEngine) {

@@ -1,0 +1,141 @@
+#include "materials/material_file_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/zrn/generic_class.h"
+#include "materials/material.h"
+
+namespace zrn {
+namespace {
+
+constexpr int32_t kSourceTextureType = 9;
+constexpr int32_t kSourceFlagsType = 13;
+
+// Reads up to count floats of the text over what out holds.
+template <size_t N>
+void ReadFloats(const std::string& text, float (&out)[N]) {
+  const char* at = text.c_str();
+  for (size_t i = 0; i < N; ++i) {
+    char* end = nullptr;
+    const float value = std::strtof(at, &end);
+    if (end == at) return;
+    out[i] = value;
+    at = end;
+  }
+}
+
+}  // namespace
+
+float MaterialSource::MatSrcVar::ToFloat() const {
+  return text.empty() ? 0.0f : static_cast<float>(std::atof(text.c_str()));
+}
+
+int32_t MaterialSource::MatSrcVar::ToInt() const {
+  return text.empty() ? 0 : static_cast<int32_t>(std::atol(text.c_str()));
+}
+
+void MaterialSource::MatSrcVar::ToVector(float (&out)[4]) const {
+  const float start[4] = {0, 0, 0, 1};
+  std::copy(start, start + 4, out);
+  ReadFloats(text, out);
+}
+
+void MaterialSource::MatSrcVar::ToMatrix(float (&out)[16]) const {
+  for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  ReadFloats(text, out);
+}
+
+bool MaterialSource::MatSrcVarFlags::AddWord(std::string_view word) {
+  if (HasWord(word)) return true;
+  if (words.size() >= kMaxWords) return false;
+  words.emplace_back(word);
+  return true;
+}
+
+bool MaterialSource::MatSrcVarFlags::HasWord(std::string_view word) const {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+std::unique_ptr<MaterialSource::MatSrcVar> MaterialSource::CreateVar(int32_t type,
+                                                                     std::string name) {
+  if (type == kSourceTextureType) return std::make_unique<MatSrcVarTexture>(type, std::move(name));
+  if (type == kSourceFlagsType) return std::make_unique<MatSrcVarFlags>(type, std::move(name));
+  return std::make_unique<MatSrcVar>(type, std::move(name));
+}
+
+void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* materialClass) {
+  ClearVars();
+  name_ = std::move(name);
+  target_ = material;
+  class_ = materialClass;
+}
+
+bool MaterialSource::Apply() {
+  return target_ != nullptr && target_->LoadFromSource(*this);
+}
+
+int32_t MaterialSource::FindVar(std::string_view name) const {
+  for (size_t i = 0; i < vars_.size(); ++i)
+    if (vars_[i]->name == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+MaterialSource::MatSrcVar& MaterialSource::AddVar(int32_t type, std::string_view name) {
+  vars_.push_back(CreateVar(type, std::string(name)));
+  return *vars_.back();
+}
+
+MaterialSource::MatSrcVar& MaterialSource::SetVarText(int32_t type, std::string_view name,
+                                                      std::string_view text,
+                                                      const std::vector<PropertyChoice>* choices) {
+  const int32_t found = FindVar(name);
+  MatSrcVar& var = found >= 0 ? *vars_[found] : AddVar(type, name);
+  var.source = nullptr;
+  if (!text.empty()) var.text = std::string(text);
+  var.choice = nullptr;
+  if (choices != nullptr)
+    for (const PropertyChoice& choice : *choices)
+      if (choice.name != nullptr && var.text == choice.name) var.choice = &choice;
+  return var;
+}
+
+MaterialSource::MatSrcVar& MaterialSource::SetVarSource(int32_t type, std::string_view name,
+                                                        const ValueSource* source) {
+  const int32_t found = FindVar(name);
+  MatSrcVar& var = found >= 0 ? *vars_[found] : AddVar(type, name);
+  var.source = source;
+  return var;
+}
+
+MaterialSource::MatSrcVarFlags& MaterialSource::GetFlagsVar(std::string_view name) {
+  const int32_t found = FindVar(name);
+  // A key keeps the kind its first line gave it; one of another kind is
+  // made afresh rather than read as a word list.
+  if (found >= 0 && vars_[found]->type == kSourceFlagsType) {
+    vars_[found]->source = nullptr;
+    return static_cast<MatSrcVarFlags&>(*vars_[found]);
+  }
+  if (found >= 0) vars_.erase(vars_.begin() + found);
+  return static_cast<MatSrcVarFlags&>(AddVar(kSourceFlagsType, name));
+}
+
+MaterialSource::MatSrcVarTexture& MaterialSource::GetTextureVar(std::string_view name) {
+  const int32_t found = FindVar(name);
+  if (found >= 0 && vars_[found]->type == kSourceTextureType)
+    return static_cast<MatSrcVarTexture&>(*vars_[found]);
+  if (found >= 0) vars_.erase(vars_.begin() + found);
+  return static_cast<MatSrcVarTexture&>(AddVar(kSourceTextureType, name));
+}
+
+void MaterialSource::ClearVars() {
+  vars_.clear();
+  modifiers_.clear();
+}
+
+void MaterialSource::AddModifier(int32_t kind, std::vector<MatSrcVar> values) {
+  modifiers_.push_back(Modifier{kind, std::move(values)});
+}
+
+}  // namespace zrn

@@ -1,0 +1,110 @@
+#pragma once
+// What a material file says, gathered before it is applied: its keys with
+// their texts or script sources in order of first appearance, the word
+// lists of flag keys, the names, options and rate of texture keys, and the
+// modifier lines in file order. Applying it fills the target material
+// (Material::LoadFromSource).
+//
+// A key is one variable however often it repeats; its word list holds each
+// word once and at most kMaxWords of them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/zrn/resource_name_ref.h"
+
+namespace zrn {
+
+class Material;
+class MaterialClass;
+struct PropertyChoice;
+struct ValueSource;
+
+class MaterialSource {
+ public:
+  static constexpr size_t kMaxWords = 32;
+
+  class MatSrcVar {
+   public:
+    MatSrcVar(int32_t type, std::string name) : type(type), name(std::move(name)) {}
+    virtual ~MatSrcVar() = default;
+
+    bool ToBool() const { return text == "true"; }
+    float ToFloat() const;
+    int32_t ToInt() const;
+    // Up to four floats over (0, 0, 0, 1).
+    void ToVector(float (&out)[4]) const;
+    // Up to sixteen floats over the identity.
+    void ToMatrix(float (&out)[16]) const;
+
+    int32_t type;
+    const ValueSource* source = nullptr;  // null: the text is literal
+    std::string name;
+    std::string text;
+    const PropertyChoice* choice = nullptr;
+  };
+
+  class MatSrcVarFlags : public MatSrcVar {
+   public:
+    using MatSrcVar::MatSrcVar;
+    // False, unchanged, when the list is full; a word already held is kept once.
+    bool AddWord(std::string_view word);
+    bool HasWord(std::string_view word) const;
+    std::vector<std::string> words;
+  };
+
+  class MatSrcVarTexture final : public MatSrcVarFlags {
+   public:
+    using MatSrcVarFlags::MatSrcVarFlags;
+    std::vector<ResourceName> names;
+    float rate = 0.0f;  // whole frames per second; 0: not animated
+  };
+
+  struct Modifier {
+    int32_t kind = 0;
+    std::vector<MatSrcVar> values;
+  };
+
+  MaterialSource() = default;
+  virtual ~MaterialSource() = default;
+  MaterialSource(const MaterialSource&) = delete;
+  MaterialSource& operator=(const MaterialSource&) = delete;
+
+  // Type 9 a texture variable, 13 a flags variable, any other a plain one.
+  virtual std::unique_ptr<MatSrcVar> CreateVar(int32_t type, std::string name);
+
+  // Forgets every variable and modifier and records the target.
+  void Bind(ResourceName name, Material* material, MaterialClass* materialClass);
+  // Fills the bound target; false without one.
+  bool Apply();
+
+  int32_t FindVar(std::string_view name) const;
+  MatSrcVar& AddVar(int32_t type, std::string_view name);
+  // Finds or adds; clears the source; a non-empty text replaces the old
+  // one; the choice of that name among the choices given, or none.
+  MatSrcVar& SetVarText(int32_t type, std::string_view name, std::string_view text,
+                        const std::vector<PropertyChoice>* choices);
+  MatSrcVar& SetVarSource(int32_t type, std::string_view name, const ValueSource* source);
+  MatSrcVarFlags& GetFlagsVar(std::string_view name);
+  MatSrcVarTexture& GetTextureVar(std::string_view name);
+  void ClearVars();
+  void AddModifier(int32_t kind, std::vector<MatSrcVar> values);
+
+  const ResourceName& Name() const { return name_; }
+  Material* Target() const { return target_; }
+  MaterialClass* Class() const { return class_; }
+  const std::vector<std::unique_ptr<MatSrcVar>>& Vars() const { return vars_; }
+  const std::vector<Modifier>& Modifiers() const { return modifiers_; }
+
+ private:
+  ResourceName name_;
+  std::vector<std::unique_ptr<MatSrcVar>> vars_;
+  Material* target_ = nullptr;
+  MaterialClass* class_ = nullptr;
+  std::vector<Modifier> modifiers_;
+};
+
+}  // namespace zrn

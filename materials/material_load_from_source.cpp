@@ -1,0 +1,222 @@
+// Applying a parsed material file to its material.
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "materials/material.h"
+#include "materials/material_class.h"
+#include "materials/material_file_source.h"
+#include "materials/material_system.h"
+
+namespace zrn {
+namespace {
+
+enum : int32_t {
+  kFileFloat = 1,
+  kFileVector = 4,
+  kFileMatrix = 5,
+  kFileColor = 7,
+  kFileInteger = 8,
+  kFileTexture = 9,
+  kFileBool = 10,
+  kFileString = 11,
+  kFilePointer = 12,
+  kFileResource = 15,
+};
+
+struct FileTextureOption {
+  const char* word;
+  uint32_t flags;
+};
+constexpr FileTextureOption kFileTextureOptions[] = {
+    {"alpha", 0x1},    {"cube", 0x20},    {"nomipmap", 0x80},  {"clamp", 0x600},
+    {"clampu", 0x200}, {"clampv", 0x400}, {"nofilter", 0x800}, {"noresize", 0x1000},
+};
+
+struct FilePassWord {
+  const char* word;
+  uint16_t bit;
+};
+constexpr FilePassWord kFilePassWords[] = {
+    {"noambient", 0x10}, {"nolight", 0x40}, {"noenvironment", 0x80}};
+
+const std::string& FileDefaultOf(const MaterialVarDef& row) {
+  static const std::string kEmpty;
+  return row.DefaultText() != nullptr ? *row.DefaultText() : kEmpty;
+}
+
+// The text read as the var would read it.
+MaterialSource::MatSrcVar FileTextVar(const std::string& text) {
+  MaterialSource::MatSrcVar var(0, std::string());
+  var.text = text;
+  return var;
+}
+
+bool FileChoiceOf(const MaterialVarDef* row, const std::string& word, int32_t& value) {
+  return row != nullptr && row->FindChoice(word, value);
+}
+
+}  // namespace
+
+void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
+                             const MaterialSource::MatSrcVar& var) {
+  const int32_t type = row.Type();
+  const bool bound = var.source != nullptr;
+  if (bound && type != kFileTexture) SetParamSource(index, type, var.source);
+  const MaterialSource::MatSrcVar& literal = var;
+  const MaterialSource::MatSrcVar fromDefault = FileTextVar(FileDefaultOf(row));
+  const MaterialSource::MatSrcVar& text = bound ? fromDefault : literal;
+  switch (type) {
+    case kFileBool:
+      SetParamBool(index, text.ToBool() ? 1 : 0);
+      break;
+    case kFileString:
+      SetParamString(index, text.text.c_str());
+      break;
+    case kFileResource:
+      SetParamResource(index, ResourceName::FromName(text.text.c_str()));
+      break;
+    case kFileFloat:
+      SetParamFloat(index, !bound && var.choice != nullptr ? static_cast<float>(var.choice->value)
+                                                           : text.ToFloat());
+      break;
+    case kFileInteger:
+      // A bound integer keeps the file's own text as its constant.
+      SetParamInt(index, !bound && var.choice != nullptr ? var.choice->value : var.ToInt());
+      break;
+    case kFileVector:
+    case kFileColor: {
+      float value[4];
+      text.ToVector(value);
+      if (type == kFileColor && !bound && var.choice != nullptr)
+        std::fill(value, value + 4, static_cast<float>(var.choice->value));
+      SetParamVector(index, value);
+      break;
+    }
+    case kFileMatrix:
+      if (!bound) {
+        float value[16];
+        var.ToMatrix(value);
+        SetParamMatrix(index, value);
+      }
+      break;
+    case kFileTexture: {
+      const auto* const texture = static_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+      if (texture->names.empty()) break;
+      uint32_t options = 0;
+      for (const FileTextureOption& option : kFileTextureOptions)
+        if (texture->HasWord(option.word)) options |= option.flags;
+      MaterialValue* const record = SetParamTextureNames(
+          index, texture->names.data(), static_cast<uint32_t>(texture->names.size()), options);
+      if (record == nullptr) break;
+      if (record->kind != 15 && record->kind != 16) record->loadFlags |= kLoadFromFile;
+      const float rate = std::clamp(texture->rate * 100.0f, 0.0f, 65535.0f);
+      record->rate = static_cast<uint16_t>(rate);
+      record->source = texture->source;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Material::LoadOption(const MaterialVarDef& row, const MaterialSource::MatSrcVar& var) {
+  const std::string& name = row.Name();
+  int32_t value = 0;
+  const auto setFlag = [&](uint32_t flag) {
+    flags_ = var.ToBool() ? flags_ | flag : flags_ & ~flag;
+  };
+  if (name == "CastShadow") {
+    setFlag(kMatCastShadow);
+  } else if (name == "ReceiveShadow") {
+    setFlag(kMatReceiveShadow);
+  } else if (name == "Mirror") {
+    setFlag(kMatMirror);
+  } else if (name == "Distance") {
+    SetDistance(var.ToInt());
+  } else if (name == "Sort") {
+    SetSortGroup(FileChoiceOf(&row, var.text, value) ? value : 0);
+  } else if (name == "SortBias") {
+    SetSortBias(var.ToInt());
+  } else if (name == "Cull") {
+    if (var.text == "none") flags_ &= ~kMatSingleSided;
+    if (var.text == "ccw") flags_ |= kMatSingleSided;
+  } else if (name == "PassMask" && var.type == 13) {
+    const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
+    uint16_t mask = passMask_;
+    for (const FilePassWord& pass : kFilePassWords)
+      mask = words.HasWord(pass.word) ? mask & ~pass.bit : mask | pass.bit;
+    passMask_ = mask;
+  } else if (name == "SurfParm" && var.type == 13) {
+    const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
+    for (const std::string& word : words.words)
+      if (FileChoiceOf(&row, word, value)) surfaceFlags_ |= static_cast<uint32_t>(value);
+  } else if (name == "PhysMaterial") {
+    if (FileChoiceOf(&row, var.text, value))
+      surfaceFlags_ = (surfaceFlags_ & 0x00FFFFFFu) | ((static_cast<uint32_t>(value) & 0xFF) << 24);
+  }
+}
+
+void Material::LoadModifiers(const MaterialSource& source) {
+  std::vector<MaterialModifier> modifiers;
+  modifiers.reserve(source.Modifiers().size());
+  for (const MaterialSource::Modifier& parsed : source.Modifiers()) {
+    MaterialModifier modifier;
+    modifier.kind = parsed.kind;
+    flags_ |= parsed.kind >= 1 && parsed.kind <= 3 ? kMatVertexModifiers : kMatTexCoordModifiers;
+    const size_t count = std::min<size_t>(parsed.values.size(), 4);
+    for (size_t i = 0; i < count; ++i) {
+      const MaterialSource::MatSrcVar& value = parsed.values[i];
+      modifier.present[i] = true;
+      modifier.values[i].source = value.source;
+      modifier.values[i].value = value.source == nullptr ? value.ToFloat() : 0.0f;
+    }
+    // A scale about the origin needs no centre.
+    const auto zero = [&](int i) {
+      return modifier.present[i] && modifier.values[i].source == nullptr &&
+             modifier.values[i].value == 0.0f;
+    };
+    if ((modifier.kind == 6 || modifier.kind == 10) && zero(0) && zero(1)) ++modifier.kind;
+    modifiers.push_back(modifier);
+  }
+  SetModifiers(std::move(modifiers));
+}
+
+bool Material::LoadFromSource(const MaterialSource& source) {
+  Material& owner = Master();
+  std::unique_lock<std::recursive_mutex> hold;
+  if (owner.system_ != nullptr) hold = std::unique_lock(owner.system_->Lock());
+  // A material in use gives its textures back and takes them again after.
+  const int32_t uses = owner.UseCount();
+  if (uses > 0) {
+    owner.AddUses(1 - uses);
+    owner.ReleaseUse();
+  }
+  owner.ClearValues();
+  owner.ResetSettings();
+  owner.flags_ &= ~kMatPrepared;
+  MaterialClass* const materialClass = owner.class_;
+  if (materialClass != nullptr) owner.AllocValues(materialClass->ParameterCount());
+
+  for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
+    const int32_t index =
+        materialClass != nullptr ? materialClass->FindParameterIndex(var->name) : -1;
+    if (index >= 0) {
+      owner.LoadParameter(static_cast<uint32_t>(index), *materialClass->Parameter(index), *var);
+      continue;
+    }
+    const MaterialVarDef* const option =
+        owner.system_ != nullptr ? owner.system_->FindCommonParameter(var->name.c_str()) : nullptr;
+    if (option != nullptr) owner.LoadOption(*option, *var);
+  }
+  owner.LoadModifiers(source);
+  owner.Prepare();
+  if (uses > 0) {
+    owner.AcquireUse();
+    owner.AddUses(uses - 1);
+  }
+  return true;
+}
+
+}  // namespace zrn

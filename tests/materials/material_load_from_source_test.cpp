@@ -1,0 +1,163 @@
+// A material file's gathered keys applied to its material: class
+// parameters by type, the engine-wide options, modifiers, and a material in
+// use keeping its uses across the reload.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "materials/material.h"
+#include "materials/material_file_source.h"
+#include "materials/material_system.h"
+#include "tests/materials/support/fake_material_renderer.h"
+#include "tests/materials/support/test_classes.h"
+
+namespace zrn {
+namespace {
+
+using test::FakeMaterialRenderer;
+using test::PlainClass;
+
+class LoadFromSource : public ::testing::Test {
+ protected:
+  LoadFromSource() : system_(&renderer_, nullptr, false) {
+    auto plain = std::make_unique<PlainClass>(system_);
+    plain_ = plain.get();
+    system_.RegisterClass(std::move(plain));
+    material_ = system_.GetOrCreateMaterial(ResourceName::FromName("m/load.emat"));
+    material_->SetClass(plain_);
+    source_.Bind(material_->GetName(), material_, plain_);
+  }
+  // A key with its text, typed as the class or the options declare it.
+  void Key(const char* name, const char* text) {
+    const MaterialVarDef* row = plain_->Parameter(plain_->FindParameterIndex(name));
+    if (plain_->FindParameterIndex(name) < 0) row = system_.FindCommonParameter(name);
+    const int32_t type = row != nullptr ? row->Type() : 1;
+    source_.SetVarText(type, name, text, row != nullptr ? &row->Choices() : nullptr);
+  }
+  void Words(const char* name, std::initializer_list<const char*> words) {
+    for (const char* word : words) source_.GetFlagsVar(name).AddWord(word);
+  }
+  static MaterialSource::MatSrcVar Number(const char* text) {
+    MaterialSource::MatSrcVar value(1, std::string());
+    value.text = text;
+    return value;
+  }
+
+  FakeMaterialRenderer renderer_;
+  IMaterialSystem system_;
+  PlainClass* plain_;
+  Material* material_;
+  MaterialSource source_;
+};
+
+TEST_F(LoadFromSource, ClassParametersAreReadByTheirType) {
+  Key("Scale", "2.5");
+  Key("Tint", "0.25 0.5 1");
+  Key("Count", "7");
+  Key("Flag", "true");
+  Key("Label", "sign");
+  Key("Transform", "2 0 0 0 0 3");
+  Key("Unknown", "9");
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_FLOAT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 2.5f);
+  float tint[4];
+  material_->GetParamColor(tint, plain_->colorRow, {0, 0, 0, 0});
+  EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{0.25f, 0.5f, 1, 1}))
+      << "read over (0, 0, 0, 1)";
+  EXPECT_EQ(material_->GetParamInt(plain_->intRow, 0), 7);
+  EXPECT_EQ(material_->GetParamBool(plain_->boolRow), 1);
+  float matrix[16];
+  material_->GetParamMatrix(matrix, plain_->matrixRow);
+  EXPECT_EQ(matrix[0], 2.0f);
+  EXPECT_EQ(matrix[5], 3.0f);
+  EXPECT_EQ(matrix[10], 1.0f) << "over the identity";
+  EXPECT_NE(material_->GetFlags() & kMatPrepared, 0u);
+}
+
+TEST_F(LoadFromSource, EngineWideOptionsSetTheMaterialsSettings) {
+  Key("SortBias", "300");
+  Key("Sort", "mark");
+  Key("Cull", "none");
+  Key("CastShadow", "true");
+  Key("Mirror", "false");
+  Key("Distance", "12.7");
+  Words("PassMask", {"noambient", "nolight"});
+  Words("SurfParm", {"nonsolid", "dust", "bogus"});
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_EQ(material_->SortBias(), 127);
+  EXPECT_EQ(material_->SortGroup(), 2);
+  EXPECT_EQ(material_->GetFlags() & kMatSingleSided, 0u);
+  EXPECT_NE(material_->GetFlags() & kMatCastShadow, 0u);
+  EXPECT_EQ(material_->GetFlags() & kMatMirror, 0u);
+  EXPECT_EQ(material_->Distance(), 12);
+  EXPECT_EQ(material_->PassMask() & 0xD0, 0x80) << "the listed passes are off, the other on";
+  EXPECT_EQ(material_->SurfaceFlags(), 0x40000u | 0x80000u);
+
+  MaterialSource again;
+  again.Bind(material_->GetName(), material_, plain_);
+  again.SetVarText(8, "SortBias", "-200", nullptr);
+  again.SetVarText(8, "Sort", "nothing", &system_.FindCommonParameter("Sort")->Choices());
+  ASSERT_TRUE(again.Apply());
+  EXPECT_EQ(material_->SortBias(), -128);
+  EXPECT_EQ(material_->SortGroup(), 0) << "a word that is no choice";
+  EXPECT_EQ(material_->SurfaceFlags(), 0u) << "a reload starts from the settings' defaults";
+}
+
+TEST_F(LoadFromSource, ModifiersKeepTheirOrderAndAScaleAboutTheOriginNeedsNoCentre) {
+  source_.AddModifier(6, {Number("0"), Number("0"), Number("2"), Number("2")});
+  source_.AddModifier(6, {Number("0.5"), Number("0.5"), Number("2"), Number("2")});
+  source_.AddModifier(10, {Number("0"), Number("0")});
+  source_.AddModifier(2, {Number("1")});
+  ASSERT_TRUE(source_.Apply());
+  ASSERT_EQ(material_->ModifierCount(), 4u);
+  EXPECT_EQ(material_->Modifiers()[0].kind, 7);
+  EXPECT_EQ(material_->Modifiers()[1].kind, 6);
+  EXPECT_EQ(material_->Modifiers()[2].kind, 11);
+  EXPECT_EQ(material_->Modifiers()[3].kind, 2);
+  EXPECT_FALSE(material_->Modifiers()[3].present[1]);
+  EXPECT_NE(material_->GetFlags() & kMatTexCoordModifiers, 0u);
+  EXPECT_NE(material_->GetFlags() & kMatVertexModifiers, 0u);
+}
+
+TEST_F(LoadFromSource, AMaterialInUseKeepsItsUsesAndABoundValueReadsItsSource) {
+  material_->AcquireUse();
+  material_->AcquireUse();
+  float shared = 4.0f;
+  ValueSource global;
+  global.storage = &shared;
+  source_.SetVarSource(1, "Scale", &global);
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_EQ(material_->UseCount(), 2);
+  EXPECT_FLOAT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 4.0f);
+  shared = 5.0f;
+  EXPECT_FLOAT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 5.0f);
+  material_->ReleaseUse();
+  material_->ReleaseUse();
+}
+
+TEST(MaterialSourceVars, RepeatedKeysAndWordListsStayBounded) {
+  MaterialSource source;
+  source.SetVarText(1, "Scale", "2", nullptr);
+  source.SetVarText(1, "Scale", "", nullptr);
+  ASSERT_EQ(source.Vars().size(), 1u);
+  EXPECT_EQ(source.Vars()[0]->text, "2") << "an empty text keeps the old one";
+  MaterialSource::MatSrcVarFlags& flags = source.GetFlagsVar("SurfParm");
+  for (int i = 0; i < 40; ++i) flags.AddWord("w" + std::to_string(i % 35));
+  EXPECT_EQ(flags.words.size(), MaterialSource::kMaxWords);
+  EXPECT_TRUE(flags.AddWord("w3")) << "a word held already";
+  EXPECT_FALSE(flags.AddWord("new"));
+  EXPECT_EQ(&source.GetFlagsVar("SurfParm"), &flags) << "one variable per key";
+  MaterialSource::MatSrcVar vector(4, "v");
+  vector.text = "1 x 3";
+  float out[4];
+  vector.ToVector(out);
+  EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 0, 0, 1}))
+      << "reading stops at the first token that is no number";
+  EXPECT_FALSE(source.Apply()) << "nothing bound";
+}
+
+}  // namespace
+}  // namespace zrn

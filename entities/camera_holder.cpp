@@ -43,6 +43,36 @@ LSError CameraHolder::Set::Serialize(ParamArchive& archive) {
 CameraHolder::CameraHolder(EntityType* type)
     : Entity(type != nullptr ? type->GetShape() : nullptr, type, CreationRecord{}) {}
 
+void CameraHolder::TakePrepared() {
+  if (prep_.position) {
+    setPars_.position = preparedPars_.position;
+    set_.position = true;
+    prep_.position = false;
+  }
+  if (prep_.fov) {
+    setPars_.fov = preparedPars_.fov;
+    set_.fov = true;
+    prep_.fov = false;
+  }
+  if (prep_.fovRange) {
+    setPars_.fovMin = preparedPars_.fovMin;
+    setPars_.fovMax = preparedPars_.fovMax;
+    set_.fovRange = true;
+    prep_.fovRange = false;
+  }
+  if (prep_.focus) {
+    setPars_.focusDistance = preparedPars_.focusDistance;
+    setPars_.focusBlur = preparedPars_.focusBlur;
+    set_.focus = true;
+    prep_.focus = false;
+  }
+  if (prep_.target) {
+    setPars_.target = preparedPars_.target;
+    set_.target = true;
+    prep_.target = false;
+  }
+}
+
 void CameraHolder::SetCameraPosition(const Vector3& position) {
   setPars_.position = position;
   set_.position = true;

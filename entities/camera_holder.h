@@ -153,6 +153,10 @@ class CameraHolder : public Entity {
   Set set_;
   Set prep_;
 
+  // Every prepared parameter becomes the live one to commit, and is no
+  // longer prepared.
+  void TakePrepared();
+
  private:
   bool manual_ = false;
   bool comfy_ = false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
-#include "core/math/perlin_noise.h"
+#include "core/noise/gradient_noise.h"
 #include "textures/texture_usage.h"
 
 namespace {
@@ -355,7 +355,9 @@ class TextureSourcePerlin final : public TextureSourceSimple {
     return rows.Write(dst, [&](int i, int j) {
       const float x = (static_cast<float>(j) + 0.5f) / static_cast<float>(rows.width) * xs_;
       const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows.height) * ys_;
-      const float n = PerlinNoise2D(x, y);
+      // Two-dimensional gradient noise: the third coordinate 0.
+      const float n =
+          std::isfinite(x) && std::isfinite(y) ? Noise3(kNoisePermutation, x, y, 0.0f) : 0.0f;
       const float value = ((n + 1) * 0.5f * (max_ - min_) + min_) * 255.0f;
       const uint32_t g = std::isfinite(value)
                              ? static_cast<uint32_t>(std::clamp(std::rint(value), 0.0f, 255.0f))

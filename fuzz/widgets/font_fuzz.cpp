@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/widgets/null_back_end.h"
 #include "src/system/engine_log.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_manager.h"
@@ -34,20 +35,7 @@ bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
   return std::fclose(file) == 0 && written;
 }
 
-// Draws nothing, so that the glyph vertices are written.
-class NullBackEnd final : public zrn::WidgetRenderBackEnd {
- public:
-  void SetSampler(int32_t, bool, bool) override {}
-  void SetTexture(int32_t, zrn::Texture*) override {}
-  void SetBlend(zrn::WidgetBlend) override {}
-  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
-  void SetConstants(const void*, size_t) override {}
-  void SetViewport(const zrn::WidgetViewport&) override {}
-  void SetScissor(const zrn::WidgetRect&) override {}
-  void ClearDepthStencil() override {}
-  void Draw(bool, const zrn::WidgetVertex*, int32_t) override {}
-  zrn::WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
-};
+using widgets_fuzz::NullBackEnd;
 
 void UseFont(zrn::WidgetManager& manager, const zrn::FontFileData& data) {
   zrn::IRenderFont font("fuzz.fnt", &manager, {}, 256, 256, data, 0.0f);

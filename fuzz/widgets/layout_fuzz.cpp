@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/widgets/null_back_end.h"
 #include "src/system/engine_log.h"
 #include "widgets/widget_manager.h"
 
@@ -26,20 +27,7 @@ zrn::WidgetSourcePtr ServeInput(const char*, zrn::LayoutListener* listener) {
   return gManager->ReadLayout(gText, listener);
 }
 
-// Takes every draw and draws nothing.
-class NullBackEnd : public zrn::WidgetRenderBackEnd {
- public:
-  void SetSampler(int32_t, bool, bool) override {}
-  void SetTexture(int32_t, zrn::Texture*) override {}
-  void SetBlend(zrn::WidgetBlend) override {}
-  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
-  void SetConstants(const void*, size_t) override {}
-  void SetViewport(const zrn::WidgetViewport&) override {}
-  void SetScissor(const zrn::WidgetRect&) override {}
-  void ClearDepthStencil() override {}
-  void Draw(bool, const zrn::WidgetVertex*, int32_t) override {}
-  zrn::WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
-};
+using widgets_fuzz::NullBackEnd;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/widgets/null_back_end.h"
 #include "src/system/engine_log.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/widget_fonts.h"
@@ -21,19 +22,7 @@ namespace {
 
 void Quiet(uint32_t, uint32_t, const char*) {}
 
-class NullBackEnd final : public zrn::WidgetRenderBackEnd {
- public:
-  void SetSampler(int32_t, bool, bool) override {}
-  void SetTexture(int32_t, zrn::Texture*) override {}
-  void SetBlend(zrn::WidgetBlend) override {}
-  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
-  void SetConstants(const void*, size_t) override {}
-  void SetViewport(const zrn::WidgetViewport&) override {}
-  void SetScissor(const zrn::WidgetRect&) override {}
-  void ClearDepthStencil() override {}
-  void Draw(bool, const zrn::WidgetVertex*, int32_t) override {}
-  zrn::WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
-};
+using widgets_fuzz::NullBackEnd;
 
 // Glyphs 6 wide and 12 high for the printable codes, with some kerning.
 zrn::FontFileData Font() {

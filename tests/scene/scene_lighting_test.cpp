@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -101,8 +102,19 @@ class SceneLandscapeLightingTest : public vorn::test::LandscapeFixture {
     auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
     QIPreprocessedStream in(std::move(memory));
     EXPECT_EQ(file_.ParseStream(in), LSOK) << text;
+    return InstallWeather(*file_.GetEntry("Weather"));
+  }
+  // The main light's direction and colour at the hour of the first of July.
+  std::pair<Vector3, Color> LightAt(float hour, int year) {
+    TheGameGlobals().dateClock.SetTime(hour * kClockOneHour, kFirstOfJuly, year);
+    scene_->UpdateSunMoon();
+    scene_->RecalculateLighting(1.0f);
+    return {scene_->MainLightState().MainLightDirection(), scene_->LightColor()};
+  }
+  // A landscape with the real weather of that class under the Scene.
+  Landscape& InstallWeather(const ParamEntry& weatherClass) {
     Ref<SimulatedWeather> weather(new SimulatedWeather);
-    weather->LoadConfig(*file_.GetEntry("Weather"));
+    weather->LoadConfig(weatherClass);
     Landscape& landscape = NewLandscape();
     landscape.InstallWeather(weather);
     scene_->LoadCoreData(&engine_, &landscape, "", "");
@@ -181,15 +193,8 @@ TEST_F(SceneLandscapeLightingTest, TheLightAndItsColourFollowTheTimeOfDay) {
   Install(R"(class LightingNew {
                class Low { sunAngle = 5; sunOrMoon = 1; diffuse[] = {0.6, 0.3, 0.1}; sky[] = {0.8, 0.4, 0.2}; };
                class High { sunAngle = 60; sunOrMoon = 1; diffuse[] = {1, 1, 1}; sky[] = {0.5, 0.6, 0.9}; }; };)");
-  Clock& date = TheGameGlobals().dateClock;
-  const auto lightAt = [&](float hour) {
-    date.SetTime(hour * kClockOneHour, kFirstOfJuly, 2001);
-    scene_->UpdateSunMoon();
-    scene_->RecalculateLighting(1.0f);
-    return std::pair(scene_->MainLightState().MainLightDirection(), scene_->LightColor());
-  };
-  const auto [morningLight, morningColour] = lightAt(6.0f);
-  const auto [noonLight, noonColour] = lightAt(12.0f);
+  const auto [morningLight, morningColour] = LightAt(6.0f, 2001);
+  const auto [noonLight, noonColour] = LightAt(12.0f, 2001);
   EXPECT_GT((morningLight - noonLight).Size(), 0.1f);
   EXPECT_NE(morningColour, noonColour);
   EXPECT_EQ(engine_.colourCalls, 2);
@@ -208,22 +213,11 @@ TEST_F(SceneLandscapeLightingTest, OnTheSampleIslandTheLightAndItsColourFollowTh
   const ParamEntryPtr weatherClass =
       file_.GetEntry("CfgWorlds").GetEntry("SampleIsland").GetEntry("Weather");
   ASSERT_TRUE(weatherClass && weatherClass->IsClass());
-  Ref<SimulatedWeather> weather(new SimulatedWeather);
-  weather->LoadConfig(*weatherClass);
-  Landscape& landscape = NewLandscape();
-  landscape.InstallWeather(weather);
-  scene_->LoadCoreData(&engine_, &landscape, "", "");
+  const Landscape& landscape = InstallWeather(*weatherClass);
   ASSERT_FALSE(landscape.UseLightingNew());
 
-  Clock& date = TheGameGlobals().dateClock;
-  const auto lightAt = [&](float hour) {
-    date.SetTime(hour * kClockOneHour, kFirstOfJuly, 2026);
-    scene_->UpdateSunMoon();
-    scene_->RecalculateLighting(1.0f);
-    return std::pair(scene_->MainLightState().MainLightDirection(), scene_->LightColor());
-  };
-  const auto [morningLight, morningColour] = lightAt(6.0f);
-  const auto [noonLight, noonColour] = lightAt(12.0f);
+  const auto [morningLight, morningColour] = LightAt(6.0f, 2026);
+  const auto [noonLight, noonColour] = LightAt(12.0f, 2026);
   EXPECT_GT((morningLight - noonLight).Size(), 0.1f);
   EXPECT_LT(noonLight.y, morningLight.y);
   EXPECT_NE(morningColour, noonColour);

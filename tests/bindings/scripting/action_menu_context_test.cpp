@@ -24,13 +24,6 @@ namespace game::test::action_menu_context_test {
 
 using ::testing::PrintToString;
 
-constexpr const char* kCoreWithSerializer =
-    "class Serializer\n"
-    "{\n"
-    "\tproto bool Read(void value);\n"
-    "\tproto bool Write(void value);\n"
-    "};\n";
-
 constexpr const char* kClasses =
     "class ActionMenuContext : Managed\n"
     "{\n"

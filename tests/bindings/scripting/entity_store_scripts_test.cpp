@@ -24,13 +24,6 @@ namespace game::test::entity_store_scripts_test {
 
 using ::testing::PrintToString;
 
-constexpr const char* kCoreWithSerializer =
-    "class Serializer\n"
-    "{\n"
-    "\tproto bool Read(void value);\n"
-    "\tproto bool Write(void value);\n"
-    "};\n";
-
 constexpr const char* kClasses =
     "class EntityAI extends Object {}\n"
     "class InventoryItem extends EntityAI {}\n"

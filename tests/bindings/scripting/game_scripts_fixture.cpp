@@ -8,6 +8,13 @@ namespace game::test {
 
 const char* const kCoreSource = "int g_CoreReady = 1;\n";
 
+const char* const kCoreWithSerializer =
+    "class Serializer\n"
+    "{\n"
+    "\tproto bool Read(void value);\n"
+    "\tproto bool Write(void value);\n"
+    "};\n";
+
 const char* const kGameLibSource =
     "class Param {}\n"
     "class Param1<Class T1> extends Param { T1 param1; }\n"

@@ -26,6 +26,9 @@ extern const char* const kGameLibSource;
 extern const char* const kGameSource;
 extern const char* const kWorldSource;
 extern const char* const kMissionSource;
+// A core source declaring the script "Serializer" with its "Read" and
+// "Write", for the fixtures whose scripts read or write values.
+extern const char* const kCoreWithSerializer;
 
 // The game source with more declarations in its CGame class, and callers
 // after it.

@@ -26,13 +26,8 @@ namespace {
 
 using ::testing::PrintToString;
 
-constexpr const char* kRpcCore =
-    "class Serializer\n"
-    "{\n"
-    "\tproto bool Read(void value);\n"
-    "\tproto bool Write(void value);\n"
-    "};\n"
-    "typedef Serializer ParamsReadContext;\n";
+const std::string kRpcCore =
+    std::string(kCoreWithSerializer) + "typedef Serializer ParamsReadContext;\n";
 
 constexpr const char* kRpcDeclarations =
     "\tproto native void RPC(Object target, int rpcType, array<Param> params, Object recipient);\n"

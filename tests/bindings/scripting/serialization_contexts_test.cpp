@@ -36,13 +36,6 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-constexpr const char* kCoreWithSerializer =
-    "class Serializer\n"
-    "{\n"
-    "\tproto bool Read(void value);\n"
-    "\tproto bool Write(void value);\n"
-    "};\n";
-
 constexpr const char* kRecordClasses =
     "class Object : Managed {}\n"
     "class Building extends Object {}\n"

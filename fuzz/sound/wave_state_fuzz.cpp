@@ -11,18 +11,17 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/ref_count.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "sound/jobs/audio_job_manager.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/waves/file_wave.h"
 #include "sound/waves/output_wave.h"
@@ -150,11 +149,12 @@ void UseDevice(bool on) {
   system.SetOutputSpeakerLayout(on ? 2u : 0u);
 }
 
-// Lets the audio jobs answer (bounded), committing in between.
+// Lets the audio jobs answer (bounded), committing in between and waiting
+// for the jobs each commit started.
 void Settle(OutputSoundSystem& system, Sound::OutputWave& wave) {
   for (int i = 0; i < 200 && !wave.LoadHeader(); ++i) {
     system.Commit();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Sound::Internal::Threading::GetAudioJobManager().WaitUntilIdle();
   }
 }
 

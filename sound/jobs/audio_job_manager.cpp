@@ -59,6 +59,7 @@ class AudioJobWorker {
         current_ = nullptr;
       }
       finished_.notify_all();
+      manager_.JobFinished();
     }
   }
 
@@ -96,6 +97,7 @@ bool AudioJobManager::Submit(AudioJob* job, bool bounded) {
     if (bounded && queue_.Size() >= kMaxQueuedLoads) return false;
     job->SetState(JobQueued);
     queue_.Add(Ref<AudioJob>(job));
+    unfinished_.fetch_add(1, std::memory_order_acq_rel);
   }
   queueSemaphore_.release();
   return true;
@@ -110,6 +112,7 @@ bool AudioJobManager::Cancel(AudioJob* job) {
     for (int i = 0; i < queue_.Size(); ++i) {
       if (queue_[i].Get() != job) continue;
       queue_.Delete(i);
+      JobFinished();
       return true;
     }
   }
@@ -128,6 +131,20 @@ void AudioJobManager::Stop() {
   }
   std::lock_guard lock(queueLock_);
   queue_.Clear();
+  unfinished_.store(0, std::memory_order_release);
+  unfinished_.notify_all();
+}
+
+void AudioJobManager::JobFinished() {
+  unfinished_.fetch_sub(1, std::memory_order_acq_rel);
+  unfinished_.notify_all();
+}
+
+void AudioJobManager::WaitUntilIdle() const {
+  for (int32_t left = unfinished_.load(std::memory_order_acquire); left > 0;
+       left = unfinished_.load(std::memory_order_acquire)) {
+    unfinished_.wait(left, std::memory_order_acquire);
+  }
 }
 
 int AudioJobManager::QueuedCount() const {

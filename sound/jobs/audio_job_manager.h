@@ -45,13 +45,19 @@ class AudioJobManager {
   void Stop();
   bool IsStopped() const { return stopped_.load(std::memory_order_acquire) != 0; }
   int QueuedCount() const;
+  // Blocks until every submitted job has finished or left the queue, so a
+  // caller can order its next step after the workers' (tests do).
+  void WaitUntilIdle() const;
 
  private:
   friend class AudioJobWorker;
   // The first queued job, or null.
   Ref<AudioJob> TakeFirst();
 
+  // Jobs submitted and not yet finished or taken out of the queue.
+  void JobFinished();
   std::atomic<int32_t> stopped_{0};
+  std::atomic<int32_t> unfinished_{0};
   mutable std::mutex queueLock_;
   AutoArray<Ref<AudioJob>> queue_;
   std::counting_semaphore<2147483647> queueSemaphore_{0};

@@ -99,6 +99,7 @@ uint32_t OutputSoundSystem::UITimeMs() const {
 }
 
 uint32_t OutputSoundSystem::NowMs() const {
+  if (setup_.nowMs) return setup_.nowMs();
   return static_cast<uint32_t>(GetPerformanceTime(1000.0));
 }
 

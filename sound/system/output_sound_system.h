@@ -53,6 +53,9 @@ struct OutputSoundSystemSetup {
   std::function<bool()> outOfMemory;
   // Milliseconds of the interface clock. Empty: the program's timer.
   std::function<uint32_t()> uiTimeMs;
+  // Milliseconds of the audio clock the waves stamp and time their chains
+  // by. Empty: the program's timer.
+  std::function<uint32_t()> nowMs;
 };
 
 }  // namespace Sound

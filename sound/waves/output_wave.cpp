@@ -51,6 +51,7 @@ OutputWave::~OutputWave() {
 }
 
 uint32_t OutputWave::NowMs() const {
+  if (system_ != nullptr) return system_->NowMs();
   return static_cast<uint32_t>(GetPerformanceTime(1000.0));
 }
 

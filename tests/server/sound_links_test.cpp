@@ -12,12 +12,12 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/app_links.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
 #include "objects/sound_scene.h"
+#include "sound/jobs/audio_job_manager.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
 #include "sound/waves/file_wave.h"
@@ -116,10 +116,11 @@ TEST_F(ServerSoundLinksTest, AFileWaveLoadsItsHeaderWithinFramesAndOutlivesTheSy
   ASSERT_NE(dynamic_cast<Sound::FileWave*>(wave.Get()), nullptr);
   auto& file = static_cast<Sound::FileWave&>(*wave);
   wave->Play();
-  // The header job runs on an audio worker; a frame is a commit.
+  // The header job runs on an audio worker; a frame is a commit, and the
+  // next look waits for the jobs it started.
   for (int frame = 0; frame < 2000 && wave->IsPlayRequested(); ++frame) {
     system->Commit();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sound::Internal::Threading::GetAudioJobManager().WaitUntilIdle();
   }
   EXPECT_TRUE(file.Has(Sound::OutputWave::kHeaderLoaded));
   EXPECT_FALSE(wave->IsTerminated());

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/frame_statistics.h"
@@ -34,6 +32,7 @@ class SoundSceneTest : public sound_test::WaveTest {
  protected:
   SoundSceneTest() : saved_(GlobalGameTime), scene_(system_.Get()) {
     GlobalGameTime = Time(50000);
+    manualClock_ = true;
     system_->SetListener(Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0));
   }
   ~SoundSceneTest() override { GlobalGameTime = saved_; }
@@ -106,7 +105,7 @@ TEST_F(SoundSceneTest, WavesOfAlmostEqualLoudnessRankByTheirAge) {
   // Category 128 plays four; the oldest is a little the loudest.
   for (int i = 0; i < 5; ++i) {
     waves.push_back(At(10.0f + 0.01f * static_cast<float>(i), 128));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    clockMs_ += 3;
   }
   scene_.AdvanceAll(0.02f, false, false, false);
   EXPECT_FALSE(waves[0]->IsPlayRequested()) << "within the tie band the newer waves rank higher";

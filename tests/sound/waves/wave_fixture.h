@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
+#include "core/clock.h"
 #include "core/ref_count.h"
+#include "sound/jobs/audio_job_manager.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/waves/output_wave.h"
 #include "tests/sound/support/stream_files.h"
@@ -31,6 +31,9 @@ class WaveTest : public testing::Test {
   WaveTest() : profile_(dir_.File("player.vorn").string()) {
     Sound::OutputSoundSystemSetup setup;
     setup.profilePath = [this] { return profile_; };
+    setup.nowMs = [this] {
+      return manualClock_ ? clockMs_ : static_cast<uint32_t>(GetPerformanceTime(1000.0));
+    };
     system_ = new OutputSoundSystem(setup);
   }
 
@@ -42,16 +45,17 @@ class WaveTest : public testing::Test {
   InternedString MonoWav(const std::string& name, double seconds, uint32_t rate) {
     return files_.Wav(name, static_cast<size_t>(seconds * rate) * 2, 1, rate);
   }
-  // Runs the frame's commit until the condition holds (or ten seconds pass).
+  // Runs frames until the condition holds (false after 10,000 frames): each
+  // frame's commit, then the audio jobs it started, so that the next look
+  // sees what they did however slow the machine.
   template <class Condition>
   bool CommitUntil(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > until) return false;
+    for (int frame = 0; frame < 10000; ++frame) {
+      if (condition()) return true;
       system_->Commit();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Sound::Internal::Threading::GetAudioJobManager().WaitUntilIdle();
     }
-    return true;
+    return condition();
   }
   // Waits for the wave's header on the audio jobs.
   bool HeaderLoads(Sound::OutputWave& wave) {
@@ -59,6 +63,9 @@ class WaveTest : public testing::Test {
         [&] { return wave.LoadHeader() && wave.Has(Sound::OutputWave::kHeaderLoaded); });
   }
 
+  // A test that orders waves by when they were made steps this clock itself.
+  bool manualClock_ = false;
+  uint32_t clockMs_ = 1000;
   vorn::test::TempDir dir_;
   std::string profile_;
   StreamFiles files_;

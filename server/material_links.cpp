@@ -52,4 +52,5 @@ zrn::MaterialManager& ServerMaterialManager() {
 
 void InstallServerMaterialLinks() {
   zrn::SetMaterialManager(&ServerMaterialManager());
+  zrn::InstallWorldMaterialLoader(&ServerWorldMaterials());
 }

@@ -14,4 +14,5 @@ zrn::MaterialManager& ServerMaterialManager();
 // The world's loader: a material with creation flags 0, one reference and
 // one use held by the answer and given back with it.
 zrn::WorldMaterialLoader& ServerWorldMaterials();
+// Installs both: the natives' manager and the world's loader.
 void InstallServerMaterialLinks();

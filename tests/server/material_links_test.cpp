@@ -69,4 +69,15 @@ TEST(ServerMaterialLinks, TheWorldHoldsAUseAndAReferenceWhileItKeepsAMaterial) {
   EXPECT_EQ(loader.LoadMaterial("m/absent"), nullptr);
 }
 
+// The server's start installs the world's loader: the post-process slots
+// the scripts set load their materials through it.
+TEST(ServerMaterialLinks, TheStartInstallsTheWorldsLoader) {
+  zrn::MaterialManager* const manager = zrn::GetMaterialManager();
+  zrn::WorldMaterialLoader* const before = zrn::InstallWorldMaterialLoader(nullptr);
+  InstallServerMaterialLinks();
+  EXPECT_EQ(zrn::GetMaterialManager(), &ServerMaterialManager());
+  EXPECT_EQ(zrn::InstallWorldMaterialLoader(before), &ServerWorldMaterials());
+  zrn::SetMaterialManager(manager);
+}
+
 }  // namespace

@@ -190,8 +190,11 @@ void ObjectReplication::MarkRecords(NetworkObjectInfo& object) {
     if (record.bubbleLink != Link::Bubble || record.marked) continue;
     const auto bubble = bubbles_.find(slots[slot]);
     if (bubble == bubbles_.end()) continue;
-    Mark(bubble->second,
-         {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(&record)});
+    // Made in place: the references are counted atomically, and this runs
+    // for every changed object at every slot.
+    record.marked = true;
+    bubble->second.toVisit.push_back(
+        {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(&record)});
   }
 }
 
@@ -427,7 +430,7 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
       return false;
     }
     record.queuedVersions[updateClass] = version;
-    candidates_.push_back({&object, Ref<DelayedMessageInfo>(), updateClass});
+    candidates_.push_back({&object, Ref<DelayedMessageInfo>(), updateClass, &record});
   }
   return true;
 }
@@ -555,7 +558,8 @@ void ObjectReplication::SendPendingUpdates(NetworkPlayerInfo& player) {
   const auto id = static_cast<int32_t>(player.player);
   for (const Candidate& candidate : candidates_) {
     if (candidate.delayed.IsNull()) {
-      SendObjectUpdate(id, candidate.object, candidate.updateClass, network_send_flag::kGuaranteed);
+      SendObjectUpdateTo(id, *candidate.object, *candidate.record, candidate.updateClass,
+                         network_send_flag::kGuaranteed);
       continue;
     }
     DelayedMessageInfo& delayed = *candidate.delayed;
@@ -644,27 +648,37 @@ int32_t ObjectReplication::SendObjectUpdate(int32_t player, NetworkObjectInfo* o
     server_.DebugOutput("Server: Object not found");
     return -1;
   }
-  if (updateClass < 0 || updateClass > 2) return -1;
-  const NetworkObjectInfo::CurrentUpdate& current = object->updates[updateClass];
-  if (current.message.IsNull()) return -1;
+  // Nothing to send makes no record for the player.
+  if (updateClass < 0 || updateClass > 2 || object->updates[updateClass].message.IsNull()) {
+    return -1;
+  }
   NetworkPlayerObjectInfo* const record = RecordFor(*object, player);
   if (record == nullptr) return -1;
-  NetworkPlayerObjectInfo::UpdateClassState& state = record->updates[updateClass];
+  return SendObjectUpdateTo(player, *object, *record, updateClass, flags);
+}
+
+int32_t ObjectReplication::SendObjectUpdateTo(int32_t player, NetworkObjectInfo& object,
+                                              NetworkPlayerObjectInfo& record,
+                                              int32_t updateClass, int32_t flags) {
+  if (updateClass < 0 || updateClass > 2) return -1;
+  const NetworkObjectInfo::CurrentUpdate& current = object.updates[updateClass];
+  if (current.message.IsNull()) return -1;
+  NetworkPlayerObjectInfo::UpdateClassState& state = record.updates[updateClass];
 
   NetworkMessage* sent = current.message.Get();
   int32_t size = 0;
   if ((flags & network_send_flag::kGuaranteed) != 0 && player != kLocalPlayerId &&
       !state.lastSent.IsNull()) {
     const NetworkObjectInfo::CurrentUpdate::Difference& difference =
-        DifferenceAgainst(object->updates[updateClass], state.lastSent);
+        DifferenceAgainst(object.updates[updateClass], state.lastSent);
     if (difference.unchanged) return -1;
     if (!difference.message.IsNull()) {
       sent = difference.message.Get();
       size = difference.size;
     }
   }
-  if (sent == current.message.Get()) size = WholeSize(object->updates[updateClass]);
-  if (server_.SendMessageOfSize(player, *sent, current.type, flags, record, size) < 0) return -1;
+  if (sent == current.message.Get()) size = WholeSize(object.updates[updateClass]);
+  if (server_.SendMessageOfSize(player, *sent, current.type, flags, &record, size) < 0) return -1;
   state.lastSent = current.message;
   state.upToDate = false;
   ++counts_.updatesSent;

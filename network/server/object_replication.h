@@ -156,6 +156,8 @@ class ObjectReplication {
     NetworkObjectInfo* object = nullptr;
     Ref<DelayedMessageInfo> delayed;
     int32_t updateClass = 0;
+    // The player's record of the object, known when it was queued.
+    NetworkPlayerObjectInfo* record = nullptr;
   };
   // One player's view while its passes run.
   struct Pass {
@@ -166,6 +168,9 @@ class ObjectReplication {
   };
 
   std::optional<size_t> SlotOf(int32_t player) const;
+  // The update of a class to the player whose record of the object is given.
+  int32_t SendObjectUpdateTo(int32_t player, NetworkObjectInfo& object,
+                             NetworkPlayerObjectInfo& record, int32_t updateClass, int32_t flags);
   NetworkPlayerObjectInfo* RecordAt(NetworkObjectInfo& object, size_t slot);
   PlayerBubble& BubbleOf(int32_t player) { return bubbles_[player]; }
   // Runs `visit` for the object's own record and the record of everything

@@ -320,25 +320,28 @@ TEST_F(ObjectReplicationTest, BetweenWalksAPassVisitsOnlyWhatChanged) {
   Frame();  // the creations
   Frame();  // their first processing
   Take(kNear);
-  const auto visits = [&] {
-    std::vector<int> counts;
-    for (const Ref<ReplicatedTestObject>& object : still) counts.push_back(object->hierarchyVisits);
-    return counts;
+  uint64_t before = Bubbles().Counts().visited;
+  const auto visitedSince = [&] {
+    const uint64_t now = Bubbles().Counts().visited;
+    const uint64_t visited = now - before;
+    before = now;
+    return visited;
   };
-  std::vector<int> expected = visits();
   for (int frame = 0; frame < 5; ++frame) Frame();
-  EXPECT_EQ(visits(), expected) << "nothing changed";
+  EXPECT_EQ(visitedSince(), 0u) << "nothing changed";
 
   Update(*still[7], {7.0f, 0.0f, 6.0f});
   Frame();
-  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kPositionType});
-  ++expected[7];
-  EXPECT_EQ(visits(), expected);
+  const std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  EXPECT_EQ(static_cast<const NetworkMessageNetworkObject&>(*sent[0].message).objectId,
+            still[7]->GetNetworkId().id);
+  EXPECT_EQ(visitedSince(), 1u);
 
   GameTimeMs() += ObjectReplication::kFullQueryIntervalMs;
   Frame();
-  for (int& count : expected) ++count;
-  EXPECT_EQ(visits(), expected);
+  EXPECT_EQ(visitedSince(), Bubbles().BubbleSize(kNear));
+  EXPECT_GE(Bubbles().BubbleSize(kNear), still.size());
 }
 
 // A player stepping away from a still object loses it in the frame it
@@ -432,6 +435,46 @@ TEST_F(ObjectReplicationTest, ACarriedEntitysUpdateGoesOutThroughItsStillCarrier
   ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
   EXPECT_EQ(static_cast<const NetworkMessageNetworkObject&>(*sent[0].message).objectId,
             carried->GetNetworkId().id);
+}
+
+// A carrier that moves while nothing it carries changes sends only its own
+// update; deleted at a player's client and created there again, it brings
+// what it carries with their updates once more.
+TEST_F(ObjectReplicationTest, ACarrierCreatedAgainSendsWhatItCarriesWholeOnceMore) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> carrier =
+      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> carried =
+      CreateQuietly(ReplicationKind::InventoryItem, {20.0f, 0.0f, 0.0f}, 1.0f);
+  carried->parent = carrier.Get();
+  carrier->children.push_back(carried);
+  Update(*carried, {20.5f, 0.0f, 0.0f});
+  Frame();
+  Frame();
+  Take(kNear);
+
+  Update(*carrier, {21.0f, 0.0f, 0.0f});
+  Frame();
+  std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  EXPECT_EQ(static_cast<const NetworkMessageNetworkObject&>(*sent[0].message).objectId,
+            carrier->GetNetworkId().id);
+
+  Player(kNear).cameraPosition = {300.0f, 0.0f, 0.0f};
+  Frame();
+  Take(kNear);
+  ASSERT_FALSE(CreatedFor(*carried, kNear));
+  Player(kNear).cameraPosition = {0.0f, 0.0f, 0.0f};
+  Frame();
+  Frame();
+  sent = Take(kNear);
+  const auto carriedUpdate = std::find_if(sent.begin(), sent.end(), [&](const Sent& one) {
+    return one.type == kPositionType &&
+           static_cast<const NetworkMessageNetworkObject&>(*one.message).objectId ==
+               carried->GetNetworkId().id;
+  });
+  ASSERT_NE(carriedUpdate, sent.end());
+  EXPECT_FALSE(carriedUpdate->message->IsDiffed());
 }
 
 TEST_F(ObjectReplicationTest, AGlobalObjectReachesEveryPlayingPlayerWithASlot) {

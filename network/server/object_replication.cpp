@@ -210,7 +210,6 @@ void ObjectReplication::NoteChanged(NetworkObjectInfo& object) {
   NetworkObject* const root = ReplicationRoot(thing);
   if (root == nullptr || root == thing) return;
   if (NetworkObjectInfo* const carrier = server_.FindObjectInfo(root->GetNetworkId())) {
-    carrier->carriedVersion = CurrentUpdateVersion();
     MarkRecords(*carrier);
   }
 }
@@ -414,13 +413,9 @@ void ObjectReplication::ProcessNearBubble(Pass& pass) {
   }
 }
 
-uint64_t ObjectReplication::CurrentUpdateVersion() const {
-  return server_.Objects() != nullptr ? server_.Objects()->UpdateVersion() : 0;
-}
-
 bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
                                      NetworkPlayerObjectInfo& record) {
-  const uint64_t version = CurrentUpdateVersion();
+  const uint64_t version = server_.Objects() != nullptr ? server_.Objects()->UpdateVersion() : 0;
   const bool ownPerson = IsOwnPerson(pass.player, object);
   for (int32_t updateClass = 0; updateClass < 3; ++updateClass) {
     if (updateClass == NMCUpdatePosition && ownPerson) continue;
@@ -440,19 +435,9 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
   return true;
 }
 
-bool ObjectReplication::CarriedQueued(const NetworkObjectInfo& root,
-                                      const NetworkPlayerObjectInfo& record) {
-  return record.queuedCarriedVersion != 0 && root.carriedVersion <= record.queuedCarriedVersion;
-}
-
 bool ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
   IReplicationView* const view = object.View();
   if (view == nullptr) return true;
-  // Only a hierarchy's root hears of changes of what it carries.
-  const bool root = view->HierarchyParent() == nullptr;
-  NetworkPlayerObjectInfo& own = *RecordAt(object, pass.slot);
-  if (root && CarriedQueued(object, own)) return QueueUpdates(pass, object, own);
-  const uint64_t version = CurrentUpdateVersion();
   struct Visit {
     ObjectReplication& self;
     Pass& pass;
@@ -473,7 +458,6 @@ bool ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object
       context->queuedAll = false;
     }
   });
-  if (root && visit.queuedAll) own.queuedCarriedVersion = version;
   return visit.queuedAll;
 }
 
@@ -505,7 +489,6 @@ void ObjectReplication::VisitMarked(Pass& pass, float moved) {
 void ObjectReplication::Visit(Pass& pass, const BubbleEntry& entry, float moved) {
   NetworkPlayerObjectInfo& record = *entry.record;
   if (record.bubbleLink != Link::Bubble) return;
-  ++counts_.visited;
   NetworkObjectInfo& object = *entry.object;
   if (IsGone(object)) {
     // Forgotten objects leave every list; their deletion went out with
@@ -742,7 +725,6 @@ void ObjectReplication::SendDeleteObject(NetworkObjectInfo& object, int32_t play
   }
   // A later entry starts over: every class goes whole again.
   for (uint64_t& version : record.queuedVersions) version = 0;
-  record.queuedCarriedVersion = 0;
 }
 
 // ---- outside the frame ----

@@ -35,8 +35,6 @@ struct ReplicationFrameCounts {
   uint64_t bytesSent = 0;
   // Candidates left for the next frame because the frame's list was full.
   uint64_t deferred = 0;
-  // Bubble records the passes processed.
-  uint64_t visited = 0;
 };
 
 // The top of the object's hierarchy; the object itself at the root.
@@ -208,12 +206,6 @@ class ObjectReplication {
   // frame's list is full.
   bool QueueUpdates(Pass& pass, NetworkObjectInfo& object, NetworkPlayerObjectInfo& record);
   bool QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object);
-  // Whether everything a hierarchy's root carries was queued for the
-  // player since it last changed: then only the root's own classes can
-  // have moved. What it carries changes only by its own updates, which
-  // note the root, and a client that had the root deleted starts over.
-  static bool CarriedQueued(const NetworkObjectInfo& root, const NetworkPlayerObjectInfo& record);
-  uint64_t CurrentUpdateVersion() const;
   void RankDelayed(Pass& pass);
   // Linking a linked record does nothing.
   void LinkInto(PlayerBubble& bubble, const BubbleEntry& entry,

@@ -121,9 +121,6 @@ class NetworkPlayerObjectInfo : public RefCount {
   // The version of each update class the player was last queued for (0:
   // never).
   uint64_t queuedVersions[3] = {0, 0, 0};
-  // The update version up to which everything the object carries was
-  // queued for the player (0: never).
-  uint64_t queuedCarriedVersion = 0;
   int32_t valueA = -1;
   int64_t valueB = 0;
   int64_t valueC = -1;
@@ -186,10 +183,6 @@ class NetworkObjectInfo : public NetworkIdRecord {
   CurrentUpdate updates[3];
   // The version of the last accepted update of each class (0: none).
   uint64_t updateVersions[3] = {0, 0, 0};
-  // The update version when something the object carries last changed (0:
-  // never), so that a carrier whose contents did not change is not walked
-  // whole for every player it moves for.
-  uint64_t carriedVersion = 0;
   std::vector<Ref<NetworkPlayerObjectInfo>> players;
   // Updated by its owner this frame: in the server's frame list.
   bool inFrameList = false;

@@ -320,28 +320,25 @@ TEST_F(ObjectReplicationTest, BetweenWalksAPassVisitsOnlyWhatChanged) {
   Frame();  // the creations
   Frame();  // their first processing
   Take(kNear);
-  uint64_t before = Bubbles().Counts().visited;
-  const auto visitedSince = [&] {
-    const uint64_t now = Bubbles().Counts().visited;
-    const uint64_t visited = now - before;
-    before = now;
-    return visited;
+  const auto visits = [&] {
+    std::vector<int> counts;
+    for (const Ref<ReplicatedTestObject>& object : still) counts.push_back(object->hierarchyVisits);
+    return counts;
   };
+  std::vector<int> expected = visits();
   for (int frame = 0; frame < 5; ++frame) Frame();
-  EXPECT_EQ(visitedSince(), 0u) << "nothing changed";
+  EXPECT_EQ(visits(), expected) << "nothing changed";
 
   Update(*still[7], {7.0f, 0.0f, 6.0f});
   Frame();
-  const std::vector<Sent> sent = Take(kNear);
-  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
-  EXPECT_EQ(static_cast<const NetworkMessageNetworkObject&>(*sent[0].message).objectId,
-            still[7]->GetNetworkId().id);
-  EXPECT_EQ(visitedSince(), 1u);
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kPositionType});
+  ++expected[7];
+  EXPECT_EQ(visits(), expected);
 
   GameTimeMs() += ObjectReplication::kFullQueryIntervalMs;
   Frame();
-  EXPECT_EQ(visitedSince(), Bubbles().BubbleSize(kNear));
-  EXPECT_GE(Bubbles().BubbleSize(kNear), still.size());
+  for (int& count : expected) ++count;
+  EXPECT_EQ(visits(), expected);
 }
 
 // A player stepping away from a still object loses it in the frame it
@@ -475,6 +472,35 @@ TEST_F(ObjectReplicationTest, ACarrierCreatedAgainSendsWhatItCarriesWholeOnceMor
   });
   ASSERT_NE(carriedUpdate, sent.end());
   EXPECT_FALSE(carriedUpdate->message->IsDiffed());
+}
+
+// A vehicle's turret is part of its hierarchy without naming the vehicle as
+// its parent, so its changes never reach the vehicle's record: whenever the
+// vehicle is processed, everything it carries is looked at.
+TEST_F(ObjectReplicationTest, AMemberOutsideTheParentChainGoesOutWithItsMovingCarrier) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> vehicle =
+      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> turret =
+      CreateQuietly(ReplicationKind::Entity, {20.0f, 0.0f, 0.0f}, 1.0f);
+  vehicle->children.push_back(turret);
+  Frame();
+  ASSERT_TRUE(CreatedFor(*turret, kNear));
+  Frame();
+  Take(kNear);
+
+  Update(*turret, {20.0f, 0.5f, 0.0f});
+  Update(*vehicle, {21.0f, 0.0f, 0.0f});
+  Frame();
+  std::vector<int64_t> updated;
+  for (const Sent& one : Take(kNear)) {
+    if (one.type == kPositionType)
+      updated.push_back(static_cast<const NetworkMessageNetworkObject&>(*one.message).objectId);
+  }
+  std::vector<int64_t> expected{vehicle->GetNetworkId().id, turret->GetNetworkId().id};
+  std::sort(updated.begin(), updated.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(updated, expected);
 }
 
 TEST_F(ObjectReplicationTest, AGlobalObjectReachesEveryPlayingPlayerWithASlot) {

@@ -65,6 +65,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   NetworkObject* HierarchyParent() const override { return parent; }
   EntityListState EntityLists() const override { return lists; }
   void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override {
+    ++hierarchyVisits;
     visit(*this);
     for (const Ref<ReplicatedTestObject>& child : children) child->VisitHierarchy(visit);
   }
@@ -81,6 +82,8 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   EntityListState lists;
   std::vector<Ref<ReplicatedTestObject>> children;
   int transfers = 0;
+  // How often the object was asked for its hierarchy.
+  int hierarchyVisits = 0;
   int destroyed = 0;
   bool refusesRemoteUpdates = false;
 

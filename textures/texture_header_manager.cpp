@@ -66,6 +66,53 @@ void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
   const auto refuse = [&s] { s.SetError(LSStructure); };
   int32_t version = kEntryVersion;
   s.Transfer(version);
+  TextureHeaderManager::TransferHeaderState(s, h);
+  if (s.GetError() != LSOK) return;
+  int32_t levelCount = static_cast<int32_t>(h.levels.size());
+  s.Transfer(levelCount);
+  if (s.IsLoading()) {
+    if (levelCount < 0 || levelCount > kMaxLevels || !s.CountFits(levelCount, kLevelBytes)) {
+      return refuse();
+    }
+    h.levels.resize(static_cast<size_t>(levelCount));
+  }
+  for (PacLevelMem& level : h.levels) {
+    TransferLevel(s, level);
+    if (s.IsLoading() && !LevelInRange(level)) return refuse();
+  }
+  s.Transfer(h.fileSize);
+}
+
+}  // namespace
+
+TextureHeaderManager& TextureHeaders() {
+  static TextureHeaderManager manager;
+  return manager;
+}
+
+TextureHeader TextureHeaderManager::HeaderOf(const TextureSourcePacBase& source,
+                                             const PacLevelMem* levels, int32_t fileSize) {
+  TextureHeader header = StateOf(source);
+  header.name = RString(LowerCaseName(source.name_.CStr()).c_str());
+  header.levels.assign(levels, levels + std::max(source.mipCount_, 0));
+  header.fileSize = fileSize;
+  return header;
+}
+
+TextureHeader TextureHeaderManager::StateOf(const TextureSourcePacBase& source) {
+  TextureHeader header;
+  header.palette = source.palette_;
+  header.mipCount = source.mipCount_;
+  header.format = static_cast<int32_t>(source.format_);
+  header.initialized = source.initialized_ ? 1 : 0;
+  header.isPaa = source.isPaa_ ? 1 : 0;
+  header.name = source.name_;
+  header.usageClass = source.usageClass_;
+  return header;
+}
+
+void TextureHeaderManager::TransferHeaderState(SerializeBinStream& s, TextureHeader& h) {
+  const auto refuse = [&s] { s.SetError(LSStructure); };
   PacPalette& p = h.palette;
   s.Transfer(p.count);
   if (s.IsLoading() &&
@@ -88,42 +135,10 @@ void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
   s.Transfer(h.isPaa);
   s.TransferString(h.name);
   s.Transfer(h.usageClass);
-  int32_t levelCount = static_cast<int32_t>(h.levels.size());
-  s.Transfer(levelCount);
-  if (s.IsLoading()) {
-    if (levelCount < 0 || levelCount > kMaxLevels || !s.CountFits(levelCount, kLevelBytes) ||
-        h.format < 0 || h.format > static_cast<int32_t>(PacFormat::DXT5) || h.mipCount < 0) {
-      return refuse();
-    }
-    h.levels.resize(static_cast<size_t>(levelCount));
+  if (s.IsLoading() &&
+      (h.format < 0 || h.format > static_cast<int32_t>(PacFormat::DXT5) || h.mipCount < 0)) {
+    refuse();
   }
-  for (PacLevelMem& level : h.levels) {
-    TransferLevel(s, level);
-    if (s.IsLoading() && !LevelInRange(level)) return refuse();
-  }
-  s.Transfer(h.fileSize);
-}
-
-}  // namespace
-
-TextureHeaderManager& TextureHeaders() {
-  static TextureHeaderManager manager;
-  return manager;
-}
-
-TextureHeader TextureHeaderManager::HeaderOf(const TextureSourcePacBase& source,
-                                             const PacLevelMem* levels, int32_t fileSize) {
-  TextureHeader header;
-  header.palette = source.palette_;
-  header.mipCount = source.mipCount_;
-  header.format = static_cast<int32_t>(source.format_);
-  header.initialized = source.initialized_ ? 1 : 0;
-  header.isPaa = source.isPaa_ ? 1 : 0;
-  header.name = RString(LowerCaseName(source.name_.CStr()).c_str());
-  header.usageClass = source.usageClass_;
-  header.levels.assign(levels, levels + std::max(source.mipCount_, 0));
-  header.fileSize = fileSize;
-  return header;
 }
 
 uint32_t TextureHeaderManager::Hash(const char* name) {

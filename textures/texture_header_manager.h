@@ -49,6 +49,11 @@ class TextureHeaderManager {
   // The entry a scanned source gives, its levels and the file's size.
   static TextureHeader HeaderOf(const TextureSourcePacBase& source, const PacLevelMem* levels,
                                 int32_t fileSize);
+  // A source's header state as it is (name unchanged, no levels).
+  static TextureHeader StateOf(const TextureSourcePacBase& source);
+  // The part of an entry a source's header state fills, from the palette to
+  // the usage class; a loaded state out of range sets the stream's error.
+  static void TransferHeaderState(SerializeBinStream& stream, TextureHeader& header);
 
   // The entry of exactly that name, null when there is none.
   const TextureHeader* Find(const char* name) const;

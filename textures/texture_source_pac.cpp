@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "banks/bank_registry.h"
+#include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "resources/images/paa_loader.h"
@@ -191,6 +192,22 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
   return true;
 }
 
+void TextureSourcePacBase::RestoreHeader(const TextureHeader& header) {
+  CopyHeaderPalette(header.palette, palette_);
+  mipCount_ = header.mipCount;
+  format_ = static_cast<PacFormat>(header.format);
+  initialized_ = header.initialized != 0;
+  isPaa_ = header.isPaa != 0;
+  name_ = header.name;
+  usageClass_ = header.usageClass;
+}
+
+void TextureSourcePacBase::SerializeHeader(SerializeBinStream& stream) {
+  TextureHeader header = TextureHeaderManager::StateOf(*this);
+  TextureHeaderManager::TransferHeaderState(stream, header);
+  if (stream.IsLoading() && stream.GetError() == LSOK) RestoreHeader(header);
+}
+
 bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   const TextureHeaderManager& headers = TextureHeaders();
   if (!headers.Enabled()) return false;
@@ -201,13 +218,8 @@ bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   // An entry never gives more levels than it holds.
   const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
   for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
-  CopyHeaderPalette(entry->palette, palette_);
+  RestoreHeader(*entry);
   mipCount_ = count;
-  format_ = static_cast<PacFormat>(entry->format);
-  initialized_ = entry->initialized != 0;
-  isPaa_ = entry->isPaa != 0;
-  name_ = entry->name;
-  usageClass_ = entry->usageClass;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -231,6 +232,51 @@ TEST_F(TextureSourceHeaderTest, ASourceAnswersFromTheCacheWithoutOpeningItsFile)
   TextureHeaders().SetEnabled(true);
   EXPECT_EQ(off.opens, 1);
   EXPECT_EQ(fromFile[0].width, 64);
+}
+
+TEST_F(TextureSourceHeaderTest, ASourcesSerializedHeaderIsTheMiddleOfItsEntryAndRestoresIt) {
+  const std::vector<uint8_t> file = Paa(64);
+  CountingSource scanned(file);
+  scanned.SetName("data\\leaf_ca.paa");
+  PacLevelMem levels[10];
+  ASSERT_TRUE(scanned.Init(levels, 10));
+  scanned.SetFlags(5);
+  QOStrStream out;
+  SerializeBinStream writing(out);
+  scanned.SerializeHeader(writing);
+  const std::string state(out.GetData(), out.GetTotal());
+  // A headers file of the same source: magic, version, count and the
+  // entry's version lie before the state, its levels and file size after.
+  const std::string entryFile =
+      FileOf({TextureHeaderManager::HeaderOf(scanned, levels, static_cast<int32_t>(file.size()))});
+  ASSERT_GT(entryFile.size(), 16 + state.size());
+  EXPECT_EQ(entryFile.substr(16, state.size()), state);
+
+  CountingSource restored(file);
+  QIStrStream in(state.data(), static_cast<int32_t>(state.size()));
+  SerializeBinStream reading(in);
+  restored.SerializeHeader(reading);
+  ASSERT_EQ(reading.GetError(), LSOK);
+  EXPECT_EQ(restored.opens, 0);
+  EXPECT_STREQ(restored.GetName().CStr(), "data\\leaf_ca.paa");
+  EXPECT_EQ(restored.GetFormat(), PacFormat::DXT1);
+  EXPECT_EQ(restored.GetMipmapCount(), scanned.GetMipmapCount());
+  EXPECT_EQ(restored.GetAverageColor(), scanned.GetAverageColor());
+  EXPECT_EQ(restored.GetFlags(), 5);
+  EXPECT_TRUE(restored.IsInitialized());
+  EXPECT_TRUE(restored.IsPaa());
+
+  // A damaged state (a format past the last) leaves the source as it was.
+  std::string damaged = state;
+  const size_t formatAt = state.size() - 4 - (std::strlen("data\\leaf_ca.paa") + 1) - 2 - 4;
+  damaged[formatAt] = 99;
+  CountingSource untouched(file);
+  QIStrStream badIn(damaged.data(), static_cast<int32_t>(damaged.size()));
+  SerializeBinStream badReading(badIn);
+  untouched.SerializeHeader(badReading);
+  EXPECT_NE(badReading.GetError(), LSOK);
+  EXPECT_FALSE(untouched.IsInitialized());
+  EXPECT_EQ(untouched.GetMipmapCount(), 0);
 }
 
 TEST_F(TextureSourceHeaderTest, EntriesOutOfTheBanksOrInvalidAreIgnored) {

@@ -137,8 +137,8 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
     return -1;
   }
   const uint64_t dataEnd = stream.Tell() + static_cast<uint64_t>(length);
-  if (Is16BitFormat(static_cast<int32_t>(format)) &&
-      (stream.IsFail() || dataEnd > stream.GetDataSize())) {
+  const uint64_t fileSize = stream.GetDataSize();
+  if (Is16BitFormat(static_cast<int32_t>(format)) && (stream.IsFail() || dataEnd > fileSize)) {
     // A 16-bit level's length must stay inside the file.
     ErrF("Texture init failed.");
     width = height = 0;
@@ -147,7 +147,7 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
   start = static_cast<int32_t>(at);
   width = static_cast<int16_t>(w);
   height = static_cast<int16_t>(h);
-  stream.Seek(std::min(dataEnd, stream.GetDataSize()));
+  stream.Seek(std::min(dataEnd, fileSize));
   return 0;
 }
 

@@ -68,13 +68,14 @@ class TextureSourcePacBase : public ITextureSource {
   friend class TextureHeaderManager;
   // Takes the header state of a header cache entry (not its levels).
   void RestoreHeader(const TextureHeader& header);
-  PacPalette palette_;
+  // The palette's entries, which most textures lack, come last.
+  RString name_;
   int32_t mipCount_ = 0;
   PacFormat format_ = PacFormat::P8;
   bool initialized_ = false;
   bool isPaa_ = false;
-  RString name_;
   int32_t usageClass_ = 0;
+  PacPalette palette_;
 
  private:
   bool ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOffsets]);

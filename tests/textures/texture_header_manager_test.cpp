@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,30 @@ TEST(TextureHeaderManagerTest, NamesAreExactAndTexturesFoundLowerCased) {
   EXPECT_NE(manager.Find("data\\a.paa"), nullptr);
   EXPECT_EQ(manager.Find("DATA\\a.paa"), nullptr);
   EXPECT_NE(manager.FindTexture("DATA\\A.PAA"), nullptr);
+}
+
+TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
+  // Every length from 1 to 9 ends at each place of a four-byte step; the
+  // long name is lowered off the stack.
+  const std::string longName = std::string(300, 'x') + ".paa";
+  std::vector<std::string> names = {"a",      "ab",      "abc",      "abcd",      "abcde",
+                                    "abcdef", "abcdefg", "abcdefgh", "abcdefghi", longName};
+  // Enough entries that the buckets grow and hold more than one each.
+  TextureHeaderManager manager;
+  for (int i = 0; i < 300; ++i) manager.Insert(Entry("f" + std::to_string(i)));
+  for (const std::string& name : names) manager.Insert(Entry(name));
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const TextureHeader* const found = manager.FindTexture(upper.c_str());
+    ASSERT_NE(found, nullptr) << name.size();
+    EXPECT_EQ(found->name.CStr(), name) << name.size();
+    EXPECT_EQ(manager.FindTexture((upper + "z").c_str()), nullptr) << name.size();
+  }
+  // Removing entries keeps the others found.
+  for (size_t i = 0; i < names.size(); i += 2) EXPECT_TRUE(manager.Remove(names[i].c_str()));
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(manager.FindTexture(names[i].c_str()) != nullptr, i % 2 == 1) << names[i].size();
 }
 
 TEST(TextureHeaderManagerTest, AFileWrittenAndReadBackIsIdentical) {

@@ -144,6 +144,13 @@ inline constexpr uint32_t kDrawGroup0 = 0x100000;
 // A section whose faces are not there (an animation hid its selection).
 inline constexpr uint32_t kHidden = 0x400000;
 inline constexpr uint32_t kNoArea = 0x10000000;
+// A face whose material's shader lets light through it (leaves, hair).
+inline constexpr uint32_t kThroughLit = 0x20000000;
+
+// The through-lit mark a face of that material gets: kThroughLit or 0.
+inline uint32_t ThroughLitMark(TexMaterial* material) {
+  return material != nullptr && material->IsThroughLit() ? kThroughLit : 0;
+}
 }  // namespace face_flags
 
 struct ShapeSection : PolyProperties {

@@ -98,6 +98,50 @@ bool UnpackLzo(QIStream& stream, int packedBytes, std::vector<uint8_t>& out, siz
   return true;
 }
 
+// A DXT level converted to a 16-bit format: its raw block bytes and the
+// descriptor's size.
+struct DxtLevel {
+  size_t raw;
+  int width;
+  int height;
+};
+using DxtConverter = void (*)(std::span<const uint8_t>, int, int, std::span<uint8_t>);
+using DxtLoader = int (*)(QIStream&, const DxtLevel&, std::span<uint8_t>);
+
+// The level's raw blocks through the converter; -1 when the file holds
+// fewer.
+int LoadRawDxt(QIStream& stream, const DxtLevel& level, DxtConverter convert,
+               std::span<uint8_t> dst) {
+  if (level.raw > RemainingBytes(stream)) {
+    ErrF("Compressed Read error");
+    return -1;
+  }
+  std::vector<uint8_t> blocks(level.raw);
+  ReadBytes(stream, blocks.data(), level.raw);
+  convert(blocks, level.width, level.height, dst);
+  return 0;
+}
+
+int LoadDXT1(QIStream& stream, const DxtLevel& level, std::span<uint8_t> dst) {
+  return LoadRawDxt(stream, level, dxt::DecodeDXT1Image1555, dst);
+}
+int LoadDXT2(QIStream& stream, const DxtLevel& level, std::span<uint8_t> dst) {
+  return LoadRawDxt(stream, level, dxt::DecodeDXT3Image4444, dst);
+}
+int LoadDXT4(QIStream& stream, const DxtLevel& level, std::span<uint8_t> dst) {
+  return LoadRawDxt(stream, level, dxt::DecodeDXT5Image4444, dst);
+}
+
+// The packed bytes unpacked, then converted; a failed unpacking (reported)
+// leaves dst as it was.
+int LZOLoadDXT(QIStream& stream, int packedBytes, const DxtLevel& level, DxtConverter convert,
+               std::span<uint8_t> dst) {
+  std::vector<uint8_t> blocks;
+  if (!UnpackLzo(stream, packedBytes, blocks, level.raw)) return 0;
+  convert(blocks, level.width, level.height, dst);
+  return 0;
+}
+
 }  // namespace
 
 void PacLevelMem::SetDestFormat(PacFormat format) {
@@ -137,8 +181,8 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
     return -1;
   }
   const uint64_t dataEnd = stream.Tell() + static_cast<uint64_t>(length);
-  if (Is16BitFormat(static_cast<int32_t>(format)) &&
-      (stream.IsFail() || dataEnd > stream.GetDataSize())) {
+  const uint64_t fileSize = stream.GetDataSize();
+  if (Is16BitFormat(static_cast<int32_t>(format)) && (stream.IsFail() || dataEnd > fileSize)) {
     // A 16-bit level's length must stay inside the file.
     ErrF("Texture init failed.");
     width = height = 0;
@@ -147,7 +191,7 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
   start = static_cast<int32_t>(at);
   width = static_cast<int16_t>(w);
   height = static_cast<int16_t>(h);
-  stream.Seek(std::min(dataEnd, stream.GetDataSize()));
+  stream.Seek(std::min(dataEnd, fileSize));
   return 0;
 }
 
@@ -302,38 +346,29 @@ int PacLevelMem::LoadPaaDXT(QIStream& stream, std::span<uint8_t> dst) const {
     }
     return 0;
   }
-  using Decoder = void (*)(std::span<const uint8_t>, int, int, std::span<uint8_t>);
-  Decoder decode = nullptr;
+  DxtConverter convert = nullptr;
+  DxtLoader load = nullptr;
   if (dxt1 && dstFormat == static_cast<int8_t>(PacFormat::ARGB1555)) {
-    decode = dxt::DecodeDXT1Image1555;
+    convert = dxt::DecodeDXT1Image1555;
+    load = LoadDXT1;
   } else if ((srcFormat == static_cast<int8_t>(PacFormat::DXT2) ||
               srcFormat == static_cast<int8_t>(PacFormat::DXT3)) &&
              dstFormat == static_cast<int8_t>(PacFormat::ARGB4444)) {
-    decode = dxt::DecodeDXT3Image4444;
+    convert = dxt::DecodeDXT3Image4444;
+    load = LoadDXT2;
   } else if ((srcFormat == static_cast<int8_t>(PacFormat::DXT4) ||
               srcFormat == static_cast<int8_t>(PacFormat::DXT5)) &&
              dstFormat == static_cast<int8_t>(PacFormat::ARGB4444)) {
-    decode = dxt::DecodeDXT5Image4444;
+    convert = dxt::DecodeDXT5Image4444;
+    load = LoadDXT4;
   }
-  if (decode == nullptr) {
+  if (convert == nullptr) {
     ErrF("Conversion %s to %s not supported", PacFormatShortName(srcFormat),
          PacFormatShortName(dstFormat));
     return 0;
   }
-  const size_t raw = PacLevelSize(srcFormat, width, height);
-  std::vector<uint8_t> blocks;
-  if (lzo) {
-    if (!UnpackLzo(stream, length, blocks, raw)) return 0;
-  } else {
-    if (raw > RemainingBytes(stream)) {
-      ErrF("Compressed Read error");
-      return -1;
-    }
-    blocks.resize(raw);
-    ReadBytes(stream, blocks.data(), raw);
-  }
-  decode(blocks, width, height, dst);
-  return 0;
+  const DxtLevel level{PacLevelSize(srcFormat, width, height), width, height};
+  return lzo ? LZOLoadDXT(stream, length, level, convert, dst) : load(stream, level, dst);
 }
 
 int PacLevelMem::LoadObsoletePalette(QIStream& stream, std::span<uint8_t> dst,

@@ -16,8 +16,9 @@ class QIStream;
 struct PacPalette {
   static constexpr int32_t kMaxEntries = 256;
 
+  // The header fields first, together, and the entries after them: a
+  // texture without a palette is answered from one cache line.
   int32_t count = 0;
-  uint32_t entries[kMaxEntries] = {};    // 0x00RRGGBB
   float averageColor[4] = {0, 0, 0, 1};  // r, g, b, a in 0..1
   uint32_t averagePacked = 0xFF000000u;
   uint32_t maxColor = 0xFFFFFFFFu;
@@ -27,6 +28,7 @@ struct PacPalette {
   uint8_t isAlpha = 0;
   uint8_t isTransparent = 0;
   uint8_t isAlphaNonOpaque = 0;
+  uint32_t entries[kMaxEntries] = {};  // 0x00RRGGBB
 };
 
 struct PacLevelMem {

@@ -1,7 +1,8 @@
 #pragma once
 // The older layer's input stream read through the newer engine's stream
 // interface, so that the texture files' readers share one decoder and one
-// section walk with the image loaders. Positions are the stream's own.
+// section walk with the image loaders. Positions are the stream's own; the
+// stream's data size, which never changes, is asked once.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 class QIStreamInput final : public zrn::CInputStream {
  public:
-  explicit QIStreamInput(QIStream& stream) : stream_(stream) {}
+  explicit QIStreamInput(QIStream& stream) : stream_(stream), size_(stream.GetDataSize()) {}
   bool IsOpen() const override { return true; }
   uint64_t Seek(uint64_t position) override {
     stream_.Seek(position);
@@ -25,8 +26,8 @@ class QIStreamInput final : public zrn::CInputStream {
     return static_cast<uint32_t>(stream_.Read(destination, available));
   }
   uint64_t Remaining() const override {
-    const uint64_t size = stream_.GetDataSize();
-    return stream_.Tell() < size ? size - stream_.Tell() : 0;
+    const uint64_t at = stream_.Tell();
+    return at < size_ ? size_ - at : 0;
   }
   uint64_t Skip(uint64_t count) override {
     const uint64_t step = std::min(count, Remaining());
@@ -36,4 +37,5 @@ class QIStreamInput final : public zrn::CInputStream {
 
  private:
   QIStream& stream_;
+  const uint64_t size_;
 };

@@ -66,6 +66,53 @@ void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
   const auto refuse = [&s] { s.SetError(LSStructure); };
   int32_t version = kEntryVersion;
   s.Transfer(version);
+  TextureHeaderManager::TransferHeaderState(s, h);
+  if (s.GetError() != LSOK) return;
+  int32_t levelCount = static_cast<int32_t>(h.levels.size());
+  s.Transfer(levelCount);
+  if (s.IsLoading()) {
+    if (levelCount < 0 || levelCount > kMaxLevels || !s.CountFits(levelCount, kLevelBytes)) {
+      return refuse();
+    }
+    h.levels.resize(static_cast<size_t>(levelCount));
+  }
+  for (PacLevelMem& level : h.levels) {
+    TransferLevel(s, level);
+    if (s.IsLoading() && !LevelInRange(level)) return refuse();
+  }
+  s.Transfer(h.fileSize);
+}
+
+}  // namespace
+
+TextureHeaderManager& TextureHeaders() {
+  static TextureHeaderManager manager;
+  return manager;
+}
+
+TextureHeader TextureHeaderManager::HeaderOf(const TextureSourcePacBase& source,
+                                             const PacLevelMem* levels, int32_t fileSize) {
+  TextureHeader header = StateOf(source);
+  header.name = RString(LowerCaseName(source.name_.CStr()).c_str());
+  header.levels.assign(levels, levels + std::max(source.mipCount_, 0));
+  header.fileSize = fileSize;
+  return header;
+}
+
+TextureHeader TextureHeaderManager::StateOf(const TextureSourcePacBase& source) {
+  TextureHeader header;
+  header.palette = source.palette_;
+  header.mipCount = source.mipCount_;
+  header.format = static_cast<int32_t>(source.format_);
+  header.initialized = source.initialized_ ? 1 : 0;
+  header.isPaa = source.isPaa_ ? 1 : 0;
+  header.name = source.name_;
+  header.usageClass = source.usageClass_;
+  return header;
+}
+
+void TextureHeaderManager::TransferHeaderState(SerializeBinStream& s, TextureHeader& h) {
+  const auto refuse = [&s] { s.SetError(LSStructure); };
   PacPalette& p = h.palette;
   s.Transfer(p.count);
   if (s.IsLoading() &&
@@ -88,42 +135,10 @@ void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
   s.Transfer(h.isPaa);
   s.TransferString(h.name);
   s.Transfer(h.usageClass);
-  int32_t levelCount = static_cast<int32_t>(h.levels.size());
-  s.Transfer(levelCount);
-  if (s.IsLoading()) {
-    if (levelCount < 0 || levelCount > kMaxLevels || !s.CountFits(levelCount, kLevelBytes) ||
-        h.format < 0 || h.format > static_cast<int32_t>(PacFormat::DXT5) || h.mipCount < 0) {
-      return refuse();
-    }
-    h.levels.resize(static_cast<size_t>(levelCount));
+  if (s.IsLoading() &&
+      (h.format < 0 || h.format > static_cast<int32_t>(PacFormat::DXT5) || h.mipCount < 0)) {
+    refuse();
   }
-  for (PacLevelMem& level : h.levels) {
-    TransferLevel(s, level);
-    if (s.IsLoading() && !LevelInRange(level)) return refuse();
-  }
-  s.Transfer(h.fileSize);
-}
-
-}  // namespace
-
-TextureHeaderManager& TextureHeaders() {
-  static TextureHeaderManager manager;
-  return manager;
-}
-
-TextureHeader TextureHeaderManager::HeaderOf(const TextureSourcePacBase& source,
-                                             const PacLevelMem* levels, int32_t fileSize) {
-  TextureHeader header;
-  header.palette = source.palette_;
-  header.mipCount = source.mipCount_;
-  header.format = static_cast<int32_t>(source.format_);
-  header.initialized = source.initialized_ ? 1 : 0;
-  header.isPaa = source.isPaa_ ? 1 : 0;
-  header.name = RString(LowerCaseName(source.name_.CStr()).c_str());
-  header.usageClass = source.usageClass_;
-  header.levels.assign(levels, levels + std::max(source.mipCount_, 0));
-  header.fileSize = fileSize;
-  return header;
 }
 
 uint32_t TextureHeaderManager::Hash(const char* name) {
@@ -133,12 +148,24 @@ uint32_t TextureHeaderManager::Hash(const char* name) {
   return h;
 }
 
-TextureHeader* TextureHeaderManager::FindMutable(const char* name) {
-  if (buckets_.empty() || bucketCount_ <= 0 || name == nullptr) return nullptr;
-  for (TextureHeader& entry : buckets_[Hash(name) % static_cast<uint32_t>(bucketCount_)]) {
-    if (std::strcmp(entry.name.CStr(), name) == 0) return &entry;
+int32_t TextureHeaderManager::IndexIn(const Bucket& bucket, const char* name, uint32_t hash) {
+  const std::vector<uint32_t>& hashes = bucket.hashes;
+  for (size_t i = 0; i < hashes.size(); ++i) {
+    if (hashes[i] == hash && std::strcmp(bucket.entries[i].name.CStr(), name) == 0)
+      return static_cast<int32_t>(i);
   }
-  return nullptr;
+  return -1;
+}
+
+TextureHeader* TextureHeaderManager::FindHashed(const char* name, uint32_t hash) {
+  if (buckets_.empty() || bucketCount_ <= 0) return nullptr;
+  Bucket& bucket = BucketOf(hash);
+  const int32_t index = IndexIn(bucket, name, hash);
+  return index >= 0 ? &bucket.entries[static_cast<size_t>(index)] : nullptr;
+}
+
+TextureHeader* TextureHeaderManager::FindMutable(const char* name) {
+  return name != nullptr ? FindHashed(name, Hash(name)) : nullptr;
 }
 
 const TextureHeader* TextureHeaderManager::Find(const char* name) const {
@@ -148,15 +175,30 @@ const TextureHeader* TextureHeaderManager::Find(const char* name) const {
 const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName) const {
   if (count_ == 0 || textureName == nullptr) return nullptr;
   // Asked for every texture a source is made for: short names are lowered
-  // on the stack.
+  // on the stack and hashed as they are lowered, four bytes a step so that
+  // the hash's chain of multiplications is a quarter as long. The sums are
+  // the byte-by-byte hash's, in the same unsigned arithmetic.
   char lowered[256];
-  const size_t length = std::strlen(textureName);
-  if (length >= sizeof lowered) return Find(LowerCaseName(textureName).c_str());
-  for (size_t i = 0; i <= length; ++i) {
+  const auto lower = [&lowered, textureName](size_t i) {
     const char c = textureName[i];
-    lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const char l = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    lowered[i] = l;
+    return static_cast<uint32_t>(static_cast<unsigned char>(l));
+  };
+  TextureHeaderManager& self = const_cast<TextureHeaderManager&>(*this);
+  uint32_t h = 0;
+  for (size_t i = 0; i + 4 <= sizeof lowered; i += 4) {
+    const uint32_t c0 = lower(i);
+    if (c0 == 0) return self.FindHashed(lowered, h);
+    const uint32_t c1 = lower(i + 1);
+    if (c1 == 0) return self.FindHashed(lowered, h * 33 + c0);
+    const uint32_t c2 = lower(i + 2);
+    if (c2 == 0) return self.FindHashed(lowered, h * 1089 + c0 * 33 + c1);
+    const uint32_t c3 = lower(i + 3);
+    if (c3 == 0) return self.FindHashed(lowered, h * 35937 + c0 * 1089 + c1 * 33 + c2);
+    h = h * 1185921 + c0 * 35937 + c1 * 1089 + c2 * 33 + c3;
   }
-  return Find(lowered);
+  return Find(LowerCaseName(textureName).c_str());
 }
 
 void TextureHeaderManager::GrowFor(int64_t entries) {
@@ -168,17 +210,16 @@ void TextureHeaderManager::GrowFor(int64_t entries) {
 
 int32_t TextureHeaderManager::Insert(const TextureHeader& entry) {
   if (bucketCount_ <= 0) return -1;
-  if (TextureHeader* const present = FindMutable(entry.name.CStr())) {
+  const uint32_t hash = Hash(entry.name.CStr());
+  if (TextureHeader* const present = FindHashed(entry.name.CStr(), hash)) {
     *present = entry;
-    return static_cast<int32_t>(Hash(entry.name.CStr()) % static_cast<uint32_t>(bucketCount_));
+    return static_cast<int32_t>(hash % static_cast<uint32_t>(bucketCount_));
   }
   GrowFor(int64_t{count_} + 1);
   if (buckets_.empty()) buckets_.resize(static_cast<size_t>(bucketCount_));
-  const int32_t bucket =
-      static_cast<int32_t>(Hash(entry.name.CStr()) % static_cast<uint32_t>(bucketCount_));
-  buckets_[static_cast<size_t>(bucket)].push_back(entry);
+  BucketOf(hash).Add(hash, entry);
   ++count_;
-  return bucket;
+  return static_cast<int32_t>(hash % static_cast<uint32_t>(bucketCount_));
 }
 
 void TextureHeaderManager::Rehash(int32_t count) {
@@ -186,10 +227,11 @@ void TextureHeaderManager::Rehash(int32_t count) {
     bucketCount_ = count;
     return;
   }
-  std::vector<std::vector<TextureHeader>> rehashed(static_cast<size_t>(count));
-  for (std::vector<TextureHeader>& bucket : buckets_) {
-    for (TextureHeader& entry : bucket) {
-      rehashed[Hash(entry.name.CStr()) % static_cast<uint32_t>(count)].push_back(std::move(entry));
+  std::vector<Bucket> rehashed(static_cast<size_t>(count));
+  for (Bucket& bucket : buckets_) {
+    for (size_t i = 0; i < bucket.entries.size(); ++i) {
+      const uint32_t hash = bucket.hashes[i];
+      rehashed[hash % static_cast<uint32_t>(count)].Add(hash, std::move(bucket.entries[i]));
     }
   }
   buckets_ = std::move(rehashed);
@@ -198,12 +240,12 @@ void TextureHeaderManager::Rehash(int32_t count) {
 
 bool TextureHeaderManager::Remove(const char* name) {
   if (buckets_.empty() || bucketCount_ <= 0 || name == nullptr) return false;
-  std::vector<TextureHeader>& bucket = buckets_[Hash(name) % static_cast<uint32_t>(bucketCount_)];
-  const auto found = std::find_if(bucket.begin(), bucket.end(), [name](const TextureHeader& entry) {
-    return std::strcmp(entry.name.CStr(), name) == 0;
-  });
-  if (found == bucket.end()) return false;
-  bucket.erase(found);
+  const uint32_t hash = Hash(name);
+  Bucket& bucket = BucketOf(hash);
+  const int32_t index = IndexIn(bucket, name, hash);
+  if (index < 0) return false;
+  bucket.hashes.erase(bucket.hashes.begin() + index);
+  bucket.entries.erase(bucket.entries.begin() + index);
   if (--count_ == 0) Clear(true);
   return true;
 }
@@ -301,8 +343,8 @@ bool TextureHeaderManager::Save(const char* path) const {
 
 bool TextureHeaderManager::CheckFiles() {
   bool noneChanged = true;
-  for (std::vector<TextureHeader>& bucket : buckets_) {
-    for (TextureHeader& entry : bucket) {
+  for (Bucket& bucket : buckets_) {
+    for (TextureHeader& entry : bucket.entries) {
       if (entry.mustBeInBank != 0 && !FindFileInBanks(entry.name.CStr())) {
         entry.valid = 0;
       } else if (GetFileSizeInBanks(entry.name.CStr()) != static_cast<uint32_t>(entry.fileSize)) {

@@ -15,19 +15,22 @@
 class SerializeBinStream;
 class TextureSourcePacBase;
 
+// What a look-up reads comes first: the name, the flags that decide whether
+// the entry may be used and the header state, then the palette, whose
+// entries come last.
 struct TextureHeader {
-  PacPalette palette;
+  RString name;
+  // Used only while the file is found in a bank.
+  int32_t mustBeInBank = 0;
+  int32_t valid = 1;
   int32_t mipCount = 0;
   int32_t format = 0;
   uint8_t initialized = 0;
   uint8_t isPaa = 0;
-  RString name;
   int32_t usageClass = 0;
-  std::vector<PacLevelMem> levels;
-  // Used only while the file is found in a bank.
-  int32_t mustBeInBank = 0;
   int32_t fileSize = 0;
-  int32_t valid = 1;
+  std::vector<PacLevelMem> levels;
+  PacPalette palette;
 };
 
 class TextureHeaderManager {
@@ -49,6 +52,11 @@ class TextureHeaderManager {
   // The entry a scanned source gives, its levels and the file's size.
   static TextureHeader HeaderOf(const TextureSourcePacBase& source, const PacLevelMem* levels,
                                 int32_t fileSize);
+  // A source's header state as it is (name unchanged, no levels).
+  static TextureHeader StateOf(const TextureSourcePacBase& source);
+  // The part of an entry a source's header state fills, from the palette to
+  // the usage class; a loaded state out of range sets the stream's error.
+  static void TransferHeaderState(SerializeBinStream& stream, TextureHeader& header);
 
   // The entry of exactly that name, null when there is none.
   const TextureHeader* Find(const char* name) const;
@@ -63,8 +71,8 @@ class TextureHeaderManager {
   // Every entry, bucket by bucket.
   template <class Fn>
   void ForEach(Fn fn) const {
-    for (const std::vector<TextureHeader>& bucket : buckets_) {
-      for (const TextureHeader& entry : bucket) fn(entry);
+    for (const Bucket& bucket : buckets_) {
+      for (const TextureHeader& entry : bucket.entries) fn(entry);
     }
   }
   // Marks entries whose file left the banks or changed size invalid; false
@@ -77,12 +85,29 @@ class TextureHeaderManager {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
 
  private:
+  // A bucket's entries with each one's full name hash beside it, so that
+  // a look-up compares the hashes in one run of memory and the name of only
+  // the entry whose hash matches.
+  struct Bucket {
+    std::vector<uint32_t> hashes;
+    std::vector<TextureHeader> entries;
+    void Add(uint32_t hash, TextureHeader entry) {
+      hashes.push_back(hash);
+      entries.push_back(std::move(entry));
+    }
+  };
+
   // Grows the buckets so that `entries` fit, by the growth rule.
   void GrowFor(int64_t entries);
   static uint32_t Hash(const char* name);
+  Bucket& BucketOf(uint32_t hash) { return buckets_[hash % static_cast<uint32_t>(bucketCount_)]; }
+  // The index in its bucket of the entry of that name and hash, -1 when
+  // there is none.
+  static int32_t IndexIn(const Bucket& bucket, const char* name, uint32_t hash);
+  TextureHeader* FindHashed(const char* name, uint32_t hash);
   TextureHeader* FindMutable(const char* name);
 
-  std::vector<std::vector<TextureHeader>> buckets_;  // empty until the first insertion
+  std::vector<Bucket> buckets_;  // empty until the first insertion
   int32_t bucketCount_ = kInitialBuckets;
   int32_t count_ = 0;
   bool enabled_ = true;

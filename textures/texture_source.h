@@ -15,6 +15,7 @@
 #include "textures/pac_level.h"
 
 class OggDecoder;
+class SerializeBinStream;
 
 class ITextureSource {
  public:
@@ -53,6 +54,9 @@ class ITextureSource {
   virtual uint32_t GetTimeStamp() const { return 0; }
   virtual int32_t GetFlags() const { return 0; }
   virtual void SetFlags(int32_t flags) {}
+  // The header state a header cache keeps of a texture file, in both
+  // directions; nothing for sources computed or read whole.
+  virtual void SerializeHeader(SerializeBinStream& stream) {}
 };
 
 class ITextureSourceFactory {

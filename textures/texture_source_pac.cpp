@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <utility>
 
 #include "banks/bank_registry.h"
+#include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "resources/images/paa_loader.h"
@@ -103,6 +105,7 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
   p.flags = 0;
   p.hasMaxColor = 0;
   QIStreamInput input(stream);
+  const uint64_t fileSize = stream.GetDataSize();
   const bool walked =
       zrn::WalkPaaSections(input, kMaxSections, [&](uint32_t name, uint32_t length) {
         // The colour and flag sections are one int32, whatever their length
@@ -121,13 +124,20 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
             p.maxColor = static_cast<uint32_t>(stream.ReadInt32());
             p.hasMaxColor = 1;
             break;
-          case kOffsets:
-            for (uint32_t i = 0; i < length / 4 && i < kMaxOffsets; ++i) {
-              const int32_t offset = stream.ReadInt32();
+          case kOffsets: {
+            const uint32_t count = std::min<uint32_t>(length / 4, kMaxOffsets);
+            uint8_t bytes[4 * kMaxOffsets];
+            stream.Read(bytes, 4 * count);
+            for (uint32_t i = 0; i < count; ++i) {
+              const uint8_t* const at = bytes + 4 * i;
+              const int32_t offset = static_cast<int32_t>(
+                  static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                  static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
               // An offset outside the file is no level.
-              offsets[i] = static_cast<uint64_t>(offset) < stream.GetDataSize() ? offset : -1;
+              offsets[i] = static_cast<uint64_t>(offset) < fileSize ? offset : -1;
             }
             break;
+          }
           default:
             break;
         }
@@ -191,6 +201,24 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
   return true;
 }
 
+void TextureSourcePacBase::RestoreHeader(const TextureHeader& header) {
+  CopyHeaderPalette(header.palette, palette_);
+  mipCount_ = header.mipCount;
+  format_ = static_cast<PacFormat>(header.format);
+  initialized_ = header.initialized != 0;
+  isPaa_ = header.isPaa != 0;
+  // The bank's names are the entries' (lower case): the same text is kept
+  // without trading one shared block for another.
+  if (std::strcmp(name_.CStr(), header.name.CStr()) != 0) name_ = header.name;
+  usageClass_ = header.usageClass;
+}
+
+void TextureSourcePacBase::SerializeHeader(SerializeBinStream& stream) {
+  TextureHeader header = TextureHeaderManager::StateOf(*this);
+  TextureHeaderManager::TransferHeaderState(stream, header);
+  if (stream.IsLoading() && stream.GetError() == LSOK) RestoreHeader(header);
+}
+
 bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   const TextureHeaderManager& headers = TextureHeaders();
   if (!headers.Enabled()) return false;
@@ -201,13 +229,8 @@ bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   // An entry never gives more levels than it holds.
   const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
   for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
-  CopyHeaderPalette(entry->palette, palette_);
+  RestoreHeader(*entry);
   mipCount_ = count;
-  format_ = static_cast<PacFormat>(entry->format);
-  initialized_ = entry->initialized != 0;
-  isPaa_ = entry->isPaa != 0;
-  name_ = entry->name;
-  usageClass_ = entry->usageClass;
   return true;
 }
 

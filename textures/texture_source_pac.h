@@ -13,6 +13,7 @@
 #include "textures/texture_source.h"
 
 class QIStream;
+struct TextureHeader;
 
 class TextureSourcePacBase : public ITextureSource {
  public:
@@ -48,6 +49,10 @@ class TextureSourcePacBase : public ITextureSource {
   void ForceAlpha() override;
   int32_t GetFlags() const override { return palette_.flags; }
   void SetFlags(int32_t flags) override { palette_.flags = flags; }
+  // The palette, colours, flags, format and name in the layout of a
+  // header cache entry; reading restores them (the stream's error set when
+  // they are out of range).
+  void SerializeHeader(SerializeBinStream& stream) override;
   const PacPalette& Palette() const { return palette_; }
   bool IsPaa() const { return isPaa_; }
 
@@ -61,13 +66,16 @@ class TextureSourcePacBase : public ITextureSource {
  protected:
   // The header state a header cache entry restores.
   friend class TextureHeaderManager;
-  PacPalette palette_;
+  // Takes the header state of a header cache entry (not its levels).
+  void RestoreHeader(const TextureHeader& header);
+  // The palette's entries, which most textures lack, come last.
+  RString name_;
   int32_t mipCount_ = 0;
   PacFormat format_ = PacFormat::P8;
   bool initialized_ = false;
   bool isPaa_ = false;
-  RString name_;
   int32_t usageClass_ = 0;
+  PacPalette palette_;
 
  private:
   bool ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOffsets]);

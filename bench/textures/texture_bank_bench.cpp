@@ -1,7 +1,7 @@
 // The texture bank's loads of 10,000 names it holds (half of them live,
 // half waiting in its cache) beside an std::unordered_map look-up of the
-// same names, and a face's surface asked of 1,000 faces beside reading the
-// surface pointer of each face's material.
+// same names, and a face's surface asked of 1,000 face sections beside
+// reading the surface pointer of each section's material.
 
 #include <benchmark/benchmark.h>
 
@@ -67,33 +67,33 @@ void BM_TextureNamesPeer_Find(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureNamesPeer_Find);
 
-// A model's faces: each with a material, half of which name a surface, and
-// a texture.
+// A model's face sections, each holding its texture and material side by
+// side as a level's sections do; half of the materials name a surface.
 struct Faces {
+  struct Section {
+    Ref<Texture> texture;
+    Ref<TexMaterial> material;
+  };
   Faces() {
     surface = new SurfaceInfo;
     for (int i = 0; i < kFaces; ++i) {
       Ref<TexMaterial> material =
           new TexMaterial(MaterialRequest(("$bench" + std::to_string(i)).c_str()), true);
       if (i % 2 == 0) material->surfaceInfo = surface;
-      materials.push_back(std::move(material));
-      textures.push_back(bank.Load(NameOf(i).c_str()));
+      sections.push_back({bank.Load(NameOf(i).c_str()), std::move(material)});
     }
   }
 
   TextBankDummy bank;
   Ref<SurfaceInfo> surface;
-  std::vector<Ref<TexMaterial>> materials;
-  std::vector<Ref<Texture>> textures;
+  std::vector<Section> sections;
 };
 
 void BM_FaceSurfaceInfo(benchmark::State& state) {
   Faces faces;
   for (auto _ : state) {
-    for (int i = 0; i < kFaces; ++i) {
-      benchmark::DoNotOptimize(&FaceSurfaceInfo(faces.materials[static_cast<size_t>(i)].Get(),
-                                                faces.textures[static_cast<size_t>(i)].Get()));
-    }
+    for (const Faces::Section& section : faces.sections)
+      benchmark::DoNotOptimize(&FaceSurfaceInfo(section.material.Get(), section.texture.Get()));
   }
 }
 BENCHMARK(BM_FaceSurfaceInfo);
@@ -101,8 +101,8 @@ BENCHMARK(BM_FaceSurfaceInfo);
 void BM_MaterialSurfacePointer(benchmark::State& state) {
   Faces faces;
   for (auto _ : state) {
-    for (int i = 0; i < kFaces; ++i)
-      benchmark::DoNotOptimize(faces.materials[static_cast<size_t>(i)]->surfaceInfo.Get());
+    for (const Faces::Section& section : faces.sections)
+      benchmark::DoNotOptimize(section.material->surfaceInfo.Get());
   }
 }
 BENCHMARK(BM_MaterialSurfacePointer);

@@ -1,12 +1,13 @@
 // DXT levels of 256 x 256 decoded to ARGB1555 and ARGB4444 beside a plain
 // block-decoding loop without the palettes' exact rounding; the header
 // scan of 1,000 PAA files in a bank beside reading their first 512 bytes;
-// and the header cache's answers (a source made from it, and the look-up
-// alone) beside the scan.
+// and the header cache's answers (a named source's Init from it, and the
+// look-up alone) beside the scan.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,9 +141,10 @@ void BM_PlainDxt5To4444(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainDxt5To4444);
 
-// A bank of 1,000 DXT1 PAA files of 256 x 256 with their mips.
+// A bank of 1,000 DXT1 PAA files of 256 x 256 with their mips, with or
+// without the "SFFO" section of level positions.
 struct TextureBank {
-  TextureBank() {
+  explicit TextureBank(bool offsets = false) {
     texture_builder::SourceImage image;
     image.format = 71;
     image.bitsPerPixel = 16;
@@ -150,7 +152,9 @@ struct TextureBank {
     image.faces.resize(1);
     for (uint32_t side = kSide; side >= 4; side /= 2)
       image.faces[0].push_back(Blocks(side * side / 2));
-    const std::vector<uint8_t> file = texture_builder::WritePaa(image, {});
+    texture_builder::PaaOptions options;
+    options.offsets = offsets;
+    const std::vector<uint8_t> file = texture_builder::WritePaa(image, options);
     bank_writer::Bank bank = vorn::test::ExtendedBank({{"prefix", "bench"}}, {});
     for (int i = 0; i < kFiles; ++i) {
       const std::string name = "data\\t" + std::to_string(i) + "_co.paa";
@@ -161,28 +165,66 @@ struct TextureBank {
     opened = folder.Open("bench");
     AddBank(opened.Get());
   }
+  ~TextureBank() { RemoveBank(opened.Get()); }
+  // New sources named after each file, as the texture of that name makes
+  // one before its first question; `rounds` of them, file after file.
+  std::vector<std::unique_ptr<TextureSourcePac>> Sources(int rounds = 1) const {
+    std::vector<std::unique_ptr<TextureSourcePac>> sources;
+    for (int round = 0; round < rounds; ++round) {
+      for (const std::string& name : names) {
+        sources.push_back(std::make_unique<TextureSourcePac>());
+        sources.back()->SetName(name.c_str());
+      }
+    }
+    return sources;
+  }
   vorn::test::BankDataFolder folder;
   Ref<QFBank> opened;
   std::vector<std::string> names;
 };
 
-void BM_PaaHeaderScanInBank(benchmark::State& state) {
-  TextureBank bank;
-  TextureHeaders().SetEnabled(false);
+// Each source's first Init, of new sources made (and later dropped)
+// outside the timing: what is timed is the header's answer alone. Eight
+// rounds of the files between pauses keep the pauses' own cost small; the
+// items are the files' Inits.
+void InitNewSources(benchmark::State& state, const TextureBank& bank) {
+  constexpr int kRounds = 8;
   for (auto _ : state) {
-    for (const std::string& name : bank.names) {
-      TextureSourcePac source;
-      source.SetName(name.c_str());
+    state.PauseTiming();
+    auto sources = bank.Sources(kRounds);
+    state.ResumeTiming();
+    for (const auto& source : sources) {
       PacLevelMem levels[10];
-      benchmark::DoNotOptimize(source.Init(levels, 10));
+      benchmark::DoNotOptimize(source->Init(levels, 10));
     }
+    state.PauseTiming();
+    sources.clear();
+    state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * kRounds * kFiles);
+}
+
+void ScanHeaders(benchmark::State& state, bool offsets) {
+  const TextureBank bank(offsets);
+  TextureHeaders().SetEnabled(false);
+  InitNewSources(state, bank);
   TextureHeaders().SetEnabled(true);
+}
+
+// Without level positions every level header is read where it lies.
+void BM_PaaHeaderScanInBank(benchmark::State& state) {
+  ScanHeaders(state, false);
 }
 BENCHMARK(BM_PaaHeaderScanInBank);
 
+// With them only the first level's header is read.
+void BM_PaaHeaderScanInBankWithOffsets(benchmark::State& state) {
+  ScanHeaders(state, true);
+}
+BENCHMARK(BM_PaaHeaderScanInBankWithOffsets);
+
 void BM_ReadFirst512BytesInBank(benchmark::State& state) {
-  TextureBank bank;
+  const TextureBank bank;
   char bytes[512];
   for (auto _ : state) {
     for (const std::string& name : bank.names) {
@@ -195,22 +237,13 @@ void BM_ReadFirst512BytesInBank(benchmark::State& state) {
 BENCHMARK(BM_ReadFirst512BytesInBank);
 
 void BM_PaaHeaderFromCache(benchmark::State& state) {
-  TextureBank bank;
-  for (const std::string& name : bank.names) {
-    TextureSourcePac source;
-    source.SetName(name.c_str());
+  const TextureBank bank;
+  for (const auto& source : bank.Sources()) {
     PacLevelMem levels[10];
-    source.Init(levels, 10);
-    TextureHeaders().Insert(TextureHeaderManager::HeaderOf(source, levels, 0));
+    source->Init(levels, 10);
+    TextureHeaders().Insert(TextureHeaderManager::HeaderOf(*source, levels, 0));
   }
-  for (auto _ : state) {
-    for (const std::string& name : bank.names) {
-      TextureSourcePac source;
-      source.SetName(name.c_str());
-      PacLevelMem levels[10];
-      benchmark::DoNotOptimize(source.Init(levels, 10));
-    }
-  }
+  InitNewSources(state, bank);
   TextureHeaders().Clear(true);
 }
 BENCHMARK(BM_PaaHeaderFromCache);

@@ -256,6 +256,8 @@ void TransferSection(ShapeSection& section, SerializeBinStream& stream, Shape& l
           name.IsEmpty() ? Ref<TexMaterial>() : GetMaterialBank().Request(LowerCaseName(name.CStr()).c_str());
     }
   }
+  // Files made elsewhere need not carry the mark.
+  if (loading) section.special |= face_flags::ThroughLitMark(section.material.Get());
   if (stream.GetVersion() < 36) {
     stream.Transfer(section.areaOverTex[0]);
     if (loading) section.areaOverTex[1] = 0.0f;

@@ -351,6 +351,7 @@ uint32_t LevelReader::GatherSpecialFlags(const FileFace& face, Texture* texture,
     if (texture->AnimatedParent() != nullptr) special |= 0x10000;
     if (KeepsInputOrder(*texture)) special |= 0x20000;
   }
+  special |= face_flags::ThroughLitMark(material);
   if (allHidden) special |= 0x400000;
   if (context_.kind & source_level::kKindNoTextureCoordinates) special = (special & ~0xC000u) | 0x2000;
   (void)face;
@@ -475,6 +476,7 @@ void LevelReader::ExpandMultiPassMaterials() {
       last = pass;
       PolyProperties copy = base;
       copy.material = pass;
+      copy.special = (base.special & ~face_flags::kThroughLit) | face_flags::ThroughLitMark(pass);
       const int32_t offset = context_.storedFaceOffsets[static_cast<size_t>(face)];
       FaceData& faces = *level_.Faces();
       const int16_t n = faces.VertexCountAt(offset);

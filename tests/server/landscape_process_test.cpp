@@ -69,6 +69,9 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("has no terrain body"), std::string::npos) << text;
   // Every material the island, its water and its models name is there.
   EXPECT_EQ(text.find("Cannot load material file"), std::string::npos) << text;
+  // The structures' and the island's headers files load at start-up.
+  EXPECT_EQ(text.find("Failed adding texture headers"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Failed to load TextureHeaderManager"), std::string::npos) << text;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     // The core textures' classes give every key they are read for.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -91,6 +93,30 @@ TEST(TextureHeaderManagerTest, NamesAreExactAndTexturesFoundLowerCased) {
   EXPECT_NE(manager.Find("data\\a.paa"), nullptr);
   EXPECT_EQ(manager.Find("DATA\\a.paa"), nullptr);
   EXPECT_NE(manager.FindTexture("DATA\\A.PAA"), nullptr);
+}
+
+TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
+  // Every length from 1 to 9 ends at each place of a four-byte step; the
+  // long name is lowered off the stack.
+  const std::string longName = std::string(300, 'x') + ".paa";
+  std::vector<std::string> names = {"a",      "ab",      "abc",      "abcd",      "abcde",
+                                    "abcdef", "abcdefg", "abcdefgh", "abcdefghi", longName};
+  // Enough entries that the buckets grow and hold more than one each.
+  TextureHeaderManager manager;
+  for (int i = 0; i < 300; ++i) manager.Insert(Entry("f" + std::to_string(i)));
+  for (const std::string& name : names) manager.Insert(Entry(name));
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const TextureHeader* const found = manager.FindTexture(upper.c_str());
+    ASSERT_NE(found, nullptr) << name.size();
+    EXPECT_EQ(found->name.CStr(), name) << name.size();
+    EXPECT_EQ(manager.FindTexture((upper + "z").c_str()), nullptr) << name.size();
+  }
+  // Removing entries keeps the others found.
+  for (size_t i = 0; i < names.size(); i += 2) EXPECT_TRUE(manager.Remove(names[i].c_str()));
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(manager.FindTexture(names[i].c_str()) != nullptr, i % 2 == 1) << names[i].size();
 }
 
 TEST(TextureHeaderManagerTest, AFileWrittenAndReadBackIsIdentical) {
@@ -231,6 +257,51 @@ TEST_F(TextureSourceHeaderTest, ASourceAnswersFromTheCacheWithoutOpeningItsFile)
   TextureHeaders().SetEnabled(true);
   EXPECT_EQ(off.opens, 1);
   EXPECT_EQ(fromFile[0].width, 64);
+}
+
+TEST_F(TextureSourceHeaderTest, ASourcesSerializedHeaderIsTheMiddleOfItsEntryAndRestoresIt) {
+  const std::vector<uint8_t> file = Paa(64);
+  CountingSource scanned(file);
+  scanned.SetName("data\\leaf_ca.paa");
+  PacLevelMem levels[10];
+  ASSERT_TRUE(scanned.Init(levels, 10));
+  scanned.SetFlags(5);
+  QOStrStream out;
+  SerializeBinStream writing(out);
+  scanned.SerializeHeader(writing);
+  const std::string state(out.GetData(), out.GetTotal());
+  // A headers file of the same source: magic, version, count and the
+  // entry's version lie before the state, its levels and file size after.
+  const std::string entryFile =
+      FileOf({TextureHeaderManager::HeaderOf(scanned, levels, static_cast<int32_t>(file.size()))});
+  ASSERT_GT(entryFile.size(), 16 + state.size());
+  EXPECT_EQ(entryFile.substr(16, state.size()), state);
+
+  CountingSource restored(file);
+  QIStrStream in(state.data(), static_cast<int32_t>(state.size()));
+  SerializeBinStream reading(in);
+  restored.SerializeHeader(reading);
+  ASSERT_EQ(reading.GetError(), LSOK);
+  EXPECT_EQ(restored.opens, 0);
+  EXPECT_STREQ(restored.GetName().CStr(), "data\\leaf_ca.paa");
+  EXPECT_EQ(restored.GetFormat(), PacFormat::DXT1);
+  EXPECT_EQ(restored.GetMipmapCount(), scanned.GetMipmapCount());
+  EXPECT_EQ(restored.GetAverageColor(), scanned.GetAverageColor());
+  EXPECT_EQ(restored.GetFlags(), 5);
+  EXPECT_TRUE(restored.IsInitialized());
+  EXPECT_TRUE(restored.IsPaa());
+
+  // A damaged state (a format past the last) leaves the source as it was.
+  std::string damaged = state;
+  const size_t formatAt = state.size() - 4 - (std::strlen("data\\leaf_ca.paa") + 1) - 2 - 4;
+  damaged[formatAt] = 99;
+  CountingSource untouched(file);
+  QIStrStream badIn(damaged.data(), static_cast<int32_t>(damaged.size()));
+  SerializeBinStream badReading(badIn);
+  untouched.SerializeHeader(badReading);
+  EXPECT_NE(badReading.GetError(), LSOK);
+  EXPECT_FALSE(untouched.IsInitialized());
+  EXPECT_EQ(untouched.GetMipmapCount(), 0);
 }
 
 TEST_F(TextureSourceHeaderTest, EntriesOutOfTheBanksOrInvalidAreIgnored) {

@@ -285,6 +285,26 @@ TEST(BinarizedLevel, AFullReadClearsBits20To27UnlessTheLevelKeepsThem) {
   }
 }
 
+TEST(BinarizedLevel, ASectionOfAMaterialLitThroughIsMarkedOnReadingEvenWhenItsFileLacksTheMark) {
+  const struct {
+    const char* name;
+    PixelShaderID shader;
+    bool marked;
+  } cases[] = {{"m\\crown.rvmat", PixelShaderID::TreeAdv, true},
+               {"m\\trunk.rvmat", PixelShaderID::NormalMap, false}};
+  for (const auto& c : cases) {
+    Ref<Shape> level = TriangleLevel();
+    const Ref<TexMaterial> material = new TexMaterial(MaterialRequest(c.name), true);
+    material->pixelShaderID = c.shader;
+    level->Sections()[0].material = material;
+    level->Sections()[0].special = 0;
+    Ref<Shape> read = ReadLevel(WriteLevel(*level, 53).bytes, 53, true);
+    ASSERT_EQ(read->Sections().Size(), 1);
+    ASSERT_NE(read->Sections()[0].material.Get(), nullptr);
+    EXPECT_EQ((read->Sections()[0].special & face_flags::kThroughLit) != 0, c.marked) << c.name;
+  }
+}
+
 TEST(BinarizedLevel, AShortSecondUVSetIsNotWritten) {
   Ref<Shape> level = TriangleLevel();
   level->Data()->uv1.InitCondensed({0.5f, 0.5f}, 1);

@@ -202,6 +202,55 @@ TEST_F(SourceLevelTest, EachFurtherPassOfAMaterialAddsACopyOfTheFace) {
   EXPECT_EQ(level->namedSelections[0].Faces().Size(), 3);
 }
 
+// A material of the bank whose file is not there, read (to its defaults)
+// and then given a pixel shader.
+Ref<TexMaterial> ShadedMaterial(const char* name, PixelShaderID shader) {
+  const Ref<TexMaterial> material = GetMaterialBank().Request(name);
+  material->Load();
+  material->pixelShaderID = shader;
+  return material;
+}
+
+TEST_F(SourceLevelTest, FacesOfMaterialsLitThroughAreMarkedAndTheirPassCopiesFollowTheirOwnPass) {
+  const Ref<TexMaterial> leaves = ShadedMaterial("test\\leaves.rvmat", PixelShaderID::Tree);
+  const Ref<TexMaterial> hair = ShadedMaterial("test\\hair.rvmat", PixelShaderID::SuperHair);
+  const Ref<TexMaterial> bark = ShadedMaterial("test\\bark.rvmat", PixelShaderID::NormalMap);
+  const Ref<TexMaterial> glow = ShadedMaterial("test\\glow.rvmat", PixelShaderID::Normal);
+  // The bark's second pass lights through, the leaves' second pass does not.
+  bark->nextPass = leaves;
+  leaves->nextPass = glow;
+  SourceLevel source = Points(4);
+  source.faces = {Face({0, 1, 2}, "data\\crown_co.paa", "test\\leaves.rvmat"),
+                  Face({1, 2, 3}, "data\\crown_co.paa", "test\\hair.rvmat"),
+                  Face({0, 2, 3}, "data\\trunk_co.paa", "test\\bark.rvmat"),
+                  Face({0, 1, 3}, "data\\trunk_co.paa")};
+  const float resolution = Read(source);
+  bark->nextPass = nullptr;
+  leaves->nextPass = nullptr;
+  ASSERT_EQ(resolution, 0.0f);
+  const struct {
+    int32_t face;
+    const TexMaterial* material;
+    bool marked;
+  } cases[] = {
+      {0, leaves.Get(), true},
+      {1, hair.Get(), true},
+      {2, bark.Get(), false},
+      {3, nullptr, false},
+      // The copies after the four faces: the leaves' glow, then the bark's
+      // leaves and the leaves' glow again.
+      {4, glow.Get(), false},
+      {5, leaves.Get(), true},
+      {6, glow.Get(), false},
+  };
+  ASSERT_EQ(level->faceProperties.Size(), 7);
+  for (const auto& c : cases) {
+    const PolyProperties& face = level->faceProperties[c.face];
+    EXPECT_EQ(face.material.Get(), c.material) << c.face;
+    EXPECT_EQ((face.special & face_flags::kThroughLit) != 0, c.marked) << c.face;
+  }
+}
+
 TEST_F(SourceLevelTest, UnusedPointsGetVerticesOfTheirOwn) {
   SourceLevel source = Points(5);
   source.faces = {Face({0, 1, 2})};

@@ -20,6 +20,8 @@
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "textures/tex_material.h"
+#include "textures/texture_header_manager.h"
+#include "textures/texture_source_pac.h"
 
 namespace sample_world_load_test {
 
@@ -69,6 +71,40 @@ class SampleWorldLoadTest : public vorn::test::LandscapeFixture {
     structures_ = structures;
   }
 
+  // Each terrain material's colour map lies in the world's bank, a DXT1
+  // (the sand's LZO-packed, 128 wide) whose header the bank's
+  // "texHeaders.bin" answers as the file does.
+  static void ExpectTerrainTexturesInTheBank(const Scenery& scenery) {
+    const char* const names[] = {"", "sampleisland\\data\\grass_co.paa",
+                                 "sampleisland\\data\\sand_co.paa"};
+    const int16_t widths[] = {0, 64, 128};
+    TextureHeaderManager headers;
+    ASSERT_TRUE(
+        headers.Load("sampleisland\\data\\texHeaders.bin", true, true, "sampleisland\\data\\"));
+    EXPECT_TRUE(headers.CheckFiles());
+    for (size_t i = 1; i < 3; ++i) {
+      const Ref<Texture>& texture = scenery._textures[i].material->stages[0].texture;
+      ASSERT_NE(texture, nullptr) << i;
+      EXPECT_STREQ(texture->GetName().CStr(), names[i]);
+      TextureSourcePac source;
+      source.SetName(names[i]);
+      PacLevelMem levels[10];
+      TextureHeaders().SetEnabled(false);
+      const bool scanned = source.Init(levels, 10);
+      TextureHeaders().SetEnabled(true);
+      ASSERT_TRUE(scanned) << names[i];
+      EXPECT_EQ(source.GetFormat(), PacFormat::DXT1) << names[i];
+      EXPECT_EQ(levels[0].width, widths[i]) << names[i];
+      const TextureHeader* const header = headers.FindTexture(names[i]);
+      ASSERT_NE(header, nullptr) << names[i];
+      EXPECT_EQ(header->format, static_cast<int32_t>(PacFormat::DXT1)) << names[i];
+      EXPECT_EQ(header->mipCount, source.GetMipmapCount()) << names[i];
+      ASSERT_FALSE(header->levels.empty()) << names[i];
+      EXPECT_EQ(header->levels[0].width, levels[0].width) << names[i];
+      EXPECT_EQ(header->levels[0].height, levels[0].height) << names[i];
+    }
+  }
+
   Ref<QFBank> bank_;
   Ref<QFBank> structures_;
   bool banksWereEnabled_ = false;
@@ -105,6 +141,7 @@ TEST_F(SampleWorldLoadTest, TheSampleIslandLoadsFromItsBankWithItsObjectsLeftInT
     ASSERT_NE(material.GetSurfaceInfo(), nullptr) << i;
     EXPECT_STREQ(material.GetSurfaceInfo()->name.CStr(), surfaces[i]);
   }
+  ExpectTerrainTexturesInTheBank(scenery);
   EXPECT_FALSE(recorder.Contains(Slot::LstF, "Cannot load material file"));
   EXPECT_FALSE(recorder.Contains(Slot::LstF, "load failed"));
   for (const Slot slot : {Slot::LstF, Slot::ErrF, Slot::ErrorMessage, Slot::Warning}) {

@@ -189,6 +189,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // insertions do this).
   void AddDrawObject(Object& object);
   bool IsDrawListed(const Object& object) const;
+  const std::vector<Ref<Object>>& DrawObjects() const { return drawObjects_; }
   size_t DiagnosticObjectCount() const { return diagnosticObjects_.size(); }
 
   // --- infrared lasers and diagnostic texts (scene_overlays.cpp) ---
@@ -225,13 +226,39 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void ResetFlareCurves();
   const FlareCurve& SunFlareCurve() const { return flareCurve_; }
 
+  // --- light shapes (scene_light_shapes.cpp) ---
+  // A reflector's cone of the model at the position along the direction,
+  // tinted by the colour with the night factor for alpha, scaled per axis,
+  // in the draw list for this frame only.
+  void AddLightCone(LODShape* model, const Vector3& position, const Vector3& direction,
+                    const Color& colour, const Vector3& scale);
+  // A lamp's halo of the model at the frame and scale, its colour and the
+  // night factor quantised to bytes, turned to the camera when asked; this
+  // frame only.
+  void AddLightHalo(LODShape* model, const Color& colour, const Matrix4& frame, float scale,
+                    bool faceCamera);
+
   // --- light selection (scene_light_selection.h) ---
+  // The secondary lights that light this frame, cut to 32.
+  void SelectActiveLights();
   // The candidates that light this frame, cut to 32.
   void SelectActiveLights(std::span<LightCandidate> candidates);
+  // The lights within the view distance that are on, their drawing
+  // prepared (cones and halos), ordered and cut to 32: the flares' lights.
+  void SelectFlareLights();
+  const std::vector<Light*>& FlareLights() const { return flareLights_; }
+  // The lights an object's level is drawn with: every active light, none,
+  // its grid cell's, or for a moving object those reaching the sphere
+  // around the point (filled into out).
+  const LightIndexList& LightsForObject(const Vector3& point, const Object& object, int32_t level,
+                                        LightIndexList& out) const;
   // Spreads the active lights over the grid around the camera: 500 m near,
   // else 1500 m, within the fog's range.
   void SelectLightsIntoGrid(bool near);
-  void ClearLightSelection() { lightSelection_.Clear(); }
+  void ClearLightSelection() {
+    lightSelection_.Clear();
+    flareLights_.clear();
+  }
   // The landscape's heat haze: the active lights that make it add their spots.
   bool CollectHeatHazeLights(LightDrawing& out) const {
     return lightSelection_.CollectHeatHaze(out);
@@ -316,6 +343,21 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float NightFactor() const override { return mainLight_.NightFactor(); }
 
  private:
+  // What the lights draw their visible shapes through.
+  class LightShapeDrawing final : public LightDrawing {
+   public:
+    explicit LightShapeDrawing(Scene& scene) : scene_(scene) {}
+    Vector3 CameraPosition() const override;
+    // A point light's halo, turned to the camera.
+    void DrawFlare(const LODShape* shape, const Matrix4& frame, const Color& color,
+                   float size) override;
+    void DrawCone(const LODShape* shape, const Vector3& position, const Vector3& direction,
+                  const Color& color, const Vector3& params) override;
+
+   private:
+    Scene& scene_;
+  };
+
   void LoadCoreModels();
   void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
   // The engine told the shadow quality (quality - 2 from 3 up, else 0).
@@ -386,6 +428,9 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float defaultObjectViewDistance_ = 600.0f;
   std::array<float, 4> lightBitDistances_{};
   LightSelection lightSelection_;
+  std::vector<LightCandidate> lightCandidates_;
+  std::vector<Light*> flareLights_;
+  LightShapeDrawing lightShapeDrawing_{*this};
   FlareCurve flareCurve_;
   FlareCurve flareCurve2_;
 };

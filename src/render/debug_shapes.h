@@ -19,6 +19,7 @@
 // its geometry released) and kept for the next shape made, and the natives
 // ask the collection whether it still holds the shape.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -172,17 +173,22 @@ class Shape final : public Instance {
   void SetCreateColor(uint32_t color);
   void Widen(std::span<const Vector3> points);
 
+  // What every create, flush and release touches comes first, within one
+  // cache line; the transform, rarely set, comes last.
   std::atomic<int32_t> references_{1};
-  Vector3 minimum_;
-  Vector3 maximum_;
   uint32_t flags_ = kShapeIdentity | kShapeVisible;
   ShapeKind kind_ = ShapeKind::kNone;
-  Matrix4 transform_;
+  uint8_t inlineCount_ = 0;
+  int32_t slot_ = -1;
+  ShapeCollection* collection_ = nullptr;
+  // Shared by clones; null for a shape whose few points are its own.
   ShapeGeometry* geometry_ = nullptr;
   uint32_t fillColor_ = 0;
   uint32_t wireColor_ = 0x7F7F7F7F;
-  ShapeCollection* collection_ = nullptr;
-  int32_t slot_ = -1;
+  Vector3 minimum_;
+  Vector3 maximum_;
+  std::array<Vector3, 2> inlinePoints_{};
+  Matrix4 transform_;
 };
 
 // The debug shapes of one engine world.

@@ -224,6 +224,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // screen position.
   float ScreenEdgeFade(const Vector3& point, float& x, float& y) const;
   void ResetFlareCurves();
+  // Draws one flare at the screen point: its glare sprite, and through
+  // optics its lens ghosts; the flare's brightness (drawn or not).
+  float DrawFlare(const Color& colour, float screenX, float screenY, bool optics, float intensity,
+                  float ghostIntensity);
   const FlareCurve& SunFlareCurve() const { return flareCurve_; }
 
   // --- light shapes (scene_light_shapes.cpp) ---

@@ -85,6 +85,7 @@ Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
   // Published: the process's scene, and the one lights register with.
   previousLights_ = InstallSceneLights(this);
   previousOverlays_ = InstallSceneOverlays(this);
+  InstallObjectScene(&objectShadowReach_);
   zrn::InstallDebugShapeSink(&TheSceneDebugShapes());
   previousScene_ = processScene;
   processScene = this;
@@ -107,6 +108,7 @@ Scene::~Scene() {
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
   if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);
+  if (&CurrentObjectScene() == &objectShadowReach_) InstallObjectScene(nullptr);
   if (&zrn::InstalledDebugShapeSink() == &TheSceneDebugShapes())
     zrn::InstallDebugShapeSink(nullptr);
   if (processScene == this) processScene = previousScene_;

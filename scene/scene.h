@@ -23,6 +23,7 @@
 #include "entities/lights/scene_lights.h"
 #include "entities/scene_overlays.h"
 #include "landscape/lighting_result.h"
+#include "objects/object_scene.h"
 #include "scene/flare_curve.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
@@ -347,6 +348,19 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float NightFactor() const override { return mainLight_.NightFactor(); }
 
  private:
+  // What objects drawing their shadow volumes ask of the Scene.
+  class ObjectShadowReach final : public ObjectScene {
+   public:
+    explicit ObjectShadowReach(Scene& scene) : scene_(scene) {}
+    float ShadowVolumeGroundDistance(const std::array<Vector3, 2>& box,
+                                     const Matrix4& transform) const override {
+      return scene_.ShadowVolumeGroundDistance(box[0], box[1], transform, 0.0f);
+    }
+
+   private:
+    Scene& scene_;
+  };
+
   // What the lights draw their visible shapes through.
   class LightShapeDrawing final : public LightDrawing {
    public:
@@ -435,6 +449,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   std::vector<LightCandidate> lightCandidates_;
   std::vector<Light*> flareLights_;
   LightShapeDrawing lightShapeDrawing_{*this};
+  ObjectShadowReach objectShadowReach_{*this};
   FlareCurve flareCurve_;
   FlareCurve flareCurve2_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
+#include "objects/object_scene.h"
 #include "scene/scene.h"
 #include "scene/scene_thunderbolt_light.h"
 #include "static_objects/road.h"
@@ -237,6 +239,24 @@ TEST_F(SceneLandscapeLightingTest, TheCoreModelsLoadOnceWithTheDefaultGizmo) {
   EXPECT_STREQ(scene_->Model(CoreModel::GizmoModel)->name.CStr(), "core\\default\\default.p3d");
   scene_->LoadCoreData(&engine_, &landscape, "", "");
   EXPECT_EQ(scene_->Model(CoreModel::CraterShell), shell);
+}
+
+TEST_F(SceneLandscapeLightingTest, AnObjectsShadowVolumeReachesTheGroundThroughTheScene) {
+  const DateGuard guard;
+  Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  const Vector3 light = LightAt(12.0f, 2026).first;
+  ASSERT_LT(light.y, -0.2f) << "the noon sun shines down";
+  const std::array<Vector3, 2> box{Vector3{-1, 0, -1}, Vector3{1, 2, 1}};
+  Matrix4 placed;
+  placed.SetIdentity();
+  placed.position = {50, 20, 50};
+  const float reach = scene_->ShadowVolumeGroundDistance(box[0], box[1], placed, 0.0f);
+  EXPECT_GT(reach, 0.0f) << "the ground lies below the object";
+  EXPECT_FLOAT_EQ(CurrentObjectScene().ShadowVolumeGroundDistance(box, placed), reach)
+      << "objects drawing shadow volumes ask the Scene";
+  scene_.reset();
+  EXPECT_EQ(CurrentObjectScene().ShadowVolumeGroundDistance(box, placed), 0.0f)
+      << "gone with the Scene";
 }
 
 // A one-box model entered in the bank under the name, as if read from its file.

@@ -105,6 +105,7 @@ Scene::~Scene() {
         LstF("Scene: the view settings could not be written to %s", files_.profile.c_str());
     }
   }
+  ClearLights();
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
   if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);

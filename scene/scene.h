@@ -260,6 +260,12 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Spreads the active lights over the grid around the camera: 500 m near,
   // else 1500 m, within the fog's range.
   void SelectLightsIntoGrid(bool near);
+  // Forgets every registered light (the Scene's end).
+  void ClearLights() {
+    ClearLightSelection();
+    lights_.Clear();
+    lightsSecondary_.Clear();
+  }
   void ClearLightSelection() {
     lightSelection_.Clear();
     flareLights_.clear();

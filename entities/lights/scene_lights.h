@@ -41,6 +41,7 @@ class SceneLightList {
     }
   }
   size_t Slots() const { return links_.size(); }
+  void Clear() { links_.clear(); }
 
  private:
   std::vector<LLink<Light>> links_;

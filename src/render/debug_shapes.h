@@ -7,7 +7,8 @@
 // it was made; one flagged ONCE is meant for one frame and goes at the
 // world's next flush with the ONCE mask. Shapes are reference counted: the
 // creator gets one reference, and the collection holds another on ONCE
-// shapes. A clone shares its source's geometry by reference count, so the
+// shapes. A clone shares its source's geometry by reference count (a line
+// keeps its two points in itself, and its clone copies them), so the
 // source may go first. Nothing here draws; the stored kinds, flags, colours
 // and mesh records are a drawer's input. A collection may be used from
 // several threads: its section guards the slot table and the count.

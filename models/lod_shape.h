@@ -263,6 +263,11 @@ class LODShape : public RemoveLLinks,
   // The model's, every level's and every section's special flags become the
   // value (assigned, not added); the levels are made permanent first.
   void SetSpecialFlags(uint32_t flags);
+  // Makes the model a light's visible shape (lod_shape_light.cpp): its levels
+  // leave the bank's caches and, when it has a level, it takes the light
+  // shapes' flags and level 0 one unlit, fogged-by-alpha material that
+  // glows white, fully for mode 1, faintly for mode 0.
+  void SetupLightShape(int32_t mode);
   // Moves every level by the transform (positions and keyframe points taken
   // from the model's centre), recomputing face planes, texel densities and
   // face areas, then the boxes and, when asked, the mass; the centre

@@ -517,6 +517,13 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // Whether the level needs animating at all.
   virtual bool IsAnimated(int32_t level, bool shadowPass) const;
   virtual int32_t GetAnimationDemand(int32_t level) const { return 0; }
+  // The drawing's level-of-detail factor for the object; unchanged here.
+  virtual float AdjustLodFactor(float factor) const { return factor; }
+  // How the level takes the scene's lights: negative every active light,
+  // bit 0x40 none, else the lights of its grid cell.
+  virtual int32_t LightMode(int32_t level) const { return 0; }
+  // A moving object tests every active light for itself.
+  virtual bool IsLitDynamically() const { return false; }
   // Whether the model's surface-bound points follow the terrain.
   bool HasSurfaceBoundPoints() const;
   // The geometry level's animated box; false without convex components.

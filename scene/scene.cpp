@@ -85,6 +85,7 @@ Scene::Scene(Engine* engine, const SceneSettingsFiles& files)
   // Published: the process's scene, and the one lights register with.
   previousLights_ = InstallSceneLights(this);
   previousOverlays_ = InstallSceneOverlays(this);
+  InstallObjectScene(&objectShadowReach_);
   zrn::InstallDebugShapeSink(&TheSceneDebugShapes());
   previousScene_ = processScene;
   processScene = this;
@@ -104,9 +105,11 @@ Scene::~Scene() {
         LstF("Scene: the view settings could not be written to %s", files_.profile.c_str());
     }
   }
+  ClearLights();
   // 3. and 4. The landscape stays with its owner.
   if (&TheSceneLights() == this) InstallSceneLights(previousLights_);
   if (&TheSceneOverlays() == this) InstallSceneOverlays(previousOverlays_);
+  if (&CurrentObjectScene() == &objectShadowReach_) InstallObjectScene(nullptr);
   if (&zrn::InstalledDebugShapeSink() == &TheSceneDebugShapes())
     zrn::InstallDebugShapeSink(nullptr);
   if (processScene == this) processScene = previousScene_;

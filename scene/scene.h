@@ -23,6 +23,7 @@
 #include "entities/lights/scene_lights.h"
 #include "entities/scene_overlays.h"
 #include "landscape/lighting_result.h"
+#include "objects/object_scene.h"
 #include "scene/flare_curve.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
@@ -189,6 +190,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // insertions do this).
   void AddDrawObject(Object& object);
   bool IsDrawListed(const Object& object) const;
+  const std::vector<Ref<Object>>& DrawObjects() const { return drawObjects_; }
   size_t DiagnosticObjectCount() const { return diagnosticObjects_.size(); }
 
   // --- infrared lasers and diagnostic texts (scene_overlays.cpp) ---
@@ -223,15 +225,51 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // screen position.
   float ScreenEdgeFade(const Vector3& point, float& x, float& y) const;
   void ResetFlareCurves();
+  // Draws one flare at the screen point: its glare sprite, and through
+  // optics its lens ghosts; the flare's brightness (drawn or not).
+  float DrawFlare(const Color& colour, float screenX, float screenY, bool optics, float intensity,
+                  float ghostIntensity);
   const FlareCurve& SunFlareCurve() const { return flareCurve_; }
 
+  // --- light shapes (scene_light_shapes.cpp) ---
+  // A reflector's cone of the model at the position along the direction,
+  // tinted by the colour with the night factor for alpha, scaled per axis,
+  // in the draw list for this frame only.
+  void AddLightCone(LODShape* model, const Vector3& position, const Vector3& direction,
+                    const Color& colour, const Vector3& scale);
+  // A lamp's halo of the model at the frame and scale, its colour and the
+  // night factor quantised to bytes, turned to the camera when asked; this
+  // frame only.
+  void AddLightHalo(LODShape* model, const Color& colour, const Matrix4& frame, float scale,
+                    bool faceCamera);
+
   // --- light selection (scene_light_selection.h) ---
+  // The secondary lights that light this frame, cut to 32.
+  void SelectActiveLights();
   // The candidates that light this frame, cut to 32.
   void SelectActiveLights(std::span<LightCandidate> candidates);
+  // The lights within the view distance that are on, their drawing
+  // prepared (cones and halos), ordered and cut to 32: the flares' lights.
+  void SelectFlareLights();
+  const std::vector<Light*>& FlareLights() const { return flareLights_; }
+  // The lights an object's level is drawn with: every active light, none,
+  // its grid cell's, or for a moving object those reaching the sphere
+  // around the point (filled into out).
+  const LightIndexList& LightsForObject(const Vector3& point, const Object& object, int32_t level,
+                                        LightIndexList& out) const;
   // Spreads the active lights over the grid around the camera: 500 m near,
   // else 1500 m, within the fog's range.
   void SelectLightsIntoGrid(bool near);
-  void ClearLightSelection() { lightSelection_.Clear(); }
+  // Forgets every registered light (the Scene's end).
+  void ClearLights() {
+    ClearLightSelection();
+    lights_.Clear();
+    lightsSecondary_.Clear();
+  }
+  void ClearLightSelection() {
+    lightSelection_.Clear();
+    flareLights_.clear();
+  }
   // The landscape's heat haze: the active lights that make it add their spots.
   bool CollectHeatHazeLights(LightDrawing& out) const {
     return lightSelection_.CollectHeatHaze(out);
@@ -316,6 +354,34 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float NightFactor() const override { return mainLight_.NightFactor(); }
 
  private:
+  // What objects drawing their shadow volumes ask of the Scene.
+  class ObjectShadowReach final : public ObjectScene {
+   public:
+    explicit ObjectShadowReach(Scene& scene) : scene_(scene) {}
+    float ShadowVolumeGroundDistance(const std::array<Vector3, 2>& box,
+                                     const Matrix4& transform) const override {
+      return scene_.ShadowVolumeGroundDistance(box[0], box[1], transform, 0.0f);
+    }
+
+   private:
+    Scene& scene_;
+  };
+
+  // What the lights draw their visible shapes through.
+  class LightShapeDrawing final : public LightDrawing {
+   public:
+    explicit LightShapeDrawing(Scene& scene) : scene_(scene) {}
+    Vector3 CameraPosition() const override;
+    // A point light's halo, turned to the camera.
+    void DrawFlare(const LODShape* shape, const Matrix4& frame, const Color& color,
+                   float size) override;
+    void DrawCone(const LODShape* shape, const Vector3& position, const Vector3& direction,
+                  const Color& color, const Vector3& params) override;
+
+   private:
+    Scene& scene_;
+  };
+
   void LoadCoreModels();
   void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
   // The engine told the shadow quality (quality - 2 from 3 up, else 0).
@@ -386,6 +452,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float defaultObjectViewDistance_ = 600.0f;
   std::array<float, 4> lightBitDistances_{};
   LightSelection lightSelection_;
+  std::vector<LightCandidate> lightCandidates_;
+  std::vector<Light*> flareLights_;
+  LightShapeDrawing lightShapeDrawing_{*this};
+  ObjectShadowReach objectShadowReach_{*this};
   FlareCurve flareCurve_;
   FlareCurve flareCurve2_;
 };

@@ -143,8 +143,16 @@ void Scene::LoadCoreModels() {
     collisionShapeObject_ = new ObjectColored(collision, CreationRecord{-1, 0});
   }
   RefreshProgress(landscape_);
-  // The light shapes' preparation belongs to the drawing of lights; the
-  // models are kept loaded for it.
+  const struct {
+    CoreModel which;
+    int32_t mode;
+  } lightShapes[] = {{CoreModel::CobraLight, 0},
+                     {CoreModel::SphereLight, 1},
+                     {CoreModel::HalfLight, 0},
+                     {CoreModel::Marker, 1}};
+  for (const auto& light : lightShapes) {
+    if (LODShape* const model = Model(light.which)) model->SetupLightShape(light.mode);
+  }
 }
 
 void Scene::LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture) {

@@ -18,6 +18,22 @@ int32_t CellOf(float value) {
 
 }  // namespace
 
+bool MakeLightCandidate(Light& light, LightCandidate& candidate) {
+  LightSelectionFacts facts;
+  if (!light.SelectionFacts(facts)) return false;
+  candidate.light = &light;
+  candidate.on = facts.on;
+  candidate.position = facts.position;
+  candidate.flags = facts.flags;
+  candidate.brightness = facts.brightness;
+  candidate.intensity = facts.intensity;
+  candidate.size = facts.size;
+  candidate.adaptationBoost = 1.0f;
+  candidate.heatHazeRadius = facts.heatHazeRadius;
+  candidate.heatHazePower = facts.heatHazePower;
+  return true;
+}
+
 float QuickInvSqrt(float x) {
   uint32_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
@@ -42,6 +58,7 @@ void LightSelection::SelectActive(std::span<LightCandidate> candidates,
       if (h < 1e-4f) continue;
       candidate.adaptationBoost =
           view.mainLuminance > h ? (view.mainLuminance / h - 1.0f) * boostScale + 1.0f : 1.0f;
+      candidate.light->SetAdaptationBoost(candidate.adaptationBoost);
     }
     const float w = candidate.intensity;
     if (w < minimumIntensity) continue;

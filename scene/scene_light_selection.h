@@ -33,6 +33,9 @@ struct LightCandidate {
   float heatHazePower = 0.0f;
 };
 
+// The light's facts as a candidate; false for a light that takes no part.
+bool MakeLightCandidate(Light& light, LightCandidate& candidate);
+
 using LightIndexList = std::vector<uint8_t>;
 
 // What the selection reads of the frame.

@@ -1,8 +1,12 @@
 // The Scene's frame light selection over its camera, main light and fog.
 
+#include <algorithm>
+
 #include "core/profiler/profiler.h"
 #include "engine/engine.h"
+#include "entities/lights/light_ordering.h"
 #include "landscape/landscape.h"
+#include "objects/object.h"
 #include "scene/scene.h"
 #include "world/game_globals.h"
 
@@ -25,4 +29,45 @@ void Scene::SelectLightsIntoGrid(bool near) {
                                    return landscape != nullptr ? landscape->SurfaceYOrSeaLevel(x, z)
                                                                : 0.0f;
                                  });
+}
+
+void Scene::SelectActiveLights() {
+  lightCandidates_.clear();
+  lightsSecondary_.ForEachAlive([this](Light& light) {
+    LightCandidate candidate;
+    if (MakeLightCandidate(light, candidate)) lightCandidates_.push_back(candidate);
+  });
+  SelectActiveLights(lightCandidates_);
+}
+
+void Scene::SelectFlareLights() {
+  flareLights_.clear();
+  const Vector3 camera = camera_.Position();
+  const float range = TheGameGlobals().visibility.currentViewDistance;
+  lights_.ForEachAlive([&](Light& light) {
+    LightSelectionFacts facts;
+    if (!light.SelectionFacts(facts) || !facts.on) return;
+    if ((facts.position - camera).SquaredSize() > range * range) return;
+    light.PrepareDraw(lightShapeDrawing_, false);
+    flareLights_.push_back(&light);
+  });
+  std::stable_sort(
+      flareLights_.begin(), flareLights_.end(),
+      [&camera](const Light* a, const Light* b) { return CompareLights(*a, *b, camera) > 0; });
+  if (flareLights_.size() > LightSelection::kMaxActive)
+    flareLights_.resize(LightSelection::kMaxActive);
+}
+
+const LightIndexList& Scene::LightsForObject(const Vector3& point, const Object& object,
+                                             int32_t level, LightIndexList& out) const {
+  constexpr int32_t kNoLights = 0x40;
+  const int32_t mode = object.LightMode(level);
+  if (mode < 0) return lightSelection_.AllActive();
+  if (object.IsLitDynamically()) {
+    out.clear();
+    lightSelection_.LightsAtPoint(point, LightSelection::kCellRadius, out);
+    return out;
+  }
+  if ((mode & kNoLights) != 0) return lightSelection_.NoLights();
+  return lightSelection_.GridLightsAt(point.x, point.z);
 }

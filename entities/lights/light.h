@@ -81,8 +81,28 @@ class LightDrawing {
                         const Vector3& params) {}
 };
 
+// What the scene's light selection reads of a light once a frame.
+struct LightSelectionFacts {
+  // On and placed.
+  bool on = false;
+  Vector3 position;
+  // 2: adapts its brightness to daylight; 4: produces heat haze.
+  uint32_t flags = 0;
+  float brightness = 0;
+  // Its intensity against a white reference.
+  float intensity = 0;
+  // How large it shows: the reach of its light.
+  float size = 0;
+  float heatHazeRadius = 0;
+  float heatHazePower = 0;
+};
+
 class Light : public RemoveLLinks {
  public:
+  // What the selection reads, in one call; false: the light takes no part.
+  virtual bool SelectionFacts(LightSelectionFacts& facts) const { return false; }
+  // The selection's boost for a light that adapts to daylight.
+  virtual void SetAdaptationBoost(float boost) {}
   virtual LightKind GetKind() const { return LightKind::kOther; }
   // How strongly the light shines at a point seen along the direction
   // (its flare's intensity).

@@ -58,6 +58,18 @@ float LightPositionedColored::WeightedBrightness(const Vector3& weights) const {
          Strength();
 }
 
+bool LightPositionedColored::SelectionFacts(LightSelectionFacts& facts) const {
+  facts.position = Frame().Position();
+  facts.on = IsOn() && facts.position != Vector3();
+  facts.flags = flags_;
+  facts.brightness = Brightness();
+  facts.intensity = WeightedBrightness({1, 1, 1});
+  facts.size = radius_;
+  facts.heatHazeRadius = heatHazeRadius_;
+  facts.heatHazePower = heatHazePower_;
+  return true;
+}
+
 float LightPositionedColored::Brightness() const { return diffuse_.Luminance() * brightness_; }
 
 Vector3 LightPositionedColored::IntensitySource() const {

@@ -60,6 +60,10 @@ class LightPositionedColored : public LightPositioned {
   Color GetDiffuse() const override { return diffuse_; }
   Vector3 GetFlarePosition() const override;
   void SetDayLight(bool on) override;
+  // On and placed away from the origin; its size is its radius.
+  bool SelectionFacts(LightSelectionFacts& facts) const override;
+  void SetAdaptationBoost(float boost) override { adaptationBoost_ = boost; }
+  float AdaptationBoost() const { return adaptationBoost_; }
   // One spot at the frame's position, sized by the heat-haze radius and
   // faded in as it grows past 10 units on screen and out toward the far
   // distance; nothing before the near plane or beyond the far distance.
@@ -129,6 +133,7 @@ class LightPositionedColored : public LightPositioned {
   float brightness_ = 1;
   float intensityFactor_ = 1;
   Vector3 flarePosition_;
+  float adaptationBoost_ = 1;
 };
 
 // Colour arithmetic of the light rules, all four channels.

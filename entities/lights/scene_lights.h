@@ -33,7 +33,15 @@ class SceneLightList {
   void Add(Light& light);
   // The lights alive, in slot order.
   std::vector<Light*> Alive() const;
+  // Visits the lights alive in slot order, allocating nothing.
+  template <class Visit>
+  void ForEachAlive(Visit&& visit) const {
+    for (const LLink<Light>& link : links_) {
+      if (Light* const light = link.Get()) visit(*light);
+    }
+  }
   size_t Slots() const { return links_.size(); }
+  void Clear() { links_.clear(); }
 
  private:
   std::vector<LLink<Light>> links_;

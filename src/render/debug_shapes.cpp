@@ -51,25 +51,57 @@ static_assert(sizeof(ShapeGeometry) % alignof(Vector3) == 0);
 
 // The shapes ever made: new ones in chunks, retired ones kept for reuse and
 // never destroyed, so the pool's size is the most shapes alive at once.
+// Each thread keeps a few free shapes of its own and trades them with the
+// pool in batches, so that making and retiring a shape takes no lock.
 class ShapePool {
  public:
   Shape* Take() {
-    const std::lock_guard<std::mutex> lock(lock_);
-    if (free_.empty()) Refill();
-    Shape* const shape = free_.back();
-    free_.pop_back();
+    Cache& cache = LocalCache();
+    if (cache.shapes.empty()) Fill(cache);
+    Shape* const shape = cache.shapes.back();
+    cache.shapes.pop_back();
     return shape;
   }
   void Give(Shape* shape) {
-    const std::lock_guard<std::mutex> lock(lock_);
-    free_.push_back(shape);
+    Cache& cache = LocalCache();
+    cache.shapes.push_back(shape);
+    if (cache.shapes.size() >= 2 * kBatch) Spill(cache, kBatch);
   }
 
  private:
   static constexpr size_t kChunk = 256;
+  static constexpr size_t kBatch = 256;
   struct Storage {
     alignas(Shape) unsigned char bytes[sizeof(Shape)];
   };
+  struct Cache {
+    ShapePool* pool = nullptr;
+    std::vector<Shape*> shapes;
+    // A thread's free shapes go back to the pool with the thread.
+    ~Cache() {
+      if (pool != nullptr) pool->Spill(*this, shapes.size());
+    }
+  };
+  Cache& LocalCache() {
+    thread_local Cache cache;
+    if (cache.pool == nullptr) {
+      cache.pool = this;
+      cache.shapes.reserve(2 * kBatch);
+    }
+    return cache;
+  }
+  void Fill(Cache& cache) {
+    const std::lock_guard<std::mutex> lock(lock_);
+    if (free_.size() < kBatch) Refill();
+    cache.shapes.insert(cache.shapes.end(), free_.end() - kBatch, free_.end());
+    free_.resize(free_.size() - kBatch);
+  }
+  void Spill(Cache& cache, size_t count) {
+    const std::lock_guard<std::mutex> lock(lock_);
+    free_.insert(free_.end(), cache.shapes.end() - static_cast<std::ptrdiff_t>(count),
+                 cache.shapes.end());
+    cache.shapes.resize(cache.shapes.size() - count);
+  }
   void Refill() {
     chunks_.push_back(std::make_unique<Storage[]>(kChunk));
     for (size_t i = kChunk; i-- > 0;) free_.push_back(new (chunks_.back()[i].bytes) Shape());
@@ -172,12 +204,13 @@ void Shape::Retire() {
   if (collection_ != nullptr) collection_->Remove(*this);
   if (geometry_ != nullptr) geometry_->Release();
   geometry_ = nullptr;
+  inlineCount_ = 0;
   references_.store(0, std::memory_order_relaxed);
   minimum_ = {FLT_MAX, FLT_MAX, FLT_MAX};
   maximum_ = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  if ((flags_ & kShapeIdentity) == 0) transform_ = IdentityMatrix();
   flags_ = kShapeIdentity | kShapeVisible;
   kind_ = ShapeKind::kNone;
-  transform_ = IdentityMatrix();
   fillColor_ = 0;
   wireColor_ = 0x7F7F7F7F;
   slot_ = -1;
@@ -209,7 +242,8 @@ bool Shape::SetMatrix(const Matrix4& transform) {
 }
 
 std::span<const Vector3> Shape::Points() const {
-  if (geometry_ == nullptr || kind_ == ShapeKind::kMesh) return {};
+  if (kind_ == ShapeKind::kMesh) return {};
+  if (geometry_ == nullptr) return {inlinePoints_.data(), inlineCount_};
   return geometry_->Points();
 }
 
@@ -247,6 +281,11 @@ void Shape::Widen(std::span<const Vector3> points) {
 
 void Shape::SetPoints(ShapeKind kind, std::span<const Vector3> points) {
   kind_ = kind;
+  if (points.size() <= inlinePoints_.size()) {
+    std::copy(points.begin(), points.end(), inlinePoints_.begin());
+    inlineCount_ = static_cast<uint8_t>(points.size());
+    return;
+  }
   geometry_ = ShapeGeometry::WithPoints(points);
 }
 
@@ -442,6 +481,8 @@ Shape* Shape::Clone(const Shape& source, uint32_t extraFlags) {
   shape->kind_ = source.kind_;
   shape->geometry_ = source.geometry_;
   if (shape->geometry_ != nullptr) shape->geometry_->AddRef();
+  shape->inlinePoints_ = source.inlinePoints_;
+  shape->inlineCount_ = source.inlineCount_;
   shape->minimum_ = source.minimum_;
   shape->maximum_ = source.maximum_;
   shape->fillColor_ = source.fillColor_;

@@ -7,7 +7,8 @@
 // it was made; one flagged ONCE is meant for one frame and goes at the
 // world's next flush with the ONCE mask. Shapes are reference counted: the
 // creator gets one reference, and the collection holds another on ONCE
-// shapes. A clone shares its source's geometry by reference count, so the
+// shapes. A clone shares its source's geometry by reference count (a line
+// keeps its two points in itself, and its clone copies them), so the
 // source may go first. Nothing here draws; the stored kinds, flags, colours
 // and mesh records are a drawer's input. A collection may be used from
 // several threads: its section guards the slot table and the count.
@@ -19,6 +20,7 @@
 // its geometry released) and kept for the next shape made, and the natives
 // ask the collection whether it still holds the shape.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -172,17 +174,22 @@ class Shape final : public Instance {
   void SetCreateColor(uint32_t color);
   void Widen(std::span<const Vector3> points);
 
+  // What every create, flush and release touches comes first, within one
+  // cache line; the transform, rarely set, comes last.
   std::atomic<int32_t> references_{1};
-  Vector3 minimum_;
-  Vector3 maximum_;
   uint32_t flags_ = kShapeIdentity | kShapeVisible;
   ShapeKind kind_ = ShapeKind::kNone;
-  Matrix4 transform_;
+  uint8_t inlineCount_ = 0;
+  int32_t slot_ = -1;
+  ShapeCollection* collection_ = nullptr;
+  // Shared by clones; null for a shape whose few points are its own.
   ShapeGeometry* geometry_ = nullptr;
   uint32_t fillColor_ = 0;
   uint32_t wireColor_ = 0x7F7F7F7F;
-  ShapeCollection* collection_ = nullptr;
-  int32_t slot_ = -1;
+  Vector3 minimum_;
+  Vector3 maximum_;
+  std::array<Vector3, 2> inlinePoints_{};
+  Matrix4 transform_;
 };
 
 // The debug shapes of one engine world.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "models/face_data.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "models/shape_bank.h"
+#include "objects/object_scene.h"
 #include "scene/scene.h"
 #include "scene/scene_thunderbolt_light.h"
 #include "static_objects/road.h"
@@ -26,6 +29,7 @@
 #include "tests/support/source_tree.h"
 #include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
+#include "textures/tex_material.h"
 #include "tools/model_builder/model_builder.h"
 #include "weather/simulated_weather.h"
 #include "world/game_globals.h"
@@ -235,6 +239,61 @@ TEST_F(SceneLandscapeLightingTest, TheCoreModelsLoadOnceWithTheDefaultGizmo) {
   EXPECT_STREQ(scene_->Model(CoreModel::GizmoModel)->name.CStr(), "core\\default\\default.p3d");
   scene_->LoadCoreData(&engine_, &landscape, "", "");
   EXPECT_EQ(scene_->Model(CoreModel::CraterShell), shell);
+}
+
+TEST_F(SceneLandscapeLightingTest, AnObjectsShadowVolumeReachesTheGroundThroughTheScene) {
+  const DateGuard guard;
+  Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  const Vector3 light = LightAt(12.0f, 2026).first;
+  ASSERT_LT(light.y, -0.2f) << "the noon sun shines down";
+  const std::array<Vector3, 2> box{Vector3{-1, 0, -1}, Vector3{1, 2, 1}};
+  Matrix4 placed;
+  placed.SetIdentity();
+  placed.position = {50, 20, 50};
+  const float reach = scene_->ShadowVolumeGroundDistance(box[0], box[1], placed, 0.0f);
+  EXPECT_GT(reach, 0.0f) << "the ground lies below the object";
+  EXPECT_FLOAT_EQ(CurrentObjectScene().ShadowVolumeGroundDistance(box, placed), reach)
+      << "objects drawing shadow volumes ask the Scene";
+  scene_.reset();
+  EXPECT_EQ(CurrentObjectScene().ShadowVolumeGroundDistance(box, placed), 0.0f)
+      << "gone with the Scene";
+}
+
+// A one-box model entered in the bank under the name, as if read from its file.
+Ref<LODShape> BankedBox(const char* name) {
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [{"resolution": 1.0, "texture": "glow.paa", "boxes": [{"min": [0, 0, 0], "max": [1, 1, 1]}]}]})",
+      name, error);
+  EXPECT_TRUE(model) << error;
+  if (!model) return model;
+  model->bankName = InternedString(name);
+  model->bankFlags = 0;
+  GShapeBank().Names().Add(model.Get());
+  return model;
+}
+
+TEST_F(SceneLandscapeLightingTest, TheLightModelsGlowFullyOrFaintlyByTheirKind) {
+  const Ref<LODShape> cone = BankedBox("core\\cone.p3d");
+  const Ref<LODShape> ball = BankedBox("core\\ball.p3d");
+  ASSERT_TRUE(cone && ball);
+  const vorn::test::GlobalConfigText config(R"(class CfgCoreData { craterShell = "core\shell.p3d";
+      cobraLight = "core\cone.p3d"; sphereLight = "core\ball.p3d"; };)");
+  Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  const struct {
+    CoreModel which;
+    const LODShape* model;
+    float glow;
+  } cases[] = {{CoreModel::CobraLight, cone.Get(), 0.005f},
+               {CoreModel::SphereLight, ball.Get(), 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.glow);
+    ASSERT_EQ(scene_->Model(c.which), c.model);
+    const TexMaterial* const material = c.model->LevelShape(0)->Sections()[0].material.Get();
+    ASSERT_NE(material, nullptr);
+    EXPECT_FLOAT_EQ(material->emmisive.r, c.glow);
+    EXPECT_EQ(c.model->special & 0x8028C930u, 0x8028C930u);
+  }
 }
 
 TEST(SceneCoreDataTest, ADecalsFacesAreMarkedAndItStopsAnimating) {

@@ -194,6 +194,10 @@ TEST_F(SceneTest, ADestroyedLightsSlotIsTakenByTheNext) {
   EXPECT_EQ(scene.Lights().Alive().size(), 2u);
   scene.AddLight(*third);
   EXPECT_EQ(scene.Lights().Slots(), 3u) << "the same light twice takes two slots";
+  scene.AddLightSecondary(*second);
+  scene.ClearLights();
+  EXPECT_EQ(scene.Lights().Slots(), 0u);
+  EXPECT_EQ(scene.SecondaryLights().Slots(), 0u);
 }
 
 TEST_F(SceneTest, AFrameThatDrawsNothingLeavesNoObjectListed) {

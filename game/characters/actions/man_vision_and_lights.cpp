@@ -2,10 +2,13 @@
 // weapons and seat change, and the hooks of getting into and out of a
 // vehicle.
 
+#include "entities/scene_overlays.h"
 #include "game/characters/actions/man_user_action_links.h"
 #include "game/characters/man/man.h"
 #include "game/characters/soldier/soldier_ai_unit.h"
+#include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon_type.h"
+#include "game/weapons/weapons_state_ops.h"
 
 bool Man::CanUseNightVision() const {
   // The local player's ruined character sees no more through its goggles.
@@ -29,6 +32,20 @@ void Man::ToggleVisionMode() {
   }
   flir = false;
   if (CanUseNightVision()) nvg = !nvg;
+}
+
+void Man::UpdateIRLaserBeam() {
+  const WeaponModePtr mode = Weapons().CurrentWeapon();
+  const MuzzleType* const muzzle =
+      !IsDestroyed() && IsIRLaserOn(mode) ? GetMuzzleType(mode) : nullptr;
+  Matrix4 proxy;
+  if (muzzle == nullptr || !GetWeaponProxyTransform(ManState(), mode, proxy)) {
+    TheSceneOverlays().SetIRLaser(this, false, Vector3(), Vector3());
+    return;
+  }
+  const Matrix4 laser = ManState().Transform() * proxy;
+  TheSceneOverlays().SetIRLaser(this, true, laser.TransformPoint(muzzle->irLaserPos),
+                                laser.TransformDirection(muzzle->irLaserDir).Normalized());
 }
 
 void Man::OnWeaponChanged() {

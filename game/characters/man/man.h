@@ -1209,6 +1209,9 @@ class Man : public Person {
   // light flags go back to off.
   void UpdateJoinedRegistration();
   void SetIRLaser(bool on);
+  // The laser's beam registered with the scene for this frame from the
+  // weapon's laser points, or taken off while the laser is not on.
+  void UpdateIRLaserBeam();
 
   // --- hand variant, noise, light, head and wounds (man/man_state_upkeep.cpp,
   // man/man_head_and_light.cpp) ---
@@ -1862,6 +1865,8 @@ class Man : public Person {
  protected:
   // Only the character classes make one.
   Man(ManType& type, bool fullCreate, const CreationRecord& record);
+  // Each frame while lit: the laser's beam.
+  void OnWorldFrame() override { UpdateIRLaserBeam(); }
 
  private:
   static int32_t FirstQueuedNetworkMove(const MoveQueue& layer);

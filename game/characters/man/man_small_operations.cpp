@@ -165,6 +165,7 @@ void Man::UpdateJoinedRegistration() {
 
 void Man::SetIRLaser(bool on) {
   irWanted = on;
+  if (!on) UpdateIRLaserBeam();
   UpdateJoinedRegistration();
 }
 

@@ -285,6 +285,20 @@ TEST_F(DebugShapesTest, AClonesGeometryOutlivesItsSource) {
   EXPECT_EQ(clone->Points()[0], (Vector3{0, 0, 0}));
 }
 
+TEST_F(DebugShapesTest, ALinesCloneKeepsItsTwoPointsAfterItsSourceWasReused) {
+  Shape* const source = Shape::CreateLine({1, 2, 3}, {4, 5, 6}, 0xFF00FF00u, kShapeOutside);
+  const Held clone(Shape::Clone(*source, 0));
+  ASSERT_NE(clone.shape, nullptr);
+  source->Release();
+  // The retired source is the next shape handed out: it must not take the
+  // clone's points with it.
+  const Held next(Shape::CreateLine({7, 7, 7}, {8, 8, 8}, 0, kShapeOutside));
+  ASSERT_EQ(clone->Points().size(), 2u);
+  EXPECT_EQ(clone->Points()[0], (Vector3{1, 2, 3}));
+  EXPECT_EQ(clone->Points()[1], (Vector3{4, 5, 6}));
+  EXPECT_EQ(clone->FillColor(), 0xFF00FF00u);
+}
+
 TEST_F(DebugShapesTest, WithoutACollectionNothingIsMade) {
   SetCurrentShapeCollection(nullptr);
   EXPECT_EQ(Shape::CreateLine({}, {1, 0, 0}, 1, 0), nullptr);

@@ -7,15 +7,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "entities/proxy_objects.h"
+#include "entities/proxy_types.h"
+#include "entities/scene_overlays.h"
+#include "entities/vehicle_type_bank.h"
 #include "game/characters/actions/action_contexts.h"
+#include "game/characters/animation/man_weapon_rules.h"
+#include "game/inventory/inventory_slots.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
-#include "entities/proxy_types.h"
-#include "game/inventory/inventory_slots.h"
-#include "entities/vehicle_type_bank.h"
-#include "game/characters/animation/man_weapon_rules.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
@@ -239,6 +241,54 @@ TEST_F(ManSampleRifleTest, TheRiflesModeAndPermissionsAreAnswered) {
   man_->irWanted = true;
   EXPECT_FALSE(man_->IsIRLaserOn(mode)) << "the rifle has no laser";
   EXPECT_FLOAT_EQ(man_->GetWeaponCursorSize(), 1.0f);
+}
+
+// Notes the beams the scene is told of.
+class RecordingOverlays final : public SceneOverlays {
+ public:
+  void SetIRLaser(const void* owner, bool on, const Vector3& origin,
+                  const Vector3& direction) override {
+    calls.push_back({owner, on, origin, direction});
+  }
+  struct Call {
+    const void* owner;
+    bool on;
+    Vector3 origin;
+    Vector3 direction;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(ManSampleRifleTest, ALaserOnTheRifleRegistersItsBeamInTheWorldEachFrameUntilItGoesOut) {
+  HoldRifle();
+  MuzzleType& muzzle = *rifleType_->Muzzle(0);
+  muzzle.irDistance = 100.0f;
+  muzzle.irLaserPos = Vector3(0.0f, 0.05f, 0.4f);
+  muzzle.irLaserDir = Vector3(0.0f, 0.0f, 1.0f);
+  RecordingOverlays overlays;
+  SceneOverlays* const previous = InstallSceneOverlays(&overlays);
+  Matrix4 frame = TurnAboutY(0.6f);
+  frame.position = Vector3(100.0f, 5.0f, -20.0f);
+  man_->ManState().SetTransform(frame);
+  const Matrix4 world = frame * ProxyInPose();
+
+  man_->UpdateIRLaserBeam();
+  ASSERT_EQ(overlays.calls.size(), 1u);
+  EXPECT_FALSE(overlays.calls[0].on) << "not wanted yet";
+  man_->irWanted = true;
+  man_->UpdateIRLaserBeam();
+  ASSERT_EQ(overlays.calls.size(), 2u);
+  const RecordingOverlays::Call& beam = overlays.calls[1];
+  EXPECT_EQ(beam.owner, man_.Get());
+  EXPECT_TRUE(beam.on);
+  ExpectNearPoint(beam.origin, world.TransformPoint(muzzle.irLaserPos), "from the laser's point");
+  ExpectNearPoint(beam.direction, world.TransformDirection(muzzle.irLaserDir).Normalized(),
+                  "along the laser");
+  man_->SetIRLaser(false);
+  ASSERT_EQ(overlays.calls.size(), 3u);
+  EXPECT_EQ(overlays.calls[2].owner, man_.Get());
+  EXPECT_FALSE(overlays.calls[2].on) << "switching it off takes the beam away";
+  InstallSceneOverlays(previous);
 }
 
 // The weapons state's notice of a change keeps the selection as it is,

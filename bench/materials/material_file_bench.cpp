@@ -50,9 +50,9 @@ const char* const kSign =
     "\tTCMod shift 0.25 0\n"
     "}\n";
 
-class BenchClass final : public MaterialClass {
+class FileBenchClass final : public MaterialClass {
  public:
-  explicit BenchClass(IMaterialSystem& owner) : MaterialClass(owner) {
+  explicit FileBenchClass(IMaterialSystem& owner) : MaterialClass(owner) {
     AddParameter(MaterialVarDef(9, 0, "ColorMap", 0, "", "texture", nullptr, ""));
     AddParameter(MaterialVarDef(9, 2, "NormalMap", 0, "", "texture", nullptr, ""));
     AddParameter(MaterialVarDef(1, 0, "SpecularPow", 4, "0", "slider", "0 256 1", ""));
@@ -62,12 +62,12 @@ class BenchClass final : public MaterialClass {
   bool MatchesFilter(const MaterialFilter&) const override { return true; }
 };
 
-void DropLine(uint32_t, uint32_t, const char*) {}
+void DropFileBenchLine(uint32_t, uint32_t, const char*) {}
 
 void BM_ParseMaterialFiles(benchmark::State& state) {
-  const EngineLogSink previous = SetEngineLogSink(&DropLine);
+  const EngineLogSink previous = SetEngineLogSink(&DropFileBenchLine);
   IMaterialSystem system(nullptr, nullptr, false);
-  system.RegisterClass(std::make_unique<BenchClass>(system));
+  system.RegisterClass(std::make_unique<FileBenchClass>(system));
   const std::string texts[] = {kCrate, kSign};
   const ResourceName names[] = {ResourceName::FromName("graphics/materials/sample/crate.emat"),
                                 ResourceName::FromName("graphics/materials/sample/sign.emat")};

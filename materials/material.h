@@ -157,6 +157,11 @@ class Material : public MaterialHandle {
 
   // ---- options ----
   uint32_t GetFlags() const { return flags_; }
+  uint32_t Flags() const override { return flags_; }
+  void SurfaceValues(uint32_t (&values)[2]) const override {
+    values[0] = surfaceFlags_;
+    values[1] = 0;
+  }
   void SetFlags(uint32_t flags) { flags_ = flags; }
   uint32_t SurfaceFlags() const { return surfaceFlags_; }
   void SetSurfaceFlags(uint32_t flags) { surfaceFlags_ = flags; }

@@ -18,6 +18,8 @@
 
 namespace zrn {
 
+class CInputStream;
+class IMaterialSystem;
 class Material;
 class MaterialClass;
 struct PropertyChoice;
@@ -75,6 +77,11 @@ class MaterialSource {
 
   // Type 9 a texture variable, 13 a flags variable, any other a plain one.
   virtual std::unique_ptr<MatSrcVar> CreateVar(int32_t type, std::string name);
+
+  // Reads a material file into this source and applies it at its closing
+  // brace; the material named by the resource name, with the reference its
+  // lookup or creation gave it, or null when the file yields none.
+  Material* Parse(IMaterialSystem& system, ResourceName name, CInputStream& stream);
 
   // Forgets every variable and modifier and records the target.
   void Bind(ResourceName name, Material* material, MaterialClass* materialClass);

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "materials/mat_engine_common.h"
+#include "materials/mat_font_internal.h"
+#include "materials/mat_simple.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
 #include "resources/resource_manager.h"
@@ -32,8 +34,9 @@ std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
 
 // The rows whose classes are built; every other row is not present.
 constexpr Row kBuilt[] = {
-    {"MatEngineCommon", &Make<MatEngineCommon>},
-    {"MatWidgetCommon", &Make<MatWidgetCommon>},
+    {"MatEngineCommon", &Make<MatEngineCommon>},   {"MatWidgetCommon", &Make<MatWidgetCommon>},
+    {"MatFontInternall", &Make<MatFontInternall>}, {"MatSimplePix", &Make<MatSimplePix>},
+    {"MatSimplePixLine", &Make<MatSimplePixLine>},
 };
 
 ClassMaker MakerOf(std::string_view row) {

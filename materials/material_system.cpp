@@ -11,6 +11,7 @@
 
 #include "materials/material.h"
 #include "materials/material_file_options.h"
+#include "materials/material_file_parser.h"
 #include "materials/super_shader.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
@@ -178,7 +179,7 @@ IMaterialSystem::IMaterialSystem(MaterialRenderer* renderer, Engine* engine, boo
       engineObject_(engine),
       creationFlag_(creationFlag),
       clock_(&SteadyMilliseconds),
-      fileParser_([](IMaterialSystem&, const char*) -> Material* { return nullptr; }) {
+      fileParser_(&LoadMaterialFile) {
   RegisterFlushableObject(this);
   for (size_t i = 0; i < 7; ++i) targetNames_[i] = ResourceName::FromName(kTargetTexts[i]);
   std::fill(std::begin(filterKeys_), std::end(filterKeys_), 0xFFFFFFFFu);

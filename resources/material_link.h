@@ -39,7 +39,12 @@ class MaterialHandle {
   virtual int32_t UseCount() const { return uses_.load(std::memory_order_acquire); }
 
   const std::string& Name() const { return name_; }
-  uint32_t Flags() const { return flags_; }
+  // The flag word meshes, traces and decals read; a material of the
+  // material system answers its own.
+  virtual uint32_t Flags() const { return flags_; }
+  // The two surface values a trace reports (surface flags with the physical
+  // material in the top byte, then 0); none for a placeholder.
+  virtual void SurfaceValues(uint32_t (&values)[2]) const { values[0] = values[1] = 0; }
   // The 16-bit word read beside the flags.
   uint16_t ExtraFlags() const { return extraFlags_; }
   int32_t SortValue() const { return sortValue_; }

@@ -2,6 +2,7 @@
 
 #include "entities/ui_action_type_infos.h"
 #include "input/user_action_table.h"
+#include "server/material_links.h"
 #include "world/world_setup_services.h"
 
 namespace {
@@ -14,6 +15,9 @@ class ServerWorldSetupServices final : public WorldSetupServices {
  public:
   void LoadActionTypes(const ParamEntry* actions) override {
     LoadUIActionTypeInfos(actions, &FindShortcut);
+  }
+  void LoadFadeMaterial(int32_t, const char* fileName, PostProcessSlot& slot) override {
+    LoadServerFadeMaterial(slot, fileName);
   }
 };
 

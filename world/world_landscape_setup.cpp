@@ -319,7 +319,8 @@ void World::InitLandscape(Landscape* landscape) {
     }
   }
   // 13.
-  for (const FadeMaterial& fade : kFadeMaterials) services.LoadFadeMaterial(fade.fade, fade.file);
+  for (const FadeMaterial& fade : kFadeMaterials)
+    services.LoadFadeMaterial(fade.fade, fade.file, MaterialSlot(fade.fade));
   // 14.
   if (inGameUI_ == nullptr) inGameUI_ = services.MakeInGameUI();
 }

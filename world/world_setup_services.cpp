@@ -27,7 +27,9 @@ void WorldSetupServices::InitWeatherFromIntel(Landscape& landscape, const Arcade
 
 void WorldSetupServices::LoadActionTypes(const ParamEntry*) { actionTypesNotice.Report(); }
 
-void WorldSetupServices::LoadFadeMaterial(int32_t, const char*) { fadeNotice.Report(); }
+void WorldSetupServices::LoadFadeMaterial(int32_t, const char*, PostProcessSlot&) {
+  fadeNotice.Report();
+}
 
 bool WorldSetupServices::HasRagdollLoader() { return zrn::GetPhysicsManager() != nullptr; }
 

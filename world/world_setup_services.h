@@ -11,6 +11,7 @@
 
 class Landscape;
 class ParamEntry;
+struct PostProcessSlot;
 struct ArcadeIntel;
 
 // The player's interface drawn over the game; the server's draws nothing.
@@ -39,8 +40,8 @@ class WorldSetupServices {
   // An integer setting of the effect bound to a post-process slot of
   // camera 0.
   virtual void SetPostProcessSetting(Landscape& landscape, int32_t slot, int32_t value) {}
-  // A post-process fade's material from its file.
-  virtual void LoadFadeMaterial(int32_t fade, const char* fileName);
+  // A post-process fade's material from its file, into the fade's slot.
+  virtual void LoadFadeMaterial(int32_t fade, const char* fileName, PostProcessSlot& slot);
   virtual std::unique_ptr<InGameUI> MakeInGameUI();
   // The textures released (all of them in a deep switch) and the
   // allocators' caches flushed.

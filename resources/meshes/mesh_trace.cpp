@@ -206,6 +206,7 @@ bool MeshObject::TraceMesh(const Entity& entity, const MeshObjectInstance* insta
   out.fileMaterial = fileMaterial != nullptr ? fileMaterial->Name() : std::string();
   out.material = shown != nullptr ? shown->Name() : out.fileMaterial;
   out.surface[0] = out.surface[1] = 0;
+  if (shown != nullptr) shown->SurfaceValues(out.surface);
   out.plane = n.Dot(bestA) + n.Dot(world.position);
   out.normal = world.TransformDirection(n);
   out.position = worldStart + (worldEnd - worldStart) * out.fraction;

@@ -39,11 +39,15 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 2u);
+  ASSERT_EQ(system.GetClasses().size(), 5u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
+  EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 2);
-  EXPECT_EQ(missing.front(), "MatFontInternall") << "the engine-common and widget rows are built";
+  EXPECT_NE(system.FindClass("MatFontInternall"), nullptr);
+  EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
+  EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 5);
+  EXPECT_EQ(missing.front(), "MatHeightMapShadowCaster") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }

@@ -1,6 +1,8 @@
-// The natives' materials: loaded from the current material system with a
-// reference for the caller, given back, and any address asked about
-// without being read.
+// The material system as the layers below reach it: the natives' materials
+// loaded with a reference for the caller, given back, and any address
+// asked about without being read; the world's held in use; decals holding
+// a use and fading by the material's distance; the World's fade slots and
+// lookups; meshes' materials with their flags and surface values.
 
 #include "server/material_links.h"
 
@@ -10,8 +12,14 @@
 
 #include "materials/material.h"
 #include "materials/material_system.h"
+#include "resources/material_link.h"
+#include "src/base_world/decals/decal.h"
+#include "src/base_world/decals/decal_materials.h"
 #include "src/base_world/post_process.h"
 #include "src/script/engine/material_manager.h"
+#include "tests/materials/support/test_classes.h"
+#include "world/post_process_slot.h"
+#include "world/world_materials.h"
 
 namespace {
 
@@ -78,6 +86,121 @@ TEST(ServerMaterialLinks, TheStartInstallsTheWorldsLoader) {
   EXPECT_EQ(zrn::GetMaterialManager(), &ServerMaterialManager());
   EXPECT_EQ(zrn::InstallWorldMaterialLoader(before), &ServerWorldMaterials());
   zrn::SetMaterialManager(manager);
+}
+
+// A material system made current with the plain test class, and
+// materials of that class by name.
+class CurrentSystem {
+ public:
+  CurrentSystem() : system_(nullptr, nullptr, false) {
+    system_.MakeCurrent();
+    auto plain = std::make_unique<zrn::test::PlainClass>(system_);
+    plain_ = plain.get();
+    system_.RegisterClass(std::move(plain));
+  }
+  // One reference stays with the system for the test's life.
+  zrn::Material* Make(const char* name, bool withClass) {
+    zrn::Material* const material = system_.GetOrCreateMaterial(zrn::ResourceName::FromName(name));
+    if (withClass) material->SetClass(plain_);
+    material->Prepare();
+    return material;
+  }
+  zrn::IMaterialSystem system_;
+  zrn::test::PlainClass* plain_;
+};
+
+TEST(ServerMaterialLinks, ADecalHoldsAUseAndFadesByTheMaterialsDistance) {
+  CurrentSystem current;
+  zrn::Material* const near = current.Make("m/blood.emat", true);
+  zrn::Material* const far = current.Make("m/mark.emat", true);
+  near->SetDistance(50);
+  zrn::DecalMaterials* const before = zrn::InstallDecalMaterials(&ServerDecalMaterials());
+  {
+    zrn::DynamicDecal decal(4);
+    decal.Init(near, nullptr, 0);
+    EXPECT_EQ(near->UseCount(), 1);
+    decal.Init(far, nullptr, 0);
+    EXPECT_EQ(near->UseCount(), 0) << "the old material's use is given back";
+    EXPECT_EQ(far->UseCount(), 1);
+    decal.Init(nullptr, nullptr, 0);
+    EXPECT_EQ(far->UseCount(), 0);
+  }
+  far->SetDistance(-1);
+  const zrn::DecalMaterials& materials = zrn::TheDecalMaterials();
+  EXPECT_EQ(materials.DrawDistance(*near), 50.0f);
+  EXPECT_GT(materials.DrawDistance(*far), 1e30f) << "no distance (-1): drawn at any distance";
+  EXPECT_TRUE(materials.IsLoaded(*near));
+  zrn::InstallDecalMaterials(before);
+}
+
+TEST(ServerMaterialLinks, AFadeSlotHoldsItsMaterialsAndGivesThemBack) {
+  CurrentSystem current;
+  const char* const file = "graphics/materials/postprocess/colors.emat";
+  zrn::Material* const material = current.Make(file, true);
+  const int32_t references = material->RefCount();
+  PostProcessSlot slot;
+  LoadServerFadeMaterial(slot, file);
+  EXPECT_TRUE(slot.loaded);
+  ASSERT_NE(slot.resource, nullptr);
+  ASSERT_NE(slot.blendMaterial, nullptr);
+  ASSERT_NE(slot.scopeMaterial, nullptr);
+  EXPECT_STREQ(slot.blendMaterial->NameText(), "graphics/materials/postprocess/colors.emat_blend ");
+  EXPECT_STREQ(slot.scopeMaterial->NameText(), "graphics/materials/postprocess/colors.emat_scope ");
+  EXPECT_EQ(slot.blendMaterial->GetClass(), current.plain_) << "of the file material's class";
+  EXPECT_EQ(material->UseCount(), 1);
+  zrn::Material* const blend = slot.blendMaterial.get();
+  blend->AddRef();
+  const int32_t blendReferences = blend->RefCount();
+
+  slot.SelectVariant(true);
+  slot.SelectVariant(false);
+  LoadServerFadeMaterial(slot, file);
+  EXPECT_EQ(slot.blendMaterial.get(), blend) << "found again by name";
+  EXPECT_EQ(material->UseCount(), 1) << "the first load's use was given back";
+  EXPECT_EQ(blend->RefCount(), blendReferences);
+
+  slot = PostProcessSlot();
+  EXPECT_EQ(material->UseCount(), 0);
+  EXPECT_EQ(material->RefCount(), references);
+  EXPECT_EQ(blend->UseCount(), 0);
+  EXPECT_EQ(blend->RefCount(), blendReferences - 1) << "only the test's own reference is left";
+  blend->Release();
+
+  zrn::Material* const plain = current.Make("m/classless.emat", false);
+  LoadServerFadeMaterial(slot, "m/classless.emat");
+  EXPECT_NE(slot.resource, nullptr);
+  EXPECT_EQ(slot.blendMaterial, nullptr) << "no class: nothing derived";
+  EXPECT_FALSE(current.system_.HasMaterial("m/classless.emat_blend "));
+  slot = PostProcessSlot();
+  EXPECT_EQ(plain->UseCount(), 0);
+
+  LoadServerFadeMaterial(slot, "m/absent.emat");
+  EXPECT_TRUE(slot.loaded) << "ready without a material";
+  EXPECT_EQ(slot.resource, nullptr);
+}
+
+TEST(ServerMaterialLinks, TheWorldAndMeshesFindMaterialsOfTheSystem) {
+  CurrentSystem current;
+  zrn::Material* const material = current.Make("m/wall.emat", true);
+  material->SetSurfaceFlags(0x03080000u);
+  const int32_t references = material->RefCount();
+  EXPECT_EQ(ServerWorldMaterialResources().GetMaterialResource("m/wall.emat"), material);
+  EXPECT_EQ(material->RefCount(), references) << "the system keeps the resource";
+  EXPECT_EQ(ServerWorldMaterialResources().GetMaterialResource(""), nullptr);
+
+  {
+    const zrn::CountedRef<zrn::MaterialHandle> found =
+        ServerMaterialSystemLink().FindMaterial("m/wall", 0);
+    ASSERT_EQ(found.Get(), material) << "the extension added";
+    EXPECT_EQ(material->RefCount(), references + 1);
+    EXPECT_EQ(found->Flags(), material->GetFlags());
+    uint32_t surface[2] = {9, 9};
+    found->SurfaceValues(surface);
+    EXPECT_EQ(surface[0], 0x03080000u);
+    EXPECT_EQ(surface[1], 0u);
+  }
+  EXPECT_EQ(material->RefCount(), references);
+  EXPECT_EQ(ServerMaterialSystemLink().FindMaterial("m/none", 0).Get(), nullptr);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class RecordingSetup final : public WorldSetupServices {
   void SetPostProcessSetting(Landscape&, int32_t slot, int32_t value) override {
     settings.push_back(std::to_string(slot) + "=" + std::to_string(value));
   }
-  void LoadFadeMaterial(int32_t fade, const char* file) override {
+  void LoadFadeMaterial(int32_t fade, const char* file, PostProcessSlot&) override {
     fades.push_back(std::to_string(fade) + ":" + file);
   }
   std::unique_ptr<InGameUI> MakeInGameUI() override {

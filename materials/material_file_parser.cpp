@@ -1,0 +1,558 @@
+#include "materials/material_file_parser.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "materials/material.h"
+#include "materials/material_class.h"
+#include "materials/material_file_options.h"
+#include "materials/material_file_source.h"
+#include "materials/material_script_scope.h"
+#include "materials/material_system.h"
+#include "src/physics/material_type_names.h"
+#include "src/system/cparser.h"
+#include "src/system/engine_log.h"
+#include "src/system/parser_keywords.h"
+#include "src/system/streams.h"
+
+namespace zrn {
+namespace {
+
+constexpr int32_t kParsedColorType = 7;
+constexpr int32_t kParsedTextureType = 9;
+constexpr int32_t kParsedBoolType = 10;
+constexpr int32_t kParsedFlagsType = 13;
+// A script reference that names nothing is logged apart from the parse.
+constexpr uint32_t kScriptReferenceChannel = 0x4000;
+
+// The tokenizer's reports land in the material system's log with the file
+// and line, where an admin looks for a broken mod.
+class MaterialFileErrors final : public CParseErrorHandler {
+ public:
+  void OnError(int kind, const char* file, int line, const char* message) override {
+    EngineLog(kind == kError ? kLogError : kLogWarning, kMaterialLogChannel, "%s(%d): error: %s",
+              file, line, message);
+  }
+};
+
+bool IsSymbol(const CParserToken* token, Keyword keyword) {
+  return token != nullptr && token->text == KeywordText(keyword);
+}
+
+bool IsWord(const CParserToken* token, const char* word) {
+  return token != nullptr && token->type == kTokenString && std::strcmp(token->text, word) == 0;
+}
+
+bool IsNumber(const CParserToken* token) {
+  return token->type == kTokenNumber || token->type == kTokenHexadecimal;
+}
+
+const PropertyChoice* FindChoice(const MaterialVarDef& definition, std::string_view name) {
+  for (const PropertyChoice& choice : definition.Choices())
+    if (choice.name != nullptr && name == choice.name) return &choice;
+  return nullptr;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The packed colour of a hexadecimal token as the text of its three
+// components, the lowest byte first; the top byte is not used.
+std::string PackedColorText(const char* token) {
+  unsigned int packed = 0;
+  std::sscanf(token, "%x", &packed);
+  const double scale = static_cast<double>(1.0f / 255.0f);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4lf %.4lf %.4lf", (packed & 0xFF) * scale,
+                ((packed >> 8) & 0xFF) * scale, ((packed >> 16) & 0xFF) * scale);
+  return text;
+}
+
+// Walks the tokenized file line by line into the source. The material
+// exists from the header on and carries the reference its lookup or
+// creation gave it.
+class MaterialFileReader {
+ public:
+  MaterialFileReader(IMaterialSystem& system, MaterialSource& source, ResourceName name,
+                     CParser& parser)
+      : system_(system),
+        source_(source),
+        name_(std::move(name)),
+        file_(name_.Name() != nullptr ? name_.Name() : ""),
+        parser_(parser) {}
+
+  Material* Read() {
+    physMaterial_ = system_.FindCommonParameter("PhysMaterial");
+    for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
+      parser_.SetLine(line);
+      const CParserToken* const first = parser_.Token();
+      if (first == nullptr || IsSymbol(first, Keyword::kOpenBrace)) continue;
+      if (IsSymbol(first, Keyword::kCloseBrace)) return Close();
+      if (material_ != nullptr && !accepted_) continue;
+      if (IsWord(first, "material")) {
+        if (!Header()) return result_;
+      } else if (material_ == nullptr) {
+        ParserError(parser_, "%s (material %s)", "Out of sequence", file_);
+      } else if (strcasecmp(first->text, "VCMod") == 0 || strcasecmp(first->text, "TCMod") == 0) {
+        ModifierLine();
+      } else if (!KeyLine()) {
+        return material_;
+      }
+    }
+    return material_;
+  }
+
+ private:
+  enum class TextureLine { kSet, kFailed, kCapped };
+
+  Material* Close() {
+    if (material_ == nullptr) {
+      ParserError(parser_, "%s (material %s)", "Out of sequence", file_);
+      return nullptr;
+    }
+    source_.Apply();
+    return material_;
+  }
+
+  // False when the parse ends; result_ then holds its answer.
+  bool Header() {
+    if (material_ != nullptr) {
+      ParserError(parser_, "%s (last material %s)", "Out of sequence", material_->NameText());
+      return End(material_);
+    }
+    if (!parser_.NextToken(false) || parser_.Token()->type != kTokenQuotedString) {
+      ParserError(parser_, "Expecting a quoted material name after 'material' in %s", file_);
+      return End(nullptr);
+    }
+    Material* material = system_.FindMaterial(name_);
+    if (material == nullptr) {
+      if (system_.HasMaterial(name_)) {
+        ParserError(parser_, "Material '%s' already exists!", file_);
+        return End(nullptr);
+      }
+      material = system_.GetOrCreateMaterial(name_);
+    }
+    material_ = material;
+    MaterialClass* materialClass = material->GetClass();
+    bool classKnown = true;
+    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), Keyword::kColon)) {
+      if (!parser_.NextToken(true)) {
+        ParserError(parser_, "Expecting ':' in %s!", file_);
+        return End(material);
+      }
+      const std::string className = parser_.Token()->text;
+      const bool noClass = strcasecmp(className.c_str(), "null") == 0;
+      MaterialClass* const found = noClass ? nullptr : system_.FindClass(className.c_str());
+      if (!noClass && found == nullptr) {
+        ParserError(parser_, "Unknown material class %s in %s", className.c_str(), file_);
+        classKnown = false;
+      }
+      if (parser_.NextToken(false)) {
+        if (!IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+          ParserError(parser_, "Expecting '{' in %s", file_);
+          return End(material);
+        }
+        if (!parser_.NextToken(false) || !parser_.NextToken(false) ||
+            !IsSymbol(parser_.Token(), Keyword::kCloseParen)) {
+          ParserError(parser_, "Unexpected error in %s", file_);
+          return End(material);
+        }
+      }
+      if (noClass) {
+        material->SetClass(nullptr);
+        materialClass = nullptr;
+      } else if (found != nullptr) {
+        if (!material->SetClass(found)) {
+          ParserError(parser_, "Can't set material class %s for %s",
+                      std::string(ClassNameOf(found)).c_str(), file_);
+          // The lines are still read; the closing brace applies nothing.
+          accepted_ = true;
+          return true;
+        }
+        materialClass = found;
+      }
+    }
+    source_.Bind(name_, material, materialClass);
+    accepted_ = classKnown;
+    return true;
+  }
+
+  bool End(Material* result) {
+    result_ = result;
+    return false;
+  }
+
+  // False when the parse ends.
+  bool KeyLine() {
+    const std::string key = parser_.Token()->text;
+    const MaterialVarDef* definition = nullptr;
+    if (MaterialClass* const materialClass = source_.Class()) {
+      const int32_t index = materialClass->FindParameterIndex(key);
+      if (index >= 0) definition = materialClass->Parameter(static_cast<uint32_t>(index));
+    }
+    if (definition == nullptr) definition = system_.FindCommonParameter(key.c_str());
+    if (definition == nullptr) {
+      ParserError(parser_, "Unknown material keyword %s in %s", key.c_str(), file_);
+      return true;
+    }
+    if (!parser_.NextToken(true)) {
+      ParserError(parser_, "Unexpecting error in %s", file_);
+      return false;
+    }
+    if (!HasRoomFor(key)) return true;
+    if (IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+      BoundValue(*definition, key);
+      return true;
+    }
+    bool set = true;
+    switch (definition->Type()) {
+      case 1:
+      case 4:
+      case 5:
+      case 8:
+      case 11:
+      case 15:
+        source_.SetVarText(definition->Type(), key, parser_.Token()->text, &definition->Choices());
+        break;
+      case kParsedColorType:
+        source_.SetVarText(kParsedColorType, key,
+                           parser_.Token()->type == kTokenHexadecimal
+                               ? PackedColorText(parser_.Token()->text)
+                               : std::string(parser_.Token()->text),
+                           &definition->Choices());
+        break;
+      case kParsedBoolType:
+        BoolValue(key);
+        break;
+      case kParsedTextureType: {
+        const TextureLine line = TextureValue(*definition, key);
+        if (line == TextureLine::kCapped) return true;
+        set = line == TextureLine::kSet;
+        break;
+      }
+      case kParsedFlagsType:
+        if (key == "SurfParm") {
+          SurfaceWord(*definition);
+        } else if (key == "PassMask") {
+          PassMask(*definition);
+        } else {
+          set = false;
+        }
+        break;
+      default:
+        set = false;
+        break;
+    }
+    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", key.c_str(), file_);
+    return true;
+  }
+
+  // Whether one more key fits; past the bound the rest are reported once.
+  bool HasRoomFor(std::string_view key) {
+    if (source_.FindVar(key) >= 0 || source_.Vars().size() < MaterialFileLimits::kMaxKeys)
+      return true;
+    if (!keysReported_)
+      ParserError(parser_, "More than %zu keys in %s: the rest are ignored",
+                  MaterialFileLimits::kMaxKeys, file_);
+    keysReported_ = true;
+    return false;
+  }
+
+  void BoundValue(const MaterialVarDef& definition, const std::string& key) {
+    const ScriptValueRef* variable = nullptr;
+    if (SourceRef(variable) && IsSourceCompatible(definition.Type(), variable)) {
+      source_.SetVarSource(definition.Type(), key, variable->source);
+    } else if (variable == nullptr) {
+      ParserError(parser_, "%s in %s", "Incompatible parameter", file_);
+    } else {
+      ParserError(parser_, "%s %s in %s", "Incompatible parameter",
+                  variable->name != nullptr ? variable->name : "", file_);
+    }
+  }
+
+  void BoolValue(const std::string& key) {
+    const char* const text = parser_.Token()->text;
+    if (std::strcmp(text, "true") != 0 && std::strcmp(text, "false") != 0)
+      ParserError(parser_, "Bad boolean value '%s' in %s. Only true/false is allowed!", text,
+                  file_);
+    source_.SetVarText(kParsedBoolType, key, text, nullptr);
+  }
+
+  void SurfaceWord(const MaterialVarDef& definition) {
+    const std::string word = parser_.Token()->text;
+    int32_t value = 0;
+    if (GetMaterialTypeNames().Find("MATERIAL_" + UpperCase(word), value)) {
+      // The physical material fills the top byte of the surface flags: a
+      // value it cannot hold is no material at all.
+      if (value >= 0 && value <= 255 && physMaterial_ != nullptr) {
+        if (HasRoomFor("PhysMaterial"))
+          source_.SetVarText(physMaterial_->Type(), "PhysMaterial", word,
+                             &physMaterial_->Choices());
+      } else {
+        ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+      }
+      return;
+    }
+    MaterialSource::MatSrcVarFlags& flags = source_.GetFlagsVar("SurfParm");
+    if (FindChoice(definition, word) == nullptr) {
+      ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+    } else if (!flags.AddWord(word)) {
+      ReportTooManyWords("SurfParm");
+    }
+  }
+
+  void PassMask(const MaterialVarDef& definition) {
+    uint32_t mask = ~0u;
+    for (const CParserToken* token = parser_.Token(); token != nullptr;
+         parser_.NextToken(false), token = parser_.Token()) {
+      if (const PropertyChoice* const choice = FindChoice(definition, token->text)) {
+        mask &= ~static_cast<uint32_t>(choice->value);
+      } else {
+        ParserError(parser_, "Unknown passmask keyword '%s' in %s'", token->text, file_);
+      }
+    }
+    MaterialSource::MatSrcVarFlags& flags = source_.GetFlagsVar("PassMask");
+    for (const PropertyChoice& choice : definition.Choices())
+      if (choice.name != nullptr && choice.value != 0 &&
+          (mask & static_cast<uint32_t>(choice.value)) == 0 && !flags.AddWord(choice.name))
+        ReportTooManyWords("PassMask");
+  }
+
+  void ReportTooManyWords(const char* key) {
+    ParserError(parser_, "More than %zu words for '%s' in %s", MaterialSource::kMaxWords, key,
+                file_);
+  }
+
+  // The special name at the cursor: "$" and the word written right after it
+  // are one name. Empty when the token starts none.
+  std::string SpecialName() {
+    const CParserToken* const token = parser_.Token();
+    if (token->type == kTokenQuotedString || token->text[0] != '$') return std::string();
+    std::string name = token->text;
+    if (name == "$") {
+      const CParserLine& line = parser_.LineAt(static_cast<uint32_t>(parser_.CurrentLine()));
+      const uint32_t next = parser_.TokenIndexInLine() + 1;
+      if (next < line.tokenCount) {
+        const CParserToken& word = parser_.TokenAt(line.firstToken + next);
+        if (word.width == 0 && word.type == kTokenString) {
+          name += word.text;
+          parser_.NextToken(false);
+        }
+      }
+    }
+    return name;
+  }
+
+  TextureLine TextureValue(const MaterialVarDef& definition, const std::string& key) {
+    std::vector<std::string> names;
+    std::string special;
+    for (const CParserToken* token = parser_.Token(); token != nullptr; token = parser_.Token()) {
+      if (token->type == kTokenQuotedString) {
+        if (names.size() == MaterialFileLimits::kMaxTextureLineTokens)
+          return TooManyOnTextureLine("texture names", key);
+        names.emplace_back(token->text);
+      } else if (std::string name = SpecialName(); !name.empty()) {
+        if (FindChoice(definition, name) == nullptr) {
+          ParserError(parser_, "Unknown special texture name %s", name.c_str());
+          return TextureLine::kFailed;
+        }
+        names.assign(1, name);
+        special = name;
+      } else {
+        break;
+      }
+      if (!parser_.NextToken(false)) break;
+      if (IsSymbol(parser_.Token(), Keyword::kComma) && !parser_.NextToken(true))
+        return TextureLine::kFailed;
+    }
+
+    std::vector<std::string> options;
+    const ValueSource* animSource = nullptr;
+    float rate = 0.0f;
+    while (parser_.Token() != nullptr) {
+      if (!parser_.ExpectType(kTokenString)) return TextureLine::kFailed;
+      if (options.size() == MaterialFileLimits::kMaxTextureLineTokens)
+        return TooManyOnTextureLine("texture options", key);
+      options.emplace_back(parser_.Token()->text);
+      if (options.back() != "anim") {
+        parser_.NextToken(false);
+        continue;
+      }
+      if (!special.empty()) {
+        ParserError(parser_, "Can't animate special texture '%s'", special.c_str());
+        return TextureLine::kFailed;
+      }
+      if (!parser_.NextToken(true) || !parser_.Expect(KeywordText(Keyword::kOpenParen)) ||
+          !parser_.RequireToken())
+        return TextureLine::kFailed;
+      if (IsNumber(parser_.Token())) {
+        rate = std::trunc(static_cast<float>(std::atof(parser_.Token()->text)));
+        animSource = nullptr;
+        if (!parser_.NextToken(true)) return TextureLine::kFailed;
+      } else {
+        const ScriptValueRef* variable = nullptr;
+        if (!SourceRef(variable)) return TextureLine::kFailed;
+        animSource = variable->source;
+        rate = 0.0f;
+      }
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return TextureLine::kFailed;
+    }
+    if (names.empty()) return TextureLine::kFailed;
+
+    MaterialSource::MatSrcVarTexture& texture = source_.GetTextureVar(key);
+    texture.names.clear();
+    texture.words.clear();
+    for (const std::string& name : names)
+      texture.names.push_back(system_.MakeTextureName(name.c_str()));
+    for (const std::string& option : options) {
+      if (texture.AddWord(option)) continue;
+      ReportTooManyWords(key.c_str());
+      texture.words.clear();
+      texture.names.clear();
+      return TextureLine::kCapped;
+    }
+    texture.source = animSource;
+    texture.rate = rate;
+    return TextureLine::kSet;
+  }
+
+  TextureLine TooManyOnTextureLine(const char* what, const std::string& key) {
+    ParserError(parser_, "More than %zu %s for '%s' in %s",
+                MaterialFileLimits::kMaxTextureLineTokens, what, key.c_str(), file_);
+    return TextureLine::kCapped;
+  }
+
+  void ModifierLine() {
+    const std::string first = parser_.Token()->text;
+    const MaterialModifierDef* const modifier =
+        parser_.NextToken(false) ? FindMaterialModifier(first, parser_.Token()->text) : nullptr;
+    if (modifier == nullptr) {
+      ParserError(parser_, "Unimplemented function '%s' in %s", first.c_str(), file_);
+      return;
+    }
+    std::vector<MaterialSource::MatSrcVar> values;
+    parser_.NextToken(false);
+    while (parser_.Token() != nullptr) {
+      if (values.size() == 4) {
+        ParserError(parser_, "Too much values for vcmod/tcmod in %s", file_);
+        ParserError(parser_, "%s in %s", "Error in parameters", file_);
+        return;
+      }
+      MaterialSource::MatSrcVar value(modifier->valueTypes[values.size()], std::string());
+      if (IsNumber(parser_.Token())) {
+        value.text = parser_.Token()->text;
+        parser_.NextToken(false);
+      } else {
+        const ScriptValueRef* variable = nullptr;
+        if (!SourceRef(variable)) {
+          ParserError(parser_, "%s in %s", "Error in parameters", file_);
+          return;
+        }
+        value.source = variable->source;
+      }
+      values.push_back(std::move(value));
+    }
+    if (source_.Modifiers().size() < MaterialFileLimits::kMaxModifiers) {
+      source_.AddModifier(modifier->kind, std::move(values));
+    } else if (!modifiersReported_) {
+      ParserError(parser_, "More than %zu modifiers in %s: the rest are ignored",
+                  MaterialFileLimits::kMaxModifiers, file_);
+      modifiersReported_ = true;
+    }
+  }
+
+  // A script variable or constant at the cursor, written bare or in
+  // parentheses, as a global or as a class and its member. True only when
+  // it names one; the cursor ends behind the reference.
+  bool SourceRef(const ScriptValueRef*& variable) {
+    variable = nullptr;
+    bool parenthesis = false;
+    if (IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+      if (!parser_.NextToken(true)) return false;
+      parenthesis = true;
+    }
+    const CParserToken* identifier = parser_.Token();
+    if (identifier == nullptr || identifier->type != kTokenString) return false;
+    const MaterialScriptScope& scope = TheMaterialScriptScope();
+    if (scope.IsClass(identifier->text)) {
+      const std::string className = identifier->text;
+      if (!parser_.NextToken(true)) return false;
+      identifier = parser_.Token();
+      if (identifier->type != kTokenString) return false;
+      variable = scope.FindMember(className, identifier->text);
+    } else {
+      variable = scope.FindGlobal(identifier->text);
+    }
+    bool closed = false;
+    if (variable == nullptr) {
+      EngineLog(kLogError, kScriptReferenceChannel, "No variable or constant '%s'",
+                identifier->text);
+      if (!parser_.NextToken(true)) return false;
+      closed = IsSymbol(parser_.Token(), Keyword::kCloseParen);
+    }
+    if (!parenthesis) {
+      if (!closed) parser_.NextToken(false);
+    } else {
+      if (!closed && !parser_.NextToken(true)) return false;
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return false;
+    }
+    return variable != nullptr;
+  }
+
+  IMaterialSystem& system_;
+  MaterialSource& source_;
+  const ResourceName name_;
+  const char* const file_;
+  CParser& parser_;
+  const MaterialVarDef* physMaterial_ = nullptr;
+  Material* material_ = nullptr;
+  Material* result_ = nullptr;
+  bool accepted_ = false;
+  bool keysReported_ = false;
+  bool modifiersReported_ = false;
+};
+
+}  // namespace
+
+Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInputStream& stream) {
+  const uint64_t size = stream.Remaining();
+  const char* const file = name.Name() != nullptr ? name.Name() : "";
+  if (size > MaterialFileLimits::kMaxFileBytes) {
+    EngineLog(kLogError, kMaterialLogChannel,
+              "Material file %s is larger than %zu bytes: not loaded", file,
+              MaterialFileLimits::kMaxFileBytes);
+    return nullptr;
+  }
+  std::string text(size, '\0');
+  text.resize(stream.Read(text.data(), size));
+  CParser parser;
+  MaterialFileErrors errors;
+  parser.SetErrorHandler(&errors);
+  // Material files stand alone: one from a mod may not pull other files in.
+  parser.SetIncludeFilter([](const char*) { return false; });
+  if (parser.AddSource(file, text.c_str(), static_cast<uint32_t>(text.size())) != 0) return nullptr;
+  return MaterialFileReader(system, *this, std::move(name), parser).Read();
+}
+
+Material* ParseMaterialFile(IMaterialSystem& system, ResourceName name, CInputStream& stream) {
+  MaterialSource source;
+  return source.Parse(system, std::move(name), stream);
+}
+
+Material* LoadMaterialFile(IMaterialSystem& system, const char* name) {
+  CFileInputStream stream(name);
+  if (!stream.IsOpen()) return nullptr;
+  return ParseMaterialFile(system, ResourceName::FromName(name), stream);
+}
+
+}  // namespace zrn

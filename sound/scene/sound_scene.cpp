@@ -376,27 +376,15 @@ void SoundScene::StepCategory(SoundCategory& category, float deltaT, bool stopAl
   AutoArray<Candidate, MemAllocLocal<Candidate, kLocalCandidates>> candidates;
   for (const LLink<AbstractWave>& link : category.waves) {
     AbstractWave& wave = *link.Get();
-    if (wave.IsWaiting() || wave.Update()) {
-      quiet(wave);
-      continue;
-    }
-    const float loudness = wave.EstimateLoudness();
-    if (!(loudness >= kMinAudibleGain)) {
-      quiet(wave);
-      continue;
-    }
-    candidates.Add(Candidate{&wave, loudness, wave.GetPriority()});
+    float loudness = 0.0f;
+    int32_t priority = 0;
+    if (wave.OfferToScene(deltaT, kMinAudibleGain, loudness, priority))
+      candidates.Add(Candidate{&wave, loudness, priority});
   }
   std::sort(candidates.begin(), candidates.end(), RanksBefore);
-  for (int32_t i = 0; i < candidates.Size(); ++i) {
-    AbstractWave& wave = *candidates[i].wave;
-    if (i >= category.limit) {
-      quiet(wave);
-      continue;
-    }
-    if (wave.GetMatrixRefresh()) wave.RefreshMatrix();
-    wave.Play();
-  }
+  const int32_t playing = std::clamp(category.limit, 0, candidates.Size());
+  for (int32_t i = 0; i < playing; ++i) candidates[i].wave->PlayForScene();
+  for (int32_t i = playing; i < candidates.Size(); ++i) candidates[i].wave->SilenceForScene(deltaT);
 }
 
 void SoundScene::StepFade(VolumeFade& fade, float deltaT) const {

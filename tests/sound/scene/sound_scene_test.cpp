@@ -112,6 +112,29 @@ TEST_F(SoundSceneTest, WavesOfAlmostEqualLoudnessRankByTheirAge) {
   for (int i = 1; i < 5; ++i) EXPECT_TRUE(waves[i]->IsPlayRequested()) << i;
 }
 
+TEST_F(SoundSceneTest, AWaveBeyondTheLimitRunsOnByOneFrameAFrameAndReportsItsEndOnce) {
+  const InternedString file = MonoWav("beyond.wav", 2.0, 8000);
+  std::vector<Ref<AbstractWave>> waves;
+  // Category 128 plays four: the fifth, far away, is the quietest.
+  for (const float metres : {10.0f, 11.0f, 12.0f, 13.0f, 300.0f}) {
+    waves.push_back(scene_.OpenPositionedWave(file.CStr(), 128, Vector3(0, 0, metres),
+                                              Vector3(0, 0, 0), 1.0f, 1.0f, 1000.0f, 1.0f, 1.0f));
+    ASSERT_FALSE(waves.back().IsNull());
+    ASSERT_TRUE(HeaderLoads(static_cast<Sound::OutputWave&>(*waves.back())));
+  }
+  auto& beyond = static_cast<Sound::OutputWave&>(*waves.back());
+  const Ref<sound_test::CountingContext> done = new sound_test::CountingContext();
+  beyond.SetOnDone(sound_test::CountCall, done.Get());
+  for (int frame = 0; frame < 4; ++frame) scene_.AdvanceAll(0.25f, false, false, false);
+  EXPECT_EQ(Playing(waves), 4);
+  EXPECT_FALSE(beyond.IsPlayRequested());
+  EXPECT_NEAR(beyond.GetPositionSeconds(), 1.0f, 1e-3f) << "a quarter second a frame";
+  EXPECT_EQ(done->calls, 0);
+  for (int frame = 0; frame < 6; ++frame) scene_.AdvanceAll(0.25f, false, false, false);
+  EXPECT_TRUE(beyond.IsTerminated());
+  EXPECT_EQ(done->calls, 1) << "its end is told once, however many steps meet it";
+}
+
 TEST_F(SoundSceneTest, APausedCategoryStopsWithoutAdvancingAndStopAllAdvancesEveryWave) {
   const Ref<AbstractWave> placed = At(10.0f);
   const Ref<AbstractWave> empty = scene_.OpenEmptyWave(1.0f);

@@ -9,6 +9,42 @@ std::atomic<SoundScene*> gSoundScene{nullptr};
 
 }  // namespace
 
+float SoundScene::ChannelVolume(SoundChannel channel) const {
+  switch (channel) {
+    case SoundChannel::kMusic:
+      return GetMusicVolume();
+    case SoundChannel::kEffects:
+      return GetSoundVolume();
+    case SoundChannel::kSpeech:
+      return GetSpeechVolume();
+    case SoundChannel::kRadio:
+      return GetRadioVolume();
+    case SoundChannel::kVoice:
+      return GetVoipVolume();
+  }
+  return 0.0f;
+}
+
+void SoundScene::FadeChannel(SoundChannel channel, float volume, float seconds) {
+  switch (channel) {
+    case SoundChannel::kMusic:
+      FadeMusic(volume, seconds);
+      return;
+    case SoundChannel::kEffects:
+      FadeSound(volume, seconds);
+      return;
+    case SoundChannel::kSpeech:
+      FadeSpeech(volume, seconds);
+      return;
+    case SoundChannel::kRadio:
+      FadeRadio(volume, seconds);
+      return;
+    case SoundChannel::kVoice:
+      FadeVoip(volume, seconds);
+      return;
+  }
+}
+
 bool NullSoundScene::IsAudible(const Vector3&, float) const {
   ReportFirstUse();
   return false;

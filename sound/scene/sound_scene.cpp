@@ -18,6 +18,8 @@ namespace Sound {
 
 namespace {
 
+const SoundObstructions* installedObstructions = nullptr;
+
 struct CategoryRow {
   int32_t mask;
   int32_t limit;
@@ -90,42 +92,6 @@ bool SoundScene::IsAudible(const Vector3& position, float volume) const {
 
 std::unique_ptr<PlayingSound> SoundScene::Play(const SoundStart&) {
   return nullptr;
-}
-
-float SoundScene::ChannelVolume(SoundChannel channel) const {
-  switch (channel) {
-    case SoundChannel::kMusic:
-      return GetMusicVolume();
-    case SoundChannel::kEffects:
-      return GetSoundVolume();
-    case SoundChannel::kSpeech:
-      return GetSpeechVolume();
-    case SoundChannel::kRadio:
-      return GetRadioVolume();
-    case SoundChannel::kVoice:
-      return GetVoipVolume();
-  }
-  return 0.0f;
-}
-
-void SoundScene::FadeChannel(SoundChannel channel, float volume, float seconds) {
-  switch (channel) {
-    case SoundChannel::kMusic:
-      FadeMusic(volume, seconds);
-      return;
-    case SoundChannel::kEffects:
-      FadeSound(volume, seconds);
-      return;
-    case SoundChannel::kSpeech:
-      FadeSpeech(volume, seconds);
-      return;
-    case SoundChannel::kRadio:
-      FadeRadio(volume, seconds);
-      return;
-    case SoundChannel::kVoice:
-      FadeVoip(volume, seconds);
-      return;
-  }
 }
 
 AbstractSoundSystem* SoundScene::System() const {
@@ -227,6 +193,39 @@ AbstractWave* SoundScene::OpenWave3D(const char* name, const Vector3& position,
   return wave;
 }
 
+void InstallSoundObstructions(const SoundObstructions* obstructions) {
+  installedObstructions = obstructions;
+}
+
+void SoundScene::Obstruct(AbstractWave& wave, const Object* source, bool inside) const {
+  float obstruction = 1.0f;
+  float occlusion = 1.0f;
+  if (installedObstructions != nullptr)
+    installedObstructions->Get(source, inside, obstruction, occlusion);
+  wave.SetObstruction(obstruction, occlusion, 0.0f);
+}
+
+AbstractWave* SoundScene::OpenEntityWave(const char* name, const Object* source, bool inside,
+                                         const Vector3& position, const Vector3& velocity,
+                                         float volume, float frequency, float maxDistance) {
+  AbstractWave* const wave = OpenWave3D(name, position, velocity, volume, frequency, maxDistance);
+  if (wave != nullptr) Obstruct(*wave, source, inside);
+  return wave;
+}
+
+AbstractWave* SoundScene::OpenEntityWaveOnce(const char* name, const Object* source, bool inside,
+                                             const Vector3& position, const Vector3& velocity,
+                                             float volume, float frequency, float maxDistance) {
+  AbstractWave* const wave = OpenWave(name, 2, true, 0.0f);
+  if (wave == nullptr) return nullptr;
+  wave->SetVolumeAndFrequency(volume, frequency, false);
+  wave->SetPosition(position, velocity, true);
+  Obstruct(*wave, source, inside);
+  SetMaxDistance(wave, maxDistance);
+  wave->SetRepeatCount(1);
+  return wave;
+}
+
 AbstractWave* SoundScene::OpenPositionedWave(const char* name, int32_t category,
                                              const Vector3& position, const Vector3& velocity,
                                              float volume, float frequency, float maxDistance,
@@ -256,8 +255,7 @@ AbstractWave* SoundScene::OpenWave2DOnce(const char* name, float volume, float f
                                          bool threeD) {
   AbstractWave* const wave = OpenWave(name, 1, threeD, 0.0f);
   if (wave == nullptr) return nullptr;
-  // Nothing stands between a sound of no source and the listener.
-  if (threeD) wave->SetObstruction(1.0f, 1.0f, 0.0f);
+  if (threeD) Obstruct(*wave, nullptr, false);
   wave->SetVolumeAndFrequency(volume, frequency, true);
   wave->SetRepeatCount(1);
   return wave;

@@ -153,6 +153,47 @@ TEST_F(SoundSceneTest, APausedCategoryStopsWithoutAdvancingAndStopAllAdvancesEve
   EXPECT_TRUE(empty->IsTerminated());
 }
 
+// Muffles a sound by half from one source, inside or not.
+class HalfFromOneSource final : public Sound::SoundObstructions {
+ public:
+  explicit HalfFromOneSource(const Object* source) : source_(source) {}
+  void Get(const Object* source, bool inside, float& obstruction, float& occlusion) const override {
+    if (source != source_) return;
+    obstruction = 0.5f;
+    occlusion = inside ? 0.25f : 0.5f;
+  }
+
+ private:
+  const Object* source_;
+};
+
+TEST_F(SoundSceneTest, AnEntitysWaveIsMuffledByWhatTheWorldSaysLiesBetween) {
+  // Stands for an entity: the scene only hands it on.
+  alignas(16) const char entity[16] = {};
+  const auto* const source = reinterpret_cast<const Object*>(entity);
+  const HalfFromOneSource obstructions(source);
+  Sound::InstallSoundObstructions(&obstructions);
+  const Ref<AbstractWave> looped = scene_.OpenEntityWave(
+      "sounds\\engine.wss", source, true, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  const Ref<AbstractWave> once = scene_.OpenEntityWaveOnce(
+      "sounds\\shot.wss", source, false, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  const Ref<AbstractWave> other = scene_.OpenEntityWave(
+      "sounds\\engine.wss", nullptr, false, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  Sound::InstallSoundObstructions(nullptr);
+  ASSERT_FALSE(looped.IsNull());
+  ASSERT_FALSE(once.IsNull());
+  ASSERT_FALSE(other.IsNull());
+  EXPECT_FLOAT_EQ(looped->GetObstruction(), 0.5f);
+  EXPECT_FLOAT_EQ(looped->GetOcclusion(), 0.25f) << "the source's own interior sound";
+  EXPECT_FLOAT_EQ(once->GetOcclusion(), 0.5f);
+  EXPECT_FLOAT_EQ(other->GetObstruction(), 1.0f) << "nothing between another source";
+  EXPECT_FLOAT_EQ(looped->MaxDistance(), 50.0f);
+  EXPECT_FLOAT_EQ(once->MaxDistance(), 50.0f);
+  EXPECT_TRUE(static_cast<Sound::OutputWave&>(*looped).Has(Sound::OutputWave::kLooping));
+  EXPECT_FALSE(static_cast<Sound::OutputWave&>(*once).Has(Sound::OutputWave::kLooping))
+      << "plays once";
+}
+
 TEST_F(SoundSceneTest, FarSoundsStartLaterByTheirTravelTime) {
   FrameStatistics& frames = TheFrameStatistics();
   for (int i = 0; i < 4; ++i) frames.RecordMilliseconds(20.0);

@@ -45,9 +45,9 @@ void World::AddAnimal(Entity& entity) {
 }
 
 void World::AddFastVehicle(Entity& entity) {
-  // The fly-by and ambient sound managers come with the sound engine; the
-  // server has neither.
   _fastVehicles.Add(entity, landscape_);
+  // A projectile may pass the listener.
+  if (bulletSoundManager_ != nullptr) bulletSoundManager_->Add(entity);
 }
 
 void World::AddSlowVehicle(Entity& entity) {

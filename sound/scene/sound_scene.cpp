@@ -115,15 +115,16 @@ void SoundScene::KeepAlive(AbstractWave* wave) {
     if (held.Get() == wave) return;
   }
   alive_.Add(Ref<AbstractWave>(wave));
-  if (alive_.Size() > kAliveCap) ReleaseUnheld();
+  if (alive_.Size() > kAliveCap) ReleaseUnheld(wave);
 }
 
 // Without a frame step no wave ever ends: the waves only this list holds
 // are let go of, whatever their state, and the categories forget them.
-void SoundScene::ReleaseUnheld() {
+// The wave being added is kept: its opener holds it by a plain pointer.
+void SoundScene::ReleaseUnheld(const AbstractWave* adding) {
   int32_t kept = 0;
   for (int32_t i = 0; i < alive_.Size(); ++i) {
-    if (alive_[i]->RefCounter() == 1) {
+    if (alive_[i]->RefCounter() == 1 && alive_[i].Get() != adding) {
       alive_[i]->Unload();
       alive_[i] = nullptr;
       continue;

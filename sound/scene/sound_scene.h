@@ -147,7 +147,7 @@ class SoundScene final : public ::SoundScene {
   SoundCategory& CategoryOf(int32_t mask);
   void File(AbstractWave* wave, int32_t mask);
   void KeepAlive(AbstractWave* wave);
-  void ReleaseUnheld();
+  void ReleaseUnheld(const AbstractWave* adding);
   void SweepAlive();
   void StepCategory(SoundCategory& category, float deltaT, bool stopAll);
   void StepFade(VolumeFade& fade, float deltaT) const;

@@ -8,6 +8,7 @@
 #include "sound/definitions/abstract_sound_system.h"
 #include "sound/scene/sound_scene.h"
 #include "sound/world/bullet_sound_manager.h"
+#include "sound/world/dyn_sound.h"
 #include "world/environment_values.h"
 #include "world/world.h"
 #include "world/world_scene.h"
@@ -73,4 +74,6 @@ void InstallEngineWorldSounds() {
   InstallWorldSounds(&sounds);
   static const WorldSoundObstructions obstructions;
   Sound::InstallSoundObstructions(&obstructions);
+  static WorldDynSoundObjects effects(&EngineSimulatesSound);
+  InstallDynSoundObjects(&effects);
 }

@@ -2,8 +2,9 @@
 // The World's sounds as the sound engine makes them: the frame's sound
 // pass runs only where the engine simulates sound (never on the dedicated
 // server), the bullet sounds hear from the sound system's listener and
-// track nothing where sound is not simulated, and what lies between a
-// sound's source and the listener is the World's answer.
+// track nothing where sound is not simulated, the sound sources play
+// their effects, and what lies between a sound's source and the listener
+// is the World's answer.
 
 #include "world/world_sounds.h"
 
@@ -14,6 +15,6 @@ class EngineWorldSounds final : public WorldSounds {
   std::unique_ptr<BulletSoundManager> MakeBulletSoundManager() override;
 };
 
-// Installs the World's sounds and the scene's obstructions for the
-// process's life.
+// Installs the World's sounds, the sources' effects and the scene's
+// obstructions for the process's life.
 void InstallEngineWorldSounds();

@@ -243,6 +243,20 @@ TEST_F(SoundSceneTest, WithoutFrameStepsTheAliveListLetsGoOfWavesNobodyHolds) {
   EXPECT_LE(scene_.Category(0).waves.Size(), SoundScene::kAliveCap + 1);
 }
 
+TEST_F(SoundSceneTest, AWaveAddedPastTheCapStaysAliveForItsOpener) {
+  // Openers hold what they open by a plain pointer and hand it to the list
+  // at once, as the sound sources do.
+  for (int i = 0; i <= SoundScene::kAliveCap + 1; ++i) {
+    AbstractWave* const wave = scene_.OpenWave3D("sounds\\source.wss", Vector3(0, 0, 10),
+                                                 Vector3(0, 0, 0), 1.0f, 1.0f, 100.0f);
+    ASSERT_NE(wave, nullptr);
+    const LLink<AbstractWave> opened(wave);
+    scene_.AddWave(wave);
+    ASSERT_FALSE(opened.IsNull()) << "wave " << i << " was let go of while being added";
+  }
+  EXPECT_LE(scene_.AliveCount(), SoundScene::kAliveCap);
+}
+
 TEST_F(SoundSceneTest, MusicPlaysOnceAsMusicAndFollowsTheMusicVolume) {
   SoundPars track;
   track.name = "music\\theme.ogg";

@@ -19,6 +19,12 @@ class ParamEntry;
 class EnvSoundManager {
  public:
   virtual ~EnvSoundManager() = default;
+  // Once a frame in the sound pass, at the listener.
+  virtual void Simulate(float deltaT, const Vector3& listener) {}
+  // A shot fired at the position (a new fast entity) hushes the shooting.
+  virtual void NotifyShot(const Vector3& position) {}
+  // Lets go of every sound it plays; the next step starts them anew.
+  virtual void Reset() {}
 };
 
 // The sounds of passing and hitting bullets.

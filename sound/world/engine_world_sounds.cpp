@@ -9,6 +9,7 @@
 #include "sound/scene/sound_scene.h"
 #include "sound/world/bullet_sound_manager.h"
 #include "sound/world/dyn_sound.h"
+#include "sound/world/env_sound_manager.h"
 #include "world/environment_values.h"
 #include "world/world.h"
 #include "world/world_scene.h"
@@ -60,9 +61,19 @@ void EngineWorldSounds::PerformSoundPass(World& world, float deltaT) {
   AbstractSoundSystem* const system = GetSoundSystem();
   const Entity* const camera = world.GetCameraOn();
   if (system != nullptr) SetListenerFromCamera(*system, camera);
+  if (EnvSoundManager* const environment = world.GetEnvSoundManager()) {
+    const Vector3 listener =
+        system != nullptr ? system->GetListenerPosition() : Vector3(0.0f, 0.0f, 0.0f);
+    environment->Simulate(deltaT, listener);
+  }
   if (BulletSoundManager* const bullets = world.GetBulletSoundManager()) bullets->Simulate();
   CurrentSoundScene().AdvanceAll(deltaT, false, false, camera != nullptr);
   if (system != nullptr) system->Commit();
+}
+
+std::unique_ptr<EnvSoundManager> EngineWorldSounds::MakeEnvSoundManager(
+    const ParamEntry* envSounds) {
+  return std::make_unique<WorldEnvSounds>(envSounds);
 }
 
 std::unique_ptr<BulletSoundManager> EngineWorldSounds::MakeBulletSoundManager() {

@@ -12,6 +12,7 @@ class EngineWorldSounds final : public WorldSounds {
  public:
   bool IsSoundSimulated() const override;
   void PerformSoundPass(World& world, float deltaT) override;
+  std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry* envSounds) override;
   std::unique_ptr<BulletSoundManager> MakeBulletSoundManager() override;
 };
 

@@ -1,6 +1,9 @@
 #include "objects/sound_scene.h"
 
+#include "config/readers/sound_pars.h"
 #include "core/diagnostics.h"
+#include "core/ref_count.h"
+#include "sound/definitions/abstract_wave.h"
 
 namespace {
 
@@ -67,3 +70,13 @@ SoundScene& CurrentSoundScene() {
 }
 
 void InstallSoundScene(SoundScene* scene) { gSoundScene.store(scene, std::memory_order_release); }
+
+bool PreloadSounds(const SoundParsArray& sounds) {
+  SoundScene& scene = CurrentSoundScene();
+  for (const SoundProbab& sound : sounds) {
+    if (sound.name.IsEmpty()) continue;
+    const Ref<AbstractWave> wave(scene.OpenWave(sound.name.CStr(), 2, true, 0.0f));
+    if (!wave.IsNull() && !wave->Preload()) return false;
+  }
+  return true;
+}

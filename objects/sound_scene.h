@@ -19,6 +19,7 @@ class AbstractWave;
 class Object;
 class ParamArchive;
 class SoundPars;
+class SoundParsArray;
 namespace Sound {
 class SoundObject;
 class SoundObjectBuilder;
@@ -260,3 +261,9 @@ class NullSoundScene final : public SoundScene {
 SoundScene& CurrentSoundScene();
 // Installing null goes back to the null scene.
 void InstallSoundScene(SoundScene* scene);
+
+// Opens each named sound of the array through the installed scene (as a
+// placed sound of category 2) and preloads it, letting go of it after;
+// false at the first whose data is not loaded yet. A scene that opens
+// nothing preloads nothing: true.
+bool PreloadSounds(const SoundParsArray& sounds);

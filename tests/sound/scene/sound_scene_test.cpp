@@ -257,6 +257,27 @@ TEST_F(SoundSceneTest, AWaveAddedPastTheCapStaysAliveForItsOpener) {
   EXPECT_LE(scene_.AliveCount(), SoundScene::kAliveCap);
 }
 
+TEST_F(SoundSceneTest, PreloadingTheAlternativeSoundsStartsTheirLoadsAndKeepsNoWave) {
+  SoundParsArray sounds;
+  for (const char* name : {"", "first", "second"}) {
+    SoundProbab& sound = sounds[sounds.Add(SoundProbab())];
+    if (*name != '\0') sound.name = MonoWav(std::string(name) + ".wav", 0.5, 8000).CStr();
+    sound.probability = 0.5f;
+  }
+  EXPECT_TRUE(PreloadSounds(sounds)) << "the null scene opens nothing";
+  SoundParsArray silent;
+  silent.Add(SoundProbab());
+  InstallSoundScene(&scene_);
+  EXPECT_TRUE(PreloadSounds(silent)) << "a record without a name is skipped";
+  // Loading runs on the audio jobs: the first preload of a file reports
+  // it is not loaded yet.
+  EXPECT_FALSE(PreloadSounds(sounds));
+  InstallSoundScene(nullptr);
+  EXPECT_EQ(scene_.Category(0).waves.Size(), 1) << "the first one opened, then the preload ended";
+  for (const LLink<AbstractWave>& wave : scene_.Category(0).waves)
+    EXPECT_TRUE(wave.IsNull()) << "every wave opened was let go of";
+}
+
 TEST_F(SoundSceneTest, MusicPlaysOnceAsMusicAndFollowsTheMusicVolume) {
   SoundPars track;
   track.name = "music\\theme.ogg";

@@ -133,15 +133,7 @@ void SoundScene::ReleaseUnheld(const AbstractWave* adding) {
     ++kept;
   }
   alive_.Resize(kept);
-  for (SoundCategory& category : categories_) {
-    int32_t links = 0;
-    for (int32_t i = 0; i < category.waves.Size(); ++i) {
-      if (category.waves[i].IsNull()) continue;
-      if (links != i) category.waves[links] = category.waves[i];
-      ++links;
-    }
-    category.waves.Resize(links);
-  }
+  for (SoundCategory& category : categories_) DropDeadLinks(category);
 }
 
 AbstractWave* SoundScene::OpenObjectWave(SoundObject* object, SoundObjectBuilder* builder) {
@@ -353,6 +345,33 @@ void SoundScene::AdvanceAll(float deltaT, bool holdTime, bool stopAll, bool syst
 }
 
 void SoundScene::StepCategory(SoundCategory& category, float deltaT, bool stopAll) {
+  DropDeadLinks(category);
+  if (stopAll || (category.flags & SoundCategory::kPaused) != 0) {
+    for (const LLink<AbstractWave>& link : category.waves) {
+      link->Stop();
+      if (stopAll) link->Advance(deltaT);
+    }
+    return;
+  }
+  // A wave's callback may let go of a later wave or open a new one
+  // meanwhile: a link gone is passed over, a wave added waits a frame.
+  AutoArray<Candidate, MemAllocLocal<Candidate, kLocalCandidates>> candidates;
+  const int32_t count = category.waves.Size();
+  for (int32_t i = 0; i < count; ++i) {
+    AbstractWave* const wave = category.waves[i].Get();
+    if (wave == nullptr) continue;
+    float loudness = 0.0f;
+    int32_t priority = 0;
+    if (wave->OfferToScene(deltaT, kMinAudibleGain, loudness, priority))
+      candidates.Add(Candidate{wave, loudness, priority});
+  }
+  std::sort(candidates.begin(), candidates.end(), RanksBefore);
+  const int32_t playing = std::clamp(category.limit, 0, candidates.Size());
+  for (int32_t i = 0; i < playing; ++i) candidates[i].wave->PlayForScene();
+  for (int32_t i = playing; i < candidates.Size(); ++i) candidates[i].wave->SilenceForScene(deltaT);
+}
+
+void SoundScene::DropDeadLinks(SoundCategory& category) {
   int32_t links = 0;
   for (int32_t i = 0; i < category.waves.Size(); ++i) {
     if (category.waves[i].IsNull()) continue;
@@ -360,30 +379,6 @@ void SoundScene::StepCategory(SoundCategory& category, float deltaT, bool stopAl
     ++links;
   }
   category.waves.Resize(links);
-  const auto quiet = [deltaT](AbstractWave& wave) {
-    wave.Stop();
-    wave.Advance(deltaT);
-  };
-  if (stopAll) {
-    for (const LLink<AbstractWave>& link : category.waves) quiet(*link.Get());
-    return;
-  }
-  if ((category.flags & SoundCategory::kPaused) != 0) {
-    for (const LLink<AbstractWave>& link : category.waves) link->Stop();
-    return;
-  }
-  AutoArray<Candidate, MemAllocLocal<Candidate, kLocalCandidates>> candidates;
-  for (const LLink<AbstractWave>& link : category.waves) {
-    AbstractWave& wave = *link.Get();
-    float loudness = 0.0f;
-    int32_t priority = 0;
-    if (wave.OfferToScene(deltaT, kMinAudibleGain, loudness, priority))
-      candidates.Add(Candidate{&wave, loudness, priority});
-  }
-  std::sort(candidates.begin(), candidates.end(), RanksBefore);
-  const int32_t playing = std::clamp(category.limit, 0, candidates.Size());
-  for (int32_t i = 0; i < playing; ++i) candidates[i].wave->PlayForScene();
-  for (int32_t i = playing; i < candidates.Size(); ++i) candidates[i].wave->SilenceForScene(deltaT);
 }
 
 void SoundScene::StepFade(VolumeFade& fade, float deltaT) const {
@@ -414,13 +409,7 @@ void SoundScene::Reset() {
   alive_.Clear();
   for (SoundCategory& category : categories_) {
     category.flags &= ~SoundCategory::kPaused;
-    int32_t links = 0;
-    for (int32_t i = 0; i < category.waves.Size(); ++i) {
-      if (category.waves[i].IsNull()) continue;
-      if (links != i) category.waves[links] = category.waves[i];
-      ++links;
-    }
-    category.waves.Resize(links);
+    DropDeadLinks(category);
   }
   musicFade_ = VolumeFade{0.5f, 0.5f, Time(Time::kMin)};
   music_.Free();

@@ -150,6 +150,7 @@ class SoundScene final : public ::SoundScene {
   void ReleaseUnheld(const AbstractWave* adding);
   void SweepAlive();
   void StepCategory(SoundCategory& category, float deltaT, bool stopAll);
+  static void DropDeadLinks(SoundCategory& category);
   void StepFade(VolumeFade& fade, float deltaT) const;
   static void Fade(VolumeFade& fade, float volume, float seconds);
   void Obstruct(AbstractWave& wave, const Object* source, bool inside) const;

@@ -247,6 +247,7 @@
 #include "services/platform/offline_game_server_api.h"
 #include "services/platform/platform_server_session.h"
 #include "services/telemetry/statistics_link.h"
+#include "sound/world/engine_world_sounds.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/render/debug_shapes.h"
@@ -1050,6 +1051,8 @@ int main(int argc, char** argv) {
   InstallSoundScene(&soundScene);
   // The sound system itself runs without an output device.
   InstallServerSoundLinks();
+  // The World's bullet sounds and what muffles a sound's source.
+  InstallEngineWorldSounds();
   // Map objects that are damaged or set moving register with the server's
   // own client, so that the players near them receive them.
   static ManagerObjectNetwork objectNetwork;

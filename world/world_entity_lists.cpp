@@ -45,9 +45,10 @@ void World::AddAnimal(Entity& entity) {
 }
 
 void World::AddFastVehicle(Entity& entity) {
-  // The fly-by and ambient sound managers come with the sound engine; the
-  // server has neither.
   _fastVehicles.Add(entity, landscape_);
+  // A projectile may pass the listener, and its shot hushes the shooting.
+  if (bulletSoundManager_ != nullptr) bulletSoundManager_->Add(entity);
+  if (envSoundManager_ != nullptr) envSoundManager_->NotifyShot(entity.GetTransform().position);
 }
 
 void World::AddSlowVehicle(Entity& entity) {

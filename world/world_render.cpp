@@ -254,28 +254,26 @@ void World::PrepareDraw(Entity* inside, bool cameraCellOnly, float range) {
 
 void World::UseWaitingTimeForAIAndSound(float deltaT, bool) {
   const ProfilerScope scope("sound", "UseWaitingTimeForAIAndSound::Sound");
-  WorldScene& scene = TheWorldScene();
+  // The dedicated server's engine simulates no sound: the pass never runs
+  // there and no wave or fade advances.
   bool performed = false;
-  if (IsSimulationEnabled() && world_render::ValidCameraPosition(scene.CameraPosition())) {
+  if (TheWorldSounds().IsSoundSimulated() && IsSimulationEnabled() &&
+      world_render::ValidCameraPosition(TheWorldScene().CameraPosition())) {
     PerformSound(deltaT);
     performed = true;
   }
-  // A server's application is never inactive.
-  scene.AdvanceSoundScene(deltaT, !performed, false, GetCameraOn() != nullptr);
   TheWorldNetwork().VoiceStep(deltaT, !performed, false);
 }
 
 void World::PerformSound(float deltaT) {
   const ProfilerScope scope("wPSnd", "World::PerformSound");
-  WorldScene& scene = TheWorldScene();
-  if (!scene.HasSoundScene()) return;
-  scene.SetListenerFromCamera();
   const Entity* const camera = GetCameraOn();
   world_render::SoundSteps(_vehicles, camera, deltaT);
   world_render::SoundSteps(_animals, camera, deltaT);
   world_render::SoundSteps(_slowVehicles, camera, deltaT);
   world_render::SoundSteps(_verySlowVehicles, camera, deltaT);
   world_render::SoundSteps(_fastVehicles, camera, deltaT);
+  TheWorldSounds().PerformSoundPass(*this, deltaT);
 }
 void World::CollectFrameLinks(const Vector3& cameraPosition, float distance) {
   frameLinks_.entities.clear();

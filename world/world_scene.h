@@ -1,6 +1,6 @@
 #pragma once
-// The scene side of the world: the scene with its lights and sky, the sound
-// scene, the animation system's per-frame work, and the hooks of the newer
+// The scene side of the world: the scene with its lights and sky, the
+// animation system's per-frame work, and the hooks of the newer
 // engine that the frame calls. The drawing and engine layers install their
 // own; the stand-in has no scene and no engine, so nothing is drawn, and
 // answers the view settings' defaults.
@@ -171,10 +171,6 @@ class WorldScene {
   // both load passes; the stand-in (the server's engine draws nothing)
   // writes nothing and answers 0.
   virtual LSError SerializeDrawingState(ParamArchive& archive) { return LSOK; }
-  // The sound scene: whether one exists, and its step by the frame time.
-  virtual bool HasSoundScene() { return false; }
-  virtual void SetListenerFromCamera() {}
-  virtual void AdvanceSoundScene(float frameTime, bool paused, bool muted, bool hasCamera) {}
 
   // The World's events, posted to the engine object when it exists (the
   // stand-in too: the events are the game's, not the scene's).

@@ -39,3 +39,27 @@ void WaveRef::Free() {
   wave_->Unload();
   wave_ = nullptr;
 }
+
+bool AbstractWave::OfferToScene(float deltaT, float minLoudness, float& loudness,
+                                int32_t& priority) {
+  if (!IsWaiting() && !Update()) {
+    loudness = EstimateLoudness();
+    if (loudness >= minLoudness) {
+      priority = GetPriority();
+      return true;
+    }
+  }
+  Stop();
+  Advance(deltaT);
+  return false;
+}
+
+void AbstractWave::PlayForScene() {
+  if (GetMatrixRefresh()) RefreshMatrix();
+  Play();
+}
+
+void AbstractWave::SilenceForScene(float deltaT) {
+  Stop();
+  Advance(deltaT);
+}

@@ -114,6 +114,17 @@ class AbstractWave : public RemoveLLinks {
   // asks nothing of the system again.
   virtual void ForgetSoundSystem() {}
 
+  // The sound scene's frame step, a wave of a category at a time: a final
+  // implementation answers it without a dispatch per question above.
+  // A wave that is waiting, has terminated or is heard below minLoudness
+  // is stopped, its time runs on by deltaT, and false is answered; any
+  // other answers its loudness and priority to be ranked by.
+  virtual bool OfferToScene(float deltaT, float minLoudness, float& loudness, int32_t& priority);
+  // After a true offer in the same step: played (its matrix refreshed
+  // first when asked for), or stopped with its time running on.
+  virtual void PlayForScene();
+  virtual void SilenceForScene(float deltaT);
+
   const RString& Name() const { return name_; }
   float MaxDistance() const { return maxDistance_; }
   float StopLoopTime() const { return stopLoopTime_; }

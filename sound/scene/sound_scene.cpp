@@ -18,6 +18,8 @@ namespace Sound {
 
 namespace {
 
+const SoundObstructions* installedObstructions = nullptr;
+
 struct CategoryRow {
   int32_t mask;
   int32_t limit;
@@ -92,42 +94,6 @@ std::unique_ptr<PlayingSound> SoundScene::Play(const SoundStart&) {
   return nullptr;
 }
 
-float SoundScene::ChannelVolume(SoundChannel channel) const {
-  switch (channel) {
-    case SoundChannel::kMusic:
-      return GetMusicVolume();
-    case SoundChannel::kEffects:
-      return GetSoundVolume();
-    case SoundChannel::kSpeech:
-      return GetSpeechVolume();
-    case SoundChannel::kRadio:
-      return GetRadioVolume();
-    case SoundChannel::kVoice:
-      return GetVoipVolume();
-  }
-  return 0.0f;
-}
-
-void SoundScene::FadeChannel(SoundChannel channel, float volume, float seconds) {
-  switch (channel) {
-    case SoundChannel::kMusic:
-      FadeMusic(volume, seconds);
-      return;
-    case SoundChannel::kEffects:
-      FadeSound(volume, seconds);
-      return;
-    case SoundChannel::kSpeech:
-      FadeSpeech(volume, seconds);
-      return;
-    case SoundChannel::kRadio:
-      FadeRadio(volume, seconds);
-      return;
-    case SoundChannel::kVoice:
-      FadeVoip(volume, seconds);
-      return;
-  }
-}
-
 AbstractSoundSystem* SoundScene::System() const {
   if (system_ != nullptr) return system_;
   return GetSoundSystem();
@@ -149,15 +115,16 @@ void SoundScene::KeepAlive(AbstractWave* wave) {
     if (held.Get() == wave) return;
   }
   alive_.Add(Ref<AbstractWave>(wave));
-  if (alive_.Size() > kAliveCap) ReleaseUnheld();
+  if (alive_.Size() > kAliveCap) ReleaseUnheld(wave);
 }
 
 // Without a frame step no wave ever ends: the waves only this list holds
 // are let go of, whatever their state, and the categories forget them.
-void SoundScene::ReleaseUnheld() {
+// The wave being added is kept: its opener holds it by a plain pointer.
+void SoundScene::ReleaseUnheld(const AbstractWave* adding) {
   int32_t kept = 0;
   for (int32_t i = 0; i < alive_.Size(); ++i) {
-    if (alive_[i]->RefCounter() == 1) {
+    if (alive_[i]->RefCounter() == 1 && alive_[i].Get() != adding) {
       alive_[i]->Unload();
       alive_[i] = nullptr;
       continue;
@@ -166,15 +133,7 @@ void SoundScene::ReleaseUnheld() {
     ++kept;
   }
   alive_.Resize(kept);
-  for (SoundCategory& category : categories_) {
-    int32_t links = 0;
-    for (int32_t i = 0; i < category.waves.Size(); ++i) {
-      if (category.waves[i].IsNull()) continue;
-      if (links != i) category.waves[links] = category.waves[i];
-      ++links;
-    }
-    category.waves.Resize(links);
-  }
+  for (SoundCategory& category : categories_) DropDeadLinks(category);
 }
 
 AbstractWave* SoundScene::OpenObjectWave(SoundObject* object, SoundObjectBuilder* builder) {
@@ -227,6 +186,39 @@ AbstractWave* SoundScene::OpenWave3D(const char* name, const Vector3& position,
   return wave;
 }
 
+void InstallSoundObstructions(const SoundObstructions* obstructions) {
+  installedObstructions = obstructions;
+}
+
+void SoundScene::Obstruct(AbstractWave& wave, const Object* source, bool inside) const {
+  float obstruction = 1.0f;
+  float occlusion = 1.0f;
+  if (installedObstructions != nullptr)
+    installedObstructions->Get(source, inside, obstruction, occlusion);
+  wave.SetObstruction(obstruction, occlusion, 0.0f);
+}
+
+AbstractWave* SoundScene::OpenEntityWave(const char* name, const Object* source, bool inside,
+                                         const Vector3& position, const Vector3& velocity,
+                                         float volume, float frequency, float maxDistance) {
+  AbstractWave* const wave = OpenWave3D(name, position, velocity, volume, frequency, maxDistance);
+  if (wave != nullptr) Obstruct(*wave, source, inside);
+  return wave;
+}
+
+AbstractWave* SoundScene::OpenEntityWaveOnce(const char* name, const Object* source, bool inside,
+                                             const Vector3& position, const Vector3& velocity,
+                                             float volume, float frequency, float maxDistance) {
+  AbstractWave* const wave = OpenWave(name, 2, true, 0.0f);
+  if (wave == nullptr) return nullptr;
+  wave->SetVolumeAndFrequency(volume, frequency, false);
+  wave->SetPosition(position, velocity, true);
+  Obstruct(*wave, source, inside);
+  SetMaxDistance(wave, maxDistance);
+  wave->SetRepeatCount(1);
+  return wave;
+}
+
 AbstractWave* SoundScene::OpenPositionedWave(const char* name, int32_t category,
                                              const Vector3& position, const Vector3& velocity,
                                              float volume, float frequency, float maxDistance,
@@ -256,8 +248,7 @@ AbstractWave* SoundScene::OpenWave2DOnce(const char* name, float volume, float f
                                          bool threeD) {
   AbstractWave* const wave = OpenWave(name, 1, threeD, 0.0f);
   if (wave == nullptr) return nullptr;
-  // Nothing stands between a sound of no source and the listener.
-  if (threeD) wave->SetObstruction(1.0f, 1.0f, 0.0f);
+  if (threeD) Obstruct(*wave, nullptr, false);
   wave->SetVolumeAndFrequency(volume, frequency, true);
   wave->SetRepeatCount(1);
   return wave;
@@ -354,6 +345,33 @@ void SoundScene::AdvanceAll(float deltaT, bool holdTime, bool stopAll, bool syst
 }
 
 void SoundScene::StepCategory(SoundCategory& category, float deltaT, bool stopAll) {
+  DropDeadLinks(category);
+  if (stopAll || (category.flags & SoundCategory::kPaused) != 0) {
+    for (const LLink<AbstractWave>& link : category.waves) {
+      link->Stop();
+      if (stopAll) link->Advance(deltaT);
+    }
+    return;
+  }
+  // A wave's callback may let go of a later wave or open a new one
+  // meanwhile: a link gone is passed over, a wave added waits a frame.
+  AutoArray<Candidate, MemAllocLocal<Candidate, kLocalCandidates>> candidates;
+  const int32_t count = category.waves.Size();
+  for (int32_t i = 0; i < count; ++i) {
+    AbstractWave* const wave = category.waves[i].Get();
+    if (wave == nullptr) continue;
+    float loudness = 0.0f;
+    int32_t priority = 0;
+    if (wave->OfferToScene(deltaT, kMinAudibleGain, loudness, priority))
+      candidates.Add(Candidate{wave, loudness, priority});
+  }
+  std::sort(candidates.begin(), candidates.end(), RanksBefore);
+  const int32_t playing = std::clamp(category.limit, 0, candidates.Size());
+  for (int32_t i = 0; i < playing; ++i) candidates[i].wave->PlayForScene();
+  for (int32_t i = playing; i < candidates.Size(); ++i) candidates[i].wave->SilenceForScene(deltaT);
+}
+
+void SoundScene::DropDeadLinks(SoundCategory& category) {
   int32_t links = 0;
   for (int32_t i = 0; i < category.waves.Size(); ++i) {
     if (category.waves[i].IsNull()) continue;
@@ -361,42 +379,6 @@ void SoundScene::StepCategory(SoundCategory& category, float deltaT, bool stopAl
     ++links;
   }
   category.waves.Resize(links);
-  const auto quiet = [deltaT](AbstractWave& wave) {
-    wave.Stop();
-    wave.Advance(deltaT);
-  };
-  if (stopAll) {
-    for (const LLink<AbstractWave>& link : category.waves) quiet(*link.Get());
-    return;
-  }
-  if ((category.flags & SoundCategory::kPaused) != 0) {
-    for (const LLink<AbstractWave>& link : category.waves) link->Stop();
-    return;
-  }
-  AutoArray<Candidate, MemAllocLocal<Candidate, kLocalCandidates>> candidates;
-  for (const LLink<AbstractWave>& link : category.waves) {
-    AbstractWave& wave = *link.Get();
-    if (wave.IsWaiting() || wave.Update()) {
-      quiet(wave);
-      continue;
-    }
-    const float loudness = wave.EstimateLoudness();
-    if (!(loudness >= kMinAudibleGain)) {
-      quiet(wave);
-      continue;
-    }
-    candidates.Add(Candidate{&wave, loudness, wave.GetPriority()});
-  }
-  std::sort(candidates.begin(), candidates.end(), RanksBefore);
-  for (int32_t i = 0; i < candidates.Size(); ++i) {
-    AbstractWave& wave = *candidates[i].wave;
-    if (i >= category.limit) {
-      quiet(wave);
-      continue;
-    }
-    if (wave.GetMatrixRefresh()) wave.RefreshMatrix();
-    wave.Play();
-  }
 }
 
 void SoundScene::StepFade(VolumeFade& fade, float deltaT) const {
@@ -427,13 +409,7 @@ void SoundScene::Reset() {
   alive_.Clear();
   for (SoundCategory& category : categories_) {
     category.flags &= ~SoundCategory::kPaused;
-    int32_t links = 0;
-    for (int32_t i = 0; i < category.waves.Size(); ++i) {
-      if (category.waves[i].IsNull()) continue;
-      if (links != i) category.waves[links] = category.waves[i];
-      ++links;
-    }
-    category.waves.Resize(links);
+    DropDeadLinks(category);
   }
   musicFade_ = VolumeFade{0.5f, 0.5f, Time(Time::kMin)};
   music_.Free();

@@ -25,6 +25,7 @@
 #include "sound/definitions/abstract_wave.h"
 
 class AbstractSoundSystem;
+class Object;
 class OutputSoundSystem;
 class ParamArchive;
 class SoundPars;
@@ -34,6 +35,17 @@ namespace Sound {
 class SoundObject;
 class SoundObjectBuilder;
 class SoundParams;
+
+// How much lies between a sound's source (null: none) and the listener,
+// 1 for nothing: the world's answer, installed by the composition root.
+class SoundObstructions {
+ public:
+  virtual ~SoundObstructions() = default;
+  virtual void Get(const Object* source, bool inside, float& obstruction,
+                   float& occlusion) const = 0;
+};
+// Null: nothing lies between any source and the listener. Not owned.
+void InstallSoundObstructions(const SoundObstructions* obstructions);
 
 struct SoundCategory {
   static constexpr uint32_t kPaused = 1;
@@ -67,66 +79,64 @@ class SoundScene final : public ::SoundScene {
   SoundScene& operator=(const SoundScene&) = delete;
   ~SoundScene() override;
 
-  // The world objects' questions.
+  AbstractWave* OpenObjectWave(SoundObject* object, SoundObjectBuilder* builder) override;
+  SoundObject* CreateSoundObject(SoundObjectBuilder* builder) override;
+  AbstractWave* OpenWave(const char* name, int32_t category, bool threeD,
+                         float maxDistance) override;
+  AbstractWave* OpenWave3D(const char* name, const Vector3& position, const Vector3& velocity,
+                           float volume, float frequency, float maxDistance) override;
+  AbstractWave* OpenEntityWave(const char* name, const Object* source, bool inside,
+                               const Vector3& position, const Vector3& velocity, float volume,
+                               float frequency, float maxDistance) override;
+  AbstractWave* OpenEntityWaveOnce(const char* name, const Object* source, bool inside,
+                                   const Vector3& position, const Vector3& velocity, float volume,
+                                   float frequency, float maxDistance) override;
+  AbstractWave* OpenPositionedWave(const char* name, int32_t category, const Vector3& position,
+                                   const Vector3& velocity, float volume, float frequency,
+                                   float maxDistance, float obstruction, float occlusion) override;
+  AbstractWave* OpenWaveWithVolume(const char* name, int32_t category, float volume,
+                                   float frequency, bool threeD) override;
+  AbstractWave* OpenWave2D(const char* name, float volume, float frequency, bool threeD) override;
+  AbstractWave* OpenWave2DOnce(const char* name, float volume, float frequency,
+                               bool threeD) override;
+  AbstractWave* OpenEmptyWave(float seconds) override;
+  void ApplyDistanceDelay(AbstractWave* wave) override;
+  float GetDistanceDelay(const Vector3& position) const override;
+  void AddWave(AbstractWave* wave) override;
+  void RemoveWave(AbstractWave* wave) override;
+  bool IsSoundSetInRange(const Vector3& position, const SoundParams* set) const override;
+  bool IsInRange(const Vector3& position, float radius) const override;
+  bool IsAudible(int32_t category, const Vector3& position, float volume) const override;
+  void AdvanceAll(float deltaT, bool holdTime, bool stopAll, bool systemFlag) override;
+  void Reset() override;
+  Time GetSceneTime() const override { return sceneTime_; }
+  // The four target volumes other than the voice's, 1 when absent.
+  LSError Serialize(ParamArchive& archive) override;
+  void PlayMusic(const SoundPars& track, float startOffset) override;
+  void StopMusic() override { music_.Free(); }
+  void UnloadMusic() override;
+
+  float GetRadioVolume() const override { return radio_.target; }
+  void FadeRadio(float volume, float seconds) override { Fade(radio_, volume, seconds); }
+  // The current value, not the target.
+  float GetSpeechVolume() const override { return speech_.current; }
+  void FadeSpeech(float volume, float seconds) override { Fade(speech_, volume, seconds); }
+  float GetMusicVolume() const override { return musicFade_.target; }
+  void FadeMusic(float volume, float seconds) override { Fade(musicFade_, volume, seconds); }
+  float GetSoundVolume() const override { return sound_.target; }
+  void FadeSound(float volume, float seconds) override;
+  float GetVoipVolume() const override { return voip_.target; }
+  void FadeVoip(float volume, float seconds) override { Fade(voip_, volume, seconds); }
+  float CurrentMusicVolume() const { return musicFade_.current; }
+
+  void EnableCategories(int32_t mask) override;
+  void PauseAllCategories(bool pause) override;
+
+  // The world objects' questions: without an output device nothing is
+  // heard and none of their sounds starts.
   bool IsAudible(const Vector3& position, float volume) const override;
   bool HasOutput() const override;
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override;
-  float ChannelVolume(SoundChannel channel) const override;
-  void FadeChannel(SoundChannel channel, float volume, float seconds) override;
-  void StartMusic(const SoundPars& pars, float fromSeconds) override {
-    PlayMusic(pars, fromSeconds);
-  }
-
-  AbstractWave* OpenObjectWave(SoundObject* object, SoundObjectBuilder* builder);
-  // A new object the builder prepared, or null.
-  SoundObject* CreateSoundObject(SoundObjectBuilder* builder);
-  AbstractWave* OpenWave(const char* name, int32_t category, bool threeD, float maxDistance);
-  AbstractWave* OpenWave3D(const char* name, const Vector3& position, const Vector3& velocity,
-                           float volume, float frequency, float maxDistance);
-  AbstractWave* OpenPositionedWave(const char* name, int32_t category, const Vector3& position,
-                                   const Vector3& velocity, float volume, float frequency,
-                                   float maxDistance, float obstruction, float occlusion);
-  AbstractWave* OpenWaveWithVolume(const char* name, int32_t category, float volume,
-                                   float frequency, bool threeD);
-  AbstractWave* OpenWave2D(const char* name, float volume, float frequency, bool threeD);
-  AbstractWave* OpenWave2DOnce(const char* name, float volume, float frequency, bool threeD);
-  AbstractWave* OpenEmptyWave(float seconds);
-  // Delays a travelling sound's start by its distance.
-  void ApplyDistanceDelay(AbstractWave* wave);
-  // Seconds (negative) the sound at the position starts later; 0 within
-  // 33 m.
-  float GetDistanceDelay(const Vector3& position) const;
-  void AddWave(AbstractWave* wave);
-  void RemoveWave(AbstractWave* wave);
-  bool IsSoundSetInRange(const Vector3& position, const SoundParams* set) const;
-  bool IsInRange(const Vector3& position, float radius) const;
-  bool IsAudible(int32_t category, const Vector3& position, float volume) const;
-  // The frame step.
-  void AdvanceAll(float deltaT, bool holdTime, bool stopAll, bool systemFlag);
-  void Reset() override;
-  Time GetSceneTime() const { return sceneTime_; }
-  // The four target volumes other than the voice's, 1 when absent.
-  LSError Serialize(ParamArchive& archive) override;
-  void PlayMusic(const SoundPars& track, float startOffset);
-  void StopMusic() override { music_.Free(); }
-  void UnloadMusic();
-
-  float GetRadioVolume() const { return radio_.target; }
-  void FadeRadio(float volume, float seconds) { Fade(radio_, volume, seconds); }
-  // The current value, not the target.
-  float GetSpeechVolume() const { return speech_.current; }
-  void FadeSpeech(float volume, float seconds) { Fade(speech_, volume, seconds); }
-  float GetMusicVolume() const { return musicFade_.target; }
-  void FadeMusic(float volume, float seconds) { Fade(musicFade_, volume, seconds); }
-  float GetSoundVolume() const { return sound_.target; }
-  void FadeSound(float volume, float seconds);
-  float GetVoipVolume() const { return voip_.target; }
-  void FadeVoip(float volume, float seconds) { Fade(voip_, volume, seconds); }
-  float CurrentMusicVolume() const { return musicFade_.current; }
-
-  // Categories in the mask play, the others pause.
-  void EnableCategories(int32_t mask);
-  void PauseAllCategories(bool pause);
 
   const SoundCategory& Category(int32_t index) const { return categories_[index]; }
   int32_t AliveCount() const { return alive_.Size(); }
@@ -137,11 +147,13 @@ class SoundScene final : public ::SoundScene {
   SoundCategory& CategoryOf(int32_t mask);
   void File(AbstractWave* wave, int32_t mask);
   void KeepAlive(AbstractWave* wave);
-  void ReleaseUnheld();
+  void ReleaseUnheld(const AbstractWave* adding);
   void SweepAlive();
   void StepCategory(SoundCategory& category, float deltaT, bool stopAll);
+  static void DropDeadLinks(SoundCategory& category);
   void StepFade(VolumeFade& fade, float deltaT) const;
   static void Fade(VolumeFade& fade, float volume, float seconds);
+  void Obstruct(AbstractWave& wave, const Object* source, bool inside) const;
 
   OutputSoundSystem* system_;
   AutoArray<Ref<AbstractWave>> alive_;

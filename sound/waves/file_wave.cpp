@@ -140,6 +140,11 @@ void QueueWave::ChainStep() {
 void QueueWave::Play() {
   if (chained_) return;
   Update();
+  PlayUpdated();
+}
+
+void QueueWave::PlayUpdated() {
+  if (chained_) return;
   ChainStep();
   OutputWave::Play();
 }
@@ -147,12 +152,60 @@ void QueueWave::Play() {
 void QueueWave::Skip(float seconds) {
   if (chained_) return;
   Update();
+  SkipUpdated(seconds);
+}
+
+void QueueWave::SkipUpdated(float seconds) {
+  if (chained_) return;
   ChainStep();
   OutputWave::Skip(seconds);
 }
 
+// A wave that is not playing on a voice keeps its own time.
+bool QueueWave::RunsOnWithoutVoice() const {
+  return !Has(kPlaying) && (!Has(kPlayRequested) || IsWaiting() || !HasDevice());
+}
+
 void QueueWave::Advance(float deltaT) {
-  if (!Has(kPlaying) && (!Has(kPlayRequested) || IsWaiting() || !HasDevice())) Skip(deltaT);
+  if (RunsOnWithoutVoice()) Skip(deltaT);
+}
+
+bool QueueWave::OfferToScene(float deltaT, float minLoudness, float& loudness, int32_t& priority) {
+  // A wave that has ended alone stays ended: of its update and advance
+  // only the stop and the callback are left.
+  if (IsTerminated() && next_.IsNull()) {
+    FireOnDone();
+    Stop();
+    return false;
+  }
+  const bool waiting = IsWaiting();
+  if (!waiting) {
+    if (!Update()) {
+      loudness = EstimateLoudness();
+      if (loudness >= minLoudness) {
+        priority = GetPriority();
+        return true;
+      }
+    }
+  }
+  Stop();
+  if (!RunsOnWithoutVoice()) return false;
+  if (waiting) {
+    Skip(deltaT);
+  } else {
+    SkipUpdated(deltaT);
+  }
+  return false;
+}
+
+void QueueWave::PlayForScene() {
+  if (GetMatrixRefresh()) RefreshMatrix();
+  PlayUpdated();
+}
+
+void QueueWave::SilenceForScene(float deltaT) {
+  Stop();
+  if (RunsOnWithoutVoice()) SkipUpdated(deltaT);
 }
 
 bool QueueWave::Update() {

@@ -71,12 +71,21 @@ class QueueWave final : public FileWave {
   void Skip(float seconds) override;
   void Advance(float deltaT) override;
   bool Update() override;
+  // The scene's step updates the wave once: playing or advancing it after
+  // the offer does not update it again.
+  bool OfferToScene(float deltaT, float minLoudness, float& loudness, int32_t& priority) override;
+  void PlayForScene() override;
+  void SilenceForScene(float deltaT) override;
 
   QueueWave* Next() const { return next_.Get(); }
   bool IsChained() const { return chained_; }
 
  private:
   void ChainStep();
+  // Play, Skip and Advance after an Update of this frame.
+  void PlayUpdated();
+  void SkipUpdated(float seconds);
+  bool RunsOnWithoutVoice() const;
 
   Ref<QueueWave> next_;
   bool chained_ = false;

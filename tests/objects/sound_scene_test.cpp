@@ -1,14 +1,16 @@
 // The sound scene objects play through: the installed one is reached, and
 // the server's null scene starts nothing and reports that once.
 
+#include "objects/sound_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/param_archive.h"
 #include "core/diagnostics.h"
-#include "objects/sound_scene.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace sound_scene_test {
@@ -75,6 +77,38 @@ TEST_F(SoundSceneTest, TheNullSceneHearsAndStartsNothingAndSaysSoOnce) {
   const std::vector<std::string> lines = frames.Texts(Slot::LstF);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("no sound"), std::string::npos);
+}
+
+TEST_F(SoundSceneTest, BeforeStartUpTheSceneOpensNothingReadsZeroAndSavesNothing) {
+  SoundScene& scene = CurrentSoundScene();
+  const Vector3 at(1, 2, 3);
+  const Vector3 still;
+  const AbstractWave* const opened[] = {
+      scene.OpenWave("a.wss", 2, true, 0.0f),
+      scene.OpenWave3D("a.wss", at, still, 1.0f, 1.0f, 10.0f),
+      scene.OpenEntityWave("a.wss", nullptr, false, at, still, 1.0f, 1.0f, 10.0f),
+      scene.OpenEntityWaveOnce("a.wss", nullptr, true, at, still, 1.0f, 1.0f, 10.0f),
+      scene.OpenPositionedWave("a.wss", 8, at, still, 1.0f, 1.0f, 10.0f, 1.0f, 1.0f),
+      scene.OpenWaveWithVolume("a.wss", 1, 1.0f, 1.0f, false),
+      scene.OpenWave2D("a.wss", 1.0f, 1.0f, false),
+      scene.OpenWave2DOnce("a.wss", 1.0f, 1.0f, true),
+      scene.OpenEmptyWave(2.0f),
+      scene.OpenObjectWave(nullptr, nullptr)};
+  for (const AbstractWave* wave : opened) EXPECT_EQ(wave, nullptr);
+  EXPECT_EQ(scene.CreateSoundObject(nullptr), nullptr);
+  for (const float volume : {scene.GetMusicVolume(), scene.GetSoundVolume(), scene.GetRadioVolume(),
+                             scene.GetSpeechVolume(), scene.GetVoipVolume()})
+    EXPECT_EQ(volume, 0.0f);
+  scene.FadeMusic(0.3f, 0.0f);
+  EXPECT_EQ(scene.GetMusicVolume(), 0.0f) << "a fade changes nothing";
+  EXPECT_EQ(scene.GetDistanceDelay(Vector3(0, 0, 660)), 0.0f);
+  EXPECT_FALSE(scene.IsInRange(at, 100.0f));
+  EXPECT_FALSE(scene.IsAudible(2, at, 1.0f));
+  EXPECT_FALSE(scene.IsSoundSetInRange(at, nullptr));
+  scene.AdvanceAll(1.0f, false, false, false);
+  EXPECT_EQ(scene.GetSceneTime(), Time(0)) << "no frame step moves its time";
+  ParamArchiveSave save(1);
+  EXPECT_EQ(scene.Serialize(save), LSOK);
 }
 
 }  // namespace sound_scene_test

@@ -272,7 +272,6 @@ TEST_F(WorldDrawingTest, TheInterfaceDrawsTheCameraEntitysOverlaysOrOnlyTheModal
 }
 
 TEST_F(WorldDrawingTest, TheCameraEntityHearsItselfAsTheCamera) {
-  seams_.scene.soundScene = true;
   const Ref<DrawnAI> other(new DrawnAI(type_.Get(), seams_.log));
   world_.AddVehicle(*tank_);
   world_.AddVehicle(*other);

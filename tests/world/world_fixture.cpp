@@ -16,6 +16,7 @@ WorldSeams::WorldSeams()
       previousAI_(InstallWorldAI(&ai)),
       previousScene_(InstallWorldScene(&scene)),
       previousEconomy_(InstallWorldEconomy(&economy)),
+      previousSounds_(InstallWorldSounds(&sounds)),
       previousGameTime_(GlobalGameTime),
       previousGlobals_(TheWorldFrameGlobals()) {
   InstallSoundScene(&sound);
@@ -29,6 +30,7 @@ WorldSeams::~WorldSeams() {
   InstallWorldAI(previousAI_);
   InstallWorldScene(previousScene_);
   InstallWorldEconomy(previousEconomy_);
+  InstallWorldSounds(previousSounds_);
   GlobalGameTime = previousGameTime_;
   TheWorldFrameGlobals() = previousGlobals_;
   ResetAppFlags();

@@ -26,6 +26,7 @@
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 #include "world/world_scripts.h"
+#include "world/world_sounds.h"
 
 namespace vorn::test {
 
@@ -244,11 +245,6 @@ class RecordingScene final : public WorldScene {
     return drawingState ? drawingState(archive) : LSOK;
   }
   std::function<LSError(ParamArchive&)> drawingState;
-  bool HasSoundScene() override { return soundScene; }
-  void SetListenerFromCamera() override { log_.push_back("SetListener"); }
-  void AdvanceSoundScene(float frameTime, bool paused, bool, bool) override {
-    log_.push_back(Event(paused ? "SoundScene(paused)" : "SoundScene", frameTime));
-  }
 
   // The automatic adaptation it answers, and the view it was asked along.
   float AutomaticEyeAccommodation(const Vector3& view) override {
@@ -256,7 +252,6 @@ class RecordingScene final : public WorldScene {
     return automaticEyeAccommodation;
   }
 
-  bool soundScene = false;
   float automaticEyeAccommodation = 1.0f;
   Vector3 eyeAccommodationView;
 
@@ -307,6 +302,21 @@ class RecordingSoundScene final : public SoundScene {
 
 // Every seam replaced by its recorder for the test's life; the process's
 // game time, frame values and application flags are put back afterwards.
+// Simulates sound when asked to; logs its pass as "SoundPass:<dt>".
+class RecordingWorldSounds final : public WorldSounds {
+ public:
+  explicit RecordingWorldSounds(WorldLog& log) : log_(log) {}
+  bool IsSoundSimulated() const override { return simulated; }
+  void PerformSoundPass(World&, float deltaT) override {
+    log_.push_back(Event("SoundPass", deltaT));
+  }
+
+  bool simulated = false;
+
+ private:
+  WorldLog& log_;
+};
+
 class WorldSeams {
  public:
   WorldSeams();
@@ -320,6 +330,7 @@ class WorldSeams {
   RecordingAI ai{log};
   RecordingScene scene{log};
   RecordingSoundScene sound;
+  RecordingWorldSounds sounds{log};
   RecordingEconomy economy{log};
   ManualScriptClock clock;
 
@@ -329,6 +340,7 @@ class WorldSeams {
   WorldAI* previousAI_;
   WorldScene* previousScene_;
   WorldEconomy* previousEconomy_;
+  WorldSounds* previousSounds_;
   Time previousGameTime_;
   WorldFrameGlobals previousGlobals_;
 };

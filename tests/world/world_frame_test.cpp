@@ -79,8 +79,7 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
       "FastUpdate",
       "EndEngineSimulation(particles)",
       "ClearFrameLists",
-      "SoundScene:0.05",
-      "VoiceStep:0.05",
+      "VoiceStep(paused):0.05",
       "FastUpdate",
       "FastUpdate",
   };

@@ -75,9 +75,11 @@ struct CountedEnv final : EnvSoundManager {
   int& live_;
 };
 struct CountedBullets final : BulletSoundManager {
-  explicit CountedBullets(int& live) : live_(live) { ++live_; }
+  CountedBullets(int& live, int& added) : live_(live), added_(added) { ++live_; }
   ~CountedBullets() override { --live_; }
+  void Add(Entity&) override { ++added_; }
   int& live_;
+  int& added_;
 };
 
 class CountingSounds final : public WorldSounds {
@@ -87,12 +89,13 @@ class CountingSounds final : public WorldSounds {
     return std::make_unique<CountedEnv>(envLive);
   }
   std::unique_ptr<BulletSoundManager> MakeBulletSoundManager() override {
-    return std::make_unique<CountedBullets>(bulletLive);
+    return std::make_unique<CountedBullets>(bulletLive, bulletsAdded);
   }
 
   int worldSoundLoads = 0;
   int envLive = 0;
   int bulletLive = 0;
+  int bulletsAdded = 0;
 };
 
 class RecordingNavigation final : public WorldNavigation {
@@ -281,6 +284,9 @@ TEST_F(WorldSetupTest, WithoutAWorldNameTheSetUpMakesNoWorldSoundsButTheRest) {
   EXPECT_EQ(sounds_.worldSoundLoads, 0);
   EXPECT_NE(world_.GetBulletSoundManager(), nullptr);
   EXPECT_EQ(sounds_.bulletLive, 1);
+  const Ref<Entity> fast(new Entity(nullptr, nullptr, CreationRecord{}));
+  world_.AddFastVehicle(*fast);
+  EXPECT_EQ(sounds_.bulletsAdded, 1) << "a new fast entity may pass the listener";
   EXPECT_NE(world_.GetInGameUI(), nullptr);
   EXPECT_EQ(setup_.interfacesMade, 1);
   const std::vector<std::string> settings{"4=1", "5=2", "3=100", "8=2", "9=2", "0=3", "10=3", "11=3"};

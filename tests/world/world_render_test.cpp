@@ -34,8 +34,9 @@ TEST_F(WorldRenderTest, AServerFrameRunsOnlyTheStepsThatFeedItsSimulation) {
   TitleSettings settings;
   settings.defaultTime = 1.0f;
   world_.Titles().SetCutEffect(2, CreateTitleText(0, RString("hello"), 1.0f, {}, 0.0f, false, true, settings));
-  const WorldLog expected = {"FastUpdate", "EndEngineSimulation(particles)", "ClearFrameLists", "SoundScene:0.5",
-                             "VoiceStep:0.5", "FastUpdate", "FastUpdate"};
+  const WorldLog expected = {"FastUpdate",      "EndEngineSimulation(particles)",
+                             "ClearFrameLists", "VoiceStep(paused):0.5",
+                             "FastUpdate",      "FastUpdate"};
   EXPECT_EQ(Render(false, 0.5f), expected);
   // The old interface step ran too: the cut layer's shown second is half gone.
   const auto* const cut = dynamic_cast<const TitleEffectTimed*>(world_.Titles().GetCutEffect(2));
@@ -46,16 +47,19 @@ TEST_F(WorldRenderTest, AServerFrameRunsOnlyTheStepsThatFeedItsSimulation) {
   EXPECT_EQ(world_.Titles().GetCutEffect(2), nullptr);
 }
 
-TEST_F(WorldRenderTest, SoundIsPerformedOnlyWhileTheSimulationRuns) {
-  seams_.scene.soundScene = true;
+TEST_F(WorldRenderTest, SoundIsPerformedOnlyWhereSimulatedAndWhileTheSimulationRuns) {
+  const WorldLog server = Render(false, 0.1f);
+  EXPECT_EQ(StepCount(server, "SoundPass:0.1"), 0) << "the server's engine simulates no sound";
+  EXPECT_EQ(StepCount(server, "VoiceStep(paused):0.1"), 1);
+
+  seams_.sounds.simulated = true;
   const WorldLog simulating = Render(false, 0.1f);
-  EXPECT_EQ(StepCount(simulating, "SetListener"), 1);
+  EXPECT_EQ(StepCount(simulating, "SoundPass:0.1"), 1);
   EXPECT_EQ(StepCount(simulating, "VoiceStep:0.1"), 1);
 
   seams_.network.clientState = 8;  // still loading: no simulation
   const WorldLog loading = Render(false, 0.1f);
-  EXPECT_EQ(StepCount(loading, "SetListener"), 0);
-  EXPECT_EQ(StepCount(loading, "SoundScene(paused):0.1"), 1);
+  EXPECT_EQ(StepCount(loading, "SoundPass:0.1"), 0);
   EXPECT_EQ(StepCount(loading, "VoiceStep(paused):0.1"), 1);
 }
 

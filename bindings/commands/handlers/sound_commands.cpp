@@ -36,7 +36,7 @@ void PlayMusic(const RString& name, float fromSeconds) {
   }
   // The lookup says a class that is not there.
   SoundPars pars;
-  if (FindMusicSoundPars(name, pars)) scene.StartMusic(pars, fromSeconds);
+  if (FindMusicSoundPars(name, pars)) scene.PlayMusic(pars, fromSeconds);
 }
 
 constexpr int kSourceRecordSize = 4;

@@ -112,6 +112,29 @@ TEST_F(SoundSceneTest, WavesOfAlmostEqualLoudnessRankByTheirAge) {
   for (int i = 1; i < 5; ++i) EXPECT_TRUE(waves[i]->IsPlayRequested()) << i;
 }
 
+TEST_F(SoundSceneTest, AWaveBeyondTheLimitRunsOnByOneFrameAFrameAndReportsItsEndOnce) {
+  const InternedString file = MonoWav("beyond.wav", 2.0, 8000);
+  std::vector<Ref<AbstractWave>> waves;
+  // Category 128 plays four: the fifth, far away, is the quietest.
+  for (const float metres : {10.0f, 11.0f, 12.0f, 13.0f, 300.0f}) {
+    waves.push_back(scene_.OpenPositionedWave(file.CStr(), 128, Vector3(0, 0, metres),
+                                              Vector3(0, 0, 0), 1.0f, 1.0f, 1000.0f, 1.0f, 1.0f));
+    ASSERT_FALSE(waves.back().IsNull());
+    ASSERT_TRUE(HeaderLoads(static_cast<Sound::OutputWave&>(*waves.back())));
+  }
+  auto& beyond = static_cast<Sound::OutputWave&>(*waves.back());
+  const Ref<sound_test::CountingContext> done = new sound_test::CountingContext();
+  beyond.SetOnDone(sound_test::CountCall, done.Get());
+  for (int frame = 0; frame < 4; ++frame) scene_.AdvanceAll(0.25f, false, false, false);
+  EXPECT_EQ(Playing(waves), 4);
+  EXPECT_FALSE(beyond.IsPlayRequested());
+  EXPECT_NEAR(beyond.GetPositionSeconds(), 1.0f, 1e-3f) << "a quarter second a frame";
+  EXPECT_EQ(done->calls, 0);
+  for (int frame = 0; frame < 6; ++frame) scene_.AdvanceAll(0.25f, false, false, false);
+  EXPECT_TRUE(beyond.IsTerminated());
+  EXPECT_EQ(done->calls, 1) << "its end is told once, however many steps meet it";
+}
+
 TEST_F(SoundSceneTest, APausedCategoryStopsWithoutAdvancingAndStopAllAdvancesEveryWave) {
   const Ref<AbstractWave> placed = At(10.0f);
   const Ref<AbstractWave> empty = scene_.OpenEmptyWave(1.0f);
@@ -128,6 +151,47 @@ TEST_F(SoundSceneTest, APausedCategoryStopsWithoutAdvancingAndStopAllAdvancesEve
   scene_.AdvanceAll(0.5f, false, true, false);
   EXPECT_FALSE(empty->IsWaiting()) << "stopAll still advances";
   EXPECT_TRUE(empty->IsTerminated());
+}
+
+// Muffles a sound by half from one source, inside or not.
+class HalfFromOneSource final : public Sound::SoundObstructions {
+ public:
+  explicit HalfFromOneSource(const Object* source) : source_(source) {}
+  void Get(const Object* source, bool inside, float& obstruction, float& occlusion) const override {
+    if (source != source_) return;
+    obstruction = 0.5f;
+    occlusion = inside ? 0.25f : 0.5f;
+  }
+
+ private:
+  const Object* source_;
+};
+
+TEST_F(SoundSceneTest, AnEntitysWaveIsMuffledByWhatTheWorldSaysLiesBetween) {
+  // Stands for an entity: the scene only hands it on.
+  alignas(16) const char entity[16] = {};
+  const auto* const source = reinterpret_cast<const Object*>(entity);
+  const HalfFromOneSource obstructions(source);
+  Sound::InstallSoundObstructions(&obstructions);
+  const Ref<AbstractWave> looped = scene_.OpenEntityWave(
+      "sounds\\engine.wss", source, true, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  const Ref<AbstractWave> once = scene_.OpenEntityWaveOnce(
+      "sounds\\shot.wss", source, false, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  const Ref<AbstractWave> other = scene_.OpenEntityWave(
+      "sounds\\engine.wss", nullptr, false, Vector3(0, 0, 5), Vector3(0, 0, 0), 1.0f, 1.0f, 50.0f);
+  Sound::InstallSoundObstructions(nullptr);
+  ASSERT_FALSE(looped.IsNull());
+  ASSERT_FALSE(once.IsNull());
+  ASSERT_FALSE(other.IsNull());
+  EXPECT_FLOAT_EQ(looped->GetObstruction(), 0.5f);
+  EXPECT_FLOAT_EQ(looped->GetOcclusion(), 0.25f) << "the source's own interior sound";
+  EXPECT_FLOAT_EQ(once->GetOcclusion(), 0.5f);
+  EXPECT_FLOAT_EQ(other->GetObstruction(), 1.0f) << "nothing between another source";
+  EXPECT_FLOAT_EQ(looped->MaxDistance(), 50.0f);
+  EXPECT_FLOAT_EQ(once->MaxDistance(), 50.0f);
+  EXPECT_TRUE(static_cast<Sound::OutputWave&>(*looped).Has(Sound::OutputWave::kLooping));
+  EXPECT_FALSE(static_cast<Sound::OutputWave&>(*once).Has(Sound::OutputWave::kLooping))
+      << "plays once";
 }
 
 TEST_F(SoundSceneTest, FarSoundsStartLaterByTheirTravelTime) {
@@ -177,6 +241,41 @@ TEST_F(SoundSceneTest, WithoutFrameStepsTheAliveListLetsGoOfWavesNobodyHolds) {
   scene_.AddWave(kept.Get());
   scene_.RemoveWave(kept.Get());
   EXPECT_LE(scene_.Category(0).waves.Size(), SoundScene::kAliveCap + 1);
+}
+
+TEST_F(SoundSceneTest, AWaveAddedPastTheCapStaysAliveForItsOpener) {
+  // Openers hold what they open by a plain pointer and hand it to the list
+  // at once, as the sound sources do.
+  for (int i = 0; i <= SoundScene::kAliveCap + 1; ++i) {
+    AbstractWave* const wave = scene_.OpenWave3D("sounds\\source.wss", Vector3(0, 0, 10),
+                                                 Vector3(0, 0, 0), 1.0f, 1.0f, 100.0f);
+    ASSERT_NE(wave, nullptr);
+    const LLink<AbstractWave> opened(wave);
+    scene_.AddWave(wave);
+    ASSERT_FALSE(opened.IsNull()) << "wave " << i << " was let go of while being added";
+  }
+  EXPECT_LE(scene_.AliveCount(), SoundScene::kAliveCap);
+}
+
+TEST_F(SoundSceneTest, PreloadingTheAlternativeSoundsStartsTheirLoadsAndKeepsNoWave) {
+  SoundParsArray sounds;
+  for (const char* name : {"", "first", "second"}) {
+    SoundProbab& sound = sounds[sounds.Add(SoundProbab())];
+    if (*name != '\0') sound.name = MonoWav(std::string(name) + ".wav", 0.5, 8000).CStr();
+    sound.probability = 0.5f;
+  }
+  EXPECT_TRUE(PreloadSounds(sounds)) << "the null scene opens nothing";
+  SoundParsArray silent;
+  silent.Add(SoundProbab());
+  InstallSoundScene(&scene_);
+  EXPECT_TRUE(PreloadSounds(silent)) << "a record without a name is skipped";
+  // Loading runs on the audio jobs: the first preload of a file reports
+  // it is not loaded yet.
+  EXPECT_FALSE(PreloadSounds(sounds));
+  InstallSoundScene(nullptr);
+  EXPECT_EQ(scene_.Category(0).waves.Size(), 1) << "the first one opened, then the preload ended";
+  for (const LLink<AbstractWave>& wave : scene_.Category(0).waves)
+    EXPECT_TRUE(wave.IsNull()) << "every wave opened was let go of";
 }
 
 TEST_F(SoundSceneTest, MusicPlaysOnceAsMusicAndFollowsTheMusicVolume) {

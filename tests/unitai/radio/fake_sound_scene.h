@@ -66,7 +66,7 @@ class FakeSoundScene final : public SoundScene {
   bool IsAudible(const Vector3&, float) const override { return true; }
   bool SingleVoice() const override { return singleVoice; }
   bool IsSpeaking(const Object& person) const override { return speaking.count(&person) > 0; }
-  float ChannelVolume(SoundChannel channel) const override { return channel == SoundChannel::kSpeech ? 0.8f : 0.0f; }
+  float GetSpeechVolume() const override { return 0.8f; }
   std::unique_ptr<PlayingSound> Play(const SoundStart& start) override {
     StartedWave started;
     started.name = std::string(start.name);

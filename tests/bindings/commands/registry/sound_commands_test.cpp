@@ -34,11 +34,29 @@ class RecordingScene final : public SoundScene {
  public:
   bool IsAudible(const Vector3&, float) const override { return false; }
   std::unique_ptr<PlayingSound> Play(const SoundStart&) override { return nullptr; }
-  float ChannelVolume(SoundChannel channel) const override { return static_cast<float>(channel) + 0.5f; }
-  void FadeChannel(SoundChannel channel, float volume, float seconds) override {
-    fades.push_back({channel, volume, seconds});
+  float GetMusicVolume() const override { return Volume(SoundChannel::kMusic); }
+  float GetSoundVolume() const override { return Volume(SoundChannel::kEffects); }
+  float GetSpeechVolume() const override { return Volume(SoundChannel::kSpeech); }
+  float GetRadioVolume() const override { return Volume(SoundChannel::kRadio); }
+  float GetVoipVolume() const override { return Volume(SoundChannel::kVoice); }
+  void FadeMusic(float volume, float seconds) override {
+    fades.push_back({SoundChannel::kMusic, volume, seconds});
   }
-  void StartMusic(const SoundPars&, float fromSeconds) override { musicStarts.push_back(fromSeconds); }
+  void FadeSound(float volume, float seconds) override {
+    fades.push_back({SoundChannel::kEffects, volume, seconds});
+  }
+  void FadeSpeech(float volume, float seconds) override {
+    fades.push_back({SoundChannel::kSpeech, volume, seconds});
+  }
+  void FadeRadio(float volume, float seconds) override {
+    fades.push_back({SoundChannel::kRadio, volume, seconds});
+  }
+  void FadeVoip(float volume, float seconds) override {
+    fades.push_back({SoundChannel::kVoice, volume, seconds});
+  }
+  void PlayMusic(const SoundPars&, float fromSeconds) override {
+    musicStarts.push_back(fromSeconds);
+  }
   void StopMusic() override { ++musicStops; }
 
   struct Fade {
@@ -49,6 +67,9 @@ class RecordingScene final : public SoundScene {
   std::vector<Fade> fades;
   std::vector<float> musicStarts;
   int musicStops = 0;
+
+ private:
+  static float Volume(SoundChannel channel) { return static_cast<float>(channel) + 0.5f; }
 };
 
 // A World that keeps what scripts file into it and announce, in a network

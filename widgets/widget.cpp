@@ -112,6 +112,7 @@ void Widget::SetScript(Instance* companion) {
 void Widget::SetHandler(WidgetEventHandler* handler) {
   WidgetLock lock(manager_);
   handler_.Reset(handler);
+  if (manager_ != nullptr) manager_->NoteHandlerChange();
 }
 
 // ---- Tree -------------------------------------------------------------------
@@ -128,6 +129,7 @@ bool Widget::LinkChild(Widget* child) {
   child->nextSibling_ = *insertAt;
   *insertAt = child;
   child->parent_ = this;
+  if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
   return true;
 }
 
@@ -137,6 +139,7 @@ bool Widget::UnlinkChild(Widget* child) {
       *link = child->nextSibling_;
       child->nextSibling_ = nullptr;
       child->parent_ = nullptr;
+      if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
       return true;
     }
   }
@@ -257,6 +260,7 @@ void Widget::Destroy() {
   Widget* child = firstChild_;
   firstChild_ = nullptr;
   nextSibling_ = nullptr;
+  if (manager != nullptr) manager->LayoutOrder().NoteTreeChange();
   while (child != nullptr) {
     Widget* const next = child->nextSibling_;
     child->parent_ = nullptr;
@@ -271,15 +275,17 @@ void Widget::Destroy() {
 
 void Widget::SetPos(float x, float y, bool updateNow) {
   WidgetLock lock(manager_);
-  if (position_[0] == x && position_[1] == y) return;
-  position_ = {x, y};
+  if (stored_.x == x && stored_.y == y) return;
+  stored_.x = x;
+  stored_.y = y;
   if (updateNow) Update();
 }
 
 void Widget::SetSize(float w, float h, bool updateNow) {
   WidgetLock lock(manager_);
-  if (size_[0] != w || size_[1] != h) {
-    size_ = {w, h};
+  if (stored_.w != w || stored_.h != h) {
+    stored_.w = w;
+    stored_.h = h;
     if (updateNow) Update();
   }
   WidgetEventResize event(this, static_cast<int32_t>(screenRect_.w),
@@ -289,12 +295,10 @@ void Widget::SetSize(float w, float h, bool updateNow) {
 
 void Widget::SetRect(const WidgetRect& rect, bool updateNow) {
   WidgetLock lock(manager_);
-  if (position_[0] == rect.x && position_[1] == rect.y && size_[0] == rect.w &&
-      size_[1] == rect.h) {
+  if (stored_.x == rect.x && stored_.y == rect.y && stored_.w == rect.w && stored_.h == rect.h) {
     return;
   }
-  position_ = {rect.x, rect.y};
-  size_ = {rect.w, rect.h};
+  stored_ = rect;
   if (updateNow) Update();
 }
 

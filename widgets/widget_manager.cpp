@@ -43,6 +43,7 @@ void WidgetManager::AttachWidget(Widget& widget) {
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) return;
   widgets_.insert(at, &widget);
+  layoutOrder_.NoteTreeChange();
   widget.AttachTo(this);
   widget.OnAttach();
 }
@@ -51,6 +52,7 @@ void WidgetManager::DetachWidget(Widget& widget) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) widgets_.erase(at);
+  layoutOrder_.NoteTreeChange();
   widget.OnDetach();
   widget.AttachTo(nullptr);
 }
@@ -270,6 +272,7 @@ void IWidgetManager::AddRoot(Widget* widget) {
   widget->SiblingLink() = *insertAt;
   *insertAt = widget;
   widget->SetParentLink(nullptr);
+  layoutOrder_.NoteTreeChange();
   widget->Update();
 }
 
@@ -280,6 +283,7 @@ bool IWidgetManager::RemoveRoot(Widget* widget) {
       *link = widget->GetSibling();
       widget->SiblingLink() = nullptr;
       widget->SetParentLink(nullptr);
+      layoutOrder_.NoteTreeChange();
       return true;
     }
   }

@@ -22,6 +22,7 @@
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
 #include "widgets/widget_fonts.h"
+#include "widgets/widget_layout_order.h"
 #include "widgets/widget_render_interface.h"
 
 class TiXmlElement;
@@ -128,6 +129,12 @@ class WidgetManager : public Module {
   void BeginDispatch() { ++dispatchDepth_; }
   void EndDispatch();
   bool IsDispatching() const { return dispatchDepth_ > 0; }
+  // Counts the handlers set on widgets, so a layout pass that found no
+  // listener above a widget knows when a handler may have joined since.
+  uint32_t HandlerEpoch() const { return handlerEpoch_; }
+  void NoteHandlerChange() { ++handlerEpoch_; }
+  // Every change of the trees' links is noted here.
+  WidgetLayoutOrder& LayoutOrder() { return layoutOrder_; }
   // Embedded layouts load inside the one embedding them. Both the nesting
   // and the loads below one outermost layout are bounded, so a layout that
   // embeds itself, once or many times over, ends.
@@ -219,6 +226,8 @@ class WidgetManager : public Module {
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;
   int32_t dispatchDepth_ = 0;
+  uint32_t handlerEpoch_ = 0;
+  WidgetLayoutOrder layoutOrder_;
   // The count of loads starts over once the outermost layout is made.
   void ResetEmbeddedLoads() {
     if (embeddedDepth_ == 0 && creationDepth_ == 0) embeddedLoads_ = 0;

@@ -38,10 +38,20 @@ void Widget::SetName(std::string_view name) {
 
 // ---- Flags ------------------------------------------------------------------
 
+void Widget::StoreFlags(uint32_t flags) {
+  flags_ = flags;
+  if (manager_ != nullptr) manager_->LayoutOrder().Refresh(*this);
+}
+
+void Widget::StoreRect(const WidgetRect& stored) {
+  stored_ = stored;
+  if (manager_ != nullptr) manager_->LayoutOrder().Refresh(*this);
+}
+
 uint32_t Widget::SetFlags(uint32_t bits, bool updateNow) {
   WidgetLock lock(manager_);
   const uint32_t previous = flags_;
-  flags_ |= bits;
+  StoreFlags(flags_ | bits);
   if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0 && updateNow) Update();
   return previous;
 }
@@ -49,7 +59,7 @@ uint32_t Widget::SetFlags(uint32_t bits, bool updateNow) {
 uint32_t Widget::ClearFlags(uint32_t bits) {
   WidgetLock lock(manager_);
   const uint32_t previous = flags_;
-  flags_ &= ~bits;
+  StoreFlags(flags_ & ~bits);
   if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0) Update();
   return previous;
 }
@@ -57,14 +67,14 @@ uint32_t Widget::ClearFlags(uint32_t bits) {
 bool Widget::Show(bool visible) {
   WidgetLock lock(manager_);
   const bool was = (flags_ & VISIBLE) != 0;
-  flags_ = visible ? (flags_ | VISIBLE) : (flags_ & ~VISIBLE);
+  StoreFlags(visible ? (flags_ | VISIBLE) : (flags_ & ~VISIBLE));
   return was;
 }
 
 bool Widget::Enable(bool enable) {
   WidgetLock lock(manager_);
   const bool was = (flags_ & DISABLED) == 0;
-  flags_ = enable ? (flags_ & ~DISABLED) : (flags_ | DISABLED);
+  StoreFlags(enable ? (flags_ & ~DISABLED) : (flags_ | DISABLED));
   return was;
 }
 
@@ -79,7 +89,7 @@ bool Widget::IsVisibleHierarchy() const {
 void Widget::StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow) {
   WidgetLock lock(manager_);
   const uint32_t fieldBits = mask >> shift;
-  flags_ = (flags_ & ~mask) | ((value & fieldBits) << shift);
+  StoreFlags((flags_ & ~mask) | ((value & fieldBits) << shift));
   if (updateNow) Update();
 }
 
@@ -276,16 +286,14 @@ void Widget::Destroy() {
 void Widget::SetPos(float x, float y, bool updateNow) {
   WidgetLock lock(manager_);
   if (stored_.x == x && stored_.y == y) return;
-  stored_.x = x;
-  stored_.y = y;
+  StoreRect({x, y, stored_.w, stored_.h});
   if (updateNow) Update();
 }
 
 void Widget::SetSize(float w, float h, bool updateNow) {
   WidgetLock lock(manager_);
   if (stored_.w != w || stored_.h != h) {
-    stored_.w = w;
-    stored_.h = h;
+    StoreRect({stored_.x, stored_.y, w, h});
     if (updateNow) Update();
   }
   WidgetEventResize event(this, static_cast<int32_t>(screenRect_.w),
@@ -298,7 +306,7 @@ void Widget::SetRect(const WidgetRect& rect, bool updateNow) {
   if (stored_.x == rect.x && stored_.y == rect.y && stored_.w == rect.w && stored_.h == rect.h) {
     return;
   }
-  stored_ = rect;
+  StoreRect(rect);
   if (updateNow) Update();
 }
 
@@ -331,7 +339,7 @@ void Widget::SetSort(int32_t key, bool updateNow) {
 
 void Widget::SetRotation(float x, float y, float z, bool updateNow) {
   WidgetLock lock(manager_);
-  flags_ |= TRANSFORMED;
+  StoreFlags(flags_ | TRANSFORMED);
   rotation_ = {x, y, z};
   if (updateNow) Update();
 }
@@ -343,7 +351,7 @@ void Widget::SetTransform(const Transform& matrix, bool updateNow) {
   const WidgetRect parent = ParentRect();
   if ((flags_ & HEXACTPOS) == 0) transform_[3] *= parent.w;
   if ((flags_ & VEXACTPOS) == 0) transform_[7] *= parent.h;
-  flags_ |= TRANSFORMED;
+  StoreFlags(flags_ | TRANSFORMED);
   if (updateNow) Update();
 }
 
@@ -446,7 +454,7 @@ void Widget::LoadProperties(const BaseContainer& source) {
   pivot_ = source.GetVector2(attr::kPivot, {0.5f, 0.5f});
   if (source.HasProperty(attr::kRotation)) {
     rotation_ = source.GetVector3(attr::kRotation);
-    flags_ |= TRANSFORMED;
+    StoreFlags(flags_ | TRANSFORMED);
   }
   if (manager_ != nullptr && source.HasProperty(attr::kScriptClass)) {
     SetScript(manager_->CreateScriptCompanion(source.GetString(attr::kScriptClass)));

@@ -18,6 +18,7 @@
 #include "src/script/vm/script_types.h"
 #include "widgets/widget_events.h"
 #include "widgets/widget_flags.h"
+#include "widgets/widget_rect.h"
 #include "widgets/widget_ref.h"
 
 namespace zrn {
@@ -30,13 +31,6 @@ class WidgetManager;
 
 using WidgetRef = WeakRef<Widget, ManagedInstance>;
 using WidgetHandlerRef = WeakRef<WidgetEventHandler, WidgetEventHandler>;
-
-struct WidgetRect {
-  float x = 0.0f;
-  float y = 0.0f;
-  float w = 0.0f;
-  float h = 0.0f;
-};
 
 class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandler {
  public:
@@ -78,6 +72,8 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // only (IsExactly), since a class derived from it may override them;
   // the layout pass then offers the event to the widget's user handler alone.
   virtual bool HearsUpdateEvents() const { return !IsExactly<Widget>(); }
+  // Whether OnUpdate may do anything, answered the same way.
+  virtual bool HasUpdateHook() const { return !IsExactly<Widget>(); }
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -191,6 +187,9 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   }
   // Holds a user handler or can react to the update event itself.
   bool TakesUpdateEvents() const;
+  // What the layout pass reads as the widget stores it.
+  uint32_t StoredFlags() const { return flags_; }
+  const WidgetRect& StoredRect() const { return stored_; }
 
  protected:
   // True for a widget of exactly class Own, not of a class derived from it.
@@ -227,6 +226,10 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   bool LinkChild(Widget* child);
   bool UnlinkChild(Widget* child);
   void StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow);
+  // Every write of the flag word and the stored rectangle: the layout order
+  // keeps copies of both.
+  void StoreFlags(uint32_t flags);
+  void StoreRect(const WidgetRect& stored);
   void Free(WidgetManager* manager);
 
   // What every layout pass reads of every widget comes first, together.

@@ -127,6 +127,10 @@ void ApplyAspect(uint32_t mode, float storedW, float storedH, const WidgetRect& 
   out.h = h;
 }
 
+// The flags that make LayOutRect do more than scale by the parent.
+constexpr uint32_t kShapedLayout =
+    EXACTPOS | EXACTSIZE | kHAlignMask | kVAlignMask | kAspectMask | KEEPSAFEZONE | TRANSFORMED;
+
 }  // namespace
 
 WidgetRect Widget::ParentRect() const {
@@ -211,6 +215,7 @@ bool Widget::TakesUpdateEvents() const {
 
 void Widget::UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch) {
   LayOutRect(flags_, stored_, parent, manager_, screenRect_);
+  if (manager_ != nullptr) manager_->LayoutOrder().RefreshRect(*this);
   if ((flags_ & TRANSFORMED) != 0) UpdateTransform();
   heard = heard || TakesUpdateEvents();
   for (Widget* child = firstChild_; child != nullptr;) {
@@ -240,34 +245,58 @@ void Widget::UpdateInOrder(WidgetLayoutOrder& order, int32_t first, const Widget
   struct Open {
     int32_t node;
     bool heard;
+    bool hooked;
   };
-  std::vector<Open> open;
+  WidgetManager* const manager = manager_;
   const uint32_t version = order.TreeVersion();
+  // FinishUpdate without the calls that cannot do anything. Handlers and
+  // hooks alone change the trees or set handlers: until one has run there
+  // is nothing to look for.
+  bool ran = false;
+  const auto finish = [manager, epoch, &ran](Widget& widget, bool heard, bool hooked) {
+    if (heard || (ran && manager->HandlerEpoch() != epoch)) {
+      ran = true;
+      widget.BubbleUpdateEvent();
+    }
+    if (hooked) {
+      ran = true;
+      widget.OnUpdate();
+    }
+  };
+  const auto unchanged = [&] { return !ran || order.TreeVersion() == version; };
+  std::vector<Open> open;
   // No rebuild runs while a pass walks the order: the nodes stay put.
-  const WidgetLayoutOrder::Node* const nodes = &order[0];
+  WidgetLayoutOrder::Node* const nodes = order.Nodes();
   const int32_t end = nodes[first].end;
   order.BeginPass();
   for (int32_t at = first; at < end; ++at) {
-    const WidgetLayoutOrder::Node& node = nodes[at];
+    WidgetLayoutOrder::Node& node = nodes[at];
     Widget& widget = *node.widget;
-    const WidgetRect& within = at == first ? parent : nodes[node.parent].widget->screenRect_;
-    LayOutRect(widget.flags_, widget.stored_, within, widget.manager_, widget.screenRect_);
-    if ((widget.flags_ & TRANSFORMED) != 0) widget.UpdateTransform();
+    const WidgetRect& within = at == first ? parent : nodes[node.parent].rect;
+    if ((node.flags & kShapedLayout) == 0) {
+      // The common widget: fractions of its parent from the top left.
+      node.rect = {within.x + node.stored.x * within.w, within.y + node.stored.y * within.h,
+                   node.stored.w * within.w, node.stored.h * within.h};
+      widget.screenRect_ = node.rect;
+    } else {
+      LayOutRect(node.flags, node.stored, within, manager, node.rect);
+      widget.screenRect_ = node.rect;
+      if ((node.flags & TRANSFORMED) != 0) widget.UpdateTransform();
+    }
     const bool widgetHeard = (open.empty() ? heard : open.back().heard) || node.listens;
     if (node.end > at + 1) {
-      open.push_back({at, widgetHeard});
+      open.push_back({at, widgetHeard, node.hooked});
       continue;
     }
     // A leaf: its event, then those of the parents whose subtrees end here.
     int32_t done = at;
-    widget.FinishUpdate(widgetHeard, epoch);
-    while (order.TreeVersion() == version && !open.empty() &&
-           nodes[open.back().node].end == at + 1) {
+    finish(widget, widgetHeard, node.hooked);
+    while (unchanged() && !open.empty() && nodes[open.back().node].end == at + 1) {
       done = open.back().node;
-      nodes[done].widget->FinishUpdate(open.back().heard, epoch);
+      finish(*nodes[done].widget, open.back().heard, open.back().hooked);
       open.pop_back();
     }
-    if (order.TreeVersion() == version) continue;
+    if (unchanged()) continue;
     // The links changed: every open parent walks the rest of its children.
     for (; !open.empty(); open.pop_back()) {
       Widget* const owner = nodes[open.back().node].widget;

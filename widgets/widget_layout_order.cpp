@@ -17,7 +17,22 @@ int32_t WidgetLayoutOrder::NodeOf(const Widget& widget, Widget* roots, uint32_t 
     RefreshListeners();
     handlerEpoch_ = handlerEpoch;
   }
-  return widget.LayoutStamp() == builtVersion_ ? widget.LayoutNode() : -1;
+  return Holds(widget) ? widget.LayoutNode() : -1;
+}
+
+bool WidgetLayoutOrder::Holds(const Widget& widget) const {
+  return builtVersion_ != 0 && widget.LayoutStamp() == builtVersion_;
+}
+
+void WidgetLayoutOrder::Refresh(const Widget& widget) {
+  if (!Holds(widget)) return;
+  Node& node = nodes_[static_cast<size_t>(widget.LayoutNode())];
+  node.stored = widget.StoredRect();
+  node.flags = widget.StoredFlags();
+}
+
+void WidgetLayoutOrder::RefreshRect(const Widget& widget) {
+  if (Holds(widget)) nodes_[static_cast<size_t>(widget.LayoutNode())].rect = widget.GetRect();
 }
 
 void WidgetLayoutOrder::RefreshListeners() {
@@ -34,7 +49,8 @@ void WidgetLayoutOrder::Rebuild(Widget* roots) {
     int32_t parent = -1;
     for (;;) {
       const auto index = static_cast<int32_t>(nodes_.size());
-      nodes_.push_back({at, parent, 0, at->TakesUpdateEvents()});
+      nodes_.push_back({at->StoredRect(), at->GetRect(), at->StoredFlags(), parent, 0,
+                        at->TakesUpdateEvents(), at->HasUpdateHook(), at});
       at->SetLayoutNode(builtVersion_, index);
       if (at->GetChildren() != nullptr) {
         parent = index;

@@ -378,5 +378,51 @@ TEST_F(LayoutPassTest, AHandlerDestroyingTheRestOfTheTreeEndsThePassSafely) {
   a_ = a1_ = a2_ = b_ = root_;
 }
 
+// A frame type of its own: its hook and its own handling count the passes.
+class HookedFrame : public FrameWidget {
+ public:
+  void OnUpdate() override {
+    ++hooks;
+    if (hookAction) hookAction();
+  }
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    if (event.widget == this) ++ownEvents;
+    return false;
+  }
+  int hooks = 0;
+  int ownEvents = 0;
+  std::function<void()> hookAction;
+};
+
+TEST_F(LayoutPassTest, AWidgetTypeOfItsOwnGetsItsHookAndItsEventInEveryPass) {
+  auto* const hooked = new HookedFrame();
+  hooked->SetRect({0, 0, 0.5f, 0.5f}, false);
+  b_->AddChild(hooked, false);
+  hooked->hooks = hooked->ownEvents = 0;
+  for (int pass = 0; pass < 3; ++pass) root_->Update();
+  EXPECT_EQ(hooked->hooks, 3);
+  EXPECT_EQ(hooked->ownEvents, 3);
+}
+
+TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
+  auto* const hooked = new HookedFrame();
+  hooked->SetRect({0, 0, 0.5f, 0.5f}, false);
+  a_->AddChild(hooked, false);  // after a2 in a's list
+  Widget* const last = Child(a_, "last", {0, 0, 1, 1});
+  last->SetSort(1, false);
+  root_->Update();
+  root_->Update();
+  // The hook moves a and lays it out at once, mid-pass: the pass goes on
+  // from the rectangle that leaves.
+  hooked->hookAction = [&] {
+    hooked->hookAction = nullptr;
+    a_->SetPos(0.5f, 0, true);
+  };
+  root_->Update();
+  ExpectRect(a_->GetRect(), {640, 0, 640, 360}, "a moved");
+  ExpectRect(last->GetRect(), {640, 0, 640, 360}, "last in a's new rectangle");
+  ExpectRect(a1_->GetRect(), {960, 0, 320, 180}, "a1 laid out again by a's own pass");
+}
+
 }  // namespace
 }  // namespace zrn

@@ -19,6 +19,12 @@ std::u16string Decode(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0 && wide.size() < kLocalizeMaxUnits) {
+    // Plain ASCII, most of every text, needs no decoding.
+    if (*bytes != 0 && *bytes < 0x80) {
+      wide.push_back(*bytes++);
+      --left;
+      continue;
+    }
     char16_t unit = 0;
     const uint32_t taken = DecodeUtf8Unit(bytes, left, unit);
     if (taken == 0 || unit == 0) break;
@@ -129,7 +135,10 @@ class Expansion {
         }
         at = end;
       } else {
-        out.push_back(text[at++]);
+        // The plain run up to the next character that may start something.
+        const size_t next = std::min(text.find_first_of(u"%#", at + 1), text.size());
+        Append(out, text.substr(at, next - at));
+        at = next;
       }
     }
   }

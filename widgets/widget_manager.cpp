@@ -127,7 +127,13 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
   auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
   SetWidgetManager(manager);
+  manager->LoadDefaultFace();
   return manager;
+}
+
+void IWidgetManager::LoadDefaultFace() {
+  const FontGeneratorRef face = GetFontGenerator(kDefaultFace);
+  if (!face->Fonts().empty() && face->Fonts().front()) defaultFont_ = face->Fonts().front();
 }
 
 void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {

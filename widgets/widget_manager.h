@@ -363,6 +363,10 @@ class IWidgetManager : public WidgetManager {
   void LoadStyles(const char* file) override;
   RenderFontRef LoadFont(const char* path, float scale) override;
   FontGeneratorRef GetFontGenerator(const char* name) override;
+  // The face the engine's manager takes its default font from, at its
+  // smallest size, when the module is made.
+  static constexpr const char* kDefaultFace = "ui/fonts/vorn";
+  void LoadDefaultFace();
   // The faces handed out, with their weights.
   const std::vector<std::pair<IFontGenerator*, float>>& FaceList() const { return faceList_; }
 

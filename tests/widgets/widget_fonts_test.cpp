@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_manager.h"
 #include "tests/widgets/widget_font_support.h"
 
 namespace zrn {
@@ -102,6 +103,33 @@ TEST_F(WidgetFontTest, AMissingAtlasIsNotRemembered) {
   ASSERT_TRUE(font);
   EXPECT_EQ(manager_.LoadFont(path.c_str(), 0.0f).Get(), font.Get()) << "cached once it loads";
   EXPECT_EQ(font->Name(), path + ".fnt");
+}
+
+TEST(DevicelessFontTest, WithoutAGraphicsDeviceTheAtlasGivesItsSizeAndNoTexture) {
+  // A server's resources: no device, so the texture layer keeps no atlas.
+  IResourceManager resources;
+  resources.MakeCurrent();
+  IWidgetManager manager(nullptr, 1280, 720);
+  const std::string path = WriteTestFont("deviceless", FixedFont(10, 20));
+  const RenderFontRef font = manager.LoadFont(path.c_str(), 0.0f);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->Atlas(), nullptr);
+  EXPECT_EQ(font->AtlasWidth(), 256);
+  EXPECT_EQ(font->AtlasHeight(), 256);
+  int32_t size[2] = {0, 0};
+  ASSERT_TRUE(font->GetTextSize(u"abc", -1, size, 0.0f));
+  EXPECT_EQ(size[0], 30) << "text is measured as with an atlas";
+  // An atlas that is missing or no image leaves no font, and is looked for again.
+  const std::string late = WriteTestFont("deviceless_late", FixedFont(10, 20), false);
+  WriteTestBytes(late + ".edds", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  EXPECT_FALSE(manager.LoadFont(late.c_str(), 0.0f));
+  std::remove((late + ".edds").c_str());
+  EXPECT_FALSE(manager.LoadFont(late.c_str(), 0.0f));
+  WriteTestBytes(late + ".edds", widget_font_writer::WriteAtlas(128, 64));
+  const RenderFontRef later = manager.LoadFont(late.c_str(), 0.0f);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->AtlasWidth(), 128);
+  EXPECT_EQ(later->AtlasHeight(), 64);
 }
 
 TEST_F(WidgetFontTest, AFaceWithoutALoadableSizeWarnsAndHoldsTheDefaultFont) {

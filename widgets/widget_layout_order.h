@@ -8,6 +8,7 @@
 // walk instead of paying a rebuild per child; and never while a pass walks
 // it, so a pass reads nodes that stay put.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
+#include "widgets/widgets_start_up.h"
 
 namespace zrn {
 
@@ -127,6 +128,7 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
   auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
   SetWidgetManager(manager);
+  manager->SetHardwareCursor(InstalledHardwareCursor());
   manager->LoadDefaultFace();
   return manager;
 }

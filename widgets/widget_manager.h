@@ -21,6 +21,7 @@
 #include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
+#include "widgets/widget_cursor.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_layout_order.h"
 #include "widgets/widget_render_interface.h"
@@ -180,7 +181,15 @@ class WidgetManager : public Module {
   void SetCapture(Widget* widget) { capture_.Reset(widget); }
   Widget* GetCapture() const { return capture_.Get(); }
   void SetCursorWidget(Widget* widget);
-  bool ShowCursor(bool show);
+  // The renderer's answer; 0 without a hardware cursor.
+  int32_t ShowCursor(bool show);
+  // The cursor widget, when an image widget, shows its image n - 1; the
+  // hardware cursor shows its image n.
+  int32_t SetCursorImageIndex(int32_t n);
+  // Makes the referenced image of an image set the hardware cursor; 0 when
+  // the reference does not resolve.
+  int32_t SetCursorImage(std::string_view reference);
+  void SetHardwareCursor(WidgetHardwareCursor* cursor);
   bool IsCursorShown() const { return cursorShown_; }
   Widget* GetWidgetUnderCursor() const { return hover_.Get(); }
   std::array<int32_t, 2> GetMousePos() const { return mousePos_; }
@@ -270,6 +279,7 @@ class WidgetManager : public Module {
                   int32_t lowest, int32_t highest);
   void AdvanceFades();
   IWidgetRenderInterface* renderInterface_ = nullptr;
+  WidgetHardwareCursor* hardwareCursor_ = nullptr;
   std::unique_ptr<WidgetQuadBatch> quadBatch_;
   bool clearBeforeDraw_ = false;
   int32_t drawnCount_ = 0;

@@ -4,8 +4,13 @@
 
 namespace zrn {
 
+class WidgetHardwareCursor;
+
 // The engine creates an IWidgetManager in its widget-manager slot over its
-// string table and publishes it for the script natives.
-void InstallWidgetManager();
+// string table and publishes it for the script natives; the managers it
+// makes drive the hardware cursor given (none: no cursor).
+void InstallWidgetManager(WidgetHardwareCursor* cursor = nullptr);
+// The cursor installed with the module.
+WidgetHardwareCursor* InstalledHardwareCursor();
 
 }  // namespace zrn

@@ -1529,8 +1529,9 @@ int main(int argc, char** argv) {
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
   // The widget toolkit's module with its classes for scripts; nothing is
-  // drawn. Its hardware cursor is the renderer's.
-  zrn::InstallWidgetManager(&ServerWidgetCursor());
+  // drawn: its render interface has the null back end. Its hardware cursor
+  // is the renderer's.
+  zrn::InstallWidgetManager(&ServerWidgetCursor(), &ServerWidgetRenderInterface());
   // The material system, made right after the resource manager, with the
   // material classes that exist; no renderer on the server.
   zrn::InstallMaterialSystem();

@@ -2,6 +2,7 @@
 
 #include "src/render/zrn_renderer.h"
 #include "widgets/widget_cursor.h"
+#include "widgets/widget_render_interface.h"
 
 namespace {
 
@@ -31,4 +32,10 @@ class RendererCursor final : public zrn::WidgetHardwareCursor {
 zrn::WidgetHardwareCursor& ServerWidgetCursor() {
   static RendererCursor cursor;
   return cursor;
+}
+
+zrn::IWidgetRenderInterface& ServerWidgetRenderInterface() {
+  static zrn::NullWidgetBackEnd backEnd;
+  static zrn::IWidgetRenderInterface renderInterface(backEnd);
+  return renderInterface;
 }

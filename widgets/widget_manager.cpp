@@ -129,6 +129,7 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
   SetWidgetManager(manager);
   manager->SetHardwareCursor(InstalledHardwareCursor());
+  manager->SetRenderInterface(InstalledRenderInterface());
   manager->LoadDefaultFace();
   return manager;
 }

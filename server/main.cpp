@@ -243,6 +243,7 @@
 #include "server/sound_links.h"
 #include "server/static_object_faces.h"
 #include "server/weapon_chamber_faces.h"
+#include "server/widget_links.h"
 #include "server/world_setup_links.h"
 #include "services/platform/offline_game_server_api.h"
 #include "services/platform/platform_server_session.h"
@@ -1531,8 +1532,9 @@ int main(int argc, char** argv) {
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
   // The widget toolkit's module with its classes for scripts; nothing is
-  // drawn.
-  zrn::InstallWidgetManager();
+  // drawn: its render interface has the null back end. Its hardware cursor
+  // is the renderer's.
+  zrn::InstallWidgetManager(&ServerWidgetCursor(), &ServerWidgetRenderInterface());
   // The material system, made right after the resource manager, with the
   // material classes that exist; no renderer on the server.
   zrn::InstallMaterialSystem();

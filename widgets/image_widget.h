@@ -25,6 +25,7 @@ class ImageWidget : public Widget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "ImageWidget"; }
   bool HearsUpdateEvents() const override { return !IsExactly<ImageWidget>(); }
+  bool HasUpdateHook() const override { return !IsExactly<ImageWidget>(); }
   const TypeInfo* GetClassType() const override;
   void LoadProperties(const BaseContainer& source) override;
   void Draw(void* context) override;

@@ -71,11 +71,15 @@ void MultilineTextWidget::ClearLines(int32_t first, int32_t count) {
 
 // ---- Layout -------------------------------------------------------------------
 
-float MultilineTextWidget::Width(size_t start, size_t count) const {
+float MultilineTextWidget::Width(size_t start, size_t count) {
   if (count == 0) return 0.0f;
-  int32_t size[2] = {0, 0};
-  renderFont_->GetTextSize(text_.c_str() + start, static_cast<int32_t>(count), size, 1.0f);
-  return static_cast<float>(size[0]);
+  // The wrap asks for ever longer runs from one start: each is measured on
+  // from the last instead of from the start again.
+  if (!run_ || runStart_ != start) {
+    run_.emplace(*renderFont_, text_.c_str() + start, text_.size() - start, 1.0f);
+    runStart_ = start;
+  }
+  return static_cast<float>(run_->Width(count));
 }
 
 void MultilineTextWidget::StoreLine(size_t index, size_t start, size_t count, bool hyphen) {
@@ -109,6 +113,7 @@ bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, 
 }
 
 int32_t MultilineTextWidget::Wrap(float available) {
+  run_.reset();
   const size_t length = text_.size();
   size_t lineStart = 0;
   size_t scan = 0;

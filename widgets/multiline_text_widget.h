@@ -8,6 +8,7 @@
 // character and "-" stops wrapping there and keeps the rest of the text cut
 // at its width as the last line.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,12 @@ class MultilineTextWidget : public TextWidget {
   // Splits the word [start, end) into hyphenated pieces from index on;
   // false when not even one character and "-" fit.
   bool Hyphenate(size_t& start, size_t end, float available, size_t& index);
-  float Width(size_t start, size_t count) const;
+  float Width(size_t start, size_t count);
 
   std::vector<std::u16string> lines_;
+  // The run Width measures, valid during one Wrap.
+  std::optional<TextRunWidth> run_;
+  size_t runStart_ = 0;
 };
 
 class MultilineTextWidgetClass : public WidgetClassT<MultilineTextWidgetClass, TextWidgetClass> {

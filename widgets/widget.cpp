@@ -38,10 +38,20 @@ void Widget::SetName(std::string_view name) {
 
 // ---- Flags ------------------------------------------------------------------
 
+void Widget::StoreFlags(uint32_t flags) {
+  flags_ = flags;
+  if (manager_ != nullptr) manager_->LayoutOrder().Refresh(*this);
+}
+
+void Widget::StoreRect(const WidgetRect& stored) {
+  stored_ = stored;
+  if (manager_ != nullptr) manager_->LayoutOrder().Refresh(*this);
+}
+
 uint32_t Widget::SetFlags(uint32_t bits, bool updateNow) {
   WidgetLock lock(manager_);
   const uint32_t previous = flags_;
-  flags_ |= bits;
+  StoreFlags(flags_ | bits);
   if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0 && updateNow) Update();
   return previous;
 }
@@ -49,7 +59,7 @@ uint32_t Widget::SetFlags(uint32_t bits, bool updateNow) {
 uint32_t Widget::ClearFlags(uint32_t bits) {
   WidgetLock lock(manager_);
   const uint32_t previous = flags_;
-  flags_ &= ~bits;
+  StoreFlags(flags_ & ~bits);
   if (((previous ^ flags_) & (EXACTPOS | EXACTSIZE)) != 0) Update();
   return previous;
 }
@@ -57,14 +67,14 @@ uint32_t Widget::ClearFlags(uint32_t bits) {
 bool Widget::Show(bool visible) {
   WidgetLock lock(manager_);
   const bool was = (flags_ & VISIBLE) != 0;
-  flags_ = visible ? (flags_ | VISIBLE) : (flags_ & ~VISIBLE);
+  StoreFlags(visible ? (flags_ | VISIBLE) : (flags_ & ~VISIBLE));
   return was;
 }
 
 bool Widget::Enable(bool enable) {
   WidgetLock lock(manager_);
   const bool was = (flags_ & DISABLED) == 0;
-  flags_ = enable ? (flags_ & ~DISABLED) : (flags_ | DISABLED);
+  StoreFlags(enable ? (flags_ & ~DISABLED) : (flags_ | DISABLED));
   return was;
 }
 
@@ -79,7 +89,7 @@ bool Widget::IsVisibleHierarchy() const {
 void Widget::StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow) {
   WidgetLock lock(manager_);
   const uint32_t fieldBits = mask >> shift;
-  flags_ = (flags_ & ~mask) | ((value & fieldBits) << shift);
+  StoreFlags((flags_ & ~mask) | ((value & fieldBits) << shift));
   if (updateNow) Update();
 }
 
@@ -112,6 +122,7 @@ void Widget::SetScript(Instance* companion) {
 void Widget::SetHandler(WidgetEventHandler* handler) {
   WidgetLock lock(manager_);
   handler_.Reset(handler);
+  if (manager_ != nullptr) manager_->NoteHandlerChange();
 }
 
 // ---- Tree -------------------------------------------------------------------
@@ -128,6 +139,7 @@ bool Widget::LinkChild(Widget* child) {
   child->nextSibling_ = *insertAt;
   *insertAt = child;
   child->parent_ = this;
+  if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
   return true;
 }
 
@@ -137,6 +149,7 @@ bool Widget::UnlinkChild(Widget* child) {
       *link = child->nextSibling_;
       child->nextSibling_ = nullptr;
       child->parent_ = nullptr;
+      if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
       return true;
     }
   }
@@ -257,6 +270,7 @@ void Widget::Destroy() {
   Widget* child = firstChild_;
   firstChild_ = nullptr;
   nextSibling_ = nullptr;
+  if (manager != nullptr) manager->LayoutOrder().NoteTreeChange();
   while (child != nullptr) {
     Widget* const next = child->nextSibling_;
     child->parent_ = nullptr;
@@ -271,15 +285,15 @@ void Widget::Destroy() {
 
 void Widget::SetPos(float x, float y, bool updateNow) {
   WidgetLock lock(manager_);
-  if (position_[0] == x && position_[1] == y) return;
-  position_ = {x, y};
+  if (stored_.x == x && stored_.y == y) return;
+  StoreRect({x, y, stored_.w, stored_.h});
   if (updateNow) Update();
 }
 
 void Widget::SetSize(float w, float h, bool updateNow) {
   WidgetLock lock(manager_);
-  if (size_[0] != w || size_[1] != h) {
-    size_ = {w, h};
+  if (stored_.w != w || stored_.h != h) {
+    StoreRect({stored_.x, stored_.y, w, h});
     if (updateNow) Update();
   }
   WidgetEventResize event(this, static_cast<int32_t>(screenRect_.w),
@@ -289,12 +303,10 @@ void Widget::SetSize(float w, float h, bool updateNow) {
 
 void Widget::SetRect(const WidgetRect& rect, bool updateNow) {
   WidgetLock lock(manager_);
-  if (position_[0] == rect.x && position_[1] == rect.y && size_[0] == rect.w &&
-      size_[1] == rect.h) {
+  if (stored_.x == rect.x && stored_.y == rect.y && stored_.w == rect.w && stored_.h == rect.h) {
     return;
   }
-  position_ = {rect.x, rect.y};
-  size_ = {rect.w, rect.h};
+  StoreRect(rect);
   if (updateNow) Update();
 }
 
@@ -327,7 +339,7 @@ void Widget::SetSort(int32_t key, bool updateNow) {
 
 void Widget::SetRotation(float x, float y, float z, bool updateNow) {
   WidgetLock lock(manager_);
-  flags_ |= TRANSFORMED;
+  StoreFlags(flags_ | TRANSFORMED);
   rotation_ = {x, y, z};
   if (updateNow) Update();
 }
@@ -339,7 +351,7 @@ void Widget::SetTransform(const Transform& matrix, bool updateNow) {
   const WidgetRect parent = ParentRect();
   if ((flags_ & HEXACTPOS) == 0) transform_[3] *= parent.w;
   if ((flags_ & VEXACTPOS) == 0) transform_[7] *= parent.h;
-  flags_ |= TRANSFORMED;
+  StoreFlags(flags_ | TRANSFORMED);
   if (updateNow) Update();
 }
 
@@ -442,7 +454,7 @@ void Widget::LoadProperties(const BaseContainer& source) {
   pivot_ = source.GetVector2(attr::kPivot, {0.5f, 0.5f});
   if (source.HasProperty(attr::kRotation)) {
     rotation_ = source.GetVector3(attr::kRotation);
-    flags_ |= TRANSFORMED;
+    StoreFlags(flags_ | TRANSFORMED);
   }
   if (manager_ != nullptr && source.HasProperty(attr::kScriptClass)) {
     SetScript(manager_->CreateScriptCompanion(source.GetString(attr::kScriptClass)));

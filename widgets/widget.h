@@ -18,6 +18,7 @@
 #include "src/script/vm/script_types.h"
 #include "widgets/widget_events.h"
 #include "widgets/widget_flags.h"
+#include "widgets/widget_rect.h"
 #include "widgets/widget_ref.h"
 
 namespace zrn {
@@ -25,17 +26,11 @@ namespace zrn {
 class BaseContainer;
 class WidgetClass;
 class Widget;
+class WidgetLayoutOrder;
 class WidgetManager;
 
 using WidgetRef = WeakRef<Widget, ManagedInstance>;
 using WidgetHandlerRef = WeakRef<WidgetEventHandler, WidgetEventHandler>;
-
-struct WidgetRect {
-  float x = 0.0f;
-  float y = 0.0f;
-  float w = 0.0f;
-  float h = 0.0f;
-};
 
 class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandler {
  public:
@@ -77,6 +72,8 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // only (IsExactly), since a class derived from it may override them;
   // the layout pass then offers the event to the widget's user handler alone.
   virtual bool HearsUpdateEvents() const { return !IsExactly<Widget>(); }
+  // Whether OnUpdate may do anything, answered the same way.
+  virtual bool HasUpdateHook() const { return !IsExactly<Widget>(); }
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -139,8 +136,8 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   void Destroy();
 
   // ---- Placement ------------------------------------------------------------
-  std::array<float, 2> GetPos() const { return position_; }
-  std::array<float, 2> GetSize() const { return size_; }
+  std::array<float, 2> GetPos() const { return {stored_.x, stored_.y}; }
+  std::array<float, 2> GetSize() const { return {stored_.w, stored_.h}; }
   std::array<float, 2> GetScreenPos() const { return {screenRect_.x, screenRect_.y}; }
   std::array<float, 2> GetScreenSize() const { return {screenRect_.w, screenRect_.h}; }
   void SetPos(float x, float y, bool updateNow = true);
@@ -180,6 +177,19 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   Widget*& SiblingLink() { return nextSibling_; }
   // Clears every weak reference to the widget while it waits to be freed.
   void DropReferences();
+  // The widget's node in its manager's layout order, valid while the stamp
+  // is the order's build.
+  uint32_t LayoutStamp() const { return layoutStamp_; }
+  int32_t LayoutNode() const { return layoutNode_; }
+  void SetLayoutNode(uint32_t stamp, int32_t node) {
+    layoutStamp_ = stamp;
+    layoutNode_ = node;
+  }
+  // Holds a user handler or can react to the update event itself.
+  bool TakesUpdateEvents() const;
+  // What the layout pass reads as the widget stores it.
+  uint32_t StoredFlags() const { return flags_; }
+  const WidgetRect& StoredRect() const { return stored_; }
 
  protected:
   // True for a widget of exactly class Own, not of a class derived from it.
@@ -191,7 +201,15 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
  private:
   WidgetRect ParentRect() const;
   void UpdateTransform();
-  void UpdateRecursive();
+  // Lays the subtree out inside parent (the parent's own rectangle, read as
+  // it stands). heard: whether a widget above may take the update event,
+  // as it stood when the handler epoch was `epoch`.
+  void UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch);
+  // The same walk over the manager's layout order from this widget's node.
+  void UpdateInOrder(WidgetLayoutOrder& order, int32_t first, const WidgetRect& parent, bool heard,
+                     uint32_t epoch);
+  // The widget's own update event and hook, after its subtree's.
+  void FinishUpdate(bool heard, uint32_t epoch);
   // The user handler, the widget, then up the parents; the caller holds the
   // lock inside a dispatch.
   bool BubbleEvent(const WidgetEvent& event);
@@ -208,6 +226,10 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   bool LinkChild(Widget* child);
   bool UnlinkChild(Widget* child);
   void StoreAlign(uint32_t mask, uint32_t shift, uint32_t value, bool updateNow);
+  // Every write of the flag word and the stored rectangle: the layout order
+  // keeps copies of both.
+  void StoreFlags(uint32_t flags);
+  void StoreRect(const WidgetRect& stored);
   void Free(WidgetManager* manager);
 
   // What every layout pass reads of every widget comes first, together.
@@ -216,10 +238,11 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   Widget* firstChild_ = nullptr;
   Widget* nextSibling_ = nullptr;
   WidgetRect screenRect_;
-  std::array<float, 2> position_{0.0f, 0.0f};
-  std::array<float, 2> size_{0.0f, 0.0f};
+  WidgetRect stored_;  // the position and size as set, before layout
   uint32_t flags_ = 0;
   bool queuedForDelete_ = false;
+  uint32_t layoutStamp_ = 0;
+  int32_t layoutNode_ = -1;
   mutable bool hearsUpdates_ = true;
   mutable const std::type_info* hearsUpdatesType_ = nullptr;
   WidgetHandlerRef handler_;

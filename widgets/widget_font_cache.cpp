@@ -1,12 +1,19 @@
 // The widget manager's fonts: sized fonts by file, faces by name, and the
 // default font text widgets start from.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/zrn/input_stream.h"
+#include "resources/images/image_data.h"
+#include "resources/images/image_loader.h"
 #include "resources/resource_manager.h"
+#include "resources/textures/texture_device.h"
 #include "resources/textures/texture_flags.h"
 #include "src/system/engine_log.h"
+#include "src/system/file_system.h"
+#include "src/system/streams.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_xml.h"
@@ -46,6 +53,37 @@ bool ReadFontBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// The atlas's size from its file's header, as the image loader reads it and
+// within the sizes the texture layer takes; false when the file does not
+// open or is no image of such a size.
+bool ReadAtlasSize(IResourceManager& resources, const std::string& path, uint32_t& width,
+                   uint32_t& height) {
+  ImageInfo info;
+  int32_t read = kImageDamaged;
+  // Through the engine's file system, as the font file; from the disk where
+  // none runs (tools and tests), the file whole within the font files' bound.
+  if (FileOpener* const files = GetFileSystem()) {
+    VFile* const file = files->OpenFile(path.c_str(), kFileOpenRead);
+    if (file == nullptr) return false;
+    CFileInputStream stream = CFileInputStream::CFileInputStreamFromFile(file, false);
+    read = resources.GetImageLoader().GetImageInfo(stream, info);
+  } else {
+    std::string bytes;
+    bool missing = false;
+    if (!ReadFontSource(path, kFontMaxFileBytes, bytes, missing)) return false;
+    CBufferInputStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    read = resources.GetImageLoader().GetImageInfo(stream, info);
+  }
+  if (read != kImageOk ||
+      !ImageWithinLimits(info.width, info.height, std::max<uint32_t>(info.depth, 1),
+                         std::max<uint32_t>(info.mipCount, 1), info.format, 0)) {
+    return false;
+  }
+  width = info.width;
+  height = info.height;
+  return true;
+}
+
 }  // namespace
 
 void WidgetManager::SetDefaultFont(const char* name) {
@@ -72,18 +110,27 @@ RenderFontRef IWidgetManager::LoadFont(const char* path, float scale) {
   }
   const std::string atlasPath = WithExtension(path, "edds");
   TextureRef atlas;
+  uint32_t width = 0;
+  uint32_t height = 0;
   if (textureLoader_ != nullptr) {
     atlas = textureLoader_(atlasPath.c_str(), kFontTextureFlags);
   } else if (IResourceManager* const resources = CurrentResourceManager()) {
-    atlas = resources->GetTexture(atlasPath.c_str(), kFontTextureFlags, 0);
+    if (resources->Textures().Renderer().HasDevice()) {
+      atlas = resources->GetTexture(atlasPath.c_str(), kFontTextureFlags, 0);
+    } else if (!ReadAtlasSize(*resources, atlasPath, width, height)) {
+      // Without a graphics device (the server) the texture layer keeps no
+      // atlas contents, and text is measured and laid out but never drawn:
+      // the font takes the atlas's size from its file and holds no texture.
+      return {};
+    }
   }
-  // The atlas side is kept in 16 bits.
-  if (!atlas || atlas->Width() == 0 || atlas->Height() == 0 || atlas->Width() > 0xFFFF ||
-      atlas->Height() > 0xFFFF) {
-    return {};
+  if (atlas) {
+    width = atlas->Width();
+    height = atlas->Height();
   }
-  const uint32_t width = atlas->Width();
-  const uint32_t height = atlas->Height();
+  // The atlas side is kept in 16 bits. A missing atlas is not remembered:
+  // the next load looks again.
+  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return {};
   auto* const font = new IRenderFont(key, this, std::move(atlas), width, height, data, scale);
   RenderFontRef made = RenderFontRef::Adopt(font);
   fonts_.emplace(key, made);

@@ -286,17 +286,11 @@ bool IRenderFont::BatchOpen() {
   return Batch().glyphs >= 0;
 }
 
-float IRenderFont::GetKerning(uint32_t first, uint32_t second) const {
+float IRenderFont::FindKerning(uint32_t first, uint32_t second) const {
   const uint32_t key = (first & 0xFFFFu) << 16 | (second & 0xFFFFu);
   const auto at = std::lower_bound(kerning_.begin(), kerning_.end(), key,
                                    [](const auto& pair, uint32_t k) { return pair.first < k; });
   return at != kerning_.end() && at->first == key ? at->second : 0.0f;
-}
-
-const IRenderFont::Glyph* IRenderFont::FindGlyph(uint32_t code) const {
-  uint16_t index = GlyphIndex(code);
-  if (index == kFontNoGlyph) index = GlyphIndex(32);
-  return index < glyphs_.size() ? &glyphs_[index] : nullptr;
 }
 
 bool IRenderFont::BeginText(int32_t /*context*/, uint32_t flags, const WidgetRect* clip,
@@ -457,6 +451,80 @@ bool IRenderFont::GetTextSize(const char16_t* text, int32_t max, int32_t* out, f
 
 bool IRenderFont::GetTextSize8(const char* text, int32_t max, int32_t* out, float scale) const {
   return Measure(reinterpret_cast<const unsigned char*>(text), max, out, scale);
+}
+
+// ---- Growing runs ---------------------------------------------------------------
+
+TextRunWidth::TextRunWidth(const IRenderFont& font, const char16_t* text, size_t length,
+                           float scale)
+    : font_(&font), text_(text), length_(length), scale_(scale != 0.0f ? scale : font.Scale()) {}
+
+// The steps of Measure over characters [from, to) of a range of count
+// characters, in its order of operations, so that a run's width is the very
+// float Measure arrives at. The pen stays in registers for the whole loop.
+void TextRunWidth::Advance(Pen& state, size_t from, size_t to, size_t count) const {
+  if (state.ended) return;
+  const IRenderFont& font = *font_;
+  // The font's tables in locals: FindGlyph's steps without reloading them.
+  const std::span<const IRenderFont::Glyph> glyphs = font.Glyphs();
+  const std::span<const uint16_t> codes = font.CodeMap();
+  const auto glyphOf = [&](uint32_t code) -> const IRenderFont::Glyph* {
+    uint16_t index = code < codes.size() ? codes[code] : kFontNoGlyph;
+    if (index == kFontNoGlyph) index = 32 < codes.size() ? codes[32] : kFontNoGlyph;
+    return index < glyphs.size() ? &glyphs[index] : nullptr;
+  };
+  const bool kerned = font.HasKerning();
+  const char16_t* const text = text_;
+  const float s = scale_;
+  float pen = state.pen;
+  float width = state.width;
+  for (size_t at = from; at < to; ++at) {
+    const uint32_t c = text[at];
+    if (c == 0) {
+      state.ended = true;
+      break;
+    }
+    if (c == 10) {
+      pen = 0.0f;
+      continue;
+    }
+    if (c < 32) continue;
+    const IRenderFont::Glyph* const glyph = glyphOf(c);
+    if (glyph == nullptr) continue;
+    const size_t left = count - at;
+    const uint32_t next = at + 1 < length_ ? static_cast<uint32_t>(text[at + 1]) : 0u;
+    float k = kerned && left >= 3 ? font.GetKerning(c, next) * s : 0.0f;
+    const float w = s * glyph->advance;
+    k += s * glyph->extra;
+    if (at > 0) {
+      // Adding a zero bearing changes nothing but the time the sum waits.
+      if (glyph->bearing != 0.0f) pen += s * glyph->bearing;
+    } else if (left != 1) {
+      const IRenderFont::Glyph* const following = next != 0 ? glyphOf(next) : nullptr;
+      const float reach = pen + w + k + (following != nullptr ? following->bearing : 0.0f);
+      if (reach < 0.0f) pen -= reach;
+    }
+    pen += w + k;
+    if (width < pen) width = pen;  // std::max, written so the pen stays in its own register
+  }
+  state.pen = pen;
+  state.width = width;
+}
+
+int32_t TextRunWidth::Width(size_t count) {
+  count = std::min(count, length_);
+  const size_t settled = count > 2 ? count - 2 : 0;
+  if (settled < keptCount_) {
+    kept_ = {};
+    keptCount_ = 0;
+  }
+  // The characters with at least three left keep their steps as the run
+  // grows: measured as in a range that never ends.
+  Advance(kept_, keptCount_, settled, SIZE_MAX);
+  keptCount_ = std::max(keptCount_, settled);
+  Pen tail = kept_;
+  Advance(tail, settled, count, count);
+  return ClampToInt(tail.width);
 }
 
 // ---- The font face ----------------------------------------------------------------

@@ -120,9 +120,16 @@ class IRenderFont final : public RenderFont {
   bool GetTextSize8(const char* text, int32_t max, int32_t* out, float scale) const override;
   bool GetTextSize(const char16_t* text, int32_t max, int32_t* out, float scale) const override;
 
-  float GetKerning(uint32_t first, uint32_t second) const;
+  // Inline: text measuring asks for both at every character.
+  float GetKerning(uint32_t first, uint32_t second) const {
+    return kerning_.empty() ? 0.0f : FindKerning(first, second);
+  }
   // The glyph of the code, else of the space; null when neither has one.
-  const Glyph* FindGlyph(uint32_t code) const;
+  const Glyph* FindGlyph(uint32_t code) const {
+    uint16_t index = GlyphIndex(code);
+    if (index == kFontNoGlyph) index = GlyphIndex(32);
+    return index < glyphs_.size() ? &glyphs_[index] : nullptr;
+  }
   int32_t LineHeight() const { return lineHeight_; }
   float LineHeightF() const { return lineHeightF_; }
   int32_t VerticalOffset() const { return verticalOffset_; }
@@ -132,6 +139,9 @@ class IRenderFont final : public RenderFont {
   uint16_t AtlasWidth() const { return atlasWidth_; }
   uint16_t AtlasHeight() const { return atlasHeight_; }
   size_t GlyphCount() const { return glyphs_.size(); }
+  std::span<const Glyph> Glyphs() const { return glyphs_; }
+  std::span<const uint16_t> CodeMap() const { return codeMap_; }
+  bool HasKerning() const { return !kerning_.empty(); }
   uint16_t GlyphIndex(uint32_t code) const {
     return code < codeMap_.size() ? codeMap_[code] : kFontNoGlyph;
   }
@@ -141,6 +151,7 @@ class IRenderFont final : public RenderFont {
   static bool BatchOpen();
 
  private:
+  float FindKerning(uint32_t first, uint32_t second) const;
   template <typename Char>
   bool Render(float x, float y, const Char* text, int32_t count, uint32_t color, float sx,
               float sy);
@@ -162,6 +173,35 @@ class IRenderFont final : public RenderFont {
 };
 
 using RenderFontRef = CountedRef<IRenderFont>;
+
+// The width GetTextSize gives the first n characters of a text, for a run
+// that grows from one start: each call measures only the characters added
+// since the last. A character's spacing depends on how many follow it in
+// the measured range (the last two take no kerning, a lone first character
+// no overhang correction), so the run keeps the pen up to two characters
+// short of the end and finishes those two afresh on every call.
+class TextRunWidth {
+ public:
+  TextRunWidth(const IRenderFont& font, const char16_t* text, size_t length, float scale);
+  // A count smaller than the run already measured starts it over.
+  int32_t Width(size_t count);
+
+ private:
+  struct Pen {
+    float pen = 0.0f;
+    float width = 0.0f;
+    bool ended = false;  // a terminating zero was reached
+  };
+  // Steps the pen over characters [from, to) of a range of count characters.
+  void Advance(Pen& pen, size_t from, size_t to, size_t count) const;
+
+  const IRenderFont* font_;
+  const char16_t* text_;
+  size_t length_;
+  float scale_;
+  Pen kept_;
+  size_t keptCount_ = 0;  // characters the kept pen has passed
+};
 
 class FontGenerator : public Item {
  public:

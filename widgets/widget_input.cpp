@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "widgets/image_widget.h"
 #include "widgets/widget_manager.h"
 
 namespace zrn {
@@ -105,6 +106,7 @@ void WidgetManager::OnMouseInput(int32_t x, int32_t y, const std::array<int32_t,
     const WidgetRect origin = parent != nullptr ? parent->GetRect() : WidgetRect{};
     dragged->SetPos(fx - origin.x, fy - origin.y, true);
   }
+  if (hardwareCursor_ != nullptr) hardwareCursor_->SetPosition(x, y);
   const bool moved = mousePos_[0] != x || mousePos_[1] != y;
   mousePos_ = {x, y};
 
@@ -289,7 +291,7 @@ void WidgetManager::ResetButtons() {
   for (ButtonState& button : buttons_) button = ButtonState{};
 }
 
-bool WidgetManager::ShowCursor(bool show) {
+int32_t WidgetManager::ShowCursor(bool show) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (Widget* cursor = cursorWidget_.Get()) {
     if (show) {
@@ -303,8 +305,36 @@ bool WidgetManager::ShowCursor(bool show) {
     ResetButtons();
   }
   cursorShown_ = show;
-  // No renderer draws a hardware cursor here: nothing answers it.
-  return false;
+  return hardwareCursor_ != nullptr ? hardwareCursor_->Show(show) : 0;
+}
+
+int32_t WidgetManager::SetCursorImageIndex(int32_t n) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (Widget* const cursor = cursorWidget_.Get();
+      cursor != nullptr && cursor->IsKindOf(&ImageWidget::kTypeInfo)) {
+    static_cast<ImageWidget*>(cursor)->SetImage(n - 1);
+  }
+  return hardwareCursor_ != nullptr ? hardwareCursor_->SelectImage(n) : 0;
+}
+
+int32_t WidgetManager::SetCursorImage(std::string_view reference) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  ImageSet* set = nullptr;
+  const ImageRecord* const image = ParseImageReference(reference, &set);
+  if (image == nullptr || set == nullptr || set->GetTexture() == nullptr) return 0;
+  if (hardwareCursor_ == nullptr) return 0;
+  const auto width = static_cast<float>(set->TextureWidth());
+  const auto height = static_cast<float>(set->TextureHeight());
+  const auto pixel = [](float value) { return static_cast<int32_t>(std::floor(value)); };
+  return hardwareCursor_->MakeImage(
+      *set->GetTexture(), pixel(width * image->uLeft), pixel(height * image->vTop),
+      pixel(width * image->uRight + 1.0f), pixel(height * image->vBottom + 1.0f),
+      static_cast<int32_t>(image->xOffset), static_cast<int32_t>(image->yOffset));
+}
+
+void WidgetManager::SetHardwareCursor(WidgetHardwareCursor* cursor) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  hardwareCursor_ = cursor;
 }
 
 }  // namespace zrn

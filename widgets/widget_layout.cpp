@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/math/matrix3.h"
 #include "widgets/widget_manager.h"
@@ -26,7 +27,9 @@ uint32_t VAlignOf(uint32_t flags) {
 }
 
 // The edge of a widget of extent `size` placed at `at` inside [origin, origin + whole).
-float Align(uint32_t code, float at, float size, float origin, float whole) {
+// Inlined by force, as LayOutRect: the layout pass runs them for every widget.
+[[gnu::always_inline]] inline float Align(uint32_t code, float at, float size, float origin,
+                                          float whole) {
   switch (code) {
     case 1:
       return origin + at - size;
@@ -83,6 +86,51 @@ void ApplyAspect(uint32_t mode, float storedW, float storedH, const WidgetRect& 
   }
 }
 
+// The pixel rectangle of a widget with these flags: scaled by the parent
+// per axis, shaped by the aspect mode, aligned, then kept in the safe zone.
+// Written field by field into out: a rectangle returned whole is stored in
+// one piece and read back in two, which stalls the pass on every widget.
+[[gnu::always_inline]] inline void LayOutRect(uint32_t flags, const WidgetRect& stored,
+                                              const WidgetRect& parent,
+                                              const WidgetManager* manager, WidgetRect& out) {
+  float x = stored.x;
+  float y = stored.y;
+  float w = stored.w;
+  float h = stored.h;
+  if ((flags & HEXACTSIZE) == 0) w *= parent.w;
+  if ((flags & VEXACTSIZE) == 0) h *= parent.h;
+  const uint32_t aspect = (flags & kAspectMask) >> kAspectShift;
+  if ((flags & EXACTSIZE) == 0 && aspect != kAspectNone) {
+    // Copies, so w and h stay in registers on the common path.
+    float aspectW = w;
+    float aspectH = h;
+    ApplyAspect(aspect, stored.w, stored.h, parent, aspectW, aspectH);
+    w = aspectW;
+    h = aspectH;
+  }
+  if ((flags & HEXACTPOS) == 0) x *= parent.w;
+  if ((flags & VEXACTPOS) == 0) y *= parent.h;
+  x = Align(HAlignOf(flags), x, w, parent.x, parent.w);
+  y = Align(VAlignOf(flags), y, h, parent.y, parent.h);
+  if ((flags & KEEPSAFEZONE) != 0 && manager != nullptr && manager->IsSafeZoneOn()) {
+    const auto zone = manager->GetSafeZoneSize();
+    const auto width = static_cast<float>(zone[0]);
+    const auto height = static_cast<float>(zone[1]);
+    x = std::max(x, 0.05f * width);
+    y = std::max(y, 0.05f * height);
+    if (x + w > 0.95f * width) x = 0.95f * width - w;
+    if (y + h > 0.95f * height) y = 0.95f * height - h;
+  }
+  out.x = x;
+  out.y = y;
+  out.w = w;
+  out.h = h;
+}
+
+// The flags that make LayOutRect do more than scale by the parent.
+constexpr uint32_t kShapedLayout =
+    EXACTPOS | EXACTSIZE | kHAlignMask | kVAlignMask | kAspectMask | KEEPSAFEZONE | TRANSFORMED;
+
 }  // namespace
 
 WidgetRect Widget::ParentRect() const {
@@ -108,29 +156,9 @@ void Widget::ToRelative(float* x, float* y) const {
 }
 
 WidgetRect Widget::ComputeRect(const WidgetRect& stored, const WidgetRect& parent) const {
-  float x = stored.x;
-  float y = stored.y;
-  float w = stored.w;
-  float h = stored.h;
-  if ((flags_ & HEXACTSIZE) == 0) w *= parent.w;
-  if ((flags_ & VEXACTSIZE) == 0) h *= parent.h;
-  if ((flags_ & EXACTSIZE) == 0) {
-    ApplyAspect((flags_ & kAspectMask) >> kAspectShift, stored.w, stored.h, parent, w, h);
-  }
-  if ((flags_ & HEXACTPOS) == 0) x *= parent.w;
-  if ((flags_ & VEXACTPOS) == 0) y *= parent.h;
-  x = Align(HAlignOf(flags_), x, w, parent.x, parent.w);
-  y = Align(VAlignOf(flags_), y, h, parent.y, parent.h);
-  if ((flags_ & KEEPSAFEZONE) != 0 && manager_ != nullptr && manager_->IsSafeZoneOn()) {
-    const auto zone = manager_->GetSafeZoneSize();
-    const auto width = static_cast<float>(zone[0]);
-    const auto height = static_cast<float>(zone[1]);
-    x = std::max(x, 0.05f * width);
-    y = std::max(y, 0.05f * height);
-    if (x + w > 0.95f * width) x = 0.95f * width - w;
-    if (y + h > 0.95f * height) y = 0.95f * height - h;
-  }
-  return {x, y, w, h};
+  WidgetRect rect;
+  LayOutRect(flags_, stored, parent, manager_, rect);
+  return rect;
 }
 
 // The rotation about the pivot point, translation in the last column.
@@ -161,23 +189,131 @@ void Widget::Update() {
   // destroys a widget of the subtree frees it when the walk is over.
   WidgetManager* const manager = manager_;
   WidgetLock lock(manager);
-  if (manager != nullptr) manager->BeginDispatch();
-  UpdateRecursive();
-  if (manager != nullptr) manager->EndDispatch();
+  if (manager == nullptr) {
+    UpdateRecursive(ParentRect(), false, 0);
+    return;
+  }
+  manager->BeginDispatch();
+  bool heard = false;
+  for (const Widget* above = parent_; above != nullptr && !heard; above = above->parent_) {
+    heard = above->TakesUpdateEvents();
+  }
+  const uint32_t epoch = manager->HandlerEpoch();
+  WidgetLayoutOrder& order = manager->LayoutOrder();
+  const int32_t node = order.NodeOf(*this, manager->GetRoots(), epoch);
+  if (node >= 0) {
+    UpdateInOrder(order, node, ParentRect(), heard, epoch);
+  } else {
+    UpdateRecursive(ParentRect(), heard, epoch);
+  }
+  manager->EndDispatch();
 }
 
-void Widget::UpdateRecursive() {
-  screenRect_ = ComputeRect({position_[0], position_[1], size_[0], size_[1]}, ParentRect());
-  UpdateTransform();
+bool Widget::TakesUpdateEvents() const {
+  return handler_.Get() != nullptr || ReactsToUpdateEvents();
+}
+
+void Widget::UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch) {
+  LayOutRect(flags_, stored_, parent, manager_, screenRect_);
+  if (manager_ != nullptr) manager_->LayoutOrder().RefreshRect(*this);
+  if ((flags_ & TRANSFORMED) != 0) UpdateTransform();
+  heard = heard || TakesUpdateEvents();
   for (Widget* child = firstChild_; child != nullptr;) {
     Widget* const next = child->nextSibling_;
-    child->UpdateRecursive();
+    // The rectangle as it stands: a handler may lay this widget out again.
+    child->UpdateRecursive(screenRect_, heard, epoch);
     // A sibling a handler took away or destroyed ends the walk of this list.
     child = next != nullptr && next->parent_ == this ? next : nullptr;
   }
-  // Update holds the lock and a dispatch for the whole walk.
-  if (manager_ != nullptr) BubbleUpdateEvent();
+  FinishUpdate(heard, epoch);
+}
+
+void Widget::FinishUpdate(bool heard, uint32_t epoch) {
+  // Update holds the lock and a dispatch for the whole walk. With no
+  // listener on the chain, and no handler set since that was seen, the
+  // event would reach nobody.
+  if (manager_ != nullptr && (heard || manager_->HandlerEpoch() != epoch)) BubbleUpdateEvent();
   OnUpdate();
+}
+
+// The linked walk's steps in the same order (each widget's rectangle before
+// its subtree, its event after it), with the open parents on a stack. Once
+// a handler changes the trees' links the rest is the linked walk's again,
+// going on from the sibling each open parent would have taken next.
+void Widget::UpdateInOrder(WidgetLayoutOrder& order, int32_t first, const WidgetRect& parent,
+                           bool heard, uint32_t epoch) {
+  struct Open {
+    int32_t node;
+    bool heard;
+    bool hooked;
+  };
+  WidgetManager* const manager = manager_;
+  const uint32_t version = order.TreeVersion();
+  // FinishUpdate without the calls that cannot do anything. Handlers and
+  // hooks alone change the trees or set handlers: until one has run there
+  // is nothing to look for.
+  bool ran = false;
+  const auto finish = [manager, epoch, &ran](Widget& widget, bool heard, bool hooked) {
+    if (heard || (ran && manager->HandlerEpoch() != epoch)) {
+      ran = true;
+      widget.BubbleUpdateEvent();
+    }
+    if (hooked) {
+      ran = true;
+      widget.OnUpdate();
+    }
+  };
+  const auto unchanged = [&] { return !ran || order.TreeVersion() == version; };
+  std::vector<Open> open;
+  // No rebuild runs while a pass walks the order: the nodes stay put.
+  WidgetLayoutOrder::Node* const nodes = order.Nodes();
+  const int32_t end = nodes[first].end;
+  order.BeginPass();
+  for (int32_t at = first; at < end; ++at) {
+    WidgetLayoutOrder::Node& node = nodes[at];
+    Widget& widget = *node.widget;
+    const WidgetRect& within = at == first ? parent : nodes[node.parent].rect;
+    if ((node.flags & kShapedLayout) == 0) {
+      // The common widget: fractions of its parent from the top left.
+      node.rect = {within.x + node.stored.x * within.w, within.y + node.stored.y * within.h,
+                   node.stored.w * within.w, node.stored.h * within.h};
+      widget.screenRect_ = node.rect;
+    } else {
+      LayOutRect(node.flags, node.stored, within, manager, node.rect);
+      widget.screenRect_ = node.rect;
+      if ((node.flags & TRANSFORMED) != 0) widget.UpdateTransform();
+    }
+    const bool widgetHeard = (open.empty() ? heard : open.back().heard) || node.listens;
+    if (node.end > at + 1) {
+      open.push_back({at, widgetHeard, node.hooked});
+      continue;
+    }
+    // A leaf: its event, then those of the parents whose subtrees end here.
+    int32_t done = at;
+    finish(widget, widgetHeard, node.hooked);
+    while (unchanged() && !open.empty() && nodes[open.back().node].end == at + 1) {
+      done = open.back().node;
+      finish(*nodes[done].widget, open.back().heard, open.back().hooked);
+      open.pop_back();
+    }
+    if (unchanged()) continue;
+    // The links changed: every open parent walks the rest of its children.
+    for (; !open.empty(); open.pop_back()) {
+      Widget* const owner = nodes[open.back().node].widget;
+      const int32_t after = nodes[done].end;
+      Widget* const next = after < nodes[open.back().node].end ? nodes[after].widget : nullptr;
+      for (Widget* child = next != nullptr && next->parent_ == owner ? next : nullptr;
+           child != nullptr;) {
+        Widget* const following = child->nextSibling_;
+        child->UpdateRecursive(owner->screenRect_, open.back().heard, epoch);
+        child = following != nullptr && following->parent_ == owner ? following : nullptr;
+      }
+      owner->FinishUpdate(open.back().heard, epoch);
+      done = open.back().node;
+    }
+    break;
+  }
+  order.EndPass();
 }
 
 WidgetRect Widget::ScreenToLocal(const WidgetRect& screen) const {

@@ -13,19 +13,27 @@
 namespace zrn {
 namespace {
 
+// A unit never takes less than a byte: the bytes' count bounds the units.
 std::u16string Decode(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+  std::u16string wide(std::min(text.size(), kLocalizeMaxUnits), u'\0');
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
-  while (left > 0 && wide.size() < kLocalizeMaxUnits) {
+  size_t units = 0;
+  while (left > 0 && units < wide.size()) {
+    // Plain ASCII, most of every text, needs no decoding.
+    if (*bytes != 0 && *bytes < 0x80) {
+      wide[units++] = *bytes++;
+      --left;
+      continue;
+    }
     char16_t unit = 0;
     const uint32_t taken = DecodeUtf8Unit(bytes, left, unit);
     if (taken == 0 || unit == 0) break;
-    wide.push_back(unit);
+    wide[units++] = unit;
     bytes += taken;
     left -= taken;
   }
+  wide.resize(units);
   return wide;
 }
 
@@ -129,7 +137,11 @@ class Expansion {
         }
         at = end;
       } else {
-        out.push_back(text[at++]);
+        // The plain run up to the next character that may start something.
+        size_t next = at + 1;
+        while (next < text.size() && text[next] != '%' && text[next] != '#') ++next;
+        Append(out, text.substr(at, next - at));
+        at = next;
       }
     }
   }

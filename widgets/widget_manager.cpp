@@ -14,6 +14,7 @@
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
+#include "widgets/widgets_start_up.h"
 
 namespace zrn {
 
@@ -43,6 +44,7 @@ void WidgetManager::AttachWidget(Widget& widget) {
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) return;
   widgets_.insert(at, &widget);
+  layoutOrder_.NoteTreeChange();
   widget.AttachTo(this);
   widget.OnAttach();
 }
@@ -51,6 +53,7 @@ void WidgetManager::DetachWidget(Widget& widget) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) widgets_.erase(at);
+  layoutOrder_.NoteTreeChange();
   widget.OnDetach();
   widget.AttachTo(nullptr);
 }
@@ -125,7 +128,15 @@ Module* IWidgetManager::CreateModule(Engine& engine) {
   Item* const strings = winEngine != nullptr ? winEngine->WidgetStringTable() : nullptr;
   auto* const manager = new IWidgetManager(static_cast<StringTable*>(strings), 1280, 720);
   SetWidgetManager(manager);
+  manager->SetHardwareCursor(InstalledHardwareCursor());
+  manager->SetRenderInterface(InstalledRenderInterface());
+  manager->LoadDefaultFace();
   return manager;
+}
+
+void IWidgetManager::LoadDefaultFace() {
+  const FontGeneratorRef face = GetFontGenerator(kDefaultFace);
+  if (!face->Fonts().empty() && face->Fonts().front()) defaultFont_ = face->Fonts().front();
 }
 
 void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/) {
@@ -270,6 +281,7 @@ void IWidgetManager::AddRoot(Widget* widget) {
   widget->SiblingLink() = *insertAt;
   *insertAt = widget;
   widget->SetParentLink(nullptr);
+  layoutOrder_.NoteTreeChange();
   widget->Update();
 }
 
@@ -280,6 +292,7 @@ bool IWidgetManager::RemoveRoot(Widget* widget) {
       *link = widget->GetSibling();
       widget->SiblingLink() = nullptr;
       widget->SetParentLink(nullptr);
+      layoutOrder_.NoteTreeChange();
       return true;
     }
   }

@@ -21,7 +21,9 @@
 #include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
 #include "widgets/widget.h"
+#include "widgets/widget_cursor.h"
 #include "widgets/widget_fonts.h"
+#include "widgets/widget_layout_order.h"
 #include "widgets/widget_render_interface.h"
 
 class TiXmlElement;
@@ -128,6 +130,12 @@ class WidgetManager : public Module {
   void BeginDispatch() { ++dispatchDepth_; }
   void EndDispatch();
   bool IsDispatching() const { return dispatchDepth_ > 0; }
+  // Counts the handlers set on widgets, so a layout pass that found no
+  // listener above a widget knows when a handler may have joined since.
+  uint32_t HandlerEpoch() const { return handlerEpoch_; }
+  void NoteHandlerChange() { ++handlerEpoch_; }
+  // Every change of the trees' links is noted here.
+  WidgetLayoutOrder& LayoutOrder() { return layoutOrder_; }
   // Embedded layouts load inside the one embedding them. Both the nesting
   // and the loads below one outermost layout are bounded, so a layout that
   // embeds itself, once or many times over, ends.
@@ -173,7 +181,15 @@ class WidgetManager : public Module {
   void SetCapture(Widget* widget) { capture_.Reset(widget); }
   Widget* GetCapture() const { return capture_.Get(); }
   void SetCursorWidget(Widget* widget);
-  bool ShowCursor(bool show);
+  // The renderer's answer; 0 without a hardware cursor.
+  int32_t ShowCursor(bool show);
+  // The cursor widget, when an image widget, shows its image n - 1; the
+  // hardware cursor shows its image n.
+  int32_t SetCursorImageIndex(int32_t n);
+  // Makes the referenced image of an image set the hardware cursor; 0 when
+  // the reference does not resolve.
+  int32_t SetCursorImage(std::string_view reference);
+  void SetHardwareCursor(WidgetHardwareCursor* cursor);
   bool IsCursorShown() const { return cursorShown_; }
   Widget* GetWidgetUnderCursor() const { return hover_.Get(); }
   std::array<int32_t, 2> GetMousePos() const { return mousePos_; }
@@ -219,6 +235,8 @@ class WidgetManager : public Module {
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;
   int32_t dispatchDepth_ = 0;
+  uint32_t handlerEpoch_ = 0;
+  WidgetLayoutOrder layoutOrder_;
   // The count of loads starts over once the outermost layout is made.
   void ResetEmbeddedLoads() {
     if (embeddedDepth_ == 0 && creationDepth_ == 0) embeddedLoads_ = 0;
@@ -261,6 +279,7 @@ class WidgetManager : public Module {
                   int32_t lowest, int32_t highest);
   void AdvanceFades();
   IWidgetRenderInterface* renderInterface_ = nullptr;
+  WidgetHardwareCursor* hardwareCursor_ = nullptr;
   std::unique_ptr<WidgetQuadBatch> quadBatch_;
   bool clearBeforeDraw_ = false;
   int32_t drawnCount_ = 0;
@@ -354,6 +373,10 @@ class IWidgetManager : public WidgetManager {
   void LoadStyles(const char* file) override;
   RenderFontRef LoadFont(const char* path, float scale) override;
   FontGeneratorRef GetFontGenerator(const char* name) override;
+  // The face the engine's manager takes its default font from, at its
+  // smallest size, when the module is made.
+  static constexpr const char* kDefaultFace = "ui/fonts/vorn";
+  void LoadDefaultFace();
   // The faces handed out, with their weights.
   const std::vector<std::pair<IFontGenerator*, float>>& FaceList() const { return faceList_; }
 

@@ -5,8 +5,9 @@
 // draw context batches image quads and lines into one vertex array.
 //
 // The interface works over a render back end, the few renderer calls it
-// needs. The dedicated server has no renderer, so its widget manager holds
-// no render interface and nothing is drawn; tests use a recording back end.
+// needs. The dedicated server has no renderer: its widget manager holds an
+// interface over the null back end and nothing is drawn; tests use a
+// recording back end.
 
 #include <array>
 #include <cstddef>
@@ -87,6 +88,23 @@ class WidgetRenderBackEnd {
   virtual void DrawText(const WidgetTextVertex* /*vertices*/, int32_t /*count*/) {}
   // The size of the target being drawn into.
   virtual WidgetViewport TargetSize() const = 0;
+};
+
+// A back end that takes every call and draws nothing: the server's, which
+// has no renderer, and the fuzz targets', whose widgets' drawing paths run
+// to the vertices they write.
+class NullWidgetBackEnd final : public WidgetRenderBackEnd {
+ public:
+  void SetSampler(int32_t, bool, bool) override {}
+  void SetTexture(int32_t, Texture*) override {}
+  void SetBlend(WidgetBlend) override {}
+  void SetShaders(const char*, uint32_t, const char*, uint32_t) override {}
+  void SetConstants(const void*, size_t) override {}
+  void SetViewport(const WidgetViewport&) override {}
+  void SetScissor(const WidgetRect&) override {}
+  void ClearDepthStencil() override {}
+  void Draw(bool, const WidgetVertex*, int32_t) override {}
+  WidgetViewport TargetSize() const override { return {0, 0, 1280, 720}; }
 };
 
 class IWidgetRenderInterface {

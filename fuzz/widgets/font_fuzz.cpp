@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a widget font file and, when it reads, measures
-// and draws text with it; then as a face file whose sizes are looked up.
+// and draws text with it (a growing run must measure what the text size
+// does); then as a face file whose sizes are looked up.
 
 #include <unistd.h>
 
@@ -45,6 +46,12 @@ void UseFont(zrn::WidgetManager& manager, const zrn::FontFileData& data) {
   font.GetTextSize(kText, -1, size, 0.0f);
   font.GetTextSize(kText, 3, size, 2.0f);
   font.GetTextSize8("ab\ncd", -1, size, 0.0f);
+  // A growing run measures what the text size measures, at every length.
+  zrn::TextRunWidth run(font, kText, static_cast<size_t>(count), 0.0f);
+  for (int32_t length = 1; length <= count; ++length) {
+    font.GetTextSize(kText, length, size, 0.0f);
+    if (run.Width(static_cast<size_t>(length)) != size[0]) __builtin_trap();
+  }
   if (font.BeginText(0, 0, nullptr, 0xFFFFFFFF)) {
     font.RenderText(0, 1.0f, 2.0f, kText, count, 0xFFFFFFFF, 0, 0.0f, 0.0f);
     font.RenderText8(0, 1.0f, 2.0f, "\xff\x80z", 3, 0xFFFFFFFF, 0, 1.0f, 1.0f);

@@ -63,6 +63,10 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   // laid out on its 1280 x 720 screen, (0.25, 0.5, 0.5, 0.25) of it.
   EXPECT_EQ(Count(text, "Sample game: frame SampleFrame at 320 360 size 640 180"), 1u) << text;
   EXPECT_EQ(text.find("Cannot open layout"), std::string::npos) << text;
+  // Its default font loads from the sample's face: a face without a font
+  // would name itself as not found. A healthy start writes no error.
+  EXPECT_EQ(text.find("Font 'ui/fonts/vorn' not found"), std::string::npos) << text;
+  EXPECT_EQ(TempDir::Read(dir.File("profile") / "error.log"), "");
   // The material system is a module; it names once, in registration
   // order, the rows whose classes are not built, and the engine-common and
   // widget materials' classes are built. A clean stop leaves no material

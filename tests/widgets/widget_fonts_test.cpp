@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "resources/resource_manager.h"
 #include "tests/widgets/widget_font_support.h"
 
 namespace zrn {
@@ -100,6 +103,33 @@ TEST_F(WidgetFontTest, AMissingAtlasIsNotRemembered) {
   ASSERT_TRUE(font);
   EXPECT_EQ(manager_.LoadFont(path.c_str(), 0.0f).Get(), font.Get()) << "cached once it loads";
   EXPECT_EQ(font->Name(), path + ".fnt");
+}
+
+TEST(DevicelessFontTest, WithoutAGraphicsDeviceTheAtlasGivesItsSizeAndNoTexture) {
+  // A server's resources: no device, so the texture layer keeps no atlas.
+  IResourceManager resources;
+  resources.MakeCurrent();
+  IWidgetManager manager(nullptr, 1280, 720);
+  const std::string path = WriteTestFont("deviceless", FixedFont(10, 20));
+  const RenderFontRef font = manager.LoadFont(path.c_str(), 0.0f);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->Atlas(), nullptr);
+  EXPECT_EQ(font->AtlasWidth(), 256);
+  EXPECT_EQ(font->AtlasHeight(), 256);
+  int32_t size[2] = {0, 0};
+  ASSERT_TRUE(font->GetTextSize(u"abc", -1, size, 0.0f));
+  EXPECT_EQ(size[0], 30) << "text is measured as with an atlas";
+  // An atlas that is missing or no image leaves no font, and is looked for again.
+  const std::string late = WriteTestFont("deviceless_late", FixedFont(10, 20), false);
+  WriteTestBytes(late + ".edds", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  EXPECT_FALSE(manager.LoadFont(late.c_str(), 0.0f));
+  std::remove((late + ".edds").c_str());
+  EXPECT_FALSE(manager.LoadFont(late.c_str(), 0.0f));
+  WriteTestBytes(late + ".edds", widget_font_writer::WriteAtlas(128, 64));
+  const RenderFontRef later = manager.LoadFont(late.c_str(), 0.0f);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->AtlasWidth(), 128);
+  EXPECT_EQ(later->AtlasHeight(), 64);
 }
 
 TEST_F(WidgetFontTest, AFaceWithoutALoadableSizeWarnsAndHoldsTheDefaultFont) {
@@ -286,6 +316,55 @@ TEST_F(WidgetFontTest, SizesBeyondAnIntAreClampedNotWrapped) {
   EXPECT_EQ(size[0], INT32_MAX);
   ASSERT_TRUE(loaded->GetTextSize(u"cd", -1, size, 0.0f));
   EXPECT_GE(size[0], 0);
+}
+
+// A font of uneven glyphs: bearings (some negative), extra spacing, kerning
+// pairs, and codes without a glyph.
+FontFileData UnevenFont() {
+  FontFileData data;
+  data.version = 3;
+  data.codeMap.assign(128, kFontNoGlyph);
+  for (uint16_t code = 32; code < 120; ++code) {
+    data.codeMap[code] = static_cast<uint16_t>(data.glyphs.size());
+    data.glyphs.push_back({0, 0, static_cast<uint16_t>(3 + code % 7), 20,
+                           static_cast<int16_t>(code % 5 - 2), static_cast<int16_t>(code % 3)});
+  }
+  for (uint32_t first : {'a', 'e', 'o', ' '}) {
+    for (uint32_t second : {'b', 'l', 't', '-'}) {
+      data.kerning.push_back({first << 16 | second, static_cast<int32_t>(first % 4) - 2});
+    }
+  }
+  std::sort(data.kerning.begin(), data.kerning.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
+  return data;
+}
+
+TEST(TextRunWidthTest, AGrowingRunMeasuresWhatGetTextSizeMeasures) {
+  IWidgetManager manager(nullptr, 1280, 720);
+  for (const float scale : {1.0f, 1.37f}) {
+    const IRenderFont font("uneven.fnt", &manager, {}, 256, 256, UnevenFont(), scale);
+    std::mt19937 random(144);
+    const std::u16string alphabet = u"abelot -|:\n\tz{~\x7f\x80";
+    for (int trial = 0; trial < 40; ++trial) {
+      std::u16string text;
+      const int length = 1 + static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+      if (trial % 10 == 0) text[random() % text.size()] = u'\0';  // an early end
+      const size_t start = random() % text.size();
+      TextRunWidth run(font, text.c_str() + start, text.size() - start, 0.0f);
+      // Growing by one, by leaps, then back to a shorter run.
+      std::vector<size_t> counts;
+      for (size_t n = 0; n <= text.size() - start; n += 1 + random() % 3) counts.push_back(n);
+      counts.push_back(1);
+      counts.push_back(text.size() - start);
+      for (const size_t count : counts) {
+        int32_t size[2] = {0, 0};
+        font.GetTextSize(text.c_str() + start, static_cast<int32_t>(count), size, 0.0f);
+        EXPECT_EQ(run.Width(count), count == 0 ? 0 : size[0])
+            << "scale " << scale << " trial " << trial << " count " << count;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "resources/textures/null_texture_device.h"
+#include "resources/textures/texture_flags.h"
+#include "resources/textures/zrn_texture.h"
+#include "tests/widgets/widget_test_support.h"
+#include "widgets/image_widget.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
 
@@ -315,6 +320,65 @@ TEST_F(ControllerNavigationTest, ADisabledActiveWindowDoesNotNavigate) {
   window->Enable(false);
   Press(6);
   EXPECT_EQ(manager_.GetFocus(), first);
+}
+
+// ---- The hardware cursor ------------------------------------------------------
+
+// Notes every call in order, answering 7 for each.
+class RecordingCursor : public WidgetHardwareCursor {
+ public:
+  void SetPosition(int32_t x, int32_t y) override {
+    calls.push_back("at " + std::to_string(x) + "," + std::to_string(y));
+  }
+  int32_t Show(bool show) override {
+    calls.push_back(show ? "show" : "hide");
+    return 7;
+  }
+  int32_t SelectImage(int32_t image) override {
+    calls.push_back("image " + std::to_string(image));
+    return 7;
+  }
+  int32_t MakeImage(Texture& texture, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    int32_t hotSpotX, int32_t hotSpotY) override {
+    calls.push_back("make " + std::to_string(texture.Width()) + " " + std::to_string(left) + " " +
+                    std::to_string(top) + " " + std::to_string(right) + " " +
+                    std::to_string(bottom) + " hot " + std::to_string(hotSpotX) + "," +
+                    std::to_string(hotSpotY));
+    return 7;
+  }
+  std::vector<std::string> calls;
+};
+
+TextureRef CursorSetTexture(const char* file, uint32_t) {
+  static NullTextureDevice device;
+  return CreateTexture2D(device, ResourceName::FromName(file), 256, 128, 87, TEXFLAG_IMMUTABLE, 0);
+}
+
+TEST_F(WidgetInputTest, TheHardwareCursorFollowsThePointerAndAnswersForTheManager) {
+  EXPECT_EQ(manager_.ShowCursor(true), 0) << "no cursor: no answer";
+  RecordingCursor cursor;
+  manager_.SetHardwareCursor(&cursor);
+  manager_.OnMouseInput(12, 34, kUp, 0, nullptr);
+  EXPECT_EQ(manager_.ShowCursor(false), 7);
+  // The cursor widget shows image n - 1 of its own, the hardware cursor image n.
+  auto* const image = static_cast<ImageWidget*>(
+      manager_.CreateWidget(&ImageWidget::kTypeInfo, nullptr, {0, 0, 8, 8},
+                            VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0));
+  manager_.SetCursorWidget(image);
+  EXPECT_EQ(manager_.SetCursorImageIndex(3), 7);
+  manager_.SetTextureLoader(&CursorSetTexture);
+  ASSERT_TRUE(manager_.LoadImageSet(
+      WriteWidgetTestFile("cursor.imageset",
+                          "<ImageSet Name=\"cursors\" Imagefile=\"gui/cursors.edds\">"
+                          "<Image Name=\"arrow\" XPos=\"128\" YPos=\"64\" Width=\"64\" "
+                          "Height=\"32\" XOffset=\"2.5\" YOffset=\"3.9\"/></ImageSet>")
+          .c_str(),
+      false));
+  EXPECT_EQ(manager_.SetCursorImage("set:cursors image:arrow"), 7);
+  EXPECT_EQ(manager_.SetCursorImage("set:cursors image:missing"), 0);
+  EXPECT_EQ(cursor.calls, (std::vector<std::string>{"at 12,34", "hide", "image 3",
+                                                    "make 256 128 64 193 97 hot 2,3"}));
+  manager_.SetHardwareCursor(nullptr);
 }
 
 }  // namespace

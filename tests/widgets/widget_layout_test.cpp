@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,213 @@ TEST_F(WidgetLayoutTest, AWidgetDestroyedByAnEventHandlerIsFreedWhenTheEventEnds
   child->SetSize(0.5f, 0.5f, true);  // ASan: its own handling and the bubbling read no freed widget
   EXPECT_EQ(childRef.Get(), nullptr);
   EXPECT_EQ(parent->GetChildren(), nullptr);
+}
+
+// ---- Passes over a settled tree ---------------------------------------------
+// Once a tree stays the same between two passes, passes walk it in a kept
+// order; these compare what they do with the first, linked pass.
+
+// Notes every update event a widget's handler sees and lets it bubble on;
+// armed, it runs its action once, on its own widget's event.
+class PassLog : public WidgetEventHandler {
+ public:
+  PassLog(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    log_.push_back(name_ + " saw " + event.widget->GetName());
+    if (action && event.widget->GetHandler() == this) {
+      auto run = std::move(action);
+      action = nullptr;
+      run();
+    }
+    return false;
+  }
+  std::function<void()> action;
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+class LayoutPassTest : public WidgetLayoutTest {
+ protected:
+  Widget* Child(Widget* parent, const char* name, const WidgetRect& stored) {
+    Widget* const widget = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    widget->SetName(name);
+    widget->SetRect(stored, false);
+    parent->AddChild(widget, false);
+    return widget;
+  }
+  // root (a, with a1 and a2 under it, then b), settled by two passes.
+  void SetUp() override {
+    root_ = Root(0, {0, 0, 1, 1});
+    root_->SetName("root");
+    a_ = Child(root_, "a", {0, 0, 0.5f, 0.5f});
+    a1_ = Child(a_, "a1", {0.5f, 0, 0.5f, 0.5f});
+    a2_ = Child(a_, "a2", {0, 0.5f, 0.25f, 0.25f});
+    b_ = Child(root_, "b", {0.5f, 0.5f, 0.5f, 0.5f});
+    root_->Update();
+    root_->Update();
+  }
+  void TearDown() override {
+    for (Widget* widget : {root_, a_, a1_, a2_, b_}) widget->SetHandler(nullptr);
+  }
+
+  Widget* root_ = nullptr;
+  Widget* a_ = nullptr;
+  Widget* a1_ = nullptr;
+  Widget* a2_ = nullptr;
+  Widget* b_ = nullptr;
+};
+
+TEST_F(LayoutPassTest, EveryPassSendsTheEventsInTheLinkedWalksOrder) {
+  std::vector<std::string> log;
+  PassLog rootLog(log, "root");
+  PassLog aLog(log, "a");
+  PassLog a2Log(log, "a2");
+  root_->SetHandler(&rootLog);
+  a_->SetHandler(&aLog);
+  a2_->SetHandler(&a2Log);
+  const std::vector<std::string> expected{"a saw a1",   "root saw a1", "a2 saw a2",
+                                          "a saw a2",   "root saw a2", "a saw a",
+                                          "root saw a", "root saw b",  "root saw root"};
+  for (int pass = 0; pass < 3; ++pass) {
+    log.clear();
+    root_->Update();
+    EXPECT_EQ(log, expected) << "pass " << pass;
+  }
+  log.clear();
+  a_->Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"a saw a1", "root saw a1", "a2 saw a2", "a saw a2",
+                                           "root saw a2", "a saw a", "root saw a"}))
+      << "a subtree's pass";
+}
+
+TEST_F(LayoutPassTest, PlacementAndFlagsSetWithoutUpdateAreUsedByTheNextPass) {
+  a1_->SetRect({0, 0, 1, 1}, false);
+  a_->SetHAlign(1, false);
+  b_->SetFlags(EXACTPOS | EXACTSIZE, false);
+  b_->SetRect({10, 20, 30, 40}, false);
+  root_->Update();
+  ExpectRect(a_->GetRect(), {-640, 0, 640, 360}, "a right-aligned at 0");
+  ExpectRect(a1_->GetRect(), {-640, 0, 640, 360}, "a1 fills a");
+  ExpectRect(b_->GetRect(), {10, 20, 30, 40}, "b in pixels");
+  manager_.SetScreenSize(640, 360);
+  ExpectRect(a2_->GetRect(), {-320, 90, 80, 45}, "a screen change lays the settled tree out");
+}
+
+TEST_F(LayoutPassTest, AMovedWidgetIsLaidOutInItsNewParent) {
+  b_->AddChild(a1_, false);
+  for (int pass = 0; pass < 3; ++pass) {
+    root_->Update();
+    ExpectRect(a1_->GetRect(), {960, 360, 320, 180}, "pass " + std::to_string(pass));
+  }
+  Widget* const c = Child(a2_, "c", {0, 0, 1, 1});
+  root_->Update();
+  root_->Update();
+  ExpectRect(c->GetRect(), a2_->GetRect(), "a child added to a settled tree");
+}
+
+TEST_F(LayoutPassTest, AHandlerSetDuringAPassHearsTheRestOfIt) {
+  std::vector<std::string> log;
+  PassLog aLog(log, "a");
+  PassLog rootLog(log, "root");
+  a_->SetHandler(&aLog);
+  root_->Update();
+  root_->Update();
+  log.clear();
+  aLog.action = [&] { root_->SetHandler(&rootLog); };
+  root_->Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"a saw a1", "a saw a2", "a saw a", "root saw a",
+                                           "root saw b", "root saw root"}));
+}
+
+TEST_F(LayoutPassTest, AHandlerChangingTheTreeMidPassLeavesTheRestToTheLinkedWalk) {
+  std::vector<std::string> log;
+  PassLog a1Log(log, "a1");
+  PassLog bLog(log, "b");
+  a1_->SetHandler(&a1Log);
+  b_->SetHandler(&bLog);
+  root_->Update();
+  root_->Update();
+  log.clear();
+  Widget* added = nullptr;
+  // a2 leaves a for b, and b gets a new child: both are laid out in b.
+  a1Log.action = [&] {
+    b_->AddChild(a2_, false);
+    added = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    added->SetName("added");
+    added->SetRect({0, 0, 0.5f, 0.5f}, false);
+    b_->AddChild(added, false);
+  };
+  root_->Update();
+  ASSERT_NE(added, nullptr);
+  // a2 was a's next child when the tree changed: a's list ends there.
+  EXPECT_EQ(log, (std::vector<std::string>{"a1 saw a1", "b saw a2", "b saw added", "b saw b"}));
+  ExpectRect(added->GetRect(), {640, 360, 320, 180}, "the new child");
+  ExpectRect(a2_->GetRect(), {640, 540, 160, 90}, "the moved child");
+}
+
+TEST_F(LayoutPassTest, AHandlerDestroyingTheRestOfTheTreeEndsThePassSafely) {
+  std::vector<std::string> log;
+  PassLog a1Log(log, "a1");
+  a1_->SetHandler(&a1Log);
+  root_->Update();
+  root_->Update();
+  const WidgetRef bRef(b_);
+  a1Log.action = [&] {
+    a_->Destroy();
+    b_->Destroy();
+  };
+  root_->Update();  // ASan: nothing freed is read
+  EXPECT_EQ(bRef.Get(), nullptr);
+  EXPECT_EQ(root_->GetChildren(), nullptr);
+  a_ = a1_ = a2_ = b_ = root_;
+}
+
+// A frame type of its own: its hook and its own handling count the passes.
+class HookedFrame : public FrameWidget {
+ public:
+  void OnUpdate() override {
+    ++hooks;
+    if (hookAction) hookAction();
+  }
+  bool OnUpdate(const WidgetEventUpdate& event) override {
+    if (event.widget == this) ++ownEvents;
+    return false;
+  }
+  int hooks = 0;
+  int ownEvents = 0;
+  std::function<void()> hookAction;
+};
+
+TEST_F(LayoutPassTest, AWidgetTypeOfItsOwnGetsItsHookAndItsEventInEveryPass) {
+  auto* const hooked = new HookedFrame();
+  hooked->SetRect({0, 0, 0.5f, 0.5f}, false);
+  b_->AddChild(hooked, false);
+  hooked->hooks = hooked->ownEvents = 0;
+  for (int pass = 0; pass < 3; ++pass) root_->Update();
+  EXPECT_EQ(hooked->hooks, 3);
+  EXPECT_EQ(hooked->ownEvents, 3);
+}
+
+TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
+  auto* const hooked = new HookedFrame();
+  hooked->SetRect({0, 0, 0.5f, 0.5f}, false);
+  a_->AddChild(hooked, false);  // after a2 in a's list
+  Widget* const last = Child(a_, "last", {0, 0, 1, 1});
+  last->SetSort(1, false);
+  root_->Update();
+  root_->Update();
+  // The hook moves a and lays it out at once, mid-pass: the pass goes on
+  // from the rectangle that leaves.
+  hooked->hookAction = [&] {
+    hooked->hookAction = nullptr;
+    a_->SetPos(0.5f, 0, true);
+  };
+  root_->Update();
+  ExpectRect(a_->GetRect(), {640, 0, 640, 360}, "a moved");
+  ExpectRect(last->GetRect(), {640, 0, 640, 360}, "last in a's new rectangle");
+  ExpectRect(a1_->GetRect(), {960, 0, 320, 180}, "a1 laid out again by a's own pass");
 }
 
 }  // namespace

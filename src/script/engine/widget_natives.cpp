@@ -22,6 +22,9 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_log.h"
 #include "widgets/image_widget.h"
+#include "widgets/multiline_edit_box.h"
+#include "widgets/rich_text_widget.h"
+#include "widgets/text_widget.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
 
@@ -75,12 +78,18 @@ void WithMethods(Instance* self, Body&& body) {
   body(*methods);
 }
 
+// The same for a widget of a toolkit type (or one derived from it).
+template <typename Type, typename Body>
+void WithType(Instance* self, Body&& body) {
+  Widget* const widget = Widget::FromInstance(self);
+  if (widget == nullptr || !widget->IsKindOf(&Type::kTypeInfo)) return;
+  const WidgetLock lock(widget->GetManager());
+  body(static_cast<Type&>(*widget));
+}
+
 template <typename Body>
 void WithImage(Instance* self, Body&& body) {
-  Widget* const widget = Widget::FromInstance(self);
-  if (widget == nullptr || !widget->IsKindOf(&ImageWidget::kTypeInfo)) return;
-  const WidgetLock lock(widget->GetManager());
-  body(static_cast<ImageWidget&>(*widget));
+  WithType<ImageWidget>(self, std::forward<Body>(body));
 }
 
 void SetOut2(void** arguments, float x, float y) {
@@ -421,40 +430,42 @@ Method SetTextMethod() {
   };
 }
 
+// No layout runs for the offset and the spacing.
 const Binding kTextWidgetMethods[] = {
     {"SetTextOffset",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<TextWidgetMethods>(self, [&](TextWidgetMethods& m) {
-         m.SetTextOffset(static_cast<float>(Int(a, 0)), static_cast<float>(Int(a, 1)));
-       });
+       WithType<TextWidget>(self,
+                            [&](TextWidget& text) { text.SetTextOffset(Int(a, 0), Int(a, 1)); });
      }},
     {"SetTextSpacing",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<TextWidgetMethods>(
-           self, [&](TextWidgetMethods& m) { m.SetTextSpacing(Int(a, 0), Int(a, 1)); });
+       WithType<TextWidget>(self,
+                            [&](TextWidget& text) { text.SetTextSpacing(Int(a, 0), Int(a, 1)); });
      }},
-    {"SetText", SetTextMethod<TextWidgetMethods>()},
+    {"SetText",
+     [](Instance* self, void** a, Variable*) {
+       WithType<TextWidget>(self, [&](TextWidget& text) { text.SetText(Text(a, 0)); });
+     }},
 };
 
 const Binding kRichTextWidgetMethods[] = {
     {"GetContentHeight",
      [](Instance* self, void**, Variable* result) {
        float height = 0.0f;
-       WithMethods<RichTextWidgetMethods>(
-           self, [&](RichTextWidgetMethods& m) { height = m.GetContentHeight(); });
+       WithType<RichTextWidget>(self,
+                                [&](RichTextWidget& rich) { height = rich.GetContentHeight(); });
        ResultFloat(result, height);
      }},
     {"SetContentOffset",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<RichTextWidgetMethods>(self, [&](RichTextWidgetMethods& m) {
-         m.SetContentOffset(Float(a, 0), Int(a, 1) != 0);
-       });
+       WithType<RichTextWidget>(
+           self, [&](RichTextWidget& rich) { rich.SetContentOffset(Float(a, 0), Int(a, 1) != 0); });
      }},
     {"GetContentOffset",
      [](Instance* self, void**, Variable* result) {
        float offset = 0.0f;
-       WithMethods<RichTextWidgetMethods>(
-           self, [&](RichTextWidgetMethods& m) { offset = m.GetContentOffset(); });
+       WithType<RichTextWidget>(self,
+                                [&](RichTextWidget& rich) { offset = rich.GetContentOffset(); });
        ResultFloat(result, offset);
      }},
 };
@@ -648,48 +659,51 @@ const Binding kEditBoxMethods[] = {
 };
 
 template <typename Read>
-void AnswerEditInt(Instance* self, Variable* result, Read&& read) {
+void AnswerEditBoxInt(Instance* self, Variable* result, Read&& read) {
   int32_t value = 0;
-  WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) { value = read(m); });
+  WithType<MultilineEditBoxWidget>(self, [&](MultilineEditBoxWidget& box) { value = read(box); });
   ResultInt(result, value);
 }
 
 const Binding kMultilineEditBoxMethods[] = {
-    {"SetText", SetTextMethod<EditWidgetMethods>()},
+    {"SetText",
+     [](Instance* self, void** a, Variable*) {
+       WithType<MultilineEditBoxWidget>(
+           self, [&](MultilineEditBoxWidget& box) { box.SetTextExact(Text(a, 0)); });
+     }},
     {"GetText",
      [](Instance* self, void** a, Variable*) {
        std::string text;
-       WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) {
-         for (int32_t line = 0; line < m.GetLinesCount(); ++line) {
-           if (line > 0) text += '\n';
-           text += m.GetLine(line);
-         }
-       });
+       WithType<MultilineEditBoxWidget>(
+           self, [&](MultilineEditBoxWidget& box) { text = box.GetAllText(); });
        AssignText(a, 0, text);
      }},
     {"SetLine",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<EditWidgetMethods>(
-           self, [&](EditWidgetMethods& m) { m.SetLine(Int(a, 0), Text(a, 1)); });
+       WithType<MultilineEditBoxWidget>(
+           self, [&](MultilineEditBoxWidget& box) { box.SetLine(Int(a, 0), Text(a, 1)); });
      }},
     {"GetLine",
      [](Instance* self, void** a, Variable*) {
        std::string text;
-       WithMethods<EditWidgetMethods>(self,
-                                      [&](EditWidgetMethods& m) { text = m.GetLine(Int(a, 0)); });
+       WithType<MultilineEditBoxWidget>(
+           self, [&](MultilineEditBoxWidget& box) { text = box.GetLine(Int(a, 0)); });
        AssignText(a, 1, text);
      }},
     {"GetLinesCount",
      [](Instance* self, void**, Variable* result) {
-       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetLinesCount(); });
+       AnswerEditBoxInt(self, result,
+                        [](MultilineEditBoxWidget& box) { return box.GetLinesCount(); });
      }},
     {"GetCarriageLine",
      [](Instance* self, void**, Variable* result) {
-       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetCarriageLine(); });
+       AnswerEditBoxInt(self, result,
+                        [](MultilineEditBoxWidget& box) { return box.GetCarriageLine(); });
      }},
     {"GetCarriagePos",
      [](Instance* self, void**, Variable* result) {
-       AnswerEditInt(self, result, [](EditWidgetMethods& m) { return m.GetCarriagePos(); });
+       AnswerEditBoxInt(self, result,
+                        [](MultilineEditBoxWidget& box) { return box.GetCarriagePos(); });
      }},
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// The script methods of widget types the toolkit does not have yet: text,
-// list, range, render-target, edit, button and video widgets. Each family is
-// reached through one seam that answers its methods for a widget, or null
+// The script methods of widget types the toolkit does not have yet: list,
+// range, render-target, single-line edit, button and video widgets. Each
+// family is reached through one seam that answers its methods for a widget, or null
 // ("not present"); with nothing installed every such method gives its
 // neutral answer. A widget type of the toolkit replaces its family's seam by
 // a direct call once it exists.
@@ -28,26 +28,6 @@ class WidgetTypeSeam {
 
  private:
   static inline std::atomic<Find> find_{nullptr};
-};
-
-class TextWidgetMethods {
- public:
-  virtual void SetText(const char* text) = 0;
-  virtual void SetTextOffset(float x, float y) = 0;
-  virtual void SetTextSpacing(int32_t horizontal, int32_t vertical) = 0;
-
- protected:
-  ~TextWidgetMethods() = default;
-};
-
-class RichTextWidgetMethods {
- public:
-  virtual float GetContentHeight() const = 0;
-  virtual float GetContentOffset() const = 0;
-  virtual void SetContentOffset(float offset, bool snap) = 0;
-
- protected:
-  ~RichTextWidgetMethods() = default;
 };
 
 class UIWidgetMethods {

@@ -7,6 +7,7 @@
 
 #include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "src/script/engine/engine_natives.h"
@@ -16,6 +17,9 @@
 #include "src/system/log_print.h"
 #include "tests/src/script/engine/engine_natives_fixture.h"
 #include "tests/src/script/support/compile_source.h"
+#include "widgets/multiline_edit_box.h"
+#include "widgets/rich_text_widget.h"
+#include "widgets/text_widget.h"
 #include "widgets/widget_manager.h"
 
 namespace zrn {
@@ -220,6 +224,49 @@ TEST_F(WidgetNativesTest, ResolutionScaleIsClampedBetweenOne256thAnd256) {
     EXPECT_EQ(Target().scaleX, stored) << given;
     EXPECT_EQ(Target().scaleY, stored) << given;
   }
+}
+
+// The text, rich-text and multi-line edit widgets of the toolkit, whose
+// methods their natives call directly.
+class TextWidgetNativesTest : public DebugWidgetNativesTest {
+ protected:
+  void SetUp() override {
+    DebugWidgetNativesTest::SetUp();
+    for (const auto& [widget, className, global] :
+         {std::tuple<Widget*, const char*, const char*>{text_, "TextWidget", "g_Text"},
+          {rich_, "RichTextWidget", "g_Rich"},
+          {box_, "MultilineEditBoxWidget", "g_Box"}}) {
+      widget->SetClass(engine_natives::DeclaredClass(*context_, className));
+      PointGlobalAt(test::GlobalOf(*context_, global), widget);
+    }
+  }
+  void TearDown() override {
+    for (const char* global : {"g_Text", "g_Rich", "g_Box"}) {
+      PointGlobalAt(test::GlobalOf(*context_, global), nullptr);
+    }
+    DebugWidgetNativesTest::TearDown();
+  }
+  Widget* Make(const TypeInfo* type) {
+    return manager_.CreateWidget(type, nullptr, {0, 0, 200, 100}, VISIBLE | EXACTPOS | EXACTSIZE,
+                                 0xFFFFFFFF, 0);
+  }
+
+  IWidgetManager manager_{nullptr, 1280, 720};
+  TextWidget* text_ = static_cast<TextWidget*>(Make(&TextWidget::kTypeInfo));
+  RichTextWidget* rich_ = static_cast<RichTextWidget*>(Make(&RichTextWidget::kTypeInfo));
+  MultilineEditBoxWidget* box_ =
+      static_cast<MultilineEditBoxWidget*>(Make(&MultilineEditBoxWidget::kTypeInfo));
+};
+
+TEST_F(TextWidgetNativesTest, ScriptsSetAndReadTheTextWidgetsThemselves) {
+  int32_t failed = -1;
+  ASSERT_EQ(Run("TextMethods", failed), "");
+  EXPECT_EQ(failed, 0) << "the number of the failing check in engine_debug.c";
+  EXPECT_EQ(text_->GetTextOffset(), (std::array<int32_t, 2>{3, 4}));
+  EXPECT_EQ(text_->GetTextSpacing(), (std::array<int32_t, 2>{5, 6}));
+  EXPECT_EQ(text_->GetText(), u"plain");
+  EXPECT_EQ(box_->GetLine(0), "first line");
+  EXPECT_EQ(rich_->GetContentOffset(), 10.0f);
 }
 
 }  // namespace

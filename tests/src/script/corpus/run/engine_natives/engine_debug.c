@@ -21,6 +21,27 @@ class RenderTargetWidget : Widget
 	proto void SetResolutionScale(float x, float y);
 };
 
+class TextWidget : Widget {
+  proto void SetTextOffset(int x, int y);
+  proto void SetTextSpacing(int x, int y);
+  proto void SetText(string text);
+};
+
+class RichTextWidget : TextWidget {
+  proto float GetContentHeight();
+  proto void SetContentOffset(float offset, bool snap);
+  proto float GetContentOffset();
+};
+
+class MultilineEditBoxWidget : TextWidget {
+  proto void GetText(out string text);
+  proto void SetLine(int index, string text);
+  proto void GetLine(int index, out string text);
+  proto int GetLinesCount();
+  proto int GetCarriageLine();
+  proto int GetCarriagePos();
+};
+
 int CheckPrint()
 {
 	Print(42);
@@ -63,6 +84,9 @@ int CheckVector()
 	return 0;
 }
 
+TextWidget g_Text;
+RichTextWidget g_Rich;
+MultilineEditBoxWidget g_Box;
 SliderWidget g_Slider;
 RenderTargetWidget g_Target;
 Widget g_Texts;
@@ -128,4 +152,26 @@ void DebugPrint()
 void DumpStackHere()
 {
 	DumpStack();
+}
+
+// Each step of the text widgets' methods; returns its number when it fails.
+int TextMethods() {
+  g_Text.SetTextOffset(3, 4);
+  g_Text.SetTextSpacing(5, 6);
+  g_Text.SetText("plain");
+  g_Box.SetText("first line");
+  g_Box.SetLine(2, "third");
+  if (g_Box.GetLinesCount() != 3) return 1;
+  string line;
+  g_Box.GetLine(2, line);
+  if (line != "third") return 2;
+  g_Box.GetLine(7, line);
+  if (line != "") return 3;
+  string all;
+  g_Box.GetText(all);
+  if (all != "first line\n\nthird") return 4;
+  if (g_Box.GetCarriageLine() != 0 || g_Box.GetCarriagePos() != 0) return 5;
+  if (g_Rich.GetContentHeight() != 0 || g_Rich.GetContentOffset() != 0) return 6;
+  g_Rich.SetContentOffset(10, false);
+  return 0;
 }

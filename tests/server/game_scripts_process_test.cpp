@@ -68,17 +68,18 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(text.find("Font 'ui/fonts/vorn' not found"), std::string::npos) << text;
   EXPECT_EQ(TempDir::Read(dir.File("profile") / "error.log"), "");
   // The material system is a module; it names once, in registration
-  // order, the rows whose classes are not built, and the engine-common and
-  // widget materials' classes are built. A clean stop leaves no material
-  // behind.
+  // order, the rows whose classes are not built; the engine-common, widget,
+  // internal font and simple classes are built. A clean stop leaves no
+  // material behind.
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
-  const size_t missing =
-      text.find("Material classes not present: MatFontInternall, MatHeightMapShadowCaster");
+  const size_t missing = text.find("Material classes not present: MatHeightMapShadowCaster, ");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
-  EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
-  EXPECT_EQ(missingLine.find("MatEngineCommon"), std::string::npos) << missingLine;
+  for (const char* const built :
+       {"MatWidgetCommon", "MatEngineCommon", "MatFontInternall", "MatSimplePix"}) {
+    EXPECT_EQ(missingLine.find(built), std::string::npos) << built << ": " << missingLine;
+  }
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // Every native the sample's scripts declare has its handler.

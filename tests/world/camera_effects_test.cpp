@@ -324,6 +324,16 @@ TEST_F(CameraFlightTest, AModelWithoutWhatAFlightNeedsFliesStillForItsDurationWi
   }
 }
 
+TEST_F(CameraFlightTest, AFlightModelsPhasesNameOnlyPointsItsLevelHas) {
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [{"resolution": "memory", "points": {"camera": [0, 0, 0]},
+           "phases": [{"time": 0, "points": {"camera": [1, 0, 0], "eye": [0, 1, 0]}}]}]})",
+      "fx/typo.p3d", error);
+  EXPECT_FALSE(model);
+  EXPECT_NE(error.find("phases.points.eye"), std::string::npos) << error;
+}
+
 // Saved through the archive and loaded in its two passes.
 Ref<CameraEffect> EffectRoundTrip(Ref<CameraEffect> effect) {
   ParamArchiveSave save(1);

@@ -15,7 +15,10 @@ LSError CameraEffect::Serialize(ParamArchive& archive) {
   if (const LSError result = SerializeLink(archive, "obj", object_); result != LSOK) return result;
   // A damaged effect keeps the identity rather than failing the load.
   if (!archive.IsSaving() && !archive.Exists("transform")) return LSOK;
-  return archive.SerializeMatrix4("transform", transform_, 1);
+  if (const LSError result = archive.SerializeMatrix4("transform", transform_, 1); result != LSOK)
+    return result;
+  if (archive.IsLoading() && !transform_.IsFinite()) transform_.SetIdentity();
+  return LSOK;
 }
 
 render_targets::R2TTgtDescription& CameraEffect::RenderTargetDescription() {

@@ -312,7 +312,11 @@ LSError CameraEffectTimed::Serialize(ParamArchive& archive) {
     if (const LSError result = archive.SerializeBool("infinite", infinite_, 1); result != LSOK)
       return result;
   }
-  return archive.SerializeFloat("timeToLive", timeToLive_, 1);
+  if (const LSError result = archive.SerializeFloat("timeToLive", timeToLive_, 1); result != LSOK)
+    return result;
+  // A damaged time would keep the view forever: it has run out instead.
+  if (archive.IsLoading() && !std::isfinite(timeToLive_)) timeToLive_ = 0.0f;
+  return LSOK;
 }
 
 CameraEffectStatic::CameraEffectStatic(Object* object, int32_t position, bool infinite)
@@ -569,6 +573,7 @@ LSError CameraEffectInterpolated::Serialize(ParamArchive& archive) {
   if (const LSError result = camera_effects::FloatDefault(archive, "time", time_, 0.0f);
       result != LSOK)
     return result;
+  if (archive.IsLoading() && !std::isfinite(time_)) time_ = 0.0f;
   return camera_effects::BoolDefault(archive, "hardTrack", hardTrack_, true);
 }
 
@@ -643,7 +648,8 @@ LSError CameraEffectChained::Serialize(ParamArchive& archive) {
       result != LSOK)
     return result;
   if (archive.IsLoading()) index_ = std::max(index_, 0);
-  if (const LSError result = archive.SerializeBool("inf", infinite_, 1); result != LSOK)
+  if (const LSError result = camera_effects::BoolDefault(archive, "inf", infinite_, false);
+      result != LSOK)
     return result;
   return camera_effects::SerializeRef(archive, "act", active_, 1, depth_ + 1);
 }

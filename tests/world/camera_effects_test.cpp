@@ -383,6 +383,15 @@ TEST_F(CameraEffectsTest, EveryTypeComesBackFromTheArchiveWithItsTimeAndState) {
   EXPECT_FALSE(chain->IsTerminated());
 }
 
+TEST_F(CameraEffectsTest, AnEffectWhoseSavedTimeIsNoNumberLoadsAsEnded) {
+  const Ref<CameraEffect> effect = CameraEffect::Create(nullptr, "Fixed", 0, false);
+  effect->Simulate(std::nanf(""));
+  ASSERT_FALSE(effect->IsTerminated()) << "a time that is no number never runs out by itself";
+  const Ref<CameraEffect> loaded = EffectRoundTrip(effect);
+  ASSERT_FALSE(loaded.IsNull());
+  EXPECT_TRUE(loaded->IsTerminated());
+}
+
 TEST_F(CameraEffectsTest, ASavedEffectOfAnUnknownTypeLoadsAsNone) {
   ParamArchiveSave save(1);
   ParamArchive child;

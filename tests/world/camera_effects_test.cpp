@@ -221,6 +221,23 @@ TEST_F(CameraEffectsTest, AChainPlaysItsEntriesInTurnAndEndsAfterTheLastUnlessIn
   EXPECT_EQ(broken->GetTransform(), identity);
 }
 
+TEST_F(CameraEffectsTest, ALongChainPlaysItsFirst256EntriesWithOneLine) {
+  std::string entries;
+  for (int i = 0; i < 300; ++i) entries += i == 0 ? "\"Fixed\"" : ", \"Fixed\"";
+  const GlobalConfigText config(
+      "class CfgCameraEffects { class Array { class Fixed { type = 1; };"
+      " class Long { type = 3; chain[] = {" +
+      entries + "}; }; }; };");
+  const Ref<TestEntity> car = EffectTargetAt({});
+  const Ref<CameraEffect> made = CameraEffect::Create(car.Get(), "Long", 0, false);
+  const auto* const chain = dynamic_cast<const CameraEffectChained*>(made.Get());
+  ASSERT_NE(chain, nullptr);
+  EXPECT_TRUE(ReportLines::Has(lines_.Lines(), "300 chained effects, the first 256 are played"));
+  for (int i = 0; i < 300 && !made->IsTerminated(); ++i) made->Simulate(10.0f);
+  EXPECT_TRUE(made->IsTerminated());
+  EXPECT_EQ(chain->Index(), kMaxChainEntries - 1);
+}
+
 TEST_F(CameraEffectsTest, AChainLeadingBackToItselfIsCutWithOneLine) {
   const Ref<TestEntity> car = EffectTargetAt({});
   for (const char* name : {"Loop", "Around"}) {

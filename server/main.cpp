@@ -184,6 +184,7 @@
 #include "missions/menu_data.h"
 #include "missions/mission_location.h"
 #include "missions/mission_radio_sounds.h"
+#include "missions/mission_resources.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
@@ -327,6 +328,7 @@
 #include "weather/world_weather_state.h"
 #include "widgets/widgets_start_up.h"
 #include "world/airfields.h"
+#include "world/camera_effects.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
@@ -875,6 +877,10 @@ int main(int argc, char** argv) {
   // A mission's own kinds of AI task are read from its description.
   InstallTaskMissionConfig(&CurrentMissionDescription);
   InstallRunningMissionDescription();
+  // Camera effects read the running mission's classes first and find their
+  // flight models as the mission's other resources are found.
+  InstallCameraEffectSources(
+      {[]() -> ParamFile* { return &CurrentMissionDescription(); }, &FindShapeResource, nullptr});
   // Recorded radio sounds come from the mission's "CfgRadio", players' own
   // from the folder their uploads land in.
   static const MissionRadioWaveSounds radioWaveSounds;

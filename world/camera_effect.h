@@ -1,14 +1,13 @@
 #pragma once
-// The World's camera effect as its save knows it: an object saved with its
-// type's name ("typeInfoName"), the object it is attached to ("obj") and its
-// camera transform ("transform"), and made again on load by the factory
-// registered for that name. The effects themselves come with the camera
-// layer; a name no factory knows makes nothing.
+// The World's camera effect: a short-lived object that places the view
+// relative to a world object until it reports that it has ended. Effects
+// are made by name from "CfgCameraEffects" >> "Array" (the mission's
+// configuration first), by their class's "type"; a save keeps an effect by
+// its type number and remakes it of that type on load.
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
+#include "config/param_entry_ptr.h"
 #include "config/serialize_class.h"
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
@@ -21,11 +20,21 @@ class R2TTgtDescription;
 
 class CameraEffect : public RefCount, public SerializeClass {
  public:
+  // The configuration's "type" numbers; kNone makes no effect.
+  enum Type : int32_t {
+    kInterpolated = 0,
+    kStatic = 1,
+    kTracking = 2,
+    kChained = 3,
+    kNone = 4,
+    kInternal = 5,
+  };
+
   // Attached to the object (null: none), with the identity transform.
   explicit CameraEffect(Object* object = nullptr);
   ~CameraEffect() override = default;
-  // The name the factory is registered under.
-  virtual const char* TypeName() const = 0;
+  // The configuration type number of the effect's class.
+  virtual int32_t GetType() const = 0;
   // The object the effect is attached to (null: none, or gone).
   Object* AttachedObject() const { return object_.Get(); }
   void AttachTo(Object* object) { object_ = ObjectLink(object); }
@@ -51,21 +60,23 @@ class CameraEffect : public RefCount, public SerializeClass {
   void SetShowsUI(bool shows) { showsUI_ = shows; }
   // Whether the effect has ended; the base has no time of its own.
   virtual bool IsTerminated() const { return true; }
-  // "typeInfoName", "obj" and "transform"; an effect's own members follow
-  // in its override.
+  // "type" (saved only), "obj" and "transform"; an effect's own members
+  // follow in its override.
   LSError Serialize(ParamArchive& archive) override;
 
-  // A new effect of the registered type; null for any other name.
-  static Ref<CameraEffect> CreateObject(const char* typeName);
-  // The effect the "CfgCameraEffects" class of that name describes, for
-  // the object (may be null), at one of the camera layer's positions around
-  // it; `infinite` keeps it from ending by time. A made effect is stepped
-  // once by 0. Null while no maker is installed, or when the maker makes
-  // none.
+  // The class "CfgCameraEffects" >> "Array" >> name (a leading "@"
+  // dropped), the mission's configuration before the program's; null with
+  // the warning "Camera effect %s not found" when neither has it.
+  static ParamEntryPtr FindClass(const char* name);
+  // The effect the class of that name describes, for the object (may be
+  // null), at one of the positions around it (CameraEffectPositionNames);
+  // `infinite` keeps it from ending by time. A made effect is stepped once
+  // by 0. Null for a missing class, type 4 and an unknown type.
   static Ref<CameraEffect> Create(Object* object, const char* name, int32_t position, bool infinite);
 
  protected:
   void SetTransform(const Matrix4& transform) { transform_ = transform; }
+  Matrix4& TransformRef() { return transform_; }
 
  private:
   ObjectLink object_;
@@ -73,15 +84,11 @@ class CameraEffect : public RefCount, public SerializeClass {
   bool showsUI_ = false;
 };
 
-// What makes camera effects from their configuration: the camera layer's.
-class CameraEffectMaker {
- public:
-  virtual ~CameraEffectMaker() = default;
-  virtual Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) = 0;
-};
-// Installs one (null: none) and returns the previous.
-CameraEffectMaker* InstallCameraEffectMaker(CameraEffectMaker* maker);
-
-using CameraEffectFactory = std::function<Ref<CameraEffect>()>;
-// Registers (an empty factory removes) the type's factory.
-void RegisterCameraEffectType(const std::string& typeName, CameraEffectFactory factory);
+// An effect reference as a member class of an archive: saving writes the
+// effect's own archive (nothing for none); the first load pass reads its
+// "type", "pos", "infinite" and (interpolated and chained) "name", makes
+// an effect of that type without an object and lets it read the rest,
+// later passes let the effect made read again. An unknown type is the
+// error "Unknown camera effect" and loads none.
+LSError SerializeCameraEffectRef(ParamArchive& archive, const char* name, Ref<CameraEffect>& effect,
+                                 int minVersion);

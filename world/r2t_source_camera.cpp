@@ -48,7 +48,9 @@ void R2TSourceCamera::Reset(Ref<CameraEffect> effect, int32_t index) {
 
 LSError R2TSourceCamera::Serialize(ParamArchive& archive) {
   using r2t_source_camera::WithDefault;
-  if (const LSError result = archive.SerializeObjectRef("camEffect", camEffect, 1); result != LSOK) return result;
+  if (const LSError result = SerializeCameraEffectRef(archive, "camEffect", camEffect, 1);
+      result != LSOK)
+    return result;
   const auto asInt = [&archive](const char* name, int32_t& value) { return archive.SerializeInt(name, value, 1); };
   const auto asFloat = [&archive](const char* name, float& value) { return archive.SerializeFloat(name, value, 1); };
   const auto asBool = [&archive](const char* name, bool& value) { return archive.SerializeBool(name, value, 1); };

@@ -1,6 +1,6 @@
 #pragma once
 // A render-to-texture source camera as a save knows it: the camera effect
-// that looks for it (by its registered type), the render target it draws
+// that looks for it (by its type number), the render target it draws
 // into ("rtid", 0 to 3, -1 for none) and its eye settings. The render
 // targets themselves come with the drawing layer; on the second load pass
 // a camera asks them for the targets of its effect's object and takes

@@ -705,7 +705,8 @@ LSError World::Serialize(ParamArchive& archive) {
     }
   }
   // 17.
-  if (const LSError result = archive.SerializeObjectRef("CameraEffect", cameraEffect_, 1); result != LSOK)
+  if (const LSError result = SerializeCameraEffectRef(archive, "CameraEffect", cameraEffect_, 1);
+      result != LSOK)
     return result;
   {
     int32_t camType = static_cast<int32_t>(camType_);

@@ -1,8 +1,7 @@
 // Loads arbitrary bytes as a saved World (text or binarized, chosen by the
-// first byte) in both passes, with entity and camera-effect factories of
-// one test kind each (the effect also under the save test's name; the
-// entities also the two script cameras), a
-// radio message kind and a state-machine class. Whatever loads must save, and that save must load
+// first byte) in both passes, with an entity factory of one test kind (and
+// the two script cameras), the sample's camera effect classes, a radio
+// message kind and a state-machine class. Whatever loads must save, and that save must load
 // again.
 
 #include <cstddef>
@@ -13,9 +12,12 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/preprocessed_stream.h"
 #include "config/factory_list.h"
 #include "config/fsm.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "entities/camera_construct.h"
 #include "entities/camera_vehicle.h"
@@ -70,17 +72,26 @@ class FuzzSaveServices final : public WorldSaveServices {
   }
 };
 
-class FuzzFade final : public CameraEffect {
- public:
-  const char* TypeName() const override { return "FuzzFade"; }
-  LSError Serialize(ParamArchive& archive) override {
-    if (const LSError result = CameraEffect::Serialize(archive); result != LSOK) return result;
-    return archive.SerializeFloat("strength", strength_, 1);
-  }
+// The effect classes of the sample's configuration, so that saved effects
+// of every type are made again through their classes.
+constexpr char kCameraEffects[] =
+    "class CfgCameraEffects { class Array {\n"
+    "  class Flyby { type = 0; file = \"structures\\camera_flyby.p3d\"; duration = 6; scale = 1; "
+    "spline = 1; };\n"
+    "  class Fixed { type = 1; };\n"
+    "  class Tracking { type = 2; };\n"
+    "  class Tour { type = 3; chain[] = {\"Fixed\", \"Tracking\", \"Internal\"}; };\n"
+    "  class Loop { type = 3; chain[] = {\"Loop\"}; };\n"
+    "  class NoEffect { type = 4; };\n"
+    "  class Internal { type = 5; };\n"
+    "}; };\n";
 
- private:
-  float strength_ = 0.0f;
-};
+void LoadCameraEffectClasses() {
+  auto memory = std::make_unique<QIStrStream>(kCameraEffects,
+                                              static_cast<int32_t>(sizeof kCameraEffects - 1));
+  QIPreprocessedStream in(std::move(memory));
+  GlobalConfig().ParseStream(in);
+}
 
 // A radio message of the kind the seeds carry: a text and a unit link.
 class FuzzOrder final : public RadioMessage {
@@ -130,8 +141,7 @@ World& TheFuzzWorld() {
     SetLogsSilenced(true);
     static FuzzSaveServices services;
     InstallWorldSaveServices(&services);
-    RegisterCameraEffectType("FuzzFade", [] { return Ref<CameraEffect>(new FuzzFade); });
-    RegisterCameraEffectType("TestFade", [] { return Ref<CameraEffect>(new FuzzFade); });
+    LoadCameraEffectClasses();
     RegisterRadioMessageType("TestOrder", [] { return Ref<RadioMessage>(new FuzzOrder); });
     FuzzMachineRegistration();
     return new World(nullptr, false);

@@ -2,6 +2,7 @@
 // camera, turns its inertia on and commits a ten-metre move over four
 // seconds. The camera speeds up and brakes by the game clock, is committed
 // once the four seconds have passed, and then stands at its destination.
+// It then plays the sample's flight and chain of camera effects.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ constexpr const char* kInertialMove =
     "camCommitted _cam]\n"
     "@camCommitted _cam\n"
     "diag_log format [\"Cameras: committed after %1 s at %2\", time - _start, getPos _cam]\n"
+    "_cam cameraEffect [\"Flyby\", \"back\"]\n"
+    "~0.5\n"
+    "_cam cameraEffect [\"@Tour\", \"BACK\"]\n"
+    "~0.5\n"
+    "diag_log \"Cameras: effects played\"\n"
     "camDestroy _cam\n"
     "diag_log \"Cameras: done\"\n"
     "exit\n";
@@ -73,6 +79,13 @@ TEST(CamerasProcess, AnInertialCommitSpeedsUpAndBrakesAndEndsAtItsDestinationByT
   EXPECT_NEAR(arrived[1], 310.0f, 0.05f);
   EXPECT_NEAR(arrived[2], 200.0f, 0.05f);
   EXPECT_NEAR(arrived[3], 20.0f, 0.05f);
+  // The sample's flight finds its model with its keyframed points, and its
+  // chain finds every entry.
+  EXPECT_NE(text.find("Cameras: effects played"), std::string::npos) << text;
+  for (const char* fault : {"Camera shape", "No camera in", "No target in", "No animation in",
+                            "Camera effect", "Unknown camera effect"}) {
+    EXPECT_EQ(text.find(fault), std::string::npos) << fault << "\n" << text;
+  }
   EXPECT_EQ(text.find("Script cameras.sqs, line"), std::string::npos) << text;
   EXPECT_EQ(text.find("Error in expression"), std::string::npos) << text;
 }

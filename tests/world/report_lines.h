@@ -15,6 +15,7 @@ class ReportLines {
   std::vector<std::string> Errors() const { return recorder_.Texts(Slot::ErrF); }
   std::vector<std::string> Lines() const { return recorder_.Texts(Slot::LstF); }
   std::vector<std::string> Messages() const { return recorder_.Texts(Slot::ErrorMessage); }
+  std::vector<std::string> Warnings() const { return recorder_.Texts(Slot::Warning); }
 
   // Whether any line of the list holds the text.
   static bool Has(const std::vector<std::string>& list, const std::string& text) {

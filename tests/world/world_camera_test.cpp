@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "entities/entity_ai_type.h"
@@ -30,7 +29,7 @@ Ref<TestEntity> At(float x) {
 class AttachedEffect final : public CameraEffect {
  public:
   AttachedEffect(Object* object, bool inside) : CameraEffect(object), inside_(inside) {}
-  const char* TypeName() const override { return "AttachedEffect"; }
+  int32_t GetType() const override { return kStatic; }
   bool IsInside() const override { return inside_; }
   void Simulate(float deltaT) override { steps.push_back(deltaT); }
 
@@ -160,40 +159,6 @@ TEST_F(WorldCameraTest, TheFrameStepsTheCameraEffect) {
   EXPECT_EQ(effect->steps, std::vector<float>{0.25f});
   EXPECT_EQ(world_.GetCameraEntity(), nullptr);
   EXPECT_FLOAT_EQ(world_.InsideViewRayTest({}, {0.0f, 0.0f, 1.0f}, 0.0f, 40.0f), 40.0f);
-}
-
-// Makes the effect named "attached" for its object, nothing for any other
-// name.
-class AttachedMaker final : public CameraEffectMaker {
- public:
-  AttachedMaker() : previous_(InstallCameraEffectMaker(this)) {}
-  ~AttachedMaker() override { InstallCameraEffectMaker(previous_); }
-  Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) override {
-    asked.emplace_back(name, position, infinite);
-    if (std::string(name) != "attached") return nullptr;
-    made = Ref<AttachedEffect>(new AttachedEffect(object, true));
-    return made;
-  }
-  std::vector<std::tuple<std::string, int32_t, bool>> asked;
-  Ref<AttachedEffect> made;
-
- private:
-  CameraEffectMaker* previous_;
-};
-
-TEST_F(WorldCameraTest, EffectsAreMadeByTheInstalledMakerAndSteppedOnceByZero) {
-  const Ref<TestEntity> car = At(5.0f);
-  EXPECT_TRUE(CameraEffect::Create(car.Get(), "attached", 4, false).IsNull()) << "no maker: no effect";
-  {
-    AttachedMaker maker;
-    const Ref<CameraEffect> effect = CameraEffect::Create(car.Get(), "attached", 4, true);
-    ASSERT_FALSE(effect.IsNull());
-    EXPECT_EQ(effect->AttachedObject(), car.Get());
-    EXPECT_EQ(maker.made->steps, std::vector<float>{0.0f});
-    EXPECT_TRUE(CameraEffect::Create(car.Get(), "missing", 0, false).IsNull());
-    EXPECT_EQ(maker.asked.front(), (std::tuple<std::string, int32_t, bool>{"attached", 4, true}));
-  }
-  EXPECT_TRUE(CameraEffect::Create(car.Get(), "attached", 4, false).IsNull()) << "the maker went";
 }
 
 TEST_F(WorldCameraTest, TheViewKeyCountsTimeOnlyWhereThisIsNoServer) {

@@ -30,7 +30,7 @@ class ReachingEntity final : public TestEntity {
 
 class StillEffect final : public CameraEffect {
  public:
-  const char* TypeName() const override { return "StillEffect"; }
+  int32_t GetType() const override { return kStatic; }
 };
 
 class ViewerMode {

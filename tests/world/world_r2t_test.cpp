@@ -64,7 +64,7 @@ class TargetEngine final : public vorn::test::FixedAnswerEngine {
 // An inside view with its own description, as a vehicle's screens have.
 class ScreenEffect final : public CameraEffect {
  public:
-  const char* TypeName() const override { return "screen"; }
+  int32_t GetType() const override { return kStatic; }
   render_targets::R2TTgtDescription& RenderTargetDescription() override { return description; }
   void SetFOV(float value) override { fov = value; }
   void SetTargetIndex(int32_t index) override { targetIndex = index; }

@@ -37,6 +37,7 @@
 #include "tests/world/world_fixture.h"
 #include "unitai/radio/radio_message.h"
 #include "world/camera_effect.h"
+#include "world/camera_effects.h"
 #include "world/game_globals.h"
 #include "world/r2t_source_camera.h"
 #include "world/world.h"
@@ -113,15 +114,14 @@ class TestSaveServices final : public WorldSaveServices {
   WorldSaveServices* previous_;
 };
 
-class FadeEffect final : public CameraEffect {
+// A still camera effect placed by the test; it saves and loads as the
+// static effect it is.
+class FadeEffect final : public CameraEffectStatic {
  public:
-  using CameraEffect::SetTransform;
-  const char* TypeName() const override { return "TestFade"; }
-  LSError Serialize(ParamArchive& archive) override {
-    if (const LSError result = CameraEffect::Serialize(archive); result != LSOK) return result;
-    return archive.SerializeFloat("strength", strength, 1);
+  explicit FadeEffect(float timeToLive = 10.0f) : CameraEffectStatic(nullptr, 0, false) {
+    timeToLive_ = timeToLive;
   }
-  float strength = 0.0f;
+  using CameraEffect::SetTransform;
 };
 
 // A state machine the World runs and a save makes again by its class name.
@@ -213,12 +213,8 @@ std::vector<std::string> QueueTexts(const RadioChannel& channel) {
 class WorldSaveTest : public ::testing::Test {
  protected:
   WorldSaveTest() : world_(nullptr, false, &seams_.clock) {}
-  void SetUp() override {
-    ResetCustomChannels();
-    RegisterCameraEffectType("TestFade", [] { return Ref<CameraEffect>(new FadeEffect); });
-  }
+  void SetUp() override { ResetCustomChannels(); }
   void TearDown() override {
-    RegisterCameraEffectType("TestFade", nullptr);
     ResetCustomChannels();
     world_.CleanUp();
   }
@@ -299,8 +295,7 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   channel.units = {ObjectLink(cars[2].Get()), ObjectLink(cars[5].Get())};
   CustomChannels()[7].active = true;
   CustomChannels()[7].units = {ObjectLink(cars[6].Get())};
-  Ref<FadeEffect> fade(new FadeEffect);
-  fade->strength = 0.75f;
+  Ref<FadeEffect> fade(new FadeEffect(0.75f));
   world_.CurrentCameraEffect() = fade;
   TheGameGlobals().clock.SetTicks(123456, 2024);
   GlobalGameTime = Time(987654);
@@ -352,9 +347,10 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   ASSERT_EQ(CustomChannels()[7].units.size(), 1u);
   EXPECT_EQ(CustomChannels()[7].units[0].Get()->GetObjectIdValue(), 7);
 
-  const auto* const effect = dynamic_cast<FadeEffect*>(world_.CurrentCameraEffect().Get());
+  const auto* const effect = dynamic_cast<CameraEffectStatic*>(world_.CurrentCameraEffect().Get());
   ASSERT_NE(effect, nullptr);
-  EXPECT_FLOAT_EQ(effect->strength, 0.75f);
+  EXPECT_EQ(effect->GetType(), CameraEffect::kStatic);
+  EXPECT_FLOAT_EQ(effect->TimeToLive(), 0.75f);
   EXPECT_EQ(TheGameGlobals().clock.TimeInYear32(), 123456);
   EXPECT_EQ(TheGameGlobals().clock.Year(), 2024);
   EXPECT_EQ(GlobalGameTime.Milliseconds(), 987654);
@@ -504,6 +500,54 @@ TEST_F(WorldSaveTest, TheDrawingAndSoundScenesKeepTheirOwnEntriesInTheirPlaces) 
   EXPECT_FALSE(world_.IsSerializing());
 }
 
+// The effects of the configuration come back of their own type on their
+// object: a tracking camera behind a car keeps its place and the time it
+// has left, and one of every type loads again (each save a load seed).
+TEST_F(WorldSaveTest, ConfiguredCameraEffectsComeBackWithTheirPlaceAndTimeToLive) {
+  const GlobalConfigText config(
+      "class CfgCameraEffects { class Array {"
+      "  class Fixed { type = 1; }; class Tracking { type = 2; }; class Internal { type = 5; };"
+      "  class Still { type = 0; file = \"\"; duration = 3; };"
+      "  class Tour { type = 3; chain[] = {\"Fixed\", \"Tracking\"}; };"
+      "}; };");
+  for (const char* name : {"Tracking", "Fixed", "Internal", "Still", "Tour"}) {
+    SCOPED_TRACE(name);
+    Ref<SavedCar> car = Car(4, {30.0f, 0.0f, 70.0f});
+    world_.AddFastVehicle(*car);
+    world_.SetCameraEffect(CameraEffect::Create(car.Get(), name, 4, false));
+    ASSERT_FALSE(world_.CurrentCameraEffect().IsNull());
+    world_.CurrentCameraEffect()->Simulate(2.5f);
+    const int32_t type = world_.CurrentCameraEffect()->GetType();
+    const Matrix4 camera = world_.CurrentCameraEffect()->GetTransform();
+    const auto* const timed =
+        dynamic_cast<const CameraEffectTimed*>(world_.CurrentCameraEffect().Get());
+    const float timeToLive = timed != nullptr ? timed->TimeToLive() : 0.0f;
+    const std::string path = Save("effect.sav");
+    WriteFuzzSeeds(world_, std::string("camera_effect_") + name);
+    world_.CleanUp();
+    world_.CurrentCameraEffect() = nullptr;
+    car = nullptr;
+
+    ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+    const CameraEffect* const effect = world_.CurrentCameraEffect().Get();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(world_.FastVehicles().Size(), 1);
+    EXPECT_EQ(effect->AttachedObject(), world_.FastVehicles()[0]);
+    EXPECT_EQ(effect->GetType(), type);
+    EXPECT_EQ(effect->GetTransform(), camera);
+    if (timed != nullptr) {
+      EXPECT_FLOAT_EQ(dynamic_cast<const CameraEffectTimed*>(effect)->TimeToLive(), timeToLive);
+    }
+    if (type == CameraEffect::kTracking) {
+      // Behind the car ("BACK") at its effect distance of 20 m.
+      EXPECT_NEAR(camera.position.z, 70.0f - 20.0f * 0.995f, 0.01f);
+      EXPECT_FLOAT_EQ(timeToLive, 7.5f);
+    }
+    world_.CleanUp();
+    world_.CurrentCameraEffect() = nullptr;
+  }
+}
+
 // Render-to-texture cameras come back with their effect on its object and
 // their settings; a target outside the four becomes none, and the second
 // pass asks the render targets whether the effect's object has any.
@@ -511,8 +555,7 @@ TEST_F(WorldSaveTest, RenderToTextureCamerasComeBackWithTheirEffectsAndSettings)
   Ref<SavedCar> car = Car(3, {2.0f, 0.0f, 9.0f});
   world_.AddFastVehicle(*car);
   R2TSourceCamera mirror;
-  Ref<FadeEffect> fade(new FadeEffect);
-  fade->strength = 0.25f;
+  Ref<FadeEffect> fade(new FadeEffect(0.25f));
   fade->AttachTo(car.Get());
   mirror.camEffect = fade;
   mirror.rtid = 2;
@@ -545,9 +588,9 @@ TEST_F(WorldSaveTest, RenderToTextureCamerasComeBackWithTheirEffectsAndSettings)
     InstallRenderTargetLookup(previous);
     const std::vector<R2TSourceCamera>& cameras = world_.R2TSourceCameras();
     ASSERT_EQ(cameras.size(), 2u);
-    const auto* const effect = dynamic_cast<const FadeEffect*>(cameras[0].camEffect.Get());
+    const auto* const effect = dynamic_cast<const CameraEffectStatic*>(cameras[0].camEffect.Get());
     ASSERT_NE(effect, nullptr);
-    EXPECT_FLOAT_EQ(effect->strength, 0.25f);
+    EXPECT_FLOAT_EQ(effect->TimeToLive(), 0.25f);
     ASSERT_EQ(world_.FastVehicles().Size(), 1);
     EXPECT_EQ(effect->AttachedObject(), world_.FastVehicles()[0]);
     EXPECT_EQ(cameras[0].rtid, 2);

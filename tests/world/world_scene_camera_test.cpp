@@ -86,7 +86,7 @@ TEST_F(SceneCameraTest, AJumpOfMoreThanTenMetresStartsTheDrawListsAgain) {
   class FixedEffect final : public CameraEffect {
    public:
     explicit FixedEffect(const Matrix4& at) : at_(at) {}
-    const char* TypeName() const override { return "FixedEffect"; }
+    int32_t GetType() const override { return kStatic; }
     Matrix4 GetTransform() const override { return at_; }
 
    private:
@@ -118,7 +118,7 @@ TEST_F(SceneCameraTest, TheFieldOfViewComesFromTheCameraEntityOrTheEffectsObject
   class Effect final : public CameraEffect {
    public:
     explicit Effect(Object* object) : CameraEffect(object) {}
-    const char* TypeName() const override { return "LensEffect"; }
+    int32_t GetType() const override { return kStatic; }
   };
   Ref<Lens> lens(new Lens);
   world_.SwitchCameraTo(lens.Get(), WorldCameraType::kInternal, false);

@@ -17,9 +17,11 @@
 #include "banks/streams/output_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
-#include "models/resolutions.h"
-#include "models/source/model_config.h"
 #include "modelanim/skeletal/skeleton_source.h"
+#include "models/resolutions.h"
+#include "models/shape.h"
+#include "models/source/model_config.h"
+#include "models/vertex_table.h"
 #include "textures/texture.h"
 #include "tools/anim_builder/skeleton_description.h"
 #include "tools/model_builder/bone_weights.h"
@@ -324,6 +326,33 @@ std::vector<PendingBoneWeights> ReadBoneWeights(const Value* weights,
   return read;
 }
 
+// The level's keyframes: each phase's time and where its named points are
+// then (every other vertex stays where the level has it). A level with
+// phases is marked as keyframe-animated, as the model reader expects.
+void ReadPhases(const Value& phases, Shape& level, const std::string& where) {
+  if (!phases.IsArray()) Refuse(where, "a list of phases is expected");
+  const VertexTableData* const data = level.Data();
+  for (const Value& phase : phases.GetArray()) {
+    const Value* const time = Member(phase, "time");
+    const Value* const points = Member(phase, "points");
+    if (!phase.IsObject() || time == nullptr || points == nullptr || !points->IsObject()) {
+      Refuse(where, "a phase has a time and an object of named points");
+    }
+    AnimationPhase made;
+    made.time = Number(*time, where + ".time");
+    for (int32_t i = 0; i < level.VertexCount(); ++i) made.points.Add(data->positions[i]);
+    for (const auto& point : points->GetObject()) {
+      const std::string at = where + ".points." + point.name.GetString();
+      if (level.FindNamedSel(point.name.GetString()) < 0) Refuse(at, "the level has no such point");
+      const int32_t vertex = level.PointIndex(point.name.GetString());
+      if (vertex < 0) Refuse(at, "the point's selection has no vertex");
+      made.points[vertex] = ReadVector(point.value, at);
+    }
+    level.AddPhase(made);
+  }
+  level.SetProperty("keyframe", "1");
+}
+
 void ReadLevel(const Value& description, LODShape& model, const skeleton_description::BoneSet* skeleton,
                const std::string& where) {
   if (!description.IsObject()) Refuse(where, "a level is an object");
@@ -446,6 +475,8 @@ void ReadLevel(const Value& description, LODShape& model, const skeleton_descrip
     if (index < 0) Refuse(where + ".sections", "the level has no selection " + name);
     level->namedSelections[index].SetNeedsSections(true);
   }
+  if (const Value* phases = Member(description, "phases"))
+    ReadPhases(*phases, *level, where + ".phases");
   if (model.skeletonSource) level->BindSkin(*model.skeletonSource, false, kSkinWindowBones, &model, r, nullptr);
   level->ComputeSelectionSections();
   for (const PendingProxy& pending : proxies) {

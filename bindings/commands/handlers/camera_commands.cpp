@@ -9,27 +9,16 @@
 #include "bindings/commands/values/handler_conventions.h"
 #include "core/diagnostics.h"
 #include "core/math/matrix3.h"
-#include "core/strings/c_string.h"
 #include "entities/camera_construct.h"
 #include "entities/camera_holder.h"
 #include "entities/entity_ai.h"
 #include "world/camera_effect.h"
+#include "world/camera_effects.h"
 #include "world/camera_state.h"
 #include "world/script_view_state.h"
 #include "world/world.h"
 
 namespace {
-
-// The position codes of the camera effects, case ignored.
-struct EffectPosition {
-  const char* name;
-  int32_t code;
-};
-constexpr EffectPosition kEffectPositions[] = {
-    {"TOP", 0},         {"LEFT", 1},         {"RIGHT", 2},      {"FRONT", 3},      {"BACK", 4},
-    {"LEFT FRONT", 5},  {"RIGHT FRONT", 6},  {"LEFT BACK", 7},  {"RIGHT BACK", 8}, {"LEFT TOP", 9},
-    {"RIGHT TOP", 10},  {"FRONT TOP", 11},   {"BACK TOP", 12},  {"BOTTOM", 13},
-};
 
 // The game mode in which any object may carry a camera effect's view.
 constexpr int32_t kIntroGameMode = 2;
@@ -106,16 +95,6 @@ const char* CameraTypeName(WorldCameraType type) {
       return "GROUP";
   }
   return "";
-}
-
-bool EffectPositionOf(const char* name, int32_t& code) {
-  for (const EffectPosition& position : kEffectPositions) {
-    if (StrICmp(name, position.name) == 0) {
-      code = position.code;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -338,8 +317,9 @@ GameValue CameraEffectCommand(GameState* state, const GameValue& object, const G
     if (!CheckType(*state, items[i], GameString)) return GameValue();
   }
   const RString name = items[0].GetString();
-  int32_t position = 0;
-  if (!EffectPositionOf(items[1].GetString().CStr(), position)) return GameValue();
+  if (!CameraEffect::FindClass(name.CStr())) return GameValue();
+  const int32_t position = CameraEffectPositionOf(items[1].GetString().CStr());
+  if (position < 0) return GameValue();
   const bool infinite = AsCameraHolder(target) != nullptr || world->Mode() == kIntroGameMode;
   if (items.Size() != 3) {
     world->ClearR2TSources();

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "entities/entity.h"
 #include "bindings/scripting/item_vehicle_world_natives.h"
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "entities/entity.h"
 #include "src/script/containers/container_instances.h"
 #include "tests/bindings/scripting/counted_reference.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
 #include "world/camera_effect.h"
+#include "world/camera_effects.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_materials.h"
@@ -154,27 +158,19 @@ TEST_F(WorldListScripts, AScriptsPlayerListTracksThePersons) {
   EXPECT_EQ(gone->value.i, 11) << ::testing::PrintToString(Errors());
 }
 
-// What the camera layer would make: an effect for "Orbit", nothing for any
-// other name; every request noted.
-class RecordingCameraEffects final : public CameraEffectMaker {
+// "CfgCameraEffects" with the still effect "Orbit" for a test's life.
+class OrbitEffectClass {
  public:
-  class Made final : public CameraEffect {
-   public:
-    using CameraEffect::CameraEffect;
-    const char* TypeName() const override { return "Orbit"; }
-  };
-  struct Request {
-    Object* object;
-    std::string name;
-    int32_t position;
-    bool infinite;
-  };
-  Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) override {
-    requests.push_back({object, name, position, infinite});
-    if (std::string(name) != "Orbit") return nullptr;
-    return Ref<CameraEffect>(new Made(object));
+  OrbitEffectClass() {
+    GlobalConfig()
+        .AddClass("CfgCameraEffects")
+        ->AddClass("Array")
+        ->AddClass("Orbit")
+        ->AddInt("type", 1);
   }
-  std::vector<Request> requests;
+  ~OrbitEffectClass() { GlobalConfig().DeleteMember("CfgCameraEffects"); }
+  OrbitEffectClass(const OrbitEffectClass&) = delete;
+  OrbitEffectClass& operator=(const OrbitEffectClass&) = delete;
 };
 
 // The native as a script calls it: the effect made for the object becomes
@@ -196,25 +192,19 @@ TEST_F(WorldListScripts, AScriptsCameraEffectBecomesTheWorldsAndAnUnknownOneClea
                game::test::kWorldSource, game::test::kMissionSource);
   SetupProjects();
   ASSERT_TRUE(LoadGame()) << ::testing::PrintToString(Errors());
-  RecordingCameraEffects effects;
-  CameraEffectMaker* const previous = InstallCameraEffectMaker(&effects);
+  const OrbitEffectClass orbit;
   zrn::Instance* const soldier = soldier_.Get();
   GetGameScriptModule()->CallFunction("SetEffect", {soldier, "Orbit", int32_t{1}});
-  ASSERT_EQ(effects.requests.size(), 1u) << ::testing::PrintToString(Errors());
-  EXPECT_EQ(effects.requests[0].object, soldier_.Get());
-  EXPECT_EQ(effects.requests[0].position, 2);
-  EXPECT_TRUE(effects.requests[0].infinite);
-  ASSERT_FALSE(world_->CurrentCameraEffect().IsNull());
-  EXPECT_EQ(world_->CurrentCameraEffect()->AttachedObject(), soldier_.Get());
+  const auto* const made =
+      dynamic_cast<const CameraEffectStatic*>(world_->CurrentCameraEffect().Get());
+  ASSERT_NE(made, nullptr) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(made->AttachedObject(), soldier_.Get());
+  EXPECT_TRUE(made->Infinite());
   EXPECT_TRUE(world_->PlayerSuspended());
 
   GetGameScriptModule()->CallFunction("SetEffect", {nullptr, "Missing", int32_t{0}});
-  ASSERT_EQ(effects.requests.size(), 2u);
-  EXPECT_EQ(effects.requests[1].name, "Missing");
-  EXPECT_FALSE(effects.requests[1].infinite);
   EXPECT_TRUE(world_->CurrentCameraEffect().IsNull());
   EXPECT_FALSE(world_->PlayerSuspended());
-  InstallCameraEffectMaker(previous);
 }
 
 }  // namespace

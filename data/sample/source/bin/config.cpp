@@ -1504,3 +1504,43 @@ class CfgVideoOptions
 	};
 	class Benchmark { defaultResult = 1000; resultLimits[] = {500, 1500, 3000}; };
 };
+
+// Camera effects by name, one of each type: a flight read from a model's
+// keyframes (0), a still camera (1), a still camera zooming with the
+// distance (2), a chain of effects (3), none (4) and the object's own view
+// (5, which the vehicles' screens use as "Internal").
+class CfgCameraEffects
+{
+	class Array
+	{
+		class Flyby
+		{
+			type = 0;
+			file = "structures\camera_flyby.p3d";
+			duration = 6;
+			scale = 1;
+			spline = 1;
+		};
+		class Fixed
+		{
+			type = 1;
+		};
+		class Tracking
+		{
+			type = 2;
+		};
+		class Tour
+		{
+			type = 3;
+			chain[] = {"Fixed", "Tracking", "Internal"};
+		};
+		class NoEffect
+		{
+			type = 4;
+		};
+		class Internal
+		{
+			type = 5;
+		};
+	};
+};

@@ -14,13 +14,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/llink.h"
 #include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
 #include "platform/sync.h"
+#include "sound/definitions/abstract_decoder_wave.h"
 #include "sound/definitions/abstract_sound_system.h"
+#include "sound/definitions/abstract_submix.h"
 #include "sound/definitions/abstract_wave.h"
 #include "sound/panning/listener_3d.h"
 #include "sound/system/output_device.h"
@@ -227,6 +230,9 @@ class OutputSoundSystem final : public RefCount,
 
   Sound::OutputSoundSystemSetup setup_;
   AutoArray<LLink<AbstractWave>> waves_;
+  // Told when the device goes, so that none keeps a voice of it.
+  std::vector<LLink<AbstractSubmix>> submixes_;
+  std::vector<LLink<AbstractDecoderWave>> decoderWaves_;
   Volumes volumes_;
   float configuredThreshold_ = 0.0f;
   float currentThreshold_ = 0.0f;

@@ -34,8 +34,7 @@ int32_t RoundToInt(double value) {
 
 // The LFE curve every 3D wave's matrix reads, wrapped once.
 const EmitterCurve& LfeCurve() {
-  static const Ref<EmitterCurve> curve = new EmitterCurve(DefaultSoundCurve(2));
-  return *curve;
+  return *SharedEmitterCurve(2);
 }
 
 }  // namespace
@@ -241,9 +240,14 @@ void OutputWave::SetMaxDistance(float distance) {
 }
 
 void OutputWave::SetCustomOutput(OutputVoice* destination) {
-  SetFlag(kCustomOutput, true);
+  SetFlag(kCustomOutput, destination != nullptr);
   customOutput_ = destination;
-  if (voice_ != nullptr) voice_->SetOutputVoices(destination, SourceVoiceRequest::kSendUseFilter);
+  if (voice_ == nullptr) return;
+  // Back to the default sends: the output of the wave's kind.
+  OutputVoice* output = destination;
+  if (destination == nullptr && !ChooseOutput(output)) output = nullptr;
+  voice_->SetOutputVoices(output, SourceVoiceRequest::kSendUseFilter);
+  output_ = output;
 }
 
 float OutputWave::GetPositionSeconds() const {

@@ -159,7 +159,7 @@ class OutputWave : public AbstractWave, public AbstractEffectVoice {
 
   // At least 0.1 m; a smaller value is the volume times 1000 instead.
   void SetMaxDistance(float distance);
-  // The voice the wave plays into (null: none).
+  // The voice the wave plays into (null: the output of its kind again).
   void SetCustomOutput(OutputVoice* destination);
   void SetOutputMatrix(bool force);
   bool LoadHeader();

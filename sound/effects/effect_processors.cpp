@@ -18,6 +18,8 @@ T ReadBlock(const uint8_t* block) {
   return value;
 }
 
+constexpr float kOneParameter = 1.0f;
+
 }  // namespace
 
 Stereo3DProcessor::Stereo3DProcessor(const Stereo3DEffectPars& initial)
@@ -48,7 +50,8 @@ void Stereo3DProcessor::DoProcess(const uint8_t*, float* samples, uint32_t frame
   }
 }
 
-Discretizer256Processor::Discretizer256Processor() : EffectProcessorBase(nullptr, 0) {
+Discretizer256Processor::Discretizer256Processor()
+    : EffectProcessorBase(&kOneParameter, sizeof(float)) {
   // Its parameters carry nothing: the table is the same from the start.
   FillTable();
 }

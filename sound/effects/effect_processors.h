@@ -45,7 +45,8 @@ class Stereo3DProcessor final : public EffectProcessorBase {
   float targetRight_ = 0.0f;
 };
 
-// Magnitudes rounded to multiples of 1/256 up to 127/256.
+// Magnitudes rounded to multiples of 1/256 up to 127/256. Its one float
+// parameter is carried but not read.
 class Discretizer256Processor final : public EffectProcessorBase {
  public:
   Discretizer256Processor();

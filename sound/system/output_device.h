@@ -81,6 +81,11 @@ class OutputVoice {
   virtual bool SetFrequencyRatio(float ratio, uint32_t operationSet) { return false; }
   // Sends the voice to `destination` alone, with the send's flags.
   virtual bool SetOutputVoices(OutputVoice* destination, uint32_t sendFlags) { return false; }
+  // Sends the voice to each of them (none: nowhere).
+  virtual bool SetOutputVoiceList(std::span<OutputVoice* const> destinations, uint32_t sendFlags) {
+    if (destinations.size() > 1) return false;
+    return SetOutputVoices(destinations.empty() ? nullptr : destinations[0], sendFlags);
+  }
   virtual void ExitLoop(uint32_t operationSet) {}
   // The samples a source voice has played since it started.
   virtual uint64_t SamplesPlayed() const { return 0; }

@@ -164,6 +164,10 @@ void OutputSoundSystem::ReleaseDevice() {
   enabled_ = false;
 }
 
+VoiceAudioDevice* OutputSoundSystem::Device() {
+  return device_ != nullptr ? &voiceDevice_ : nullptr;
+}
+
 void OutputSoundSystem::AttachDevice(std::unique_ptr<Sound::OutputDevice> device) {
   device_ = std::move(device);
 }

@@ -153,6 +153,17 @@ bool RecordingOutputVoice::SetOutputVoices(Sound::OutputVoice* destination, uint
   return true;
 }
 
+bool RecordingOutputVoice::SetOutputVoiceList(std::span<Sound::OutputVoice* const> destinations,
+                                              uint32_t sendFlags) {
+  std::string text = name_ + ".SetOutputVoiceList";
+  for (Sound::OutputVoice* const destination : destinations) {
+    const auto* named = dynamic_cast<const RecordingOutputVoice*>(destination);
+    text += " " + (named != nullptr ? named->Name() : std::string("none"));
+  }
+  log_->Add(text + " " + std::to_string(sendFlags));
+  return true;
+}
+
 void RecordingOutputVoice::ExitLoop(uint32_t operationSet) {
   log_->Add(name_ + ".ExitLoop " + std::to_string(operationSet));
 }

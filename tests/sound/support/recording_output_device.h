@@ -54,6 +54,8 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
   uint32_t FlushSourceBuffers() override;
   bool SetFrequencyRatio(float ratio, uint32_t operationSet) override;
   bool SetOutputVoices(Sound::OutputVoice* destination, uint32_t sendFlags) override;
+  bool SetOutputVoiceList(std::span<Sound::OutputVoice* const> destinations,
+                          uint32_t sendFlags) override;
   void ExitLoop(uint32_t operationSet) override;
   uint64_t SamplesPlayed() const override { return samplesPlayed_.load(); }
 

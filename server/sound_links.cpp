@@ -3,18 +3,42 @@
 #include <memory>
 
 #include "app/app_links.h"
+#include "app/startup_options.h"
+#include "config/param_file.h"
 #include "core/ref_count.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
 #include "objects/sound_scene.h"
+#include "sound/radio/internet_radio_system.h"
 #include "sound/scene/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
 
 namespace {
 
+// The server configuration's "internetMedia": internet radio and URL
+// textures download nothing unless it is 1.
+bool InternetMediaAllowed() {
+  const std::string& fileName = TheLaunchSettings().serverConfigFile;
+  if (fileName.empty()) return false;
+  ParamFile config;
+  std::string syntaxError;
+  config.ReturnSyntaxErrorsTo(&syntaxError);
+  // An unreadable file stops the start-up elsewhere; the media stay off.
+  if (config.Parse(fileName.c_str()) != LSOK) return false;
+  const ParamEntryPtr entry = config.FindEntry("internetMedia");
+  return entry && entry->GetInt() == 1;
+}
+
 class OutputSoundLink final : public SoundLink {
  public:
+  // The radio thread runs (idle on the server) until the main loop ends.
+  void CreateRadio() override {
+    Sound::InternetRadioSetup setup;
+    setup.internetMedia = InternetMediaAllowed();
+    Sound::InternetRadioSystem2::Create(std::move(setup));
+  }
+  void StopRadio() override { Sound::InternetRadioSystem2::Shutdown(); }
   bool CreateSoundSystem(bool) override {
     if (!system_.IsNull()) return true;
     system_ = new OutputSoundSystem();

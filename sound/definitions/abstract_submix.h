@@ -12,6 +12,9 @@
 #include "core/math/vector3.h"
 
 class AbstractWave;
+namespace Sound {
+class OutputVoice;
+}
 
 // Where a submix is heard from.
 struct SubmixPlacement {
@@ -51,4 +54,6 @@ class AbstractSubmix : public RemoveLLinks {
   // The sound system goes: the submix lets go of its voices and asks
   // nothing of the system again.
   virtual void ForgetSoundSystem() {}
+  // The voice its waves are sent to; null without voices.
+  virtual Sound::OutputVoice* GetSourceVoice() const { return nullptr; }
 };

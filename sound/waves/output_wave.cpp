@@ -239,9 +239,22 @@ void OutputWave::SetMaxDistance(float distance) {
   maxDistance_ = distance >= 0.1f ? distance : std::max(volume_ * 1000.0f, 0.1f);
 }
 
+void OutputWave::SetCustomOutputList(std::span<OutputVoice* const> destinations) {
+  if (Has(kCustomOutput) && std::equal(destinations.begin(), destinations.end(),
+                                       customOutputs_.begin(), customOutputs_.end()))
+    return;
+  SetFlag(kCustomOutput, true);
+  customOutputs_.assign(destinations.begin(), destinations.end());
+  customOutput_ = customOutputs_.empty() ? nullptr : customOutputs_.front();
+  if (voice_ == nullptr) return;
+  voice_->SetOutputVoiceList(customOutputs_, SourceVoiceRequest::kSendUseFilter);
+  output_ = customOutput_;
+}
+
 void OutputWave::SetCustomOutput(OutputVoice* destination) {
   SetFlag(kCustomOutput, destination != nullptr);
   customOutput_ = destination;
+  customOutputs_.assign(destination != nullptr ? 1 : 0, destination);
   if (voice_ == nullptr) return;
   // Back to the default sends: the output of the wave's kind.
   OutputVoice* output = destination;
@@ -667,8 +680,12 @@ bool OutputWave::CreateSourceVoice() {
     SetFlag(kFailed, true);
     return false;
   }
-  if (Has(kCustomOutput))
-    voice_->SetOutputVoices(customOutput_, SourceVoiceRequest::kSendUseFilter);
+  if (Has(kCustomOutput)) {
+    if (customOutputs_.size() > 1 || customOutput_ == nullptr)
+      voice_->SetOutputVoiceList(customOutputs_, SourceVoiceRequest::kSendUseFilter);
+    else
+      voice_->SetOutputVoices(customOutput_, SourceVoiceRequest::kSendUseFilter);
+  }
   output_ = output;
   SetFlag(kHasVoice, true);
   return true;

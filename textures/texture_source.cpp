@@ -9,6 +9,7 @@
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "textures/lower_case_name.h"
+#include "textures/texture_source_jpeg.h"
 #include "textures/texture_source_pac.h"
 #include "textures/texture_source_procedural.h"
 #include "textures/texture_usage.h"
@@ -42,8 +43,8 @@ class TextureSourcePacFactory final : public ITextureSourceFactory {
   int32_t GetKindCode(const char*) override { return 7; }
 };
 
-// The readers of JPEG files and videos are not part of this server: their
-// names are known and answer no source.
+// The reader of videos is not part of this server: their names are known
+// and answer no source.
 class NoReaderFactory final : public ITextureSourceFactory {
  public:
   explicit NoReaderFactory(const char* what) : what_(what) {}
@@ -65,7 +66,7 @@ class NoReaderFactory final : public ITextureSourceFactory {
 
 TextureSourcePacFactory pacFactory;
 TextureSourceProcFactory proceduralFactory;
-NoReaderFactory jpegFactory("JPEG");
+TextureSourceJPEGFactory jpegFactory;
 NoReaderFactory videoFactory("video");
 
 std::array<std::atomic<ITextureSourceFactory*>, 4> factories{&pacFactory, &proceduralFactory,

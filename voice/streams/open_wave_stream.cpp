@@ -129,7 +129,7 @@ bool OpenWaveStream(std::string_view path, Ref<WaveStream>& stream, bool preload
     stream = {};
     // The radio system only plays stations it already downloads: a name
     // alone never starts a transfer.
-    if (RadioWaveOpener* const opener = GetRadioWaveOpener()) opener->OpenWaveStream(path, stream);
+    OpenRadioWaveStream(path, stream);
     return true;
   }
   const std::string name(path);

@@ -18,8 +18,10 @@ class RadioWaveOpener {
   ~RadioWaveOpener() = default;
 };
 
-// Null removes it.
+// Null removes it. Once it returns, no thread calls the opener replaced.
 void InstallRadioWaveOpener(RadioWaveOpener* opener);
 RadioWaveOpener* GetRadioWaveOpener();
+// Through the installed opener; false (no stream) without one.
+bool OpenRadioWaveStream(std::string_view url, Ref<WaveStream>& stream);
 // Names of internet radio: "http://" and "https://".
 bool IsRadioName(std::string_view path);

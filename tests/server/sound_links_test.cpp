@@ -112,9 +112,8 @@ TEST_F(ServerSoundLinksTest, MissionSoundFilesCarryTheirDuration) {
 TEST_F(ServerSoundLinksTest, AFileWaveLoadsItsHeaderWithinFramesAndOutlivesTheSystemSafely) {
   ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
   auto* const system = static_cast<OutputSoundSystem*>(GetSoundSystem());
-  const std::string wav = dir_.File("bell.wav").string();
-  voice_test::WriteFile(
-      wav, voice_test::WavFile(std::vector<uint8_t>(22050 * 2), WaveFormat::Pcm16(1, 22050)));
+  // The sample's own voice, as the build writes it into the structures bank.
+  const std::string wav = VORN_SAMPLE_VOICE;
   const Ref<AbstractWave> wave = system->CreateWave(wav.c_str(), true, false);
   ASSERT_NE(dynamic_cast<Sound::FileWave*>(wave.Get()), nullptr);
   auto& file = static_cast<Sound::FileWave&>(*wave);

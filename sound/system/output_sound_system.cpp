@@ -156,6 +156,11 @@ void OutputSoundSystem::ReleaseDevice() {
   Sound::Internal::GetAudioHeaderCache().Empty();
   Sound::Internal::Threading::GetAudioJobManager().Stop();
   if (device_ != nullptr) {
+    {
+      // The voice system changes its voices under this lock.
+      platform::ScopedLock lock(lock_);
+      voiceDevice_.DetachVoices();
+    }
     outputs_.Destroy();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     device_->Release();

@@ -1,6 +1,7 @@
 #include "sound/system/output_voice_audio.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "sound/capture/wave_in_capture.h"
@@ -37,14 +38,63 @@ class NoiseEffect final : public CustomEffect<GaussianNoisePars> {
   }
 };
 
+// What a voice of a device that has gone answers: nothing is done.
+class DetachedVoice final : public OutputVoice {
+ public:
+  bool SetVolume(float, uint32_t) override { return false; }
+  bool SetEffectChain(std::span<const EffectDescriptor>) override { return false; }
+  bool SetFilterParameters(const OutputFilter&, uint32_t) override { return false; }
+  uint32_t SetOutputMatrix(OutputVoice*, uint32_t, uint32_t, const float*, uint32_t) override {
+    return kOutputCallFailed;
+  }
+  void DestroyVoice() override {}
+};
+
+}  // namespace
+
+// The device's voices the voice system holds: when the device goes first,
+// each is destroyed and its holder is left with a detached one.
+class OutputVoiceAudioDevice::Registry {
+ public:
+  void Add(std::unique_ptr<OutputVoice>* voice) {
+    const std::lock_guard guard(lock_);
+    voices_.push_back(voice);
+  }
+  // Destroys the holder's voice unless the device took it already.
+  void Remove(std::unique_ptr<OutputVoice>* voice) {
+    const std::lock_guard guard(lock_);
+    std::erase(voices_, voice);
+    Destroy(*voice);
+  }
+  void DetachAll() {
+    const std::lock_guard guard(lock_);
+    for (std::unique_ptr<OutputVoice>* voice : voices_) Destroy(*voice);
+    voices_.clear();
+  }
+
+ private:
+  static void Destroy(std::unique_ptr<OutputVoice>& voice) {
+    voice->SetEffectChain({});
+    voice->DestroyVoice();
+    voice = std::make_unique<DetachedVoice>();
+  }
+
+  std::mutex lock_;
+  std::vector<std::unique_ptr<OutputVoice>*> voices_;
+};
+
+namespace {
+
+using Registry = OutputVoiceAudioDevice::Registry;
+
 class DeviceSubmix final : public VoiceSubmix {
  public:
-  DeviceSubmix(std::unique_ptr<OutputVoice> voice, uint32_t channels)
-      : voice_(std::move(voice)), channels_(channels) {}
-  ~DeviceSubmix() override {
-    voice_->SetEffectChain({});
-    voice_->DestroyVoice();
+  DeviceSubmix(std::unique_ptr<OutputVoice> voice, uint32_t channels,
+               std::shared_ptr<Registry> registry)
+      : voice_(std::move(voice)), channels_(channels), registry_(std::move(registry)) {
+    registry_->Add(&voice_);
   }
+  ~DeviceSubmix() override { registry_->Remove(&voice_); }
 
   // The radio's quantiser and noise, both enabled.
   void AddRadioEffects() {
@@ -99,6 +149,7 @@ class DeviceSubmix final : public VoiceSubmix {
  private:
   std::unique_ptr<OutputVoice> voice_;
   uint32_t channels_;
+  std::shared_ptr<Registry> registry_;
   EffectChain chain_;
   Ref<QuantiserEffect> quantiser_;
   Ref<NoiseEffect> noise_;
@@ -106,9 +157,11 @@ class DeviceSubmix final : public VoiceSubmix {
 
 class DeviceSource final : public VoiceSourceVoice {
  public:
-  DeviceSource(std::unique_ptr<OutputVoice> voice, uint32_t id)
-      : voice_(std::move(voice)), id_(id) {}
-  ~DeviceSource() override { voice_->DestroyVoice(); }
+  DeviceSource(std::unique_ptr<OutputVoice> voice, uint32_t id, std::shared_ptr<Registry> registry)
+      : voice_(std::move(voice)), id_(id), registry_(std::move(registry)) {
+    registry_->Add(&voice_);
+  }
+  ~DeviceSource() override { registry_->Remove(&voice_); }
 
   bool Submit(std::span<const uint8_t> block) override {
     OutputBuffer buffer;
@@ -134,9 +187,19 @@ class DeviceSource final : public VoiceSourceVoice {
  private:
   std::unique_ptr<OutputVoice> voice_;
   uint32_t id_;
+  std::shared_ptr<Registry> registry_;
 };
 
 }  // namespace
+
+OutputVoiceAudioDevice::OutputVoiceAudioDevice(OutputSoundSystem& system)
+    : system_(system), registry_(std::make_shared<Registry>()) {}
+
+OutputVoiceAudioDevice::~OutputVoiceAudioDevice() = default;
+
+void OutputVoiceAudioDevice::DetachVoices() {
+  registry_->DetachAll();
+}
 
 OutputVoice* OutputVoiceAudioDevice::VoiceOf(VoiceSubmix* submix) {
   // Every submix the voice system holds came from this device.
@@ -158,7 +221,7 @@ std::unique_ptr<VoiceSourceVoice> OutputVoiceAudioDevice::CreateSourceVoice(
   request.maxFrequencyRatio = 2.0f;
   std::unique_ptr<OutputVoice> voice = device->CreateSourceVoice(request, error);
   if (voice == nullptr) return nullptr;
-  return std::make_unique<DeviceSource>(std::move(voice), nextSourceId_++);
+  return std::make_unique<DeviceSource>(std::move(voice), nextSourceId_++, registry_);
 }
 
 std::unique_ptr<VoiceSubmix> OutputVoiceAudioDevice::CreateSubmix(uint32_t channels,
@@ -176,7 +239,7 @@ std::unique_ptr<VoiceSubmix> OutputVoiceAudioDevice::CreateSubmix(uint32_t chann
   uint32_t error = 0;
   std::unique_ptr<OutputVoice> voice = device->CreateSubmixVoice(request, error);
   if (voice == nullptr) return nullptr;
-  auto submix = std::make_unique<DeviceSubmix>(std::move(voice), channels);
+  auto submix = std::make_unique<DeviceSubmix>(std::move(voice), channels, registry_);
   if (kind == VoiceSubmixKind::kTransmitter) submix->AddRadioEffects();
   return submix;
 }

@@ -21,7 +21,10 @@ class OutputVoice;
 
 class OutputVoiceAudioDevice final : public VoiceAudioDevice {
  public:
-  explicit OutputVoiceAudioDevice(OutputSoundSystem& system) : system_(system) {}
+  class Registry;
+
+  explicit OutputVoiceAudioDevice(OutputSoundSystem& system);
+  ~OutputVoiceAudioDevice() override;
 
   std::unique_ptr<VoiceSourceVoice> CreateSourceVoice(const VoNSampleFormat& format,
                                                       uint32_t& error) override;
@@ -35,9 +38,14 @@ class OutputVoiceAudioDevice final : public VoiceAudioDevice {
 
   // The device's voice behind a submix this device made.
   static OutputVoice* VoiceOf(VoiceSubmix* submix);
+  // The output device goes: every voice handed out is destroyed now, and
+  // its holder keeps one that does nothing.
+  void DetachVoices();
 
  private:
   OutputSoundSystem& system_;
+  // Shared with the voices handed out, which may outlive this.
+  std::shared_ptr<Registry> registry_;
   uint32_t nextSourceId_ = 1;
 };
 

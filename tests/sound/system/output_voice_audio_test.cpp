@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,31 @@ TEST_F(VoiceDeviceTest, ASpeakersSourceIsSentToEveryVoiceItIsHeardThrough) {
   EXPECT_TRUE(source->SetOutputVoices(both));
   EXPECT_EQ(CallsStartingWith("source1.SetOutputVoiceList"),
             std::vector<std::string>{"source1.SetOutputVoiceList submix1 submix2 0"});
+}
+
+TEST_F(VoiceDeviceTest, VoicesTheVoiceSystemStillHoldsGoWithTheDeviceAndAfterwardsDoNothing) {
+  Attach();
+  const std::shared_ptr<sound_test::CallLog> log = device_->Log();
+  std::unique_ptr<VoiceSubmix> submix =
+      system_->Device()->CreateSubmix(1, 8000, VoiceSubmixKind::kTransmitter);
+  uint32_t error = 0;
+  std::unique_ptr<VoiceSourceVoice> source = system_->Device()->CreateSourceVoice({}, error);
+  ASSERT_NE(submix, nullptr);
+  ASSERT_NE(source, nullptr);
+  system_ = nullptr;
+  const auto destroyed = [&] {
+    const std::vector<std::string> calls = log->Calls();
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call == "submix1.DestroyVoice" || call == "source1.DestroyVoice";
+    });
+  };
+  EXPECT_EQ(destroyed(), 2);
+  const size_t calls = log->Calls().size();
+  EXPECT_FALSE(submix->SetVolume(0.5f));
+  EXPECT_FALSE(source->Start());
+  submix.reset();
+  source.reset();
+  EXPECT_EQ(log->Calls().size(), calls) << "nothing reaches the device that went";
 }
 
 TEST_F(VoiceDeviceTest, TheCoefficientsFollowTheVoiceDistanceCurveOver75Metres) {

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/effects/effect_processors.h"
+#include "sound/effects/parameter_triple_buffer.h"
 #include "tests/sound/support/recording_output_device.h"
 
 namespace {
@@ -267,6 +272,46 @@ TEST_F(EffectChainTest, TheQuantiserAndNoiseRunInChainOrderOnTheVoice) {
   std::vector<float> samples{1.0f};
   voice->ProcessEffects(samples);
   EXPECT_NEAR(samples[0], 127.0f / 256.0f + 0.02f * GaussianNoiseProcessor::NoiseTable()[0], 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// A writer and a reader on two threads: every block the reader takes is
+// whole (all ten values from one write) and never older than the last.
+TEST(ParameterTripleBufferTest, TheReaderTakesWholeBlocksInOrderWhileTheWriterGoesOn) {
+  Sound::ParameterTripleBuffer<40> blocks;
+  const float initial[10] = {};
+  blocks.Reset(initial, sizeof initial);
+  constexpr int kWrites = 20000;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 1; i <= kWrites; ++i) {
+      float block[10];
+      std::fill(std::begin(block), std::end(block), static_cast<float>(i));
+      blocks.Write(block, sizeof block);
+    }
+    done.store(true);
+  });
+  float last = 0.0f;
+  bool whole = true;
+  bool ordered = true;
+  const auto check = [&] {
+    float block[10];
+    std::memcpy(block, blocks.Front(), sizeof block);
+    for (const float value : block) whole = whole && value == block[0];
+    ordered = ordered && block[0] >= last;
+    last = block[0];
+  };
+  while (!done.load()) {
+    if (blocks.Take()) check();
+  }
+  writer.join();
+  if (blocks.Take()) check();
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(last, static_cast<float>(kWrites)) << "the last write is taken";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "sound/scene/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
+#include "sound/waves/video_sound_track.h"
+#include "textures/video/video_seams.h"
 
 namespace {
 
@@ -46,6 +48,10 @@ class OutputSoundLink final : public SoundLink {
     // The scene the game opens its sounds through comes right after.
     scene_ = std::make_unique<Sound::SoundScene>(system_.Get());
     InstallSoundScene(scene_.get());
+    // Videos' sound tracks play through its decoder waves (none open
+    // without a device).
+    tracks_ = std::make_unique<Sound::VideoSoundTracks>(*system_);
+    InstallVideoAudioFactory(tracks_.get());
     const Vector3 origin(0.0f, 0.0f, 0.0f);
     system_->SetListener(origin, origin, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
     return true;
@@ -53,6 +59,8 @@ class OutputSoundLink final : public SoundLink {
   // Both shutdown paths ask; the first one deletes.
   void DeleteSoundSystem() override {
     if (system_.IsNull()) return;
+    InstallVideoAudioFactory(nullptr);
+    tracks_.reset();
     InstallSoundScene(nullptr);
     scene_.reset();
     SetSoundSystem(nullptr);
@@ -62,6 +70,7 @@ class OutputSoundLink final : public SoundLink {
  private:
   Ref<OutputSoundSystem> system_;
   std::unique_ptr<Sound::SoundScene> scene_;
+  std::unique_ptr<Sound::VideoSoundTracks> tracks_;
 };
 
 class SystemSoundFiles final : public MissionSoundFiles {

@@ -147,10 +147,15 @@ void OutputSoundSystem::ReleaseDevice() {
     if (AbstractSubmix* const submix = link.Get()) submix->ForgetSoundSystem();
   }
   submixes_.clear();
-  for (const LLink<AbstractDecoderWave>& link : decoderWaves_) {
-    if (AbstractDecoderWave* const wave = link.Get()) wave->ForgetSoundSystem();
+  {
+    // A video's thread makes decoder waves under this lock.
+    platform::ScopedLock lock(lock_);
+    for (const LLink<AbstractDecoderWave>& link : decoderWaves_) {
+      if (AbstractDecoderWave* const wave = link.Get()) wave->ForgetSoundSystem();
+    }
+    decoderWaves_.clear();
+    enabled_ = false;
   }
-  decoderWaves_.clear();
   Sound::GetAudioStreamCache().Empty();
   Sound::Internal::GetSourceVoiceCache().Shutdown();
   Sound::Internal::GetAudioHeaderCache().Empty();
@@ -237,6 +242,8 @@ AbstractSubmix* OutputSoundSystem::CreateSubmix(int32_t channels, int32_t sample
 }
 
 AbstractDecoderWave* OutputSoundSystem::CreateDecoderWave() {
+  // A video's decoding thread asks as well.
+  platform::ScopedLock lock(lock_);
   if (!enabled_) return nullptr;
   auto* const wave = new Sound::OutputDecoderWave(*this);
   std::erase_if(decoderWaves_,

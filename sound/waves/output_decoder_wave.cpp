@@ -17,6 +17,7 @@ OutputDecoderWave::~OutputDecoderWave() {
 }
 
 void OutputDecoderWave::DestroyVoice() {
+  const std::lock_guard guard(voiceLock_);
   if (voice_ == nullptr) return;
   voice_->DestroyVoice();
   voice_.reset();
@@ -24,11 +25,18 @@ void OutputDecoderWave::DestroyVoice() {
 
 void OutputDecoderWave::ForgetSoundSystem() {
   DestroyVoice();
+  const std::lock_guard guard(voiceLock_);
   system_ = nullptr;
+}
+
+bool OutputDecoderWave::IsFinished() const {
+  const std::lock_guard guard(voiceLock_);
+  return voice_ == nullptr || streamEnds_.load() > 0;
 }
 
 bool OutputDecoderWave::Open(int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
                              int32_t formatTag) {
+  const std::lock_guard guard(voiceLock_);
   if (system_ == nullptr || system_->GetOutputDevice() == nullptr || voice_ != nullptr)
     return false;
   if (channels <= 0 || sampleRate <= 0 || bitsPerSample <= 0) return false;
@@ -52,6 +60,7 @@ bool OutputDecoderWave::Open(int32_t channels, int32_t sampleRate, int32_t bitsP
 
 bool OutputDecoderWave::SubmitBuffer(const void* data, size_t size, bool endOfStream) {
   ProfilerScope scope("fbOggOgg", "Sound::OutputDecoderWave::SubmitBuffer");
+  const std::lock_guard guard(voiceLock_);
   if (voice_ == nullptr || data == nullptr || size == 0 || size > kMaxBlockBytes) return false;
   if (!HasFreeBuffer()) return false;
   Ref<AudioBuffer>& buffer = buffers_[next_];
@@ -69,13 +78,13 @@ bool OutputDecoderWave::SubmitBuffer(const void* data, size_t size, bool endOfSt
 }
 
 uint64_t OutputDecoderWave::GetSamplesPlayed() {
+  const std::lock_guard guard(voiceLock_);
   if (voice_ == nullptr) return 0;
   mostPlayed_ = std::max(mostPlayed_, voice_->SamplesPlayed());
   return mostPlayed_;
 }
 
 void OutputDecoderWave::SetPaused(bool paused) {
-  if (voice_ == nullptr) return;
   if (paused)
     Pause();
   else
@@ -83,10 +92,12 @@ void OutputDecoderWave::SetPaused(bool paused) {
 }
 
 void OutputDecoderWave::Resume() {
+  const std::lock_guard guard(voiceLock_);
   if (voice_ != nullptr) voice_->Start(system_ != nullptr ? system_->OperationSet() : 0);
 }
 
 void OutputDecoderWave::Pause() {
+  const std::lock_guard guard(voiceLock_);
   if (voice_ != nullptr) voice_->Stop(system_ != nullptr ? system_->OperationSet() : 0);
 }
 

@@ -4,14 +4,16 @@
 // callbacks counting the buffers that come back.
 //
 // Blocks are pushed from the decoding thread; the callbacks arrive on the
-// device's processing thread, so the two counts they touch are atomic. A
-// buffer is reused only after the device gave it back: at most 32 are in
-// flight.
+// device's processing thread, so the two counts they touch are atomic; the
+// voice itself is guarded, since the sound system may take it away from
+// the main thread while a video's thread pushes. A buffer is reused only
+// after the device gave it back: at most 32 are in flight.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "sound/definitions/abstract_decoder_wave.h"
 #include "sound/definitions/audio_buffer.h"
@@ -35,7 +37,7 @@ class OutputDecoderWave final : public AbstractDecoderWave, public OutputVoiceCa
   bool HasFreeBuffer() const override { return freeBuffers_.load() > 0; }
   bool SubmitBuffer(const void* data, size_t size, bool endOfStream) override;
   uint64_t GetSamplesPlayed() override;
-  bool IsFinished() const override { return voice_ == nullptr || streamEnds_.load() > 0; }
+  bool IsFinished() const override;
   void SetPaused(bool paused) override;
   void Resume() override;
   void Pause() override;
@@ -45,12 +47,15 @@ class OutputDecoderWave final : public AbstractDecoderWave, public OutputVoiceCa
   void OnStreamEnd() override { streamEnds_.fetch_add(1); }
 
   uint32_t NextBuffer() const { return next_; }
+  // Every buffer is back: nothing left to play.
+  bool IsDrained() const { return freeBuffers_.load() == static_cast<int32_t>(kBuffers); }
 
  private:
   void DestroyVoice();
 
   // Null once the sound system has gone.
   OutputSoundSystem* system_;
+  mutable std::mutex voiceLock_;
   std::unique_ptr<OutputVoice> voice_;
   uint32_t next_ = 0;
   uint64_t mostPlayed_ = 0;

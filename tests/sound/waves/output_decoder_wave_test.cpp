@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/waves/video_sound_track.h"
 #include "tests/sound/support/recording_output_device.h"
 #include "tests/sound/waves/wave_fixture.h"
 
@@ -105,6 +106,31 @@ TEST_F(DecoderWaveTest, TheSoundSystemGoingDestroysItsVoice) {
   EXPECT_FALSE(wave->Open(1, 22050, 16, 1));
   const std::vector<std::string> calls = log->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "source1.DestroyVoice"), calls.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DecoderWaveTest, AVideosSoundTrackPlaysThroughADecoderWaveOnlyWithADevice) {
+  Sound::VideoSoundTracks tracks(*system_);
+  EXPECT_EQ(tracks.Create(2, 22050), nullptr) << "no device: the sound track is dropped";
+  RecordingOutputDevice* const device = Attach();
+  const std::unique_ptr<VideoAudioOutput> track = tracks.Create(2, 22050);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(device->Log()->Calls(),
+            (std::vector<std::string>{"device.CreateSourceVoice 1 2 22050 4 16 1.0 0 none",
+                                      "source1.Start 0"}));
+  EXPECT_TRUE(track->Drained());
+  const std::vector<int16_t> samples(512, 100);
+  EXPECT_TRUE(track->Write(samples.data(), samples.size() * 2));
+  EXPECT_FALSE(track->Drained());
+  device->lastSource->SetSamplesPlayed(256);
+  EXPECT_EQ(track->PlayedFrames(), 256u);
+  device->lastSource->PlayBuffers(1);
+  EXPECT_TRUE(track->Drained());
+  track->Pause(true);
+  EXPECT_EQ(device->Log()->Calls().back(), "source1.Stop 0");
 }
 
 }  // namespace

@@ -181,33 +181,41 @@ class MemoryVideoSource final : public VideoBufferSource {
   int opened_ = 0;
 };
 
-// The sound track's wave: takes every block; the test says what played.
-class TestAudio final : public VideoAudioOutput {
- public:
-  bool Write(const void*, size_t bytes) override {
-    written.fetch_add(bytes);
-    return true;
-  }
-  uint64_t PlayedFrames() override { return played.load(); }
-  bool Drained() override { return drained.load(); }
-  void Pause(bool) override {}
-  void Stop() override {}
-
+// What the test says of the sound track's wave, which the decoder owns and
+// may destroy while the test still speaks.
+struct AudioState {
   std::atomic<uint64_t> played{0};
   std::atomic<bool> drained{false};
   std::atomic<size_t> written{0};
 };
 
+// The sound track's wave: takes every block; the test says what played.
+class TestAudio final : public VideoAudioOutput {
+ public:
+  explicit TestAudio(std::shared_ptr<AudioState> state) : state_(std::move(state)) {}
+  bool Write(const void*, size_t bytes) override {
+    state_->written.fetch_add(bytes);
+    return true;
+  }
+  uint64_t PlayedFrames() override { return state_->played.load(); }
+  bool Drained() override { return state_->drained.load(); }
+  void Pause(bool) override {}
+  void Stop() override {}
+
+ private:
+  std::shared_ptr<AudioState> state_;
+};
+
 class TestAudioFactory final : public VideoAudioFactory {
  public:
-  std::unique_ptr<VideoAudioOutput> Create(int32_t channels, int32_t rate) override {
-    auto audio = std::make_unique<TestAudio>();
-    made = audio.get();
-    this->rate = rate;
-    return audio;
+  std::unique_ptr<VideoAudioOutput> Create(int32_t, int32_t sampleRate) override {
+    rate = sampleRate;
+    made = true;
+    return std::make_unique<TestAudio>(state);
   }
-  std::atomic<TestAudio*> made{nullptr};
-  int32_t rate = 0;
+  const std::shared_ptr<AudioState> state = std::make_shared<AudioState>();
+  std::atomic<bool> made{false};
+  std::atomic<int32_t> rate{0};
 };
 
 template <class Condition>
@@ -287,8 +295,8 @@ TEST_F(OggDecoderTest, WithSoundTheFramesWaitForTheSoundsClock) {
   ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 1; }));
   clockMs_ += 1000;
   EXPECT_TRUE(StaysAt(1)) << "the game clock does not pace it";
-  TestAudio* const wave = audio.made.load();
-  ASSERT_NE(wave, nullptr);
+  ASSERT_TRUE(audio.made.load());
+  AudioState* const wave = audio.state.get();
   EXPECT_GT(wave->written.load(), 0u);
   // The first frame ends at 0.1 s of sound.
   wave->played = static_cast<uint64_t>(0.1 * audio.rate) - 1;

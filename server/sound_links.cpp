@@ -3,18 +3,44 @@
 #include <memory>
 
 #include "app/app_links.h"
+#include "app/startup_options.h"
+#include "config/param_file.h"
 #include "core/ref_count.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
 #include "objects/sound_scene.h"
+#include "sound/radio/internet_radio_system.h"
 #include "sound/scene/sound_scene.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
+#include "sound/waves/video_sound_track.h"
+#include "textures/video/video_seams.h"
 
 namespace {
 
+// The server configuration's "internetMedia": internet radio and URL
+// textures download nothing unless it is 1.
+bool InternetMediaAllowed() {
+  const std::string& fileName = TheLaunchSettings().serverConfigFile;
+  if (fileName.empty()) return false;
+  ParamFile config;
+  std::string syntaxError;
+  config.ReturnSyntaxErrorsTo(&syntaxError);
+  // An unreadable file stops the start-up elsewhere; the media stay off.
+  if (config.Parse(fileName.c_str()) != LSOK) return false;
+  const ParamEntryPtr entry = config.FindEntry("internetMedia");
+  return entry && entry->GetInt() == 1;
+}
+
 class OutputSoundLink final : public SoundLink {
  public:
+  // The radio thread runs (idle on the server) until the main loop ends.
+  void CreateRadio() override {
+    Sound::InternetRadioSetup setup;
+    setup.internetMedia = InternetMediaAllowed();
+    Sound::InternetRadioSystem2::Create(std::move(setup));
+  }
+  void StopRadio() override { Sound::InternetRadioSystem2::Shutdown(); }
   bool CreateSoundSystem(bool) override {
     if (!system_.IsNull()) return true;
     system_ = new OutputSoundSystem();
@@ -22,6 +48,10 @@ class OutputSoundLink final : public SoundLink {
     // The scene the game opens its sounds through comes right after.
     scene_ = std::make_unique<Sound::SoundScene>(system_.Get());
     InstallSoundScene(scene_.get());
+    // Videos' sound tracks play through its decoder waves (none open
+    // without a device).
+    tracks_ = std::make_unique<Sound::VideoSoundTracks>(*system_);
+    InstallVideoAudioFactory(tracks_.get());
     const Vector3 origin(0.0f, 0.0f, 0.0f);
     system_->SetListener(origin, origin, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
     return true;
@@ -29,6 +59,8 @@ class OutputSoundLink final : public SoundLink {
   // Both shutdown paths ask; the first one deletes.
   void DeleteSoundSystem() override {
     if (system_.IsNull()) return;
+    InstallVideoAudioFactory(nullptr);
+    tracks_.reset();
     InstallSoundScene(nullptr);
     scene_.reset();
     SetSoundSystem(nullptr);
@@ -38,6 +70,7 @@ class OutputSoundLink final : public SoundLink {
  private:
   Ref<OutputSoundSystem> system_;
   std::unique_ptr<Sound::SoundScene> scene_;
+  std::unique_ptr<Sound::VideoSoundTracks> tracks_;
 };
 
 class SystemSoundFiles final : public MissionSoundFiles {

@@ -9,9 +9,11 @@
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "textures/lower_case_name.h"
+#include "textures/texture_source_jpeg.h"
 #include "textures/texture_source_pac.h"
 #include "textures/texture_source_procedural.h"
 #include "textures/texture_usage.h"
+#include "textures/video/texture_source_video.h"
 
 namespace {
 
@@ -42,31 +44,10 @@ class TextureSourcePacFactory final : public ITextureSourceFactory {
   int32_t GetKindCode(const char*) override { return 7; }
 };
 
-// The readers of JPEG files and videos are not part of this server: their
-// names are known and answer no source.
-class NoReaderFactory final : public ITextureSourceFactory {
- public:
-  explicit NoReaderFactory(const char* what) : what_(what) {}
-  bool Check(const char*) override { return false; }
-  bool PreloadHeader(const char*, RequestableObject*,
-                     std::unique_ptr<RequestableObject::RequestContext>) override {
-    return true;
-  }
-  std::unique_ptr<ITextureSource> Create(const char* name, PacLevelMem*, int) override {
-    LstF("Texture %s: no %s reader in this server", name, what_);
-    return nullptr;
-  }
-  int32_t GetUsageClass(const char* name) override { return UsageClassFromFileName(name); }
-  int32_t GetKindCode(const char*) override { return 7; }
-
- private:
-  const char* what_;
-};
-
 TextureSourcePacFactory pacFactory;
 TextureSourceProcFactory proceduralFactory;
-NoReaderFactory jpegFactory("JPEG");
-NoReaderFactory videoFactory("video");
+TextureSourceJPEGFactory jpegFactory;
+TextureSourceVideoFactory videoFactory;
 
 std::array<std::atomic<ITextureSourceFactory*>, 4> factories{&pacFactory, &proceduralFactory,
                                                              &jpegFactory, &videoFactory};

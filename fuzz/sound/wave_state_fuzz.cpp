@@ -37,7 +37,7 @@ void Check(bool holds) {
 class QuietVoice final : public Sound::OutputVoice {
  public:
   bool SetVolume(float, uint32_t) override { return true; }
-  bool SetEffectChain(const Sound::EffectChain*) override { return true; }
+  bool SetEffectChain(std::span<const Sound::EffectDescriptor>) override { return true; }
   bool SetFilterParameters(const Sound::OutputFilter&, uint32_t) override { return true; }
   uint32_t SetOutputMatrix(Sound::OutputVoice*, uint32_t, uint32_t, const float*,
                            uint32_t) override {

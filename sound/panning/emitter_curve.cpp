@@ -11,4 +11,15 @@ EmitterCurve::EmitterCurve(const SoundCurve* curve) : curve_(curve) {
   distance_.points = points_.Data();
 }
 
+EmitterCurve* SharedEmitterCurve(int32_t kind) {
+  static const Ref<EmitterCurve> curves[3] = {new EmitterCurve(DefaultSoundCurve(0)),
+                                              new EmitterCurve(DefaultSoundCurve(1)),
+                                              new EmitterCurve(DefaultSoundCurve(2))};
+  return curves[kind == 1 || kind == 2 ? kind : 0].Get();
+}
+
+const EmitterCurve& SubmixVolumeCurve(int32_t k) {
+  return *SharedEmitterCurve(k);
+}
+
 }  // namespace Sound

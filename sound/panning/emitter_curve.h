@@ -26,4 +26,9 @@ class EmitterCurve final : public RefCount {
   EmitterDistanceCurve distance_;
 };
 
+// The wrapper of built-in curve 0, 1 or 2, made once and shared.
+EmitterCurve* SharedEmitterCurve(int32_t kind);
+// A submix's volume curve: curve 1 for k = 1, curve 2 for k = 2, else 0.
+const EmitterCurve& SubmixVolumeCurve(int32_t k);
+
 }  // namespace Sound

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "sound/capture/capture_device.h"
 #include "voice/streams/wave_format.h"
 
 namespace Sound {
 
-class EffectChain;
+struct EffectDescriptor;
 
 enum class OutputFilterType : uint8_t { kLowPass, kBandPass, kHighPass, kNotch };
 
@@ -48,8 +49,16 @@ class OutputVoice {
   virtual ~OutputVoice() = default;
   // Changes made with one operation set number apply together.
   virtual bool SetVolume(float volume, uint32_t operationSet) = 0;
-  // Null: no effects.
-  virtual bool SetEffectChain(const EffectChain* chain) = 0;
+  // Replaces the voice's effects (none: empty).
+  virtual bool SetEffectChain(std::span<const EffectDescriptor> effects) = 0;
+  // The effect at the chain's index: a block of its parameters' size, and
+  // its enable state.
+  virtual bool SetEffectParameters(uint32_t index, const void* block, uint32_t size,
+                                   uint32_t operationSet) {
+    return false;
+  }
+  virtual bool EnableEffect(uint32_t index, uint32_t operationSet) { return false; }
+  virtual bool DisableEffect(uint32_t index, uint32_t operationSet) { return false; }
   virtual bool SetFilterParameters(const OutputFilter& filter, uint32_t operationSet) = 0;
   // Gains from each source channel to each channel of the destination
   // voice (destination-major); 0, or the device's error code.
@@ -72,7 +81,24 @@ class OutputVoice {
   virtual bool SetFrequencyRatio(float ratio, uint32_t operationSet) { return false; }
   // Sends the voice to `destination` alone, with the send's flags.
   virtual bool SetOutputVoices(OutputVoice* destination, uint32_t sendFlags) { return false; }
+  // Sends the voice to each of them (none: nowhere).
+  virtual bool SetOutputVoiceList(std::span<OutputVoice* const> destinations, uint32_t sendFlags) {
+    if (destinations.size() > 1) return false;
+    return SetOutputVoices(destinations.empty() ? nullptr : destinations[0], sendFlags);
+  }
   virtual void ExitLoop(uint32_t operationSet) {}
+  // The samples a source voice has played since it started.
+  virtual uint64_t SamplesPlayed() const { return 0; }
+};
+
+// What a source voice tells its owner, on the device's processing thread.
+class OutputVoiceCallback {
+ public:
+  virtual void OnBufferEnd() = 0;
+  virtual void OnStreamEnd() = 0;
+
+ protected:
+  ~OutputVoiceCallback() = default;
 };
 
 // How a source voice is made.
@@ -86,6 +112,19 @@ struct SourceVoiceRequest {
   // The one voice it sends to (null: none), with the send's flags.
   OutputVoice* send = nullptr;
   uint32_t sendFlags = 0;
+  // Null: none.
+  OutputVoiceCallback* callback = nullptr;
+};
+
+// How a submix voice is made: its input channels and rate, the stage it
+// mixes at (a lower stage feeds a higher one) and its one send.
+struct SubmixVoiceRequest {
+  uint32_t channels = 2;
+  uint32_t sampleRate = 44100;
+  uint32_t flags = 0;
+  uint32_t processingStage = 0;
+  OutputVoice* send = nullptr;
+  uint32_t sendFlags = 0;
 };
 
 class OutputDevice {
@@ -96,6 +135,11 @@ class OutputDevice {
   // Null, with the device's error code in `error`, when it cannot.
   virtual std::unique_ptr<OutputVoice> CreateSourceVoice(const SourceVoiceRequest& request,
                                                          uint32_t& error) = 0;
+  virtual std::unique_ptr<OutputVoice> CreateSubmixVoice(const SubmixVoiceRequest& request,
+                                                         uint32_t& error) {
+    error = kOutputCallFailed;
+    return nullptr;
+  }
   // The microphone the voice-recording calibration reads.
   virtual std::unique_ptr<CaptureDevice> CreateCaptureDevice() = 0;
 };

@@ -22,9 +22,11 @@
 #include "sound/jobs/audio_job_manager.h"
 #include "sound/streams/audio_header_cache.h"
 #include "sound/streams/audio_stream_cache.h"
+#include "sound/submix/output_submix.h"
 #include "sound/system/source_voice_cache.h"
 #include "sound/waves/file_wave.h"
 #include "sound/waves/object_wave.h"
+#include "sound/waves/output_decoder_wave.h"
 #include "voice/streams/open_wave_stream.h"
 
 namespace {
@@ -141,17 +143,39 @@ void OutputSoundSystem::ReleaseDevice() {
     if (AbstractWave* const wave = waves_[i].Get()) wave->ForgetSoundSystem();
   }
   waves_.Clear();
+  for (const LLink<AbstractSubmix>& link : submixes_) {
+    if (AbstractSubmix* const submix = link.Get()) submix->ForgetSoundSystem();
+  }
+  submixes_.clear();
+  {
+    // A video's thread makes decoder waves under this lock.
+    platform::ScopedLock lock(lock_);
+    for (const LLink<AbstractDecoderWave>& link : decoderWaves_) {
+      if (AbstractDecoderWave* const wave = link.Get()) wave->ForgetSoundSystem();
+    }
+    decoderWaves_.clear();
+    enabled_ = false;
+  }
   Sound::GetAudioStreamCache().Empty();
   Sound::Internal::GetSourceVoiceCache().Shutdown();
   Sound::Internal::GetAudioHeaderCache().Empty();
   Sound::Internal::Threading::GetAudioJobManager().Stop();
   if (device_ != nullptr) {
+    {
+      // The voice system changes its voices under this lock.
+      platform::ScopedLock lock(lock_);
+      voiceDevice_.DetachVoices();
+    }
     outputs_.Destroy();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     device_->Release();
     device_.reset();
   }
   enabled_ = false;
+}
+
+VoiceAudioDevice* OutputSoundSystem::Device() {
+  return device_ != nullptr ? &voiceDevice_ : nullptr;
 }
 
 void OutputSoundSystem::AttachDevice(std::unique_ptr<Sound::OutputDevice> device) {
@@ -208,15 +232,24 @@ AbstractWave* OutputSoundSystem::CreateEmptyWave(float seconds) {
   return AdoptWave(new Sound::QueueWave(*this, seconds));
 }
 
-AbstractSubmix* OutputSoundSystem::CreateSubmix(int32_t, int32_t) {
-  ReportMissingStep("Create a sound submix");
-  return nullptr;
+AbstractSubmix* OutputSoundSystem::CreateSubmix(int32_t channels, int32_t sampleRate) {
+  // A matrix holds at most kMaxSpeakers channels each way.
+  if (channels < 1 || channels > Sound::kMaxSpeakers || sampleRate <= 0) return nullptr;
+  auto* const submix = new Sound::OutputSubmix(*this, channels, sampleRate);
+  std::erase_if(submixes_, [](const LLink<AbstractSubmix>& link) { return link.IsNull(); });
+  submixes_.emplace_back(submix);
+  return submix;
 }
 
 AbstractDecoderWave* OutputSoundSystem::CreateDecoderWave() {
+  // A video's decoding thread asks as well.
+  platform::ScopedLock lock(lock_);
   if (!enabled_) return nullptr;
-  ReportMissingStep("Create a decoder wave");
-  return nullptr;
+  auto* const wave = new Sound::OutputDecoderWave(*this);
+  std::erase_if(decoderWaves_,
+                [](const LLink<AbstractDecoderWave>& link) { return link.IsNull(); });
+  decoderWaves_.emplace_back(wave);
+  return wave;
 }
 
 float OutputSoundSystem::GetLoudness(const Vector3& position, float volume, float range,

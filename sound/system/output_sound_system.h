@@ -8,22 +8,26 @@
 // whole run unless a test attaches one, so every step that would talk to a
 // device or its voices is skipped, and the voice system finds no device.
 // Everything runs on the main thread; the voice system takes Lock() around
-// its own voice changes.
+// its own voice changes, which go to the output device through Device().
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/llink.h"
 #include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
 #include "platform/sync.h"
+#include "sound/definitions/abstract_decoder_wave.h"
 #include "sound/definitions/abstract_sound_system.h"
+#include "sound/definitions/abstract_submix.h"
 #include "sound/definitions/abstract_wave.h"
 #include "sound/panning/listener_3d.h"
 #include "sound/system/output_device.h"
+#include "sound/system/output_voice_audio.h"
 #include "sound/system/output_voice_set.h"
 #include "sound/system/von_calibration.h"
 #include "voice/voice_audio.h"
@@ -150,7 +154,8 @@ class OutputSoundSystem final : public RefCount,
 
   // The voice system's view.
   platform::CriticalSection& Lock() override { return lock_; }
-  VoiceAudioDevice* Device() override { return nullptr; }
+  // Null without an output device.
+  VoiceAudioDevice* Device() override;
   float VoiceGain() const override { return gains_.voice; }
   float RecordThreshold() const override { return currentThreshold_; }
   uint32_t NowMs() const override;
@@ -227,6 +232,9 @@ class OutputSoundSystem final : public RefCount,
 
   Sound::OutputSoundSystemSetup setup_;
   AutoArray<LLink<AbstractWave>> waves_;
+  // Told when the device goes, so that none keeps a voice of it.
+  std::vector<LLink<AbstractSubmix>> submixes_;
+  std::vector<LLink<AbstractDecoderWave>> decoderWaves_;
   Volumes volumes_;
   float configuredThreshold_ = 0.0f;
   float currentThreshold_ = 0.0f;
@@ -236,6 +244,7 @@ class OutputSoundSystem final : public RefCount,
   uint32_t operationSet_ = 0;
   std::unique_ptr<Sound::OutputDevice> device_;
   Sound::OutputVoiceSet outputs_;
+  Sound::OutputVoiceAudioDevice voiceDevice_{*this};
   // A speaker layout kind, 0 without a mastering voice.
   uint32_t speakerLayout_ = 0;
   Listener listener_;

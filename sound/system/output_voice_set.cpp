@@ -6,7 +6,7 @@ namespace {
 
 void DestroyVoice(std::unique_ptr<OutputVoice>& voice) {
   if (voice == nullptr) return;
-  voice->SetEffectChain(nullptr);
+  voice->SetEffectChain({});
   voice->DestroyVoice();
   voice.reset();
 }

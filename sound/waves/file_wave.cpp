@@ -16,8 +16,7 @@ namespace {
 
 // Built-in curve 0, shared by every file wave.
 EmitterCurve* DefaultFileCurve() {
-  static const Ref<EmitterCurve> curve = new EmitterCurve(DefaultSoundCurve(0));
-  return curve.Get();
+  return SharedEmitterCurve(0);
 }
 
 bool IsFinite(const Vector3& v) {

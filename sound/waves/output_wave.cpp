@@ -34,8 +34,7 @@ int32_t RoundToInt(double value) {
 
 // The LFE curve every 3D wave's matrix reads, wrapped once.
 const EmitterCurve& LfeCurve() {
-  static const Ref<EmitterCurve> curve = new EmitterCurve(DefaultSoundCurve(2));
-  return *curve;
+  return *SharedEmitterCurve(2);
 }
 
 }  // namespace
@@ -240,10 +239,28 @@ void OutputWave::SetMaxDistance(float distance) {
   maxDistance_ = distance >= 0.1f ? distance : std::max(volume_ * 1000.0f, 0.1f);
 }
 
-void OutputWave::SetCustomOutput(OutputVoice* destination) {
+void OutputWave::SetCustomOutputList(std::span<OutputVoice* const> destinations) {
+  if (Has(kCustomOutput) && std::equal(destinations.begin(), destinations.end(),
+                                       customOutputs_.begin(), customOutputs_.end()))
+    return;
   SetFlag(kCustomOutput, true);
+  customOutputs_.assign(destinations.begin(), destinations.end());
+  customOutput_ = customOutputs_.empty() ? nullptr : customOutputs_.front();
+  if (voice_ == nullptr) return;
+  voice_->SetOutputVoiceList(customOutputs_, SourceVoiceRequest::kSendUseFilter);
+  output_ = customOutput_;
+}
+
+void OutputWave::SetCustomOutput(OutputVoice* destination) {
+  SetFlag(kCustomOutput, destination != nullptr);
   customOutput_ = destination;
-  if (voice_ != nullptr) voice_->SetOutputVoices(destination, SourceVoiceRequest::kSendUseFilter);
+  customOutputs_.assign(destination != nullptr ? 1 : 0, destination);
+  if (voice_ == nullptr) return;
+  // Back to the default sends: the output of the wave's kind.
+  OutputVoice* output = destination;
+  if (destination == nullptr && !ChooseOutput(output)) output = nullptr;
+  voice_->SetOutputVoices(output, SourceVoiceRequest::kSendUseFilter);
+  output_ = output;
 }
 
 float OutputWave::GetPositionSeconds() const {
@@ -663,8 +680,12 @@ bool OutputWave::CreateSourceVoice() {
     SetFlag(kFailed, true);
     return false;
   }
-  if (Has(kCustomOutput))
-    voice_->SetOutputVoices(customOutput_, SourceVoiceRequest::kSendUseFilter);
+  if (Has(kCustomOutput)) {
+    if (customOutputs_.size() > 1 || customOutput_ == nullptr)
+      voice_->SetOutputVoiceList(customOutputs_, SourceVoiceRequest::kSendUseFilter);
+    else
+      voice_->SetOutputVoices(customOutput_, SourceVoiceRequest::kSendUseFilter);
+  }
   output_ = output;
   SetFlag(kHasVoice, true);
   return true;

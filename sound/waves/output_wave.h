@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "core/ref_count.h"
 #include "sound/definitions/abstract_wave.h"
@@ -159,8 +161,11 @@ class OutputWave : public AbstractWave, public AbstractEffectVoice {
 
   // At least 0.1 m; a smaller value is the volume times 1000 instead.
   void SetMaxDistance(float distance);
-  // The voice the wave plays into (null: none).
+  // The voice the wave plays into (null: the output of its kind again).
   void SetCustomOutput(OutputVoice* destination);
+  // The voices the wave plays into together (none: nowhere); a radio's
+  // wave heard through several submixes.
+  void SetCustomOutputList(std::span<OutputVoice* const> destinations);
   void SetOutputMatrix(bool force);
   bool LoadHeader();
   bool Load();
@@ -245,6 +250,8 @@ class OutputWave : public AbstractWave, public AbstractEffectVoice {
   std::unique_ptr<OutputVoice> voice_;
   OutputVoice* output_ = nullptr;
   OutputVoice* customOutput_ = nullptr;
+  // Beyond customOutput_, for a wave sent to several voices.
+  std::vector<OutputVoice*> customOutputs_;
 };
 
 }  // namespace Sound

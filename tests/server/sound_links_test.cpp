@@ -14,14 +14,17 @@
 #include <string>
 
 #include "app/app_links.h"
+#include "app/startup_options.h"
 #include "missions/mission_resources.h"
 #include "missions/progress.h"
 #include "objects/sound_scene.h"
 #include "sound/jobs/audio_job_manager.h"
+#include "sound/radio/internet_radio_system.h"
 #include "sound/system/output_sound_system.h"
 #include "sound/system/sound_file.h"
 #include "sound/waves/file_wave.h"
 #include "tests/missions/user_profile_folder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/voice/support/sound_writer.h"
 
 namespace {
@@ -109,9 +112,8 @@ TEST_F(ServerSoundLinksTest, MissionSoundFilesCarryTheirDuration) {
 TEST_F(ServerSoundLinksTest, AFileWaveLoadsItsHeaderWithinFramesAndOutlivesTheSystemSafely) {
   ASSERT_TRUE(Links().sound->CreateSoundSystem(true));
   auto* const system = static_cast<OutputSoundSystem*>(GetSoundSystem());
-  const std::string wav = dir_.File("bell.wav").string();
-  voice_test::WriteFile(
-      wav, voice_test::WavFile(std::vector<uint8_t>(22050 * 2), WaveFormat::Pcm16(1, 22050)));
+  // The sample's own voice, as the build writes it into the structures bank.
+  const std::string wav = VORN_SAMPLE_VOICE;
   const Ref<AbstractWave> wave = system->CreateWave(wav.c_str(), true, false);
   ASSERT_NE(dynamic_cast<Sound::FileWave*>(wave.Get()), nullptr);
   auto& file = static_cast<Sound::FileWave&>(*wave);
@@ -158,6 +160,29 @@ TEST_F(ServerSoundLinksTest, TheLoadingProgressCommitsTheSoundSystem) {
   ASSERT_NE(drawing, nullptr);
   drawing->UpdateSound();
   EXPECT_TRUE(system->IsCommitted());
+}
+
+TEST_F(ServerSoundLinksTest, TheRadioThreadRunsFromItsStepToTheStopAndReadsInternetMedia) {
+  const vorn::test::TempDir dir;
+  struct Case {
+    const char* config;
+    bool internetMedia;
+  };
+  const Case cases[] = {
+      {"hostname=\"a\";\n", false}, {"internetMedia=1;\n", true}, {"internetMedia=2;\n", false}};
+  for (const Case& c : cases) {
+    const fs::path config = dir.File("server.cfg");
+    std::ofstream(config) << c.config;
+    TheLaunchSettings().serverConfigFile = config.string();
+    Links().sound->CreateRadio();
+    ASSERT_NE(Sound::InternetRadioSystem2::Instance(), nullptr);
+    EXPECT_EQ(Sound::InternetRadioSystem2::Instance()->InternetMedia(), c.internetMedia)
+        << c.config;
+    EXPECT_EQ(ThreadNames().count("InternetRadioSy"), 1u);
+    Links().sound->StopRadio();
+    EXPECT_EQ(Sound::InternetRadioSystem2::Instance(), nullptr);
+    EXPECT_EQ(ThreadNames().count("InternetRadioSy"), 0u) << "joined at the stop";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The sound system of the server on the sample: its two audio job threads
-// run (idle) while the server does, and the user's sound options are in
-// the profile after the stop.
+// and the internet radio's thread run (idle) while the server does, and the user's sound options
+// are in the profile after the stop.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,7 +38,8 @@ TEST(SoundSystemProcess, TheAudioJobThreadsRunAndTheSoundOptionsAreSavedAtTheSto
   EXPECT_TRUE(WaitFor(
       [&] {
         const std::set<std::string> names = ThreadNames(server.Pid());
-        return names.count("AudioJob#2") == 1 && names.count("AudioJob#3") == 1;
+        return names.count("AudioJob#2") == 1 && names.count("AudioJob#3") == 1 &&
+               names.count("InternetRadioSy") == 1;
       },
       std::chrono::seconds(30)));
   server.Signal(SIGTERM);
@@ -53,6 +54,8 @@ TEST(SoundSystemProcess, TheAudioJobThreadsRunAndTheSoundOptionsAreSavedAtTheSto
     EXPECT_NE(profile.find(key), std::string::npos) << key << " in\n" << profile;
   const std::string report = TempDir::Read(ReportLog(dir));
   EXPECT_EQ(report.find("the sound system: nothing behind this step yet"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("the internet radio: nothing behind this step yet"), std::string::npos)
       << report;
 }
 

@@ -6,6 +6,7 @@
 
 #include "banks/bank_registry.h"
 #include "core/diagnostics.h"
+#include "voice/streams/radio_wave_opener.h"
 #include "voice/streams/wave_format.h"
 #include "voice/streams/wave_stream_ogg.h"
 #include "voice/streams/wave_stream_plain.h"
@@ -124,8 +125,11 @@ Ref<WaveStream> ParseOgg(const Ref<IFileBuffer>& file) {
 }
 
 bool OpenWaveStream(std::string_view path, Ref<WaveStream>& stream, bool preloaded) {
-  if (path.starts_with("http://")) {
+  if (IsRadioName(path)) {
     stream = {};
+    // The radio system only plays stations it already downloads: a name
+    // alone never starts a transfer.
+    OpenRadioWaveStream(path, stream);
     return true;
   }
   const std::string name(path);

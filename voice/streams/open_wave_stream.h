@@ -10,8 +10,9 @@
 #include "voice/streams/wave_stream.h"
 
 // Done (true) or still loading (false). `stream` is null for a file that
-// does not open or parse. A path of internet radio ("http://...") gives no
-// stream: this program has no radio system, and nothing is fetched.
+// does not open or parse. A path of internet radio ("http://..." or
+// "https://...") gives the radio system's stream of a station it already
+// downloads (radio_wave_opener.h), else none; nothing is fetched here.
 bool OpenWaveStream(std::string_view path, Ref<WaveStream>& stream, bool preloaded);
 
 // The parsers, over a file's buffer; null on any parse failure. `path`

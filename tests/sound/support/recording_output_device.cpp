@@ -1,6 +1,7 @@
 #include "tests/sound/support/recording_output_device.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "tests/sound/support/test_capture_device.h"
 
@@ -23,9 +24,63 @@ bool RecordingOutputVoice::SetVolume(float volume, uint32_t operationSet) {
   return true;
 }
 
-bool RecordingOutputVoice::SetEffectChain(const Sound::EffectChain* chain) {
-  log_->Add(name_ + (chain == nullptr ? ".SetEffectChain none" : ".SetEffectChain"));
+bool RecordingOutputVoice::SetEffectChain(std::span<const Sound::EffectDescriptor> effects) {
+  std::string text = name_ + ".SetEffectChain";
+  if (effects.empty()) text += " none";
+  effects_.clear();
+  for (const Sound::EffectDescriptor& effect : effects) {
+    text += " " + std::to_string(effect.outputChannels) + (effect.initiallyEnabled ? "+" : "-");
+    if (effect.processor != nullptr) effect.processor->LockForProcess(sampleRate, inputChannels);
+    effects_.push_back({effect.processor, effect.initiallyEnabled});
+  }
+  log_->Add(text);
   return true;
+}
+
+bool RecordingOutputVoice::SetEffectParameters(uint32_t index, const void* block, uint32_t size,
+                                               uint32_t operationSet) {
+  log_->Add(name_ + ".SetEffectParameters " + std::to_string(index) + " " + std::to_string(size) +
+            " " + std::to_string(operationSet));
+  if (index >= effects_.size() || effects_[index].processor == nullptr) return false;
+  return effects_[index].processor->SetParameters(block, size);
+}
+
+bool RecordingOutputVoice::EnableEffect(uint32_t index, uint32_t operationSet) {
+  log_->Add(name_ + ".EnableEffect " + std::to_string(index) + " " + std::to_string(operationSet));
+  if (index >= effects_.size()) return false;
+  effects_[index].enabled = true;
+  return true;
+}
+
+bool RecordingOutputVoice::DisableEffect(uint32_t index, uint32_t operationSet) {
+  log_->Add(name_ + ".DisableEffect " + std::to_string(index) + " " + std::to_string(operationSet));
+  if (index >= effects_.size()) return false;
+  effects_[index].enabled = false;
+  return true;
+}
+
+void RecordingOutputVoice::ProcessEffects(std::vector<float>& samples,
+                                          Sound::EffectBufferFlags flags) {
+  const uint32_t frames =
+      inputChannels == 0 ? 0 : static_cast<uint32_t>(samples.size()) / inputChannels;
+  std::vector<HeldEffect> effects = effects_;
+  std::thread processing([&] {
+    for (const HeldEffect& effect : effects)
+      if (effect.processor != nullptr)
+        effect.processor->Process(samples.data(), frames, effect.enabled, flags);
+  });
+  processing.join();
+}
+
+void RecordingOutputVoice::PlayBuffers(uint32_t count, bool streamEnd) {
+  std::thread processing([&] {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (queued_.load() > 0) queued_.fetch_sub(1);
+      if (callback != nullptr) callback->OnBufferEnd();
+    }
+    if (streamEnd && callback != nullptr) callback->OnStreamEnd();
+  });
+  processing.join();
 }
 
 bool RecordingOutputVoice::SetFilterParameters(const Sound::OutputFilter& filter,
@@ -98,6 +153,17 @@ bool RecordingOutputVoice::SetOutputVoices(Sound::OutputVoice* destination, uint
   return true;
 }
 
+bool RecordingOutputVoice::SetOutputVoiceList(std::span<Sound::OutputVoice* const> destinations,
+                                              uint32_t sendFlags) {
+  std::string text = name_ + ".SetOutputVoiceList";
+  for (Sound::OutputVoice* const destination : destinations) {
+    const auto* named = dynamic_cast<const RecordingOutputVoice*>(destination);
+    text += " " + (named != nullptr ? named->Name() : std::string("none"));
+  }
+  log_->Add(text + " " + std::to_string(sendFlags));
+  return true;
+}
+
 void RecordingOutputVoice::ExitLoop(uint32_t operationSet) {
   log_->Add(name_ + ".ExitLoop " + std::to_string(operationSet));
 }
@@ -118,7 +184,32 @@ std::unique_ptr<Sound::OutputVoice> RecordingOutputDevice::CreateSourceVoice(
     error = 0x88960001u;
     return nullptr;
   }
-  return std::make_unique<RecordingOutputVoice>("source" + std::to_string(++sourceVoices_), log_);
+  auto voice =
+      std::make_unique<RecordingOutputVoice>("source" + std::to_string(++sourceVoices_), log_);
+  voice->inputChannels = request.format.channels;
+  voice->sampleRate = request.format.samplesPerSec;
+  voice->callback = request.callback;
+  lastSource = voice.get();
+  return voice;
+}
+
+std::unique_ptr<Sound::OutputVoice> RecordingOutputDevice::CreateSubmixVoice(
+    const Sound::SubmixVoiceRequest& request, uint32_t& error) {
+  const auto* named = dynamic_cast<const RecordingOutputVoice*>(request.send);
+  char text[160];
+  std::snprintf(text, sizeof(text), "device.CreateSubmixVoice %u %u %u %u %s %u", request.channels,
+                request.sampleRate, request.flags, request.processingStage,
+                named != nullptr ? named->Name().c_str() : "none", request.sendFlags);
+  log_->Add(text);
+  if (refuseSubmix) {
+    error = 0x88960001u;
+    return nullptr;
+  }
+  auto voice =
+      std::make_unique<RecordingOutputVoice>("submix" + std::to_string(++submixVoices_), log_);
+  voice->inputChannels = request.channels;
+  voice->sampleRate = request.sampleRate;
+  return voice;
 }
 
 std::unique_ptr<Sound::CaptureDevice> RecordingOutputDevice::CreateCaptureDevice() {

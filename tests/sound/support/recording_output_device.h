@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/effects/effect_chain.h"
 #include "sound/system/output_device.h"
 #include "tests/sound/support/test_capture_device.h"
 
@@ -32,7 +33,12 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
       : name_(std::move(name)), log_(std::move(log)) {}
 
   bool SetVolume(float volume, uint32_t operationSet) override;
-  bool SetEffectChain(const Sound::EffectChain* chain) override;
+  // Keeps the effects, locked to the voice's channels and rate.
+  bool SetEffectChain(std::span<const Sound::EffectDescriptor> effects) override;
+  bool SetEffectParameters(uint32_t index, const void* block, uint32_t size,
+                           uint32_t operationSet) override;
+  bool EnableEffect(uint32_t index, uint32_t operationSet) override;
+  bool DisableEffect(uint32_t index, uint32_t operationSet) override;
   bool SetFilterParameters(const Sound::OutputFilter& filter, uint32_t operationSet) override;
   // Answers `matrixError` (0: success).
   uint32_t SetOutputMatrix(Sound::OutputVoice* destination, uint32_t sourceChannels,
@@ -48,12 +54,31 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
   uint32_t FlushSourceBuffers() override;
   bool SetFrequencyRatio(float ratio, uint32_t operationSet) override;
   bool SetOutputVoices(Sound::OutputVoice* destination, uint32_t sendFlags) override;
+  bool SetOutputVoiceList(std::span<Sound::OutputVoice* const> destinations,
+                          uint32_t sendFlags) override;
   void ExitLoop(uint32_t operationSet) override;
+  uint64_t SamplesPlayed() const override { return samplesPlayed_.load(); }
+
+  // Runs the voice's effects over the frames (interleaved, the voice's
+  // channels) on a thread of the device's own, as its processing would.
+  void ProcessEffects(std::vector<float>& samples,
+                      Sound::EffectBufferFlags flags = Sound::EffectBufferFlags::kValid);
+  // The device's processing thread: `count` buffers of the voice have
+  // played, then (when set) its stream end.
+  void PlayBuffers(uint32_t count, bool streamEnd = false);
+  void SetSamplesPlayed(uint64_t samples) { samplesPlayed_.store(samples); }
+  size_t EffectCount() const { return effects_.size(); }
+  bool EffectEnabled(size_t index) const { return effects_.at(index).enabled; }
+  Sound::EffectProcessorBase* Effect(size_t index) const {
+    return effects_.at(index).processor.get();
+  }
 
   // The buffers the test says are still queued.
   void SetQueued(uint32_t count) { queued_.store(count); }
   uint32_t matrixError = 0;
   uint32_t inputChannels = 2;
+  uint32_t sampleRate = 44100;
+  Sound::OutputVoiceCallback* callback = nullptr;
   // The last buffer submitted.
   Sound::OutputBuffer lastBuffer;
   const std::string& Name() const { return name_; }
@@ -61,7 +86,14 @@ class RecordingOutputVoice final : public Sound::OutputVoice {
  private:
   std::string name_;
   std::shared_ptr<CallLog> log_;
+  struct HeldEffect {
+    std::shared_ptr<Sound::EffectProcessorBase> processor;
+    bool enabled = false;
+  };
+
   std::atomic<uint32_t> queued_{0};
+  std::atomic<uint64_t> samplesPlayed_{0};
+  std::vector<HeldEffect> effects_;
 };
 
 class RecordingOutputDevice final : public Sound::OutputDevice {
@@ -76,8 +108,15 @@ class RecordingOutputDevice final : public Sound::OutputDevice {
   // while `refuse` is set.
   std::unique_ptr<Sound::OutputVoice> CreateSourceVoice(const Sound::SourceVoiceRequest& request,
                                                         uint32_t& error) override;
+  // Submix voices named "submix1", "submix2", ...; refused with error
+  // 0x88960001 while `refuseSubmix` is set.
+  std::unique_ptr<Sound::OutputVoice> CreateSubmixVoice(const Sound::SubmixVoiceRequest& request,
+                                                        uint32_t& error) override;
   std::unique_ptr<Sound::CaptureDevice> CreateCaptureDevice() override;
   bool refuse = false;
+  bool refuseSubmix = false;
+  // The source voice made last (null before the first).
+  RecordingOutputVoice* lastSource = nullptr;
 
   // A voice of this device, logging as `name`.
   std::unique_ptr<Sound::OutputVoice> MakeVoice(const std::string& name) const {
@@ -92,6 +131,7 @@ class RecordingOutputDevice final : public Sound::OutputDevice {
   int16_t captureValue_;
   std::shared_ptr<CaptureProgress> capture_;
   int sourceVoices_ = 0;
+  int submixVoices_ = 0;
 };
 
 }  // namespace sound_test

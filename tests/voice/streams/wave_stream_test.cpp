@@ -1,5 +1,3 @@
-#include "voice/streams/open_wave_stream.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +14,8 @@
 #include "tests/voice/support/sound_writer.h"
 #include "voice/streams/delta_tables.h"
 #include "voice/streams/ogg_stream_buffer.h"
+#include "voice/streams/open_wave_stream.h"
+#include "voice/streams/radio_wave_opener.h"
 #include "voice/streams/sound_file_length.h"
 #include "voice/streams/wave_stream_plain.h"
 
@@ -378,6 +378,36 @@ TEST(OpenWaveStream, InternetRadioGivesNoStreamAndFetchesNothing) {
   Ref<WaveStream> stream = PlainStream(10);
   EXPECT_TRUE(OpenWaveStream("http://radio.example/stream.ogg", stream, false));
   EXPECT_FALSE(stream);
+}
+
+// Answers the names it was asked for with one stream.
+class RecordingRadioOpener final : public RadioWaveOpener {
+ public:
+  bool OpenWaveStream(std::string_view url, Ref<WaveStream>& stream) override {
+    asked.emplace_back(url);
+    stream = answer;
+    return !answer.IsNull();
+  }
+  std::vector<std::string> asked;
+  Ref<WaveStream> answer;
+};
+
+TEST(OpenWaveStream, RemoteNamesOfBothSchemesGoToTheInstalledRadioOnly) {
+  RecordingRadioOpener opener;
+  opener.answer = PlainStream(10);
+  InstallRadioWaveOpener(&opener);
+  Ref<WaveStream> stream;
+  EXPECT_TRUE(OpenWaveStream("https://radio.example/a.ogg", stream, false));
+  EXPECT_EQ(stream, opener.answer);
+  EXPECT_TRUE(OpenWaveStream("http://127.0.0.1/b.ogg", stream, false));
+  opener.answer = nullptr;
+  EXPECT_TRUE(OpenWaveStream("https://radio.example/c.ogg", stream, false));
+  EXPECT_FALSE(stream) << "a station not downloading gives none";
+  InstallRadioWaveOpener(nullptr);
+  EXPECT_TRUE(OpenWaveStream("https://radio.example/d.ogg", stream, false));
+  EXPECT_EQ(opener.asked,
+            (std::vector<std::string>{"https://radio.example/a.ogg", "http://127.0.0.1/b.ogg",
+                                      "https://radio.example/c.ogg"}));
 }
 
 TEST(OpenWaveStream, AFileNotPreloadedOpensOnceItsDataIsThere) {

@@ -1,0 +1,433 @@
+// The video decoder on Ogg files the test encodes with libtheora and
+// libvorbis, read through an in-memory video source: pacing by the game
+// clock and by the sound's clock, repeated frames, loops, pause and stop,
+// and the colour conversion.
+
+#include "textures/video/ogg_decoder.h"
+
+#include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+#include "textures/texture_source.h"
+
+namespace {
+
+constexpr int kSide = 16;
+
+struct VideoFrame {
+  uint8_t y, cb, cr;
+  int duplicates = 0;
+};
+
+void WritePages(ogg_stream_state& stream, std::vector<uint8_t>& out, bool flush) {
+  ogg_page page;
+  while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  }
+}
+
+// A 16 x 16 Theora video at `fps` of flat frames, with (when `seconds` is
+// above 0) a mono Vorbis sound track of that length after it.
+std::vector<uint8_t> EncodeVideo(const std::vector<VideoFrame>& frames, int fps,
+                                 double audioSeconds = 0.0, int rate = 8000) {
+  std::vector<uint8_t> out;
+  th_info info;
+  th_info_init(&info);
+  info.frame_width = info.pic_width = kSide;
+  info.frame_height = info.pic_height = kSide;
+  info.fps_numerator = static_cast<ogg_uint32_t>(fps);
+  info.fps_denominator = 1;
+  info.pixel_fmt = TH_PF_420;
+  info.quality = 48;
+  th_enc_ctx* encoder = th_encode_alloc(&info);
+  th_comment comment;
+  th_comment_init(&comment);
+  ogg_stream_state video;
+  ogg_stream_init(&video, 1);
+  ogg_packet packet;
+  bool first = true;
+  while (th_encode_flushheader(encoder, &comment, &packet) > 0) {
+    ogg_stream_packetin(&video, &packet);
+    if (first) WritePages(video, out, true);
+    first = false;
+  }
+  ogg_stream_state audio;
+  vorbis_info vorbisInfo;
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  vorbis_comment vorbisComment;
+  const bool withAudio = audioSeconds > 0.0;
+  if (withAudio) {
+    ogg_stream_init(&audio, 2);
+    vorbis_info_init(&vorbisInfo);
+    vorbis_encode_init_vbr(&vorbisInfo, 1, rate, 0.3f);
+    vorbis_comment_init(&vorbisComment);
+    vorbis_analysis_init(&dsp, &vorbisInfo);
+    vorbis_block_init(&dsp, &block);
+    ogg_packet h1, h2, h3;
+    vorbis_analysis_headerout(&dsp, &vorbisComment, &h1, &h2, &h3);
+    ogg_stream_packetin(&audio, &h1);
+    WritePages(audio, out, true);
+    ogg_stream_packetin(&audio, &h2);
+    ogg_stream_packetin(&audio, &h3);
+  }
+  WritePages(video, out, true);
+  if (withAudio) WritePages(audio, out, true);
+
+  std::vector<uint8_t> planes[3];
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const VideoFrame& frame = frames[i];
+    planes[0].assign(kSide * kSide, frame.y);
+    planes[1].assign(kSide * kSide / 4, frame.cb);
+    planes[2].assign(kSide * kSide / 4, frame.cr);
+    th_ycbcr_buffer buffer;
+    for (int p = 0; p < 3; ++p) {
+      const int side = p == 0 ? kSide : kSide / 2;
+      buffer[p].width = side;
+      buffer[p].height = side;
+      buffer[p].stride = side;
+      buffer[p].data = planes[p].data();
+    }
+    int duplicates = frame.duplicates;
+    if (duplicates > 0)
+      th_encode_ctl(encoder, TH_ENCCTL_SET_DUP_COUNT, &duplicates, sizeof duplicates);
+    th_encode_ycbcr_in(encoder, buffer);
+    while (th_encode_packetout(encoder, i + 1 == frames.size() ? 1 : 0, &packet) > 0)
+      ogg_stream_packetin(&video, &packet);
+  }
+  WritePages(video, out, true);
+  if (withAudio) {
+    const int total = static_cast<int>(audioSeconds * rate);
+    for (int done = 0; done < total;) {
+      const int run = std::min(1024, total - done);
+      float** in = vorbis_analysis_buffer(&dsp, run);
+      for (int i = 0; i < run; ++i)
+        in[0][i] = 0.5f * std::sin(0.05f * static_cast<float>(done + i));
+      vorbis_analysis_wrote(&dsp, run);
+      done += run;
+      while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        vorbis_analysis(&block, nullptr);
+        vorbis_bitrate_addblock(&block);
+        while (vorbis_bitrate_flushpacket(&dsp, &packet)) ogg_stream_packetin(&audio, &packet);
+      }
+    }
+    vorbis_analysis_wrote(&dsp, 0);
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) ogg_stream_packetin(&audio, &packet);
+    }
+    WritePages(audio, out, true);
+    ogg_stream_clear(&audio);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&vorbisComment);
+    vorbis_info_clear(&vorbisInfo);
+  }
+  ogg_stream_clear(&video);
+  th_comment_clear(&comment);
+  th_info_clear(&info);
+  th_encode_free(encoder);
+  return out;
+}
+
+// One file in memory, handed out in chunks of 4,096 bytes.
+class MemoryVideoSource final : public VideoBufferSource {
+ public:
+  explicit MemoryVideoSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int32_t Open(const std::string&) override { return opened_++ == 0 || reopen ? 0 : -1; }
+  void ReadAhead(int32_t) override {}
+  uint32_t Copy(int32_t, void* destination) override {
+    const std::lock_guard lock(lock_);
+    const size_t run = std::min<size_t>(4096, bytes_.size() - position_);
+    std::memcpy(destination, bytes_.data() + position_, run);
+    position_ += run;
+    return static_cast<uint32_t>(run);
+  }
+  bool IsDone(int32_t) override {
+    const std::lock_guard lock(lock_);
+    return position_ == bytes_.size();
+  }
+  int32_t Rewind(int32_t index) override {
+    const std::lock_guard lock(lock_);
+    position_ = 0;
+    ++rewinds;
+    return index;
+  }
+  void Close(int32_t) override { ++closes; }
+
+  std::atomic<int> rewinds{0};
+  std::atomic<int> closes{0};
+  bool reopen = true;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::mutex lock_;
+  size_t position_ = 0;
+  int opened_ = 0;
+};
+
+// What the test says of the sound track's wave, which the decoder owns and
+// may destroy while the test still speaks.
+struct AudioState {
+  std::atomic<uint64_t> played{0};
+  std::atomic<bool> drained{false};
+  std::atomic<size_t> written{0};
+};
+
+// The sound track's wave: takes every block; the test says what played.
+class TestAudio final : public VideoAudioOutput {
+ public:
+  explicit TestAudio(std::shared_ptr<AudioState> state) : state_(std::move(state)) {}
+  bool Write(const void*, size_t bytes) override {
+    state_->written.fetch_add(bytes);
+    return true;
+  }
+  uint64_t PlayedFrames() override { return state_->played.load(); }
+  bool Drained() override { return state_->drained.load(); }
+  void Pause(bool) override {}
+  void Stop() override {}
+
+ private:
+  std::shared_ptr<AudioState> state_;
+};
+
+class TestAudioFactory final : public VideoAudioFactory {
+ public:
+  std::unique_ptr<VideoAudioOutput> Create(int32_t, int32_t sampleRate) override {
+    rate = sampleRate;
+    made = true;
+    return std::make_unique<TestAudio>(state);
+  }
+  const std::shared_ptr<AudioState> state = std::make_shared<AudioState>();
+  std::atomic<bool> made{false};
+  std::atomic<int32_t> rate{0};
+};
+
+template <class Condition>
+bool WaitForVideo(Condition condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class OggDecoderTest : public testing::Test {
+ protected:
+  ~OggDecoderTest() override {
+    decoder_ = nullptr;
+    InstallVideoBufferSource(nullptr);
+    InstallVideoAudioFactory(nullptr);
+  }
+  void Use(std::vector<uint8_t> bytes) {
+    source_ = std::make_unique<MemoryVideoSource>(std::move(bytes));
+    InstallVideoBufferSource(source_.get());
+  }
+  bool Open(int32_t loops = 1) {
+    decoder_ = new OggDecoder([this] { return clockMs_.load(); });
+    return decoder_->Open("video.ogv", width_, height_, loops);
+  }
+  // Stays the same for a while of real time.
+  bool StaysAt(uint32_t frames) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return decoder_->FramesShown() == frames;
+  }
+  uint32_t FrontPixel() {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width_ * height_ * 4));
+    decoder_->CopyFrame(rgba.data());
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, rgba.data(), 4);
+    return pixel;
+  }
+
+  std::atomic<uint32_t> clockMs_{1000};
+  std::unique_ptr<MemoryVideoSource> source_;
+  Ref<OggDecoder> decoder_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+};
+
+TEST_F(OggDecoderTest, AVideoWithoutSoundShowsAFrameEachTenthOfASecondOfTheGameClock) {
+  Use(EncodeVideo({{60, 128, 128}, {80, 128, 128}, {100, 128, 128}}, 10));
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(width_, kSide);
+  EXPECT_EQ(height_, kSide);
+  EXPECT_FALSE(decoder_->HasAudio());
+  EXPECT_TRUE(StaysAt(0)) << "nothing plays before Start";
+  decoder_->Start();
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 1; }));
+  EXPECT_TRUE(StaysAt(1)) << "the game clock has not moved";
+  clockMs_ += 99;
+  EXPECT_TRUE(StaysAt(1));
+  clockMs_ += 1;
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 2; }));
+  clockMs_ += 100;
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 3; }));
+  // The end of the pictures is found where a fourth would be read.
+  clockMs_ += 100;
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->IsClosed(); })) << "one pass, then it closes";
+  EXPECT_EQ(source_->closes.load(), 1);
+}
+
+TEST_F(OggDecoderTest, WithSoundTheFramesWaitForTheSoundsClock) {
+  TestAudioFactory audio;
+  InstallVideoAudioFactory(&audio);
+  Use(EncodeVideo({{60, 128, 128}, {80, 128, 128}, {100, 128, 128}}, 10, 1.0));
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(decoder_->HasAudio());
+  decoder_->Start();
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 1; }));
+  clockMs_ += 1000;
+  EXPECT_TRUE(StaysAt(1)) << "the game clock does not pace it";
+  ASSERT_TRUE(audio.made.load());
+  AudioState* const wave = audio.state.get();
+  EXPECT_GT(wave->written.load(), 0u);
+  // The first frame ends at 0.1 s of sound.
+  wave->played = static_cast<uint64_t>(0.1 * audio.rate) - 1;
+  EXPECT_TRUE(StaysAt(1));
+  wave->played = static_cast<uint64_t>(0.1 * audio.rate) + 1;
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 2; }));
+  wave->played = static_cast<uint64_t>(2 * audio.rate);
+  wave->drained = true;
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 3; }));
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->IsClosed(); }));
+}
+
+TEST_F(OggDecoderTest, ARepeatedFrameKeepsThePictureAndTwoLoopsRewindOnce) {
+  Use(EncodeVideo({{235, 128, 128, 1}, {16, 128, 128}}, 100));
+  ASSERT_TRUE(Open(2));
+  decoder_->Start();
+  const auto ticking = std::thread([&] {
+    while (!decoder_->IsClosed()) {
+      clockMs_ += 10;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->IsClosed(); }));
+  const_cast<std::thread&>(ticking).join();
+  EXPECT_EQ(decoder_->Passes(), 2u);
+  EXPECT_EQ(source_->rewinds.load(), 1);
+  // Three packets a pass, two pictures: the repeat shows nothing new.
+  EXPECT_EQ(decoder_->PacketsDecoded(), 6u);
+  EXPECT_EQ(decoder_->FramesShown(), 4u);
+}
+
+TEST_F(OggDecoderTest, TheFrontPictureIsTheLastFrameDecoded) {
+  Use(EncodeVideo({{235, 128, 128}}, 10));
+  ASSERT_TRUE(Open());
+  decoder_->Start();
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 1; }));
+  const uint32_t pixel = FrontPixel();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&pixel);
+  EXPECT_NEAR(bytes[0], 254, 3);
+  EXPECT_NEAR(bytes[1], 254, 3);
+  EXPECT_NEAR(bytes[2], 254, 3);
+  EXPECT_EQ(bytes[3], 255);
+}
+
+TEST_F(OggDecoderTest, AStopRequestedWhilePausedEndsTheThread) {
+  Use(EncodeVideo({{60, 128, 128}, {80, 128, 128}}, 10));
+  ASSERT_TRUE(Open());
+  decoder_->Start();
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->FramesShown() == 1; }));
+  decoder_->SetPaused(true);
+  clockMs_ += 1000;
+  EXPECT_TRUE(StaysAt(1)) << "paused";
+  decoder_->RequestStop();
+  ASSERT_TRUE(WaitForVideo([&] { return decoder_->IsClosed(); }));
+  EXPECT_EQ(decoder_->FramesShown(), 1u);
+}
+
+TEST_F(OggDecoderTest, AFileWithoutAPictureOrWithoutASourceDoesNotOpen) {
+  EXPECT_FALSE(Open()) << "no video source installed";
+  Use(std::vector<uint8_t>(5000, 0x4F));
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(decoder_->IsClosed());
+}
+
+TEST(VideoColours, LumaAndBothChromaPlanesMakeTheBytesAsTheirCoefficientsSay) {
+  struct Case {
+    uint8_t y, c1, c2;
+    uint8_t out[4];
+  };
+  const Case cases[] = {
+      {235, 128, 128, {254, 254, 254, 255}},
+      {16, 128, 128, {0, 0, 0, 255}},
+      // Plane 1 takes 409 and 208, plane 2 takes 516 and 100.
+      {128, 255, 128, {255, 27, 130, 255}},
+      {128, 128, 255, {130, 81, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    // Three pixels: the third shares nothing with the first pair's chroma.
+    const uint8_t luma[3] = {c.y, c.y, 16};
+    const uint8_t c1[2] = {c.c1, 128};
+    const uint8_t c2[2] = {c.c2, 128};
+    const VideoPlane planes[3] = {{3, 1, 3, luma}, {2, 1, 2, c1}, {2, 1, 2, c2}};
+    uint8_t rgba[12] = {};
+    YCbCrToRgba(planes, 3, 1, rgba);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(rgba[i], c.out[i]) << int(c.y) << " " << int(c.c1) << " " << int(c.c2) << " " << i;
+      EXPECT_EQ(rgba[4 + i], c.out[i]);
+    }
+    EXPECT_EQ(rgba[8], 0);
+  }
+}
+
+TEST(VideoSound, SamplesOfPlusAndMinusOneBecome32767AndMinus32767) {
+  struct Case {
+    float in;
+    int16_t out;
+  };
+  const Case cases[] = {{1.0f, 32767}, {-1.0f, -32767}, {0.0f, 0}, {2.0f, 32767}, {-2.0f, -32768}};
+  for (const Case& c : cases) EXPECT_EQ(VorbisSampleToPcm(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OggDecoderTest, AVideoTextureShowsTheDecodersFrameAndItsFactoryServesOggNames) {
+  Use(EncodeVideo({{235, 128, 128}}, 10));
+  ITextureSourceFactory* const factory = GetTextureType("data\\intro.ogv");
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory, &BuiltInTextureSourceFactory(TextureSourceKind::Video));
+  EXPECT_EQ(GetTextureType("data\\intro.OGV"), nullptr) << "the video names compare exactly";
+  PacLevelMem levels[8];
+  const std::unique_ptr<ITextureSource> source = factory->Create("data\\intro.ogv", levels, 8);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->GetFormat(), PacFormat::ARGB8888);
+  // 16, 8, 4, 2 and the first one below 2.
+  EXPECT_EQ(source->GetMipmapCount(), 5);
+  EXPECT_EQ(levels[4].width, 1);
+  EXPECT_EQ(levels[5].width, 0);
+  EXPECT_FALSE(source->IsDynamic());
+  OggDecoder* const decoder = source->GetVideoDecoder();
+  ASSERT_NE(decoder, nullptr);
+  ASSERT_TRUE(WaitForVideo([&] { return decoder->FramesShown() == 1; }));
+  std::vector<uint8_t> dst(kSide * kSide * 4);
+  EXPECT_TRUE(source->GetMipmapData(dst, levels[0], 0));
+  EXPECT_TRUE(source->IsDynamic());
+  EXPECT_NEAR(dst[0], 254, 3);
+  EXPECT_EQ(dst[3], 255);
+  InstallVideoBufferSource(nullptr);
+  EXPECT_EQ(factory->Create("data\\other.ogv", levels, 8), nullptr) << "no video source";
+  InstallVideoBufferSource(source_.get());
+}
+
+}  // namespace

@@ -1,11 +1,15 @@
 #include "entities/entity_action_requests.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/diagnostics.h"
+#include "entities/action_classes.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_user_actions.h"
 #include "entities/placed_action_offers.h"
+#include "entities/ui_action_type_infos.h"
 #include "objects/object.h"
 #include "objects/object_actions.h"
 
@@ -18,6 +22,7 @@ bool EntityActionRequests::Refuse(int32_t player, const InputAction& request, co
 
 bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAction& request, Object* target) {
   if (person == nullptr) return Refuse(player, request, "no person");
+  if (request.type == ActionScript::kType) return StartScripted(player, *person, request, target);
   auto* const entity = static_cast<EntityAI*>(CastToEntityAI(target));
   if (entity == nullptr) {
     // A request names its target: one cast per request, never per frame.
@@ -53,8 +58,8 @@ bool EntityActionRequests::Start(int32_t player, EntityAI* person, const InputAc
                                         ? ActionReachable(*offered->action, *person, offered->radius)
                                         : ActionInReach(*offered->action, *person, offered->radius));
   if (!reached) return Refuse(player, request, "out of reach");
-  entity->PerformAction(*offered->action, person);
-  return true;
+  // The offer is performed, never the request.
+  return offered->action->Process(*person) || Refuse(player, request, "not performed");
 }
 
 bool EntityActionRequests::StartPlaced(int32_t player, EntityAI& person, const InputAction& request, Object& target,
@@ -71,6 +76,26 @@ bool EntityActionRequests::StartPlaced(int32_t player, EntityAI& person, const I
   if (!ActionInReach(*offered->action, person, offered->radius)) return Refuse(player, request, "out of reach");
   placed.PerformPlacedAction(*offered->action, &person);
   return true;
+}
+
+bool EntityActionRequests::StartScripted(int32_t player, EntityAI& person,
+                                         const InputAction& request, Object* target) {
+  if (target == nullptr) return Refuse(player, request, "no such target");
+  const Ref<Action> asked = TheActionTypes().Rebuild(request, target);
+  if (asked == nullptr) return Refuse(player, request, "unknown action");
+  // The object's script offers its actions now; the request must name one
+  // of them byte for byte, so its parameters are the script's own.
+  std::vector<ObjectActionOffer> offers;
+  ObjectOnGetActions(*target, &person, offers);
+  const bool offered =
+      std::any_of(offers.begin(), offers.end(), [&](const ObjectActionOffer& offer) {
+        return offer.offered.action.type == request.type &&
+               offer.offered.action.params == request.params;
+      });
+  if (!offered) return Refuse(player, request, "not offered now");
+  if (!ActionInReach(*asked, person, GetUIActionTypeInfo(ActionScript::kType).radius))
+    return Refuse(player, request, "out of reach");
+  return asked->Process(person) || Refuse(player, request, "not performed");
 }
 
 ActionStart EntityActionRequests::StartVehicleAction(int32_t player, EntityAI* person, const InputAction& request,

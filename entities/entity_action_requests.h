@@ -33,6 +33,9 @@ class EntityActionRequests {
   // The same check of an entity that only offers placed actions.
   bool StartPlaced(int32_t player, EntityAI& person, const InputAction& request, Object& target,
                    PlacedActionOffers& placed);
+  // An object script's action: one its "OnGetActions" offers the person
+  // now, within the type's radius.
+  bool StartScripted(int32_t player, EntityAI& person, const InputAction& request, Object* target);
   bool Refuse(int32_t player, const InputAction& request, const char* why);
   std::atomic<int64_t> refused_{0};
 };

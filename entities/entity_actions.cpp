@@ -9,8 +9,8 @@
 
 ActionStart Entity::StartAction(int32_t player, const InputAction& action, bool vehicleActionTaken) {
   if (action.type == kObjectActionType || action.type == kSurfaceActionType)
-    return TheObjectActionRequests().Start(player, action, this) ? ActionStart::kPerformed : ActionStart::kRefused;
-  if (!TheActionTypes().Knows(action.type)) return ActionStart::kRefused;
+    return TheObjectActionRequests().Start(player, action, this) ? ActionStart::kPerformed
+                                                                 : ActionStart::kRefused;
   // An entity's action is performed for the player's own person, never for
   // the entity the input steps (a vehicle it rides in cannot act).
   const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();

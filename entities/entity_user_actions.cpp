@@ -101,6 +101,8 @@ bool UIAction::operator==(const UIAction& other) const {
 }
 
 bool Action::Process(EntityAI& person) {
+  if (const std::optional<bool> ruled = TheEntityActionServices().PerformRule(*this, person))
+    return *ruled;
   auto* const entity = static_cast<EntityAI*>(CastToEntityAI(Target()));
   if (Target() == nullptr) {
     LstF("Action::Process - No target [action: %s]", FindUIActionTypeName(type_).CStr());
@@ -245,13 +247,14 @@ bool ActionTypeRegistry::Knows(int32_t type) const {
 }
 
 Ref<Action> ActionTypeRegistry::Rebuild(const InputAction& request, Object* target) const {
-  for (const auto& [type, factory] : factories_) {
-    if (type != request.type) continue;
-    Ref<Action> action = factory(type, target);
-    if (action == nullptr || !action->ReadParams(request.params)) return Ref<Action>();
-    return action;
-  }
-  return Ref<Action>();
+  // A number outside the types is the sender's: refused, not reported as
+  // the program's own unknown type.
+  if (request.type < 0 || request.type >= kUIActionTypeCount) return Ref<Action>();
+  Ref<Action> action = CreateAction(request.type);
+  if (action == nullptr) return Ref<Action>();
+  action->SetTarget(target);
+  if (!action->ReadParams(request.params)) return Ref<Action>();
+  return action;
 }
 
 ActionTypeRegistry& TheActionTypes() {

@@ -115,8 +115,10 @@ class Action : public RefCount {
   virtual LSError Serialize(ParamArchive& archive);
 
   // Performs the action for the unit's person on the authoritative side:
-  // the target does what the action asks. False without a target ("No
-  // target" reported) or with one that performs no actions.
+  // the type's own rule when it has one (EntityActionServices::PerformRule),
+  // else the target does what the action asks. False when the rule refuses,
+  // without a target ("No target" reported) or with one that performs no
+  // actions.
   virtual bool Process(EntityAI& person);
 
   // Takes the class's own parameters from a script array whose element 0
@@ -254,8 +256,9 @@ class ActionTypeRegistry {
   // Replaces what the type had.
   void Register(int32_t type, Factory factory);
   bool Knows(int32_t type) const;
-  // The action the request names on the target; null for an unknown type
-  // or parameters the type does not read.
+  // The action the request names on the target, of the class CreateAction
+  // makes for its type; null for a number outside the types or parameters
+  // the class does not read.
   Ref<Action> Rebuild(const InputAction& request, Object* target) const;
   // A new action of the type with no target: the registered class's, or a
   // plain action.
@@ -351,6 +354,13 @@ class EntityActionServices {
   // parameter bytes), when its script class has one; nothing otherwise.
   virtual void CallOnAction(Object& target, int32_t id, EntityAI& person,
                             std::span<const uint8_t> params) {}
+  // The rule of a type that carries its own (a get-in, a flag, the
+  // goggles), once the performer accepted the action: whether it was
+  // performed, or nullopt for a type its target performs. The stand-in
+  // has no rules.
+  virtual std::optional<bool> PerformRule(const Action& action, EntityAI& person) {
+    return std::nullopt;
+  }
 };
 EntityActionServices& TheEntityActionServices();
 // Installs one (null: the stand-in) and returns the previous.

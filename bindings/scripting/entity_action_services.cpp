@@ -10,6 +10,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "game/inventory/recipes.h"
+#include "input/actions/perform/action_perform_rules.h"
 #include "network/manager/network_manager.h"
 #include "network/server/chat_list_sink.h"
 #include "objects/object.h"
@@ -91,6 +92,10 @@ void GameEntityActionServices::CallOnAction(Object& target, int32_t id, EntityAI
   ParamsReadContextQStream reader(
       bytes, [](const NetworkId& identity) { return GetNetworkManager().GetObject(identity); });
   target.CallByName("OnAction", {id, static_cast<zrn::Instance*>(&person), &reader});
+}
+
+std::optional<bool> GameEntityActionServices::PerformRule(const Action& action, EntityAI& person) {
+  return PerformActionRule(action, person);
 }
 
 }  // namespace game

@@ -29,6 +29,8 @@ class GameEntityActionServices final : public EntityActionServices {
   // over a copy: a client's bytes reach nothing else.
   void CallOnAction(Object& target, int32_t id, EntityAI& person,
                     std::span<const uint8_t> params) override;
+  // The performing rules of the get-ins, the flags and the goggles.
+  std::optional<bool> PerformRule(const Action& action, EntityAI& person) override;
 };
 
 }  // namespace game

@@ -25,7 +25,7 @@ inline constexpr int32_t kSplitMagazine = 116;
 
 // An action with the acting person and a second magazine: filling a
 // magazine from a pile (the pile the target), placing an explosive.
-class ActionMagazine final : public Action {
+class ActionMagazine : public Action {
  public:
   ActionMagazine(int32_t type, Object* target, Object* gunner = nullptr, Object* magazine = nullptr)
       : Action(type, target), gunner_(gunner), magazine_(magazine) {}
@@ -42,9 +42,10 @@ class ActionMagazine final : public Action {
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
 
- private:
+ protected:
   ObjectLink gunner_;
   ObjectLink magazine_;
+  // The magazine a received request names, until it is looked up.
   NetworkId magazineId_;
 };
 

@@ -10,6 +10,7 @@
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_actions.h"
 #include "game/inventory/magazine_type.h"
+#include "game/weapons/load_magazine_action.h"
 #include "game/weapons/muzzle.h"
 #include "game/weapons/muzzle_type.h"
 #include "game/weapons/weapon.h"
@@ -81,7 +82,9 @@ void RegisterWeaponActions() {
   }
   for (const int32_t type :
        {action_type::kLoadMagazine, action_type::kLoadOtherMagazine, action_type::kLoadEmptyMagazine}) {
-    types.Register(type, [](int32_t kind, Object* target) { return Ref<Action>(new ActionMagazine(kind, target)); });
+    types.Register(type, [](int32_t kind, Object* target) {
+      return Ref<Action>(new ActionMagazineAndMuzzle(kind, target));
+    });
   }
 }
 
@@ -111,7 +114,9 @@ void AddMagazineActions(EntityAIFull& entity, const ActionCollector& collect, co
       Magazine* const fullest = StateFindFullestMagazine(*slot.weapons, loadedType, 0);
       if (fullest != nullptr && !fullest->IsDestroyed()) {
         const int32_t type = empty ? action_type::kLoadEmptyMagazine : action_type::kLoadMagazine;
-        collect(Entry(new ActionMagazine(type, &entity, gunner, fullest), 0));
+        collect(Entry(
+            new ActionMagazineAndMuzzle(type, &entity, gunner, fullest, weaponType, muzzleType),
+            0));
         first = false;
       }
     }
@@ -121,7 +126,9 @@ void AddMagazineActions(EntityAIFull& entity, const ActionCollector& collect, co
     Magazine* const fullest = StateFindFullestMagazine(*slot.weapons, other.Get(), 0);
     if (fullest == nullptr || fullest->IsDestroyed()) continue;
     const int32_t type = noRound ? action_type::kLoadEmptyMagazine : action_type::kLoadOtherMagazine;
-    collect(Entry(new ActionMagazine(type, &entity, gunner, fullest), first ? 0 : -1));
+    collect(
+        Entry(new ActionMagazineAndMuzzle(type, &entity, gunner, fullest, weaponType, muzzleType),
+              first ? 0 : -1));
     first = false;
   }
 }

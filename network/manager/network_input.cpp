@@ -327,8 +327,10 @@ void NetworkInputRemote::ProcessAction(IInputSteppable& world, SteppedEntity& ac
              action.target.ToString().c_str(), step, taken ? " (one vehicle action per step)" : "");
       }
       break;
-    case ActionStart::kPerformed:
     case ActionStart::kRefused:
+      ++counts.actionRefused;
+      break;
+    case ActionStart::kPerformed:
       break;
   }
 }

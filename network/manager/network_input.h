@@ -118,6 +118,8 @@ struct InputReplayCounts {
   // Vehicle actions the vehicle did not offer, and those after the first
   // of an input step.
   size_t vehicleRefused = 0;
+  // Other actions the server's check refused.
+  size_t actionRefused = 0;
 };
 
 // The server's side, one per player: rebuilds and replays the received

@@ -300,6 +300,8 @@ void ServerRequests::ReplayInput() {
       const InputReplayCounts counts = state.input.Replay(world, player, server_.ServerTime(), ViewLagMs(player));
       for (size_t i = 0; i < counts.clamped; ++i) Refuse(player, request_drop::kAheadOfClock);
       for (size_t i = 0; i < counts.vehicleRefused; ++i) Refuse(player, request_drop::kVehicleActionRefused);
+      for (size_t i = 0; i < counts.actionRefused; ++i)
+        Refuse(player, request_drop::kActionRefused);
     }
   }
 }

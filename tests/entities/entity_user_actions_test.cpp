@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "config/param_file.h"
+#include "entities/action_classes.h"
 #include "entities/entity_action_requests.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/person_hands.h"
+#include "objects/object_actions.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
@@ -39,6 +43,10 @@ class RecordingServices final : public EntityActionServices {
     return true;
   }
   void SystemChat(const char* text) override { chat.push_back(text); }
+  void CallOnAction(Object& target, int32_t id, EntityAI& person,
+                    std::span<const uint8_t> params) override {
+    onAction.push_back({&target, id, &person, std::vector<uint8_t>(params.begin(), params.end())});
+  }
 
   struct Started {
     std::string file;
@@ -48,6 +56,32 @@ class RecordingServices final : public EntityActionServices {
   GameValue lastArguments;
   int taken = 0;
   std::vector<std::string> chat;
+  struct OnAction {
+    Object* target;
+    int32_t id;
+    EntityAI* person;
+    std::vector<uint8_t> params;
+  };
+  std::vector<OnAction> onAction;
+};
+
+// An object script that offers one action of its own for every person.
+class OfferingScript final : public ObjectActionMenus {
+ public:
+  OfferingScript(Object& object, const ActionScript& offer)
+      : object_(object), offer_(offer.ToRequest()), previous_(InstallObjectActionMenus(this)) {}
+  ~OfferingScript() override { InstallObjectActionMenus(previous_); }
+  void OnGetActions(Object& object, Object*, std::vector<ObjectActionOffer>& out) const override {
+    if (&object != &object_) return;
+    ObjectActionOffer offer;
+    offer.offered.action = offer_;
+    out.push_back(offer);
+  }
+
+ private:
+  Object& object_;
+  InputAction offer_;
+  const ObjectActionMenus* previous_;
 };
 
 class EveryEntityAnItem final : public PersonHandsInventory {
@@ -92,6 +126,33 @@ TEST(ActionRecordTest, ParametersTravelAndComeBackAsTheSameAction) {
   EXPECT_TRUE(recipe->SameAs(craft));
 }
 
+TEST(ActionRecordTest, ARequestIsRebuiltAsTheClassOfItsType) {
+  const Ref<EntityAIType> type = PlainType();
+  const Ref<EntityAI> target(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  struct Case {
+    Ref<Action> sent;
+    const std::type_info& made;
+  };
+  const Case cases[] = {
+      {new ActionIndex(3, target.Get(), 2), typeid(ActionIndex)},
+      {new ActionHouseDoor(61, target.Get(), 1), typeid(ActionHouseDoor)},
+      {new ActionLadder(49, target.Get(), 0), typeid(ActionLadder)},
+      {new ActionLadderPos(45, target.Get(), 0, 1), typeid(ActionLadderPos)},
+      {new ActionSurface(target.Get(), "Grass", 1, Vector3(1.0f, 2.0f, 3.0f)),
+       typeid(ActionSurface)},
+      {new ActionScript(target.Get(), "Open", 7, {1, 2, 3}), typeid(ActionScript)},
+      {new ActionBasic(11, target.Get()), typeid(ActionBasic)},
+  };
+  for (const Case& c : cases) {
+    const Ref<Action> rebuilt = TheActionTypes().Rebuild(c.sent->ToRequest(), target.Get());
+    ASSERT_NE(rebuilt, nullptr) << c.sent->Type();
+    const Action& made = *rebuilt;
+    EXPECT_EQ(typeid(made), c.made) << c.sent->Type();
+    EXPECT_TRUE(rebuilt->SameAs(*c.sent)) << c.sent->Type();
+    EXPECT_EQ(rebuilt->Target(), target.Get()) << c.sent->Type();
+  }
+}
+
 TEST(ActionRecordTest, RequestsTheTypesDoNotReadRebuildNothing) {
   struct Case {
     const char* what;
@@ -100,6 +161,8 @@ TEST(ActionRecordTest, RequestsTheTypesDoNotReadRebuildNothing) {
   };
   const Case cases[] = {
       {"unknown type", 12345, {}},
+      {"a negative type", -1, {}},
+      {"one past the types", 141, {}},
       {"a word cut short", action_type::kUser, {1, 0, 0}},
       {"more words than an action has", action_type::kUser, std::vector<uint8_t>(20, 0)},
       {"recipe longer than its bytes", action_type::kCrafting, {0xff, 0xff, 0, 0, 'a'}},
@@ -326,6 +389,47 @@ TEST_F(UserActionTest, TheServerPerformsOnlyWhatTheEntityOffersTheSendersPersonN
   EXPECT_TRUE(requests.Start(3, person.Get(), asked, box.Get()));
   ASSERT_EQ(services_.started.size(), 1u);
   EXPECT_EQ(services_.started[0].file, "open.sqf");
+}
+
+TEST_F(UserActionTest, AnObjectScriptsActionRunsOnlyAsItsScriptOffersItAndOnlyWithinReach) {
+  const Ref<EntityAI> box = EntityAt(type_.Get(), 0.0f, 0.0f);
+  const Ref<EntityAI> person = EntityAt(type_.Get(), 1.5f, 0.0f);
+  const Ref<EntityAI> far = EntityAt(type_.Get(), 2.5f, 0.0f);
+  const ActionScript offered(box.Get(), "Search", 7, {1, 2, 3});
+  const OfferingScript script(*box, offered);
+  struct Case {
+    const char* what;
+    EntityAI* person;
+    EntityAI* target;
+    InputAction request;
+  };
+  const Case refused[] = {
+      {"other script values than the offer's", person.Get(), box.Get(),
+       ActionScript(box.Get(), "Search", 7, {9, 9, 9}).ToRequest()},
+      {"another id", person.Get(), box.Get(),
+       ActionScript(box.Get(), "Search", 8, {1, 2, 3}).ToRequest()},
+      {"beyond the type's radius", far.Get(), box.Get(), offered.ToRequest()},
+      {"no target", person.Get(), nullptr, offered.ToRequest()},
+      {"bytes cut short", person.Get(), box.Get(),
+       [&] {
+         InputAction cut = offered.ToRequest();
+         cut.params.pop_back();
+         return cut;
+       }()},
+  };
+  EntityActionRequests requests;
+  int64_t counted = 0;
+  for (const Case& c : refused) {
+    EXPECT_FALSE(requests.Start(3, c.person, c.request, c.target)) << c.what;
+    EXPECT_EQ(requests.Refused(), ++counted) << c.what;
+  }
+  EXPECT_TRUE(services_.onAction.empty());
+  ASSERT_TRUE(requests.Start(3, person.Get(), offered.ToRequest(), box.Get()));
+  ASSERT_EQ(services_.onAction.size(), 1u);
+  EXPECT_EQ(services_.onAction[0].target, box.Get());
+  EXPECT_EQ(services_.onAction[0].id, 7);
+  EXPECT_EQ(services_.onAction[0].person, person.Get());
+  EXPECT_EQ(services_.onAction[0].params, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

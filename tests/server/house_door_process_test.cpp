@@ -2,13 +2,15 @@
 // players over loopback: the server performs only the door action it
 // offers the asking player now, every playing client receives the opened
 // door's phase and the lit fire's UpdateFireplace, and the door's move is
-// told to the navigation seam.
+// told to the navigation seam. An open that comes with the player's input
+// steps is performed as offered too.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -177,6 +179,59 @@ TEST(HouseDoorProcess, TheServerOpensOnlyTheOfferedDoorAndEveryClientSeesItAndTh
   };
   EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] { return opened(near) && opened(far); }))
       << TempDir::Read(report);
+
+  // Closed again, the door opens for an action that comes with the
+  // player's input steps rather than as a request of its own: the server
+  // rebuilds it from the replayed record and performs it as offered.
+  // The near player's input steps start (from an empty input) first.
+  near.Controls();
+  EXPECT_GE(near.PerformAction(kCloseHouseDoor, *house, Words({0})), 0);
+  // The house's largest door phase in its last update.
+  const auto lastPhase = [&](HeadlessClient& client) -> std::optional<float> {
+    const std::vector<RecordedMessage>& received = client.Received();
+    for (auto it = received.rbegin(); it != received.rend(); ++it) {
+      if (it->type != kUpdateVehicleAI || ObjectMessageId(*it->record) != house) continue;
+      const void* const field =
+          MessageItemField(*it->record, it->type, "animations", NetworkDataType::FloatArray);
+      const auto* const phases = static_cast<const AutoArray<float>*>(field);
+      if (phases == nullptr || phases->Size() == 0) continue;
+      float largest = 0.0f;
+      for (const float each : *phases) largest = std::max(largest, each);
+      return largest;
+    }
+    return std::nullopt;
+  };
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<float> phase = lastPhase(far);
+    return phase && *phase <= 0.01f;
+  })) << TempDir::Read(report);
+  const int refusedBeforeReplay = RefusedActions(TempDir::Read(report));
+  near.HoldInputSteps(true);
+  const auto sendOpen = [&] {
+    InputBatch batch;
+    batch.step = near.NextInputStep();
+    InputRecord& record = batch.records.emplace_back();
+    record.actionPresent = true;
+    record.action = InputAction{kOpenHouseDoor, *house, Words({0})};
+    EXPECT_GE(near.SendInputRecords(batch), 0);
+  };
+  sendOpen();
+  auto lastSent = std::chrono::steady_clock::now();
+  EXPECT_TRUE(pumpBoth(std::chrono::seconds(20), [&] {
+    const std::optional<float> phase = lastPhase(far);
+    if (phase && *phase >= 0.99f) return true;
+    // A batch the server dropped under its input cap is sent again until
+    // the door moves.
+    if ((!phase || *phase <= 0.01f) &&
+        std::chrono::steady_clock::now() - lastSent > std::chrono::seconds(1)) {
+      sendOpen();
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  })) << TempDir::Read(report);
+  near.HoldInputSteps(false);
+  EXPECT_EQ(RefusedActions(TempDir::Read(report)), refusedBeforeReplay)
+      << "the replayed open was offered";
 
   // The fire pit lit by the near player.
   EXPECT_GE(near.PerformAction(kFireInflame, *fire), 0);

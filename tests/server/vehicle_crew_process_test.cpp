@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -490,8 +491,8 @@ TEST(VehicleCrewProcess, ATurretCarMadeWhileAPlayerPlaysReachesItTurretAfterVehi
 constexpr const char* kLockedRiderName = "Locked rider";
 
 // The copied demo mission plays from a mission file that places a sample
-// car locked for players at (470, 420) facing north.
-void PlaceALockedCar(const TempDir& dir) {
+// car locked so at (470, 420) facing north.
+void PlaceALockedCar(const TempDir& dir, const char* lock) {
   const fs::path folder = dir.File("mpmissions") / "demo.SampleIsland";
   fs::remove(folder / "mission.sqf");
   // What the removed mission script left for the init script.
@@ -502,16 +503,30 @@ void PlaceALockedCar(const TempDir& dir) {
          "\tclass Intel\n\t{\n\t\tyear = 2010;\n\t};\n\tclass Vehicles\n\t{\n\t\titems = 1;\n"
          "\t\tclass Item0\n\t\t{\n\t\t\tposition[] = {470, 0, 420};\n\t\t\tazimut = 0;\n"
          "\t\t\tspecial = \"NONE\";\n\t\t\tid = 0;\n\t\t\tside = \"EMPTY\";\n"
-         "\t\t\tvehicle = \"Car_Sample\";\n\t\t\tlock = \"LOCKEDPLAYER\";\n\t\t\ttext = \"lockedCar\";\n"
+         "\t\t\tvehicle = \"Car_Sample\";\n\t\t\tlock = \""
+      << lock
+      << "\";\n\t\t\ttext = \"lockedCar\";\n"
          "\t\t};\n\t};\n};\n";
 }
 
-// A car locked for players offers them no seat, and a player's get-in is
-// refused and counted with the car left empty.
-TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
+// A lock by its mission name and the state the car then has.
+struct LockCase {
+  const char* name;
+  int32_t state;
+};
+void PrintTo(const LockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LockedCarProcess : public testing::TestWithParam<LockCase> {};
+
+// A car locked for players (lock 3) or locked (lock 2, which the server
+// holds against the unit of the player asking) offers a player no seat, and
+// a player's get-in is refused and counted with the car left empty.
+TEST_P(LockedCarProcess, ALockedCarRefusesAPlayersGetIn) {
   TempDir dir;
   CopySample(dir);
-  PlaceALockedCar(dir);
+  PlaceALockedCar(dir, GetParam().name);
   PlacePlayersAt(dir, {{kLockedRiderName, 468.6f, 420.0f}}, kReadyLine);
   const uint16_t basePort = static_cast<uint16_t>(CrewRunPort() + 10);
   std::vector<std::string> arguments = SampleArguments();
@@ -537,7 +552,7 @@ TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
       const std::optional<NetworkId> id = ObjectMessageId(*message.record);
       if (type == nullptr || !id || std::string(type->CStr()) != "Car_Sample") continue;
       const std::optional<int32_t> lock = LastItem<int32_t>(rider, *id, "lock", NetworkDataType::Integer);
-      if (lock == 3) car = *id;
+      if (lock == GetParam().state) car = *id;
     }
     return car && rider.OwnPerson();
   })) << [&] {
@@ -569,5 +584,8 @@ TEST(VehicleCrewProcess, ACarLockedForPlayersRefusesAPlayersGetIn) {
   rider.Disconnect();
   StopClientsAndServer(server);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockedCarProcess,
+                         testing::Values(LockCase{"LOCKEDPLAYER", 3}, LockCase{"LOCKED", 2}));
 
 }  // namespace

@@ -237,8 +237,10 @@ class HeadlessClient final : public NetworkClientOwner,
   int32_t SplitMagazine(const NetworkId& pile);
   int32_t FillMagazine(const NetworkId& pile, const NetworkId& magazine);
   // The weapon's load action of this client's person: the magazine (one
-  // it carries) into the weapon that takes it.
-  int32_t LoadMagazine(const NetworkId& magazine);
+  // it carries) into the named muzzle of the weapon type it holds, as the
+  // server offers it (a weapon that is its own muzzle names itself twice).
+  int32_t LoadMagazine(const NetworkId& magazine, const std::string& weaponClass,
+                       const std::string& muzzle);
   // The last inventory place the server sent for an entity: in its
   // creation or as an inventory command's destination; none before one.
   struct RemoteInventoryPlace : InventoryPlace {

@@ -1,3 +1,4 @@
+#include "entities/action_params.h"
 #include "network/manager/client_input.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/network_client.h"
@@ -57,9 +58,15 @@ int32_t HeadlessClient::FillMagazine(const NetworkId& pile, const NetworkId& mag
   return PerformAction(headless_requests::kMoveToMagazine, pile, headless_requests::IdWords(magazine));
 }
 
-int32_t HeadlessClient::LoadMagazine(const NetworkId& magazine) {
+int32_t HeadlessClient::LoadMagazine(const NetworkId& magazine, const std::string& weaponClass,
+                                     const std::string& muzzle) {
   const std::optional<NetworkId> person = OwnPerson();
   if (!person) return -1;
-  return PerformAction(headless_requests::kLoadMagazine, *person,
-                       headless_requests::IdWords(magazine));
+  // The person loads its own weapon: it is both the target and the gunner.
+  std::vector<uint8_t> params;
+  WriteNetworkIdParam(params, *person);
+  WriteNetworkIdParam(params, magazine);
+  WriteStringParam(params, RString(weaponClass.c_str()));
+  WriteStringParam(params, RString(muzzle.c_str()));
+  return PerformAction(headless_requests::kLoadMagazine, *person, std::move(params));
 }

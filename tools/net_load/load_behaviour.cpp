@@ -306,7 +306,8 @@ bool LoadPlayer::LoadOwnMagazine(HeadlessClient& client) {
   };
   for (const NetworkId& magazine : magazines_) {
     if (!carriedBy(magazine, *person_)) continue;
-    if (client.LoadMagazine(magazine) < 0) return false;
+    // The sample rifle is its own one muzzle.
+    if (client.LoadMagazine(magazine, kRifleClass, kRifleClass) < 0) return false;
     ++counts_.magazinesLoaded;
     return true;
   }

@@ -53,6 +53,7 @@ class InputFakeEntity final : public SteppedEntity {
   ActionStart StartAction(int32_t, const InputAction& action, bool vehicleActionTaken) override {
     const bool vehicleAction = action.type >= kVehicleActionTypes;
     if (vehicleAction && (vehicleActionTaken || action.type == refusedType)) return ActionStart::kVehicleRefused;
+    if (action.type == refusedType) return ActionStart::kRefused;
     actions.push_back(action);
     return vehicleAction ? ActionStart::kVehiclePerformed : ActionStart::kPerformed;
   }
@@ -497,6 +498,19 @@ TEST(NetworkInputTest, AVehicleActionTheVehicleRefusesIsCountedAndHoldsNothingBa
   EXPECT_EQ(remote.Replay(world, kInputPlayer, 0).vehicleRefused, 1u);
   ASSERT_EQ(world.person.actions.size(), 1u) << "a refused action is no performed one";
   EXPECT_EQ(world.person.actions[0].type, kGetIn);
+}
+
+TEST(NetworkInputTest, AnActionTheCheckRefusesIsCountedApartFromTheVehicles) {
+  InputFakeWorld world;
+  world.person.counter = 10;
+  world.person.refusedType = 42;
+  NetworkInputRemote remote;
+  remote.Receive(ActionBatch(13, {{2, 42}, {1, 43}}));
+  const InputReplayCounts counts = remote.Replay(world, kInputPlayer, 0);
+  EXPECT_EQ(counts.actionRefused, 1u);
+  EXPECT_EQ(counts.vehicleRefused, 0u);
+  ASSERT_EQ(world.person.actions.size(), 1u);
+  EXPECT_EQ(world.person.actions[0].type, 43);
 }
 
 TEST(NetworkInputTest, CursorsCountAsChangedByDistanceObjectAndLetterCase) {

@@ -81,6 +81,10 @@ TEST_F(VehicleActionRequestsTest, AGetInIsPerformedOnlyWhenOfferedAndInReach) {
   Place(*player_, 2.0f);
   car_->lock = kLockedForPlayers;
   EXPECT_FALSE(Ask(*player_, kGetInDriver)) << "lock 3";
+  // Lock 2 holds against the unit of the player whose request is handled,
+  // not only against a local player the server does not have.
+  car_->lock = kLockedForPlayer;
+  EXPECT_FALSE(Ask(*player_, kGetInDriver)) << "lock 2";
   car_->lock = kLockDefault;
   const Ref<Person> other = MakePerson();
   ASSERT_TRUE(car_->GetInDriver(*other));

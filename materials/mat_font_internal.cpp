@@ -13,24 +13,24 @@ namespace {
 constexpr uint32_t kFontClearedFlag = 1u << 21;
 constexpr int32_t kFontSortGroup = 7;
 
-class NoFont final : public IRenderFont {
+class NoFont final : public MaterialFontRenderer {
  public:
   bool BeginText(int32_t, const MaterialDrawObject&) override { return false; }
   void RenderText(int32_t) override {}
   void EndText(int32_t) override {}
 };
 
-std::atomic<IRenderFont*> gFont{nullptr};
+std::atomic<MaterialFontRenderer*> gFont{nullptr};
 
 }  // namespace
 
-void InstallRenderFont(IRenderFont* font) {
+void InstallRenderFont(MaterialFontRenderer* font) {
   gFont.store(font, std::memory_order_release);
 }
 
-IRenderFont& TheRenderFont() {
+MaterialFontRenderer& TheRenderFont() {
   static NoFont none;
-  IRenderFont* const font = gFont.load(std::memory_order_acquire);
+  MaterialFontRenderer* const font = gFont.load(std::memory_order_acquire);
   return font != nullptr ? *font : none;
 }
 
@@ -64,7 +64,7 @@ void MatFontInternall::FillDefaults(Material& material) {
 void MatFontInternall::DrawGeometry(int32_t context, const MaterialGeometry&) {
   const MaterialDrawObject* const object = CurrentObject();
   if (object == nullptr) return;
-  IRenderFont& font = TheRenderFont();
+  MaterialFontRenderer& font = TheRenderFont();
   if (!font.BeginText(context, *object)) return;
   font.RenderText(context);
   font.EndText(context);

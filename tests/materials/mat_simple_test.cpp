@@ -161,7 +161,7 @@ TEST(SimpleMaterials, ShadersAndDeclarationsWithTheLineNormal) {
   EXPECT_EQ(pix->VertexFamily(), before) << "an equal family is shared again";
 }
 
-class RecordingFont final : public IRenderFont {
+class RecordingFont final : public MaterialFontRenderer {
  public:
   bool BeginText(int32_t context, const MaterialDrawObject&) override {
     calls.push_back("begin " + std::to_string(context));

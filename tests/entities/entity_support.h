@@ -175,6 +175,8 @@ class EntityTest : public testing::Test {
  protected:
   EntityTest() : silenced_(LogsSilenced()) {
     SetLogsSilenced(false);
+    // Each test hears its own throttled lines, whatever ran before it.
+    ResetLstFThrottle();
     InstallEntityWorld(&world_);
     InstallEntityNetwork(&network_);
     SetInterpolationMode(2);

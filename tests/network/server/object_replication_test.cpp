@@ -130,6 +130,22 @@ class ObjectReplicationTest : public ::testing::Test {
     return record != nullptr && record->createdForPlayer;
   }
 
+  // A carrier 20 m along x that players see from 100 m, and an entity it
+  // carries that nobody sees on its own; `named` says whether the carried
+  // one names the carrier as its parent (inventory items do, a vehicle's
+  // turrets do not).
+  struct Carrying {
+    Ref<ReplicatedTestObject> carrier;
+    Ref<ReplicatedTestObject> carried;
+  };
+  Carrying CreateCarrying(ReplicationKind carriedKind, bool named) {
+    Carrying made{CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f),
+                  CreateQuietly(carriedKind, {20.0f, 0.0f, 0.0f}, 1.0f)};
+    if (named) made.carried->parent = made.carrier.Get();
+    made.carrier->children.push_back(made.carried);
+    return made;
+  }
+
   // Player 2's update of the object: its position and speed.
   void Update(ReplicatedTestObject& object, Vector3 position, Vector3 speed = {1.0f, 0.0f, 0.0f}) {
     object.MoveTo(position);
@@ -415,12 +431,7 @@ TEST_F(ObjectReplicationTest, SmallStepsBringAStillEntityInTheFrameItComesIntoRe
 // as it was.
 TEST_F(ObjectReplicationTest, ACarriedEntitysUpdateGoesOutThroughItsStillCarrier) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
-  const Ref<ReplicatedTestObject> carrier =
-      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
-  const Ref<ReplicatedTestObject> carried =
-      CreateQuietly(ReplicationKind::InventoryItem, {20.0f, 0.0f, 0.0f}, 1.0f);
-  carried->parent = carrier.Get();
-  carrier->children.push_back(carried);
+  const auto [carrier, carried] = CreateCarrying(ReplicationKind::InventoryItem, true);
   Frame();
   ASSERT_TRUE(CreatedFor(*carried, kNear));
   Frame();
@@ -439,12 +450,7 @@ TEST_F(ObjectReplicationTest, ACarriedEntitysUpdateGoesOutThroughItsStillCarrier
 // what it carries with their updates once more.
 TEST_F(ObjectReplicationTest, ACarrierCreatedAgainSendsWhatItCarriesWholeOnceMore) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
-  const Ref<ReplicatedTestObject> carrier =
-      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
-  const Ref<ReplicatedTestObject> carried =
-      CreateQuietly(ReplicationKind::InventoryItem, {20.0f, 0.0f, 0.0f}, 1.0f);
-  carried->parent = carrier.Get();
-  carrier->children.push_back(carried);
+  const auto [carrier, carried] = CreateCarrying(ReplicationKind::InventoryItem, true);
   Update(*carried, {20.5f, 0.0f, 0.0f});
   Frame();
   Frame();
@@ -479,11 +485,7 @@ TEST_F(ObjectReplicationTest, ACarrierCreatedAgainSendsWhatItCarriesWholeOnceMor
 // vehicle is processed, everything it carries is looked at.
 TEST_F(ObjectReplicationTest, AMemberOutsideTheParentChainGoesOutWithItsMovingCarrier) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
-  const Ref<ReplicatedTestObject> vehicle =
-      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
-  const Ref<ReplicatedTestObject> turret =
-      CreateQuietly(ReplicationKind::Entity, {20.0f, 0.0f, 0.0f}, 1.0f);
-  vehicle->children.push_back(turret);
+  const auto [vehicle, turret] = CreateCarrying(ReplicationKind::Entity, false);
   Frame();
   ASSERT_TRUE(CreatedFor(*turret, kNear));
   Frame();

@@ -247,11 +247,15 @@ void AnimatedTexture::Append(Ref<Texture> frame) {
 
 bool ParseFrameName(const char* name, FrameName& out) {
   if (name == nullptr || name[0] == '#') return false;
-  const char* file = nullptr;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c == '\\' || *c == '/') file = c + 1;
-  }
-  if (file == nullptr) return false;
+  // The file part follows the last separator of either kind.
+  const size_t length = std::strlen(name);
+  const void* const backslash = memrchr(name, '\\', length);
+  const void* const slash = memrchr(name, '/', length);
+  const char* last = static_cast<const char*>(backslash);
+  if (slash != nullptr && (last == nullptr || static_cast<const char*>(slash) > last))
+    last = static_cast<const char*>(slash);
+  if (last == nullptr) return false;
+  const char* const file = last + 1;
   const char* const firstDot = std::strchr(file, '.');
   if (firstDot == nullptr) return false;
   const char* digits = firstDot + 1;
@@ -524,10 +528,7 @@ Ref<Texture> TextBankDummy::Load(const char* name) {
   std::string_view key;
   const size_t length = std::strlen(name);
   if (length < sizeof buffer) {
-    for (size_t i = 0; i < length; ++i) {
-      const char c = name[i];
-      buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    CopyLowerCase(name, length, buffer);
     key = std::string_view(buffer, length);
   } else {
     longName = LowerCaseName(name);

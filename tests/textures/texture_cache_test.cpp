@@ -12,6 +12,7 @@
 
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
+#include "textures/lower_case_name.h"
 #include "textures/texture.h"
 
 namespace {
@@ -131,6 +132,11 @@ TEST(TextureFramesTest, NumberedFileNamesSplitIntoPrefixNumberAndSuffix) {
       {"data\\fire.01x.paa", false, "", 0, ""},
       {"data\\fire..paa", false, "", 0, ""},
       {"data\\fire.1234567890123.paa", false, "", 0, ""},
+      // The file part follows the last separator of either kind.
+      {"data.01.x\\fire.02.paa", true, "data.01.x\\fire.", 2, ".paa"},
+      {"data/x\\fire.04.paa", true, "data/x\\fire.", 4, ".paa"},
+      {"data\\a.01.b/fire.paa", false, "", 0, ""},
+      {"data/a.01.b\\fire.paa", false, "", 0, ""},
   };
   for (const auto& c : cases) {
     FrameName frame;
@@ -144,6 +150,24 @@ TEST(TextureFramesTest, NumberedFileNamesSplitIntoPrefixNumberAndSuffix) {
   ASSERT_TRUE(ParseFrameName("data\\fire.03.paa", fire));
   EXPECT_EQ(FrameFileName(fire, 7), "data\\fire.07.paa");
   EXPECT_EQ(FrameFileName(fire, 123), "data\\fire.123.paa");
+}
+
+TEST(TextureNamesTest, LowerCasingChangesOnlyAToZWhateverTheLength) {
+  // Bytes next to the letters and above 0x7F stay; lengths cross the
+  // eight-byte steps.
+  const std::string mixed =
+      "@AZ[`az{\x80\xC1\xDA\xFF"
+      "Data\\Fire_CO.PAA";
+  std::string expected = mixed;
+  for (char& c : expected) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  for (size_t length = 0; length <= mixed.size(); ++length) {
+    std::string out(length, '\0');
+    CopyLowerCase(mixed.data(), length, out.data());
+    EXPECT_EQ(out, expected.substr(0, length)) << length;
+  }
+  EXPECT_EQ(LowerCaseName("@AZ[`\xC1"), "@az[`\xC1");
 }
 
 class AnimatedTextureTest : public ::testing::Test {

@@ -61,6 +61,8 @@ class MaterialDrawObject {
   virtual float Time() const { return 0.0f; }
   virtual Texture* NearestCube() const { return nullptr; }
   virtual Texture* RenderTarget(int32_t index) const { return nullptr; }
+  // The object's draw flags; 0x80 asks for its scissor rectangle.
+  virtual uint32_t DrawFlags() const { return 0; }
 };
 
 }  // namespace zrn

@@ -7,6 +7,7 @@
 #include "materials/mat_simple.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
+#include "materials/world/mat_object_classes.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
 #include "src/render/pipeline/pipeline_materials.h"
@@ -36,7 +37,10 @@ std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
 constexpr Row kBuilt[] = {
     {"MatEngineCommon", &Make<MatEngineCommon>},   {"MatWidgetCommon", &Make<MatWidgetCommon>},
     {"MatFontInternall", &Make<MatFontInternall>}, {"MatSimplePix", &Make<MatSimplePix>},
-    {"MatSimplePixLine", &Make<MatSimplePixLine>},
+    {"MatSimplePixLine", &Make<MatSimplePixLine>}, {"MatCommon", &Make<MatCommon>},
+    {"MatCommonSkinned", &Make<MatCommonSkinned>}, {"MatBasic", &Make<MatBasic>},
+    {"MatBasicSkinned", &Make<MatBasicSkinned>},   {"MatNormal", &Make<MatNormal>},
+    {"MatNormalSkinned", &Make<MatNormalSkinned>},
 };
 
 ClassMaker MakerOf(std::string_view row) {

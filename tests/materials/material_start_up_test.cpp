@@ -39,14 +39,17 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 5u);
+  ASSERT_EQ(system.GetClasses().size(), 11u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
   EXPECT_NE(system.FindClass("MatFontInternall"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 5);
+  for (const char* name : {"MatCommon", "MatCommonSkinned", "MatBasic", "MatBasicSkinned",
+                           "MatNormal", "MatNormalSkinned"})
+    EXPECT_NE(system.FindClass(name), nullptr) << name;
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 11);
   EXPECT_EQ(missing.front(), "MatHeightMapShadowCaster") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
@@ -61,7 +64,7 @@ TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
     EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), system.FindClass("__WidgetCommon__"));
     EXPECT_NE(FindMaterialClass("__WidgetCommon__"), nullptr);
     EXPECT_EQ(FindMaterialClass(kEngineCommonClass), system.FindClass("__EngineCommon__"));
-    EXPECT_EQ(FindMaterialClass("MatBasic"), nullptr) << "a class not registered";
+    EXPECT_EQ(FindMaterialClass("MatSuper"), nullptr) << "a class not registered";
   }
   EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), nullptr) << "no current system, no class";
   SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);

@@ -97,7 +97,10 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     declarations.push_back(layout);
     return static_cast<uint32_t>(declarations.size());
   }
-  void SetInstanceCount(int32_t, uint32_t count) override { instances = count; }
+  void SetInstanceCount(int32_t, uint32_t count) override {
+    instances = count;
+    instanceCounts.push_back(count);
+  }
   void Draw(int32_t, const MaterialGeometry&, bool indexed) override { ++draws; }
 
   NullTextureDevice device;
@@ -118,6 +121,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   uint32_t addresses[16] = {};
   int samplerWrites = 0;
   uint32_t instances = 0;
+  std::vector<uint32_t> instanceCounts;
   int draws = 0;
 };
 

@@ -1,0 +1,159 @@
+#pragma once
+// The base of the world classes that draw meshes: specular, alpha-test,
+// blend, cross-fade and UV-source rows, one shader set per vertex format and
+// geometry variant, the depth-write pixel family, and the per-pass states
+// and instanced draws in batches of 256.
+//
+// Sets are indexed by format x 3 + variant (variants: 0 plain, 1 skinned,
+// 2 instanced). The draw kind, current object and scissor mark belong to the
+// class and change per item: items of one class are prepared and drawn in
+// sequence on one render thread.
+
+#include <array>
+#include <cstdint>
+
+#include "materials/world/geometry_preparation.h"
+#include "materials/world/mat_world_class.h"
+
+namespace zrn {
+
+class ISuperShader;
+class RenderShader;
+class Texture;
+
+enum WorldVertexFormat : uint32_t {
+  kDefPoint = 1,
+  kDefBasic,
+  kDefNormal,
+  kDefBasicUV2,
+  kDefNormalUV2,
+  kDefNormalCustom
+};
+enum WorldVariant : uint32_t { kVariantPlain, kVariantSkinned, kVariantInstanced };
+
+// One vertex format and variant's declaration and vertex shaders; a copy
+// holds its own references.
+class ShaderSet {
+ public:
+  ShaderSet() = default;
+  ShaderSet(const ShaderSet& other) { Assign(other); }
+  ShaderSet& operator=(const ShaderSet& other);
+  ~ShaderSet() { Release(); }
+
+  void Assign(const ShaderSet& other);
+  void Release();
+
+  uint32_t declaration = 0;
+  RenderShader* unlit = nullptr;
+  RenderShader* lit = nullptr;
+  ISuperShader* depthWrite = nullptr;
+};
+
+// The depth states a world pass chooses.
+enum class WorldDepth : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
+
+// Material flags of the generic classes.
+inline constexpr uint32_t kGenericMaterialFlag = 0x200000;
+inline constexpr uint32_t kGenericAlphaTestFlag = 0x80000;
+inline constexpr uint32_t kGenericShadowFlag = 0x2;
+inline constexpr int32_t kSortOpaque = 0;
+inline constexpr int32_t kSortTranslucent = 4;
+
+class MatGeneric : public MatWorldClass {
+ public:
+  static constexpr uint32_t kSetCount = 23;
+  static constexpr uint32_t kMaxInstances = 256;
+  static constexpr uint32_t kTextureSlots = 16;
+
+  struct Rows {
+    uint32_t firstHidden, specular, specularMul, specularPow, alphaTest, alphaMul, blendMode,
+        crossFade, uvSrcAlbedoMap, uvMatrix[4], extraMatrix, secondHidden, thirdHidden, variant;
+  };
+  static const Rows& GenericRows() { return rows_; }
+
+  ~MatGeneric() override;
+
+  void GetClassName(const char*& name) const override { name = "MatGeneric"; }
+  bool IsKindOf(const char* name) const override;
+  int32_t CreateDeviceResources(const TiXmlElement* settings) override { return 0; }
+  void CreateShaders() override;
+  void ReleaseResources() override;
+  void FillDefaults(Material& material) override;
+  int32_t BindMaterial(int32_t context, int32_t pass, Material& material,
+                       const LightList* lights) override;
+  void DrawGeometry(int32_t context, const MaterialGeometry& geometry) override;
+  void DrawInstances(int32_t context, const MaterialGeometry& geometry, const float* matrices,
+                     uint32_t count) override;
+  bool HasFeature(uint32_t flags) const override { return (creationMask_ & flags) != 0; }
+  bool MatchesFilter(const MaterialFilter& filter) const override;
+  uint32_t GetMaxInstances() const override { return kMaxInstances; }
+
+  // Stores the texture into the slot's row (nothing for a slot without one).
+  virtual void SetTextureSlot(Material& material, Texture* texture, uint32_t slot, uint32_t flags);
+  // The engine texture a texture row falls back to; null here.
+  virtual Texture* GetDefaultTexture(uint32_t row) const { return nullptr; }
+
+  // The item a draw of the pass goes through: prepared with this material,
+  // then drawn per instance list.
+  void PrepareMaterialItem(int32_t context, int32_t pass, const MaterialDrawObject* object,
+                           Material& material, const MaterialGeometry& geometry);
+
+  static WorldDepth DepthFor(int32_t pass, const Material& material);
+  // The depth-write pixel variant of a depth pass; 0 outside depth passes.
+  uint32_t DepthPixelVariant(int32_t pass, const Material& material) const;
+  static void SortFromBlendMode(Material& material);
+
+  const ShaderSet& Set(uint32_t format, uint32_t variant) const {
+    return sets_[format * 3 + variant];
+  }
+  ISuperShader* DepthPixelShader() const { return depthPixel_; }
+  uint32_t CreationMask() const { return creationMask_; }
+  int32_t TextureSlotRow(uint32_t slot) const { return slotRows_[slot]; }
+  WorldDrawKind DrawKind() const { return drawKind_; }
+
+ protected:
+  explicit MatGeneric(IMaterialSystem& owner);
+
+  // What the derived classes build their shaders from.
+  struct SetRow {
+    uint32_t format;
+    uint32_t variantMask;  // bit per variant built
+  };
+  struct ShaderSources {
+    const char* vertex;
+    const char* pixel;
+    const SetRow* sets;
+    uint32_t setCount;
+  };
+  void BuildShaders(const ShaderSources& sources);
+  // Leaves every set, shader and family empty.
+  void ReleaseShaders();
+
+  void SetCreationMask(uint32_t mask) { creationMask_ = mask; }
+  void SetTextureSlotRow(uint32_t slot, int32_t row) { slotRows_[slot] = row; }
+  void SetSkinned(bool skinned) { skinned_ = skinned; }
+  void SetCrossFade(bool on) { crossFade_ = on; }
+  // Sets an unset texture row to an engine texture variable.
+  void DefaultTexture(Material& material, uint32_t row, uint32_t variable) const;
+  void DrawInstancesOneByOne(int32_t context, const MaterialGeometry& geometry, uint32_t count);
+
+ private:
+  void ApplyObjectScissor(int32_t context);
+  void ClearScissor(int32_t context);
+  void DrawOnce(int32_t context, const MaterialGeometry& geometry, uint32_t instances);
+
+  static Rows rows_;
+  uint32_t creationMask_ = 0;
+  bool noCullInPass3_ = true;
+  bool scissorActive_ = false;
+  bool crossFade_ = false;
+  bool skinned_ = false;
+  std::array<int32_t, kTextureSlots> slotRows_;
+  std::array<ShaderSet, kSetCount> sets_{};
+  RenderShader* unlitPixel_ = nullptr;
+  RenderShader* litPixel_ = nullptr;
+  ISuperShader* depthPixel_ = nullptr;
+  WorldDrawKind drawKind_ = WorldDrawKind::kNothing;
+};
+
+}  // namespace zrn

@@ -1,0 +1,177 @@
+#include "materials/world/mat_world_class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "materials/material.h"
+#include "materials/material_renderer.h"
+#include "materials/material_system.h"
+
+namespace zrn {
+namespace {
+
+// The blend state of the last colour-pass fog fill; empty after a reset.
+std::optional<int32_t> gFogBlend;
+
+bool IsColourPass(int32_t pass) {
+  return pass == 4 || pass == 5 || pass == 6;
+}
+
+float FogDensity(const WorldFog& fog, float height) {
+  const float h = std::clamp(height, -2000.0f, 2000.0f);
+  return fog.density * std::exp(-(h - fog.baseHeight) * fog.heightFalloff);
+}
+
+void SetRow(float* row, float x, float y, float z, float w) {
+  row[0] = x;
+  row[1] = y;
+  row[2] = z;
+  row[3] = w;
+}
+
+void FillAerialRows(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
+                    const float (&l)[4]) {
+  const float density = FogDensity(fog, eyeHeight);
+  if (blend == kBlendModulate || blend == kBlendAdd || blend == kBlendAddAlpha) {
+    const float c = blend == kBlendModulate ? 1.0f : 0.0f;
+    SetRow(rows, c, c, c, fog.densityOffset);
+    SetRow(rows + 4, c, c, c, density);
+  } else {
+    SetRow(rows, fog.colour[0] * l[0], fog.colour[1] * l[1], fog.colour[2] * l[2],
+           fog.densityOffset * l[3]);
+    SetRow(rows + 4, fog.values[0] * l[0], fog.values[1] * l[1], fog.values[2] * l[2],
+           density * l[3]);
+  }
+  SetRow(rows + 8, fog.distanceFactor, fog.distanceOffset, fog.heightFalloff, fog.baseHeight);
+  std::copy(fog.direction, fog.direction + 3, rows + 12);
+}
+
+void FillLinearRows(float (&rows)[16], const WorldFog& fog, int32_t blend) {
+  for (int row = 0; row < 2; ++row) {
+    for (int c = 0; c < 4; ++c) {
+      float& out = rows[row * 4 + c];
+      if (blend == kBlendModulate)
+        out = 1.0f;
+      else if (blend == kBlendAdd || blend == kBlendAddAlpha)
+        out = 0.0f;
+      else
+        out = fog.colour[c];
+    }
+  }
+  const float start = fog.values[0];
+  const float end = fog.values[1];
+  // Equal ends would divide by zero: such a fog has no gradient.
+  SetRow(rows + 8, start, end, fog.values[2], end != start ? 1.0f / (end - start) : 0.0f);
+  SetRow(rows + 12, 0, 0, 0, 0);
+}
+
+uint32_t LimitCount(uint32_t count) {
+  return std::min(count, kMaxWorldLightsPerKind);
+}
+
+void FillLightHead(float* out, const WorldLightSource& light, const float (&eye)[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = light.position[i] - eye[i];
+  out[3] = light.range > 0.0f ? 1.0f / light.range : 0.0f;
+}
+
+}  // namespace
+
+MatWorldClass::Rows MatWorldClass::rows_{};
+
+bool MaterialNameIs(const char* name, const char* candidate) {
+  return name != nullptr && (name == candidate || std::strcmp(name, candidate) == 0);
+}
+
+void FillFogConstants(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
+                      const float (&emissive)[4]) {
+  if (fog.mode == 1)
+    FillAerialRows(rows, fog, blend, eyeHeight, emissive);
+  else if (fog.mode == 2)
+    FillLinearRows(rows, fog, blend);
+}
+
+WorldLightCounts FillLightConstants(const WorldLightList& list, const float (&eye)[3],
+                                    float lightScale,
+                                    float (&pointRows)[kMaxWorldLightsPerKind * 8],
+                                    float (&spotRows)[kMaxWorldLightsPerKind * 12]) {
+  const WorldLightCounts counts{LimitCount(list.pointCount), LimitCount(list.spotCount),
+                                LimitCount(list.leadingPoint), LimitCount(list.leadingSpot)};
+  for (uint32_t i = 0; i < counts.point; ++i) {
+    const WorldLightSource& light = *list.lights[i];
+    float* const out = pointRows + i * 8;
+    FillLightHead(out, light, eye);
+    for (int c = 0; c < 4; ++c) out[4 + c] = light.colour[c] * lightScale;
+  }
+  // Spot lights follow every point light of the list, not only the bound ones.
+  for (uint32_t i = 0; i < counts.spot; ++i) {
+    const WorldLightSource& light = *list.lights[list.pointCount + i];
+    float* const out = spotRows + i * 12;
+    FillLightHead(out, light, eye);
+    const float cone = std::min(light.coneCosine, 0.99f);
+    const float u = 1.0f / (1.0f - cone);
+    for (int c = 0; c < 3; ++c) out[4 + c] = light.colour[c] * lightScale;
+    out[7] = u;
+    std::copy(light.direction, light.direction + 3, out + 8);
+    out[11] = -u * cone;
+  }
+  return counts;
+}
+
+MatWorldClass::MatWorldClass(IMaterialSystem& owner) : MaterialClass(owner) {
+  rows_.albedoMap = AddParameter(MaterialVarDef(
+      kTypeTexture, MaterialVarDef::kTextureMarker, "AlbedoMap", 0, "", "texture", nullptr,
+      "sRGB albedo (color reflectance) texture with possible alpha channel"));
+  rows_.color = AddParameter(MaterialVarDef(kTypeColor, 0, "Color", 3, "1 1 1 1", "color", nullptr,
+                                            "Color modificator. White by default"));
+  rows_.diffuse =
+      AddParameter(MaterialVarDef(kTypeColor, 0, "Diffuse", 3, "1 1 1 1", "color", nullptr,
+                                  "Diffuse light modificator. White by default"));
+  rows_.ambient =
+      AddParameter(MaterialVarDef(kTypeColor, 0, "Ambient", 3, "1 1 1 1", "color", nullptr,
+                                  "Ambient light modificator. White by default"));
+  rows_.emissive =
+      AddParameter(MaterialVarDef(kTypeColor, 0, "Emissive", 3, "0 0 0 0", "color", nullptr,
+                                  "Emissive color, absolute light value, zero by default"));
+  rows_.zEnable = AddParameter(MaterialVarDef(kTypeBool, 0, "ZEnable", 0, "true", "checkbox",
+                                              nullptr, "Enables Z-buffer compare"));
+  rows_.zWrite = AddParameter(MaterialVarDef(kTypeBool, 0, "ZWrite", 0, "true", "checkbox", nullptr,
+                                             "Enables Z-buffer writes"));
+  rows_.zBias = AddParameter(MaterialVarDef(
+      kTypeFloat, 0, "ZBias", 4, "0", "slider", "-16 16 1",
+      "Z bias, negative values are usefull (-> closer to camera), positive are for special "
+      "purposes"));
+}
+
+bool MatWorldClass::IsKindOf(const char* name) const {
+  return MaterialNameIs(name, "MatWorldClass");
+}
+
+void MatWorldClass::FillDefaults(Material& material) {
+  if (material.Value(rows_.albedoMap) == nullptr) {
+    Texture* const albedo = Owner().VariableTexture(kMvDefAlbedoTex);
+    if (albedo != nullptr) albedo->AddRef();
+    material.SetParamTexture(rows_.albedoMap, albedo, 0);
+  }
+  for (const uint32_t row :
+       {rows_.color, rows_.diffuse, rows_.ambient, rows_.emissive, rows_.zEnable, rows_.zWrite})
+    if (material.Value(row) == nullptr) material.SetParamDefault(row);
+  uint32_t flags = material.GetFlags() & ~(kWorldZWriteFlag | kWorldZEnableFlag);
+  if (material.GetParamBool(rows_.zWrite) != 0) flags |= kWorldZWriteFlag;
+  if (material.GetParamBool(rows_.zEnable) != 0) flags |= kWorldZEnableFlag;
+  material.SetFlags(flags);
+}
+
+void MatWorldClass::ResetRenderState(int32_t context) {
+  gFogBlend.reset();
+  if (MaterialRenderer* const renderer = Owner().Renderer()) renderer->SetInstanceCount(context, 1);
+}
+
+bool MatWorldClass::TakeFogRefill(int32_t pass, int32_t blend) {
+  if (!IsColourPass(pass) || gFogBlend == blend) return false;
+  gFogBlend = blend;
+  return true;
+}
+
+}  // namespace zrn

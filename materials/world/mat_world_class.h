@@ -1,0 +1,114 @@
+#pragma once
+// The base of every material class that draws world geometry: the eight
+// rows every world material carries and the constant fills the world
+// classes share (fog, point and spot lights).
+//
+// Row indices are class-wide: every world class declares the same rows
+// first, in the same order, so one set of indices holds for all of them.
+// The fog cache is one value for the process, kept by the drawing thread.
+
+#include <cstdint>
+
+#include "materials/material_class.h"
+
+namespace zrn {
+
+// The renderer's blend states a world material may name.
+enum WorldBlend : int32_t {
+  kBlendOff,
+  kBlendModulate,
+  kBlendPremultiplied,
+  kBlendAdd,
+  kBlendReplace,
+  kBlendAddAlpha
+};
+
+// Material flags mirrored from the depth rows.
+inline constexpr uint32_t kWorldZWriteFlag = 0x20000;
+inline constexpr uint32_t kWorldZEnableFlag = 0x40000;
+
+// The aerial fog a view draws with: mode 1 aerial, 2 linear.
+struct WorldFog {
+  int32_t mode = 1;
+  float colour[4] = {};
+  // Mode 1: the second colour; mode 2: linear start, end and a third value.
+  float values[3] = {};
+  float direction[3] = {0, 1, 0};
+  float distanceFactor = 0;
+  float distanceOffset = 0;
+  float heightFalloff = 0;
+  float density = 0;
+  float densityOffset = 0;
+  float baseHeight = 0;
+};
+
+// The fog rows, four floats each; rows a mode leaves alone keep what they held.
+void FillFogConstants(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
+                      const float (&emissive)[4]);
+
+// One light of a draw's light list, as the world shaders read it.
+struct WorldLightSource {
+  float position[3] = {};
+  float direction[3] = {};
+  float coneCosine = 0;
+  float range = 0;
+  float colour[4] = {};
+};
+
+// The per-draw light selection: point lights first, then spot lights, the
+// leading ones at the head of each kind.
+struct WorldLightList {
+  uint8_t pointCount = 0;
+  uint8_t spotCount = 0;
+  uint32_t leadingPoint = 0;
+  uint32_t leadingSpot = 0;
+  const WorldLightSource* const* lights = nullptr;
+};
+
+struct WorldLightCounts {
+  uint32_t point = 0;
+  uint32_t spot = 0;
+  uint32_t leadingPoint = 0;
+  uint32_t leadingSpot = 0;
+};
+
+inline constexpr uint32_t kMaxWorldLightsPerKind = 8;
+
+// Counts limited to 8 of each kind; writes 8 floats per point light into
+// pointRows and 12 per spot light into spotRows.
+WorldLightCounts FillLightConstants(const WorldLightList& list, const float (&eye)[3],
+                                    float lightScale,
+                                    float (&pointRows)[kMaxWorldLightsPerKind * 8],
+                                    float (&spotRows)[kMaxWorldLightsPerKind * 12]);
+
+class MatWorldClass : public MaterialClass {
+ public:
+  // The rows every world class starts with.
+  struct Rows {
+    uint32_t albedoMap, color, diffuse, ambient, emissive, zEnable, zWrite, zBias;
+  };
+  static const Rows& WorldRows() { return rows_; }
+
+  using MaterialClass::GetClassName;
+  using MaterialClass::IsKindOf;
+  void GetClassName(const char*& name) const override { name = "MatWorldClass"; }
+  bool IsAbstract() const override { return true; }
+  bool IsKindOf(const char* name) const override;
+  void FillDefaults(Material& material) override;
+  void ResetRenderState(int32_t context) override;
+
+  // Whether a colour pass with this blend state must refill the fog rows;
+  // remembers the state when it must.
+  static bool TakeFogRefill(int32_t pass, int32_t blend);
+
+ protected:
+  explicit MatWorldClass(IMaterialSystem& owner);
+
+ private:
+  static Rows rows_;
+};
+
+// The text a class answers by name, for the IsKindOf chains of world classes.
+bool MaterialNameIs(const char* name, const char* candidate);
+
+}  // namespace zrn

@@ -1,0 +1,58 @@
+// The sample's world materials read as the server reads them: each file
+// finds its class, sets its keys with no report, and the crate's and sign's
+// values and modifier arrive.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "materials/material.h"
+#include "materials/material_file_parser.h"
+#include "materials/material_start_up.h"
+#include "materials/material_system.h"
+#include "materials/world/mat_object_classes.h"
+#include "src/system/streams.h"
+#include "tests/materials/support/fake_material_renderer.h"
+#include "tests/src/system/support/engine_log_capture.h"
+#include "tests/support/source_tree.h"
+
+namespace zrn {
+namespace {
+
+TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
+  test::EngineLogCapture log;
+  test::FakeMaterialRenderer renderer;
+  IMaterialSystem system(&renderer, nullptr, false);
+  RegisterBuiltInMaterialClasses(system);
+  const struct {
+    const char* file;
+    const char* className;
+  } cases[] = {
+      {"graphics/materials/sample/crate.emat", "MatBasic"},
+      {"graphics/materials/sample/sign.emat", "MatCommon"},
+      {"meshes/crate_wood.emat", "MatCommon"},
+      {"meshes/crate_metal.emat", "MatCommon"},
+      {"meshes/figure_skin.emat", "MatCommonSkinned"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text =
+        vorn::test::ReadSourceFile(std::string("data/sample/source/engine_pack/") + c.file);
+    ASSERT_FALSE(text.empty());
+    CBufferInputStream stream(text.data(), text.size());
+    Material* const material = ParseMaterialFile(system, ResourceName::FromName(c.file), stream);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(ClassNameOf(material->GetClass()), c.className);
+    if (std::string(c.className) == "MatBasic") {
+      EXPECT_FLOAT_EQ(material->GetParamFloat(MatGeneric::GenericRows().specularPow, 0), 32.0f);
+    }
+    if (std::string(c.file).find("sign") != std::string::npos) {
+      EXPECT_EQ(material->ModifierCount(), 1u) << "the shift";
+    }
+    material->Release();
+  }
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+}
+
+}  // namespace
+}  // namespace zrn

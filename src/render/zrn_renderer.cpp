@@ -51,12 +51,14 @@ IRenderer::~IRenderer() {
   if (device_ != nullptr) {
     LeaveFullscreen(true);
     ResetContextState(0);
+    ResetBindings(0);
     Flush(true);
   }
   if (backBuffer_ != nullptr) {
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
+  vertexCache_.reset();
   targetCache_.Clear();
   cursors_.clear();
   display_.Clear();
@@ -117,6 +119,7 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
   ForgetSampleCounts();
   stateCaches_.Create(*device_);
   stateCaches_.Rebuild();
+  vertexCache_.reset();
   for (EventQuery*& fence : fences_) {
     if (fence != nullptr) continue;
     fence = static_cast<EventQuery*>(CreateQuery(0));
@@ -143,7 +146,7 @@ int32_t IRenderer::BeginFrame() {
   if (deviceLost_ != 0) return kFailed;
   RaiseFrameDepth();
   ReleaseDeferred();
-  // The vertex cache, when there is one, moves to its next ring entry here.
+  if (!frameBegun_ && vertexCache_ != nullptr) vertexCache_->Advance(false);
   frameBegun_ = true;
   return kOk;
 }
@@ -154,6 +157,7 @@ void IRenderer::EndFrame() {
     frameBegun_ = false;
     gFrameNumber.store(frameCounter_, std::memory_order_relaxed);
   }
+  ResetBindings(0);
   LowerFrameDepth();
 }
 

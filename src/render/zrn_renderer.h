@@ -28,6 +28,7 @@
 #include "src/render/zrn_rendstates.h"
 #include "src/render/zrn_rendtargetcache.h"
 #include "src/render/zrn_rendtargetstack.h"
+#include "src/render/zrn_rendvcache.h"
 #include "src/render/zrn_rendvertexdecl.h"
 
 namespace zrn {
@@ -188,7 +189,11 @@ class IRenderer : public Renderer, public TextureDevice {
                                uint32_t flags);
   virtual void PopRenderTarget(uint32_t slot);
   virtual RenderTarget* GetRenderTarget(uint32_t slot);
-  virtual void CopyTexture(Texture* destination, uint32_t face, uint32_t mip) {}
+  // Copies slot 0's target into the destination's (face, mip): the
+  // viewport's rectangle when it covers part of the target, a resolve of a
+  // multisampled one, else the whole texture when the two match in size,
+  // mips, pixel size and sRGB-ness. True when a copy was issued.
+  virtual bool CopyTexture(Texture* destination, uint32_t face, uint32_t mip);
   virtual Texture* CreateTextureSlot43() { return nullptr; }
   virtual Texture* CreateTextureSlot44() { return nullptr; }
   virtual Texture* CreateTextureSlot45() { return nullptr; }
@@ -299,11 +304,23 @@ class IRenderer : public Renderer, public TextureDevice {
   void DrawIndexed(uint32_t context, uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
                    uint32_t startIndex, uint32_t primitives);
   void DrawQuad(uint32_t context, uint32_t startVertex);
+  // Streams the vertices through the renderer's vertex cache and draws
+  // them from stream 0 with no index buffer. The cache's vertex buffer, or
+  // null when no room could be had (or there is no device).
+  VertexBuffer* DrawUserPrimitives(uint32_t context, uint32_t type, uint32_t primitives,
+                                   const void* vertices, uint32_t stride);
+  // Unbinds shaders, buffers, textures and slot 0's target, and sets the
+  // device's blend, raster and depth-stencil states to none; nothing
+  // without a device context. The block's own state objects are bound again
+  // at the next draw.
+  void ResetBindings(uint32_t context);
   // Flags kClearDepth, kClearStencil, kClearColour; colour ARGB. Without a
   // rectangle and with a viewport over the whole target, the device's clears.
   void Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
              uint8_t stencil);
   RenderTargetCache& TargetCache() { return targetCache_; }
+  // Made by the first user-primitive draw on a device; null before.
+  VCacheBuffer* VertexCache() { return vertexCache_.get(); }
   DisplayModes& Display() { return display_; }
   // Stores the settings; the ramp reaches an output only with a device,
   // a main swap chain and the output's gamma capabilities.
@@ -392,6 +409,7 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderState state_;
   RenderTargetStack targetStack_;
   RenderTargetCache targetCache_{*this};
+  std::unique_ptr<VCacheBuffer> vertexCache_;
   bool partialClearReported_ = false;
   DisplayModes display_;
   struct CursorRecord {

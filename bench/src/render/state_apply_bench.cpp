@@ -36,6 +36,8 @@ class CountingContext final : public RenderContext {
   void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t) override { ++calls; }
   void CopyResource(DeviceTexture&, DeviceTexture&) override {}
   void CopySubresourceRegion(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t) override {}
+  void CopySubresourceRegion(DeviceTexture&, uint32_t, uint32_t, uint32_t, uint32_t, DeviceTexture&,
+                             uint32_t, const DeviceBox&) override {}
   void ResolveSubresource(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t, uint32_t) override {}
   void ClearState() override {}
   void Flush() override {}

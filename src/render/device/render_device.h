@@ -281,6 +281,10 @@ class RenderContext {
   virtual void CopyResource(DeviceTexture& destination, DeviceTexture& source) = 0;
   virtual void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
                                      DeviceTexture& source, uint32_t sourceSubresource) = 0;
+  // The box of the source's sub-resource to (x, y, z) of the destination's.
+  virtual void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
+                                     uint32_t x, uint32_t y, uint32_t z, DeviceTexture& source,
+                                     uint32_t sourceSubresource, const DeviceBox& box) = 0;
   virtual void ResolveSubresource(DeviceTexture& destination, uint32_t destinationSubresource,
                                   DeviceTexture& source, uint32_t sourceSubresource,
                                   uint32_t format) = 0;

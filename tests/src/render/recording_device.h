@@ -169,6 +169,7 @@ class RecordingDevice final : public RenderDevice,
   uint32_t indexOffset = 0;
   // The last draw's vertex or index count and instance count.
   uint32_t drawCount = 0;
+  uint32_t drawStart = 0;
   uint32_t drawInstances = 0;
   const DeviceView* clearedView = nullptr;
   float clearColour[4] = {};
@@ -226,17 +227,26 @@ class RecordingDevice final : public RenderDevice,
   void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
   void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
                              DeviceTexture& source, uint32_t sourceSubresource) override;
-  void Draw(uint32_t count, uint32_t) override {
+  void CopySubresourceRegion(DeviceTexture&, uint32_t destinationSubresource, uint32_t, uint32_t,
+                             uint32_t, DeviceTexture&, uint32_t sourceSubresource,
+                             const DeviceBox& box) override {
+    Note("CopySubresourceRegionBox");
+    regionCopies.emplace_back(destinationSubresource, sourceSubresource);
+    lastBoxValue = box;
+  }
+  void Draw(uint32_t count, uint32_t start) override {
     Note("Draw");
     drawCount = count;
+    drawStart = start;
   }
   void DrawIndexed(uint32_t count, uint32_t, int32_t) override {
     Note("DrawIndexed");
     drawCount = count;
   }
-  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t) override {
+  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t start) override {
     Note("DrawInstanced");
     drawCount = count;
+    drawStart = start;
     drawInstances = instances;
   }
   void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t, int32_t) override {

@@ -84,6 +84,13 @@ const std::pair<uint32_t, uint32_t>* DisplayModes::QualityPair(uint32_t index) c
   return index < qualityPairs_.size() ? &qualityPairs_[index] : nullptr;
 }
 
+uint32_t DisplayModes::ModeCount() const {
+  size_t count = 0;
+  for (const DisplayAdapter& adapter : adapters_)
+    for (const DisplayOutput& output : adapter.outputs) count += output.modes.size();
+  return static_cast<uint32_t>(count);
+}
+
 void DisplayModes::Clear() {
   adapters_.clear();
   adapter_ = output_ = mode_ = 0;

@@ -57,6 +57,8 @@ class DisplayModes {
   bool GetMode(uint32_t adapter, uint32_t output, uint32_t index, OutputMode* out) const;
   int32_t Find(uint32_t width, uint32_t height, uint32_t adapter, uint32_t output) const;
 
+  // Modes over every adapter and output.
+  uint32_t ModeCount() const;
   uint32_t SelectedAdapter() const { return adapter_; }
   uint32_t SelectedOutput() const { return output_; }
   uint32_t SelectedMode() const { return mode_; }

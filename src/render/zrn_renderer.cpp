@@ -94,10 +94,11 @@ void IRenderer::LoadSettings(const TiXmlElement* /*settingsRoot*/) {
   const Engine* const engine = GetEngine();
   if (engine == nullptr || engine->SlotModule(ModuleSlot::kRenderer) != this) return;
   EngineLog(kLogInformation, kRenderLogChannel,
-            "Renderer: the engine's %s module, %u GPU platforms, %s; presets: %d blend, %d "
-            "depth-stencil, %d sampler address",
+            "Renderer: the engine's %s module, %u GPU platforms, %s, %s, %u display modes; "
+            "presets: %d blend, %d depth-stencil, %d sampler address",
             GetClassName(), GetPlatformCount(),
             device_ != nullptr ? "a graphics device" : "no graphics device",
+            backBuffer_ != nullptr ? "a swap chain" : "no swap chain", display_.ModeCount(),
             BlendPresetDualSource + 1, DepthPresetTestLessWrite + 1, AddressBorderBlack + 1);
 }
 

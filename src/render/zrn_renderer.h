@@ -178,13 +178,13 @@ class IRenderer : public Renderer, public TextureDevice {
                                                  uint32_t textureFlags);
   // Lowers the use count of the handle's slot.
   virtual void ReleaseCachedTarget(int32_t handle);
+  // Null without a window, with a zero size or when the device's swap
+  // chain cannot be made; the new swap chain is registered.
   virtual SwapChain* CreateSwapChain(void* window, uint32_t width, uint32_t height, uint32_t format,
-                                     uint32_t depthFormat, uint32_t multisample) {
-    return nullptr;
-  }
+                                     uint32_t depthFormat, uint32_t multisample);
   virtual void PushRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
                                 uint32_t flags);
-  virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain) {}
+  virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain);
   virtual void SetRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
                                uint32_t flags);
   virtual void PopRenderTarget(uint32_t slot);
@@ -260,6 +260,7 @@ class IRenderer : public Renderer, public TextureDevice {
                     std::shared_ptr<GpuFactory> factory);
   RenderDevice* Device() const { return device_.get(); }
   RenderContext* Context() const { return context_.get(); }
+  GpuFactory* Factory() const { return factory_.get(); }
   void SetDeviceLostCount(int32_t count) { deviceLost_ = count; }
   void SetDeviceReady(bool ready) { deviceReady_ = ready; }
   void SetPresentSuppressed(bool suppressed) { presentSuppressed_ = suppressed; }

@@ -111,6 +111,12 @@ void RenderTarget::ReleaseTargetObjects() {
   colourView_.reset();
 }
 
+void RenderTarget::WrapBackBuffer(std::shared_ptr<DeviceTexture> texture,
+                                  std::shared_ptr<DeviceView> view) {
+  SetDeviceObjects(std::move(texture), nullptr);
+  colourView_ = std::move(view);
+}
+
 void RenderTarget::ReleaseDeviceObject() {
   ReleaseTargetObjects();
   Texture::ReleaseDeviceObject();

@@ -351,6 +351,9 @@ struct GpuSwapChainDesc {
   uint32_t refreshDenominator = 1;
   uint32_t bufferCount = 1;
   uint32_t sampleCount = 1;
+  uint32_t sampleQuality = 0;
+  uint32_t bufferUsage = 0x70;  // shader input, render-target output, back buffer
+  uint32_t flags = 2;           // mode switches allowed
   bool windowed = true;
 };
 

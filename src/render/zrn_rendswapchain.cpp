@@ -112,10 +112,16 @@ bool SwapChain::RefreshViews() {
     current = backBuffers_.end() - 1;
   }
   if (wrapper_ == nullptr) {
-    wrapper_ = new RenderTarget(renderer, width_, height_, 1, format_, 0, multisample_);
+    wrapper_ = new RenderTarget(renderer, width_, height_, 1, format_, depthFormat_, multisample_);
     wrapper_->SetFlags(RenderTarget::kWrappedFlags);
   }
   wrapper_->WrapBackBuffer(current->texture, current->view);
+  // The depth buffer matches the back buffer's samples; without one the
+  // chain still presents.
+  if (depthFormat_ != 0 && wrapper_->DepthTexture() == nullptr) {
+    const GpuSwapChainDesc desc = Describe();
+    wrapper_->CreateWrappedDepth(desc.sampleCount, desc.sampleQuality);
+  }
   return true;
 }
 

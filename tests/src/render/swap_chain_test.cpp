@@ -16,9 +16,9 @@ class SwapChains : public RenderFixture {
   ~SwapChains() override {
     for (SwapChain* swapChain : made_) swapChain->Release();
   }
-  SwapChain* Make(uint32_t format = 0, uint32_t multisample = 0) {
+  SwapChain* Make(uint32_t format = 0, uint32_t multisample = 0, uint32_t depthFormat = 0) {
     SwapChain* const swapChain =
-        renderer_.CreateSwapChain(&window_, 64, 32, format, 0, multisample);
+        renderer_.CreateSwapChain(&window_, 64, 32, format, depthFormat, multisample);
     if (swapChain != nullptr) made_.push_back(swapChain);
     return swapChain;
   }
@@ -57,6 +57,33 @@ TEST_F(SwapChains, TheBackBufferViewIsMultisampledOnlyWhenAsked) {
     ASSERT_NE(swapChain, nullptr);
     EXPECT_EQ(ViewOf(swapChain->BackBufferView(0)).desc.dimension, c.dimension) << c.multisample;
     EXPECT_EQ(ViewOf(swapChain->BackBufferView(0)).desc.format, 87u);
+  }
+}
+
+TEST_F(SwapChains, ADepthFormatGivesTheWrapperADepthBufferOfTheBackBuffersSamples) {
+  Device().multisampleFormats[87] = 8;
+  renderer_.SetWantedMultisample(4, 0);
+  const struct {
+    uint32_t depthFormat;
+    uint32_t samples;
+  } cases[] = {{0, 4}, {20, 1}};  // depth formats do not multisample here
+  for (const auto& c : cases) {
+    SwapChain* const swapChain = Make(87, 1, c.depthFormat);
+    ASSERT_NE(swapChain, nullptr);
+    EXPECT_EQ(Device().swapChains.back()->desc.sampleCount, c.samples) << c.depthFormat;
+    if (c.depthFormat == 0) {
+      EXPECT_EQ(swapChain->Target()->DepthTexture(), nullptr);
+      continue;
+    }
+    ASSERT_NE(swapChain->Target()->DepthView(0), nullptr);
+    const auto& depth = static_cast<const RecordedTexture&>(*swapChain->Target()->DepthTexture());
+    EXPECT_EQ(depth.made.sampleCount, c.samples);
+    EXPECT_EQ(depth.made.width, 64u);
+    swapChain->Present();
+    EXPECT_EQ(swapChain->Target()->DepthTexture(), &depth) << "made once";
+    renderer_.PushSwapChainTarget(0, swapChain);
+    EXPECT_EQ(renderer_.State().depthView, swapChain->Target()->DepthView(0));
+    renderer_.PopRenderTarget(0);
   }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// The order of shader defines and define lists, which keys the renderer's
+// shaders: a define list is kept sorted and without repeats, so the same
+// defines in any order and with repeats make one key.
+//
+// Texts compare byte-wise; identical pointers are equal and a null text
+// sorts before any text. A list with fewer defines sorts first.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zrn {
+
+struct ShaderDefine {
+  const char* name = nullptr;
+  const char* value = nullptr;  // null: a define without a value
+};
+
+// A key holds at most this many defines; further ones are not taken.
+inline constexpr size_t kMaxShaderDefines = 64;
+
+// -1, 0 or 1.
+int CompareDefineTexts(const char* a, const char* b);
+int CompareDefines(const ShaderDefine& a, const ShaderDefine& b);
+int CompareDefineLists(std::span<const ShaderDefine> a, std::span<const ShaderDefine> b);
+
+// The defines in key order without repeats, at most kMaxShaderDefines; the
+// texts are the caller's.
+std::vector<ShaderDefine> SortedDefineList(std::span<const ShaderDefine> defines);
+
+}  // namespace zrn

@@ -13,25 +13,25 @@ int CompareDefineTexts(const char* a, const char* b) {
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-int CompareDefines(const ShaderDefine& a, const ShaderDefine& b) {
+int CompareDefines(const ShaderKeyDefine& a, const ShaderKeyDefine& b) {
   const int names = CompareDefineTexts(a.name, b.name);
   return names != 0 ? names : CompareDefineTexts(a.value, b.value);
 }
 
-int CompareDefineLists(std::span<const ShaderDefine> a, std::span<const ShaderDefine> b) {
+int CompareDefineLists(std::span<const ShaderKeyDefine> a, std::span<const ShaderKeyDefine> b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i)
     if (const int order = CompareDefines(a[i], b[i]); order != 0) return order;
   return 0;
 }
 
-std::vector<ShaderDefine> SortedDefineList(std::span<const ShaderDefine> defines) {
-  std::vector<ShaderDefine> sorted;
+std::vector<ShaderKeyDefine> SortedDefineList(std::span<const ShaderKeyDefine> defines) {
+  std::vector<ShaderKeyDefine> sorted;
   sorted.reserve(std::min(defines.size(), kMaxShaderDefines));
-  const auto less = [](const ShaderDefine& a, const ShaderDefine& b) {
+  const auto less = [](const ShaderKeyDefine& a, const ShaderKeyDefine& b) {
     return CompareDefines(a, b) < 0;
   };
-  for (const ShaderDefine& define : defines) {
+  for (const ShaderKeyDefine& define : defines) {
     const auto at = std::lower_bound(sorted.begin(), sorted.end(), define, less);
     if (at != sorted.end() && CompareDefines(*at, define) == 0) continue;
     if (sorted.size() == kMaxShaderDefines) break;

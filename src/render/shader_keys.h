@@ -13,7 +13,10 @@
 
 namespace zrn {
 
-struct ShaderDefine {
+// A define of a shader key. Same layout as the material system's define
+// record, under a name of its own so the two layers never define one name
+// twice.
+struct ShaderKeyDefine {
   const char* name = nullptr;
   const char* value = nullptr;  // null: a define without a value
 };
@@ -23,11 +26,11 @@ inline constexpr size_t kMaxShaderDefines = 64;
 
 // -1, 0 or 1.
 int CompareDefineTexts(const char* a, const char* b);
-int CompareDefines(const ShaderDefine& a, const ShaderDefine& b);
-int CompareDefineLists(std::span<const ShaderDefine> a, std::span<const ShaderDefine> b);
+int CompareDefines(const ShaderKeyDefine& a, const ShaderKeyDefine& b);
+int CompareDefineLists(std::span<const ShaderKeyDefine> a, std::span<const ShaderKeyDefine> b);
 
 // The defines in key order without repeats, at most kMaxShaderDefines; the
 // texts are the caller's.
-std::vector<ShaderDefine> SortedDefineList(std::span<const ShaderDefine> defines);
+std::vector<ShaderKeyDefine> SortedDefineList(std::span<const ShaderKeyDefine> defines);
 
 }  // namespace zrn

@@ -15,9 +15,10 @@ uint32_t TextHash(const char* text) {
   return hash;
 }
 
-uint32_t DefineListHash(std::span<const ShaderDefine> defines) {
+uint32_t DefineListHash(std::span<const ShaderKeyDefine> defines) {
   uint32_t hash = 0;
-  for (const ShaderDefine& define : defines) hash += TextHash(define.name) + TextHash(define.value);
+  for (const ShaderKeyDefine& define : defines)
+    hash += TextHash(define.name) + TextHash(define.value);
   return hash;
 }
 
@@ -30,19 +31,19 @@ const char* Interned(std::vector<InternedString>& texts, const char* text) {
 
 }  // namespace
 
-ShaderDef::ShaderDef(const char* name, int32_t kind, std::span<const ShaderDefine> defines)
+ShaderDef::ShaderDef(const char* name, int32_t kind, std::span<const ShaderKeyDefine> defines)
     : kind_(kind) {
   if (name != nullptr && *name != '\0') {
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     InternString(name_, lower.c_str());
   }
-  const std::vector<ShaderDefine> sorted = SortedDefineList(defines);
+  const std::vector<ShaderKeyDefine> sorted = SortedDefineList(defines);
   // The define texts point into the bank's blocks, which these handles
   // hold for the key's life.
   texts_.reserve(sorted.size() * 2);
   defines_.reserve(sorted.size());
-  for (const ShaderDefine& define : sorted)
+  for (const ShaderKeyDefine& define : sorted)
     defines_.push_back({Interned(texts_, define.name), Interned(texts_, define.value)});
 }
 

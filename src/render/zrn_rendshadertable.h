@@ -27,14 +27,14 @@ class ShaderDef {
 
   // A null or empty name is no name; defines in any order, repeats taken
   // once, texts interned.
-  ShaderDef(const char* name, int32_t kind, std::span<const ShaderDefine> defines);
+  ShaderDef(const char* name, int32_t kind, std::span<const ShaderKeyDefine> defines);
   ShaderDef(const ShaderDef&) = delete;
   ShaderDef& operator=(const ShaderDef&) = delete;
 
   const char* Name() const { return name_.IsNull() ? nullptr : name_.CStr(); }
   int32_t Kind() const { return kind_; }
   Stage StageOf() const;
-  std::span<const ShaderDefine> Defines() const { return defines_; }
+  std::span<const ShaderKeyDefine> Defines() const { return defines_; }
   uint32_t Hash() const;
   bool Equals(const ShaderDef& other) const;
 
@@ -43,7 +43,7 @@ class ShaderDef {
   int32_t kind_;
   // The interned texts the define list points into.
   std::vector<InternedString> texts_;
-  std::vector<ShaderDefine> defines_;
+  std::vector<ShaderKeyDefine> defines_;
 };
 
 class ShaderTable {

@@ -16,8 +16,8 @@ TEST(ShaderKeys, DefinesOrderByNameThenValueWithNullFirst) {
   const char* const a = "A";
   const std::string otherA = "A";  // equal text at another address
   const struct {
-    ShaderDefine left;
-    ShaderDefine right;
+    ShaderKeyDefine left;
+    ShaderKeyDefine right;
     int order;
   } cases[] = {
       {{"A", "2"}, {"B", "1"}, -1},
@@ -36,16 +36,16 @@ TEST(ShaderKeys, DefinesOrderByNameThenValueWithNullFirst) {
 }
 
 TEST(ShaderKeys, TheSameDefinesInAnyOrderAndRepeatedMakeOneList) {
-  const std::vector<ShaderDefine> first{{"B", "1"}, {"A", "2"}, {"A", "2"}};
-  const std::vector<ShaderDefine> second{{"A", "2"}, {"B", "1"}};
-  const std::vector<ShaderDefine> sortedFirst = SortedDefineList(first);
+  const std::vector<ShaderKeyDefine> first{{"B", "1"}, {"A", "2"}, {"A", "2"}};
+  const std::vector<ShaderKeyDefine> second{{"A", "2"}, {"B", "1"}};
+  const std::vector<ShaderKeyDefine> sortedFirst = SortedDefineList(first);
   ASSERT_EQ(sortedFirst.size(), 2u);
   EXPECT_STREQ(sortedFirst[0].name, "A");
   EXPECT_EQ(CompareDefineLists(sortedFirst, SortedDefineList(second)), 0);
 
-  const std::vector<ShaderDefine> shorter{{"Z", "9"}};
+  const std::vector<ShaderKeyDefine> shorter{{"Z", "9"}};
   EXPECT_EQ(CompareDefineLists(shorter, sortedFirst), -1) << "fewer defines first";
-  const std::vector<ShaderDefine> differing = SortedDefineList({{{"A", "2"}, {"B", "2"}}});
+  const std::vector<ShaderKeyDefine> differing = SortedDefineList({{{"A", "2"}, {"B", "2"}}});
   EXPECT_EQ(CompareDefineLists(sortedFirst, differing), -1);
   EXPECT_EQ(CompareDefineLists(differing, sortedFirst), 1);
 }
@@ -53,9 +53,9 @@ TEST(ShaderKeys, TheSameDefinesInAnyOrderAndRepeatedMakeOneList) {
 TEST(ShaderKeys, AListKeepsAtMostItsCapOfDefines) {
   std::vector<std::string> names;
   for (int i = 0; i < 100; ++i) names.push_back("D" + std::to_string(1000 + i));
-  std::vector<ShaderDefine> many;
+  std::vector<ShaderKeyDefine> many;
   for (const std::string& name : names) many.push_back({name.c_str(), nullptr});
-  const std::vector<ShaderDefine> sorted = SortedDefineList(many);
+  const std::vector<ShaderKeyDefine> sorted = SortedDefineList(many);
   ASSERT_EQ(sorted.size(), kMaxShaderDefines);
   EXPECT_STREQ(sorted.back().name, "D1063") << "the first ones given are kept";
 }

@@ -33,8 +33,8 @@ TEST(ShaderTable, KeysFoldNameCaseSortDefinesAndKeepKindsApart) {
   EXPECT_EQ(table.Find(pixel), Tag(3));
 
   const std::string b = "B";
-  const ShaderDefine first[] = {{b.c_str(), "1"}, {"A", "2"}, {"A", "2"}};
-  const ShaderDefine second[] = {{"A", "2"}, {"B", "1"}};
+  const ShaderKeyDefine first[] = {{b.c_str(), "1"}, {"A", "2"}, {"A", "2"}};
+  const ShaderKeyDefine second[] = {{"A", "2"}, {"B", "1"}};
   const ShaderDef withFirst("ps", 4, first);
   const ShaderDef withSecond("ps", 4, second);
   EXPECT_EQ(withFirst.Defines().size(), 2u);
@@ -60,7 +60,7 @@ TEST(ShaderTable, GrowsFromEightSlotsAndDoublesAtTheFifthEntry) {
   std::vector<uint32_t> sizes;
   for (int i = 0; i < 9; ++i) {
     keys.push_back(std::make_unique<ShaderDef>(("shader" + std::to_string(i)).c_str(), 3,
-                                               std::span<const ShaderDefine>{}));
+                                               std::span<const ShaderKeyDefine>{}));
     ASSERT_TRUE(table.Insert(*keys.back(), Tag(100 + i)));
     sizes.push_back(table.Size());
   }

@@ -127,6 +127,12 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
   }
 }
 
+bool IRenderer::GenerateOfflineShaderCache() {
+  EngineLog(kLogError, kRenderLogChannel,
+            "No offline shaders cache generated, GENERATE_SHADERS_OFFLINE is not enabled");
+  return false;
+}
+
 void IRenderer::ResetContextState(uint32_t context) {
   if (context != 0) return;
   state_.Reset(DepthPresetTestWrite);

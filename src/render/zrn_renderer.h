@@ -118,7 +118,8 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual ConstantBuffer* CreateConstantBuffer(uint32_t registers, uint32_t slot, uint32_t usage);
   virtual void BeforeReset();
   virtual void AfterReset();
-  virtual bool GenerateOfflineShaderCache() { return false; }
+  // Offline shader caches are not built by this renderer: says so.
+  virtual bool GenerateOfflineShaderCache();
   // Out receives the record's address (const DisplayAdapter*, const
   // DisplayOutput*) when given.
   virtual bool GetAdapter(uint32_t index, void* out);

@@ -62,6 +62,7 @@ IRenderer::~IRenderer() {
   targetCache_.Clear();
   cursors_.clear();
   display_.Clear();
+  ReleaseShaders();
   ReleaseDeferred();
   stateCaches_.Destroy();
   constantBuffers_.Clear();

@@ -24,6 +24,7 @@
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_renddisplay.h"
+#include "src/render/zrn_rendshadertable.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/render/zrn_rendtargetcache.h"
@@ -45,7 +46,7 @@ class RenderTarget;
 class ShaderBuffer;
 class VertexBuffer;
 class SwapChain;
-class Shader;
+class KeyedShader;
 class VertexDeclaration;
 
 // The abstract renderer module; it holds what resources reach through the
@@ -161,9 +162,11 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual int32_t BeginFrame();
   virtual void EndFrame();
   virtual void Present();
-  virtual Shader* GetShader(const char* name, uint32_t kind, const char* defines) {
-    return nullptr;
-  }
+  // The one shader of the key (name case folded, defines in any order), a
+  // new reference; made and registered on first request, also without a
+  // device (it then has no device code).
+  virtual KeyedShader* GetShader(const char* name, int32_t kind, const ShaderKeyDefine* defines,
+                                 uint32_t count);
   virtual void ReloadShaders(const char* filter) {}
   virtual void BeginShaderLoading() {}
   virtual void EndShaderLoading() {}
@@ -226,6 +229,10 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual void DumpResources();
   virtual const char* GetPlatformName(uint32_t index);
   virtual uint32_t GetPlatformCount() { return kPlatformCount; }
+
+  // A shader's destruction takes it out of the table and the list.
+  void ForgetShader(KeyedShader& shader);
+  size_t ShaderCount() const { return shaders_.size(); }
 
   // ---- owner thread ----
   void AcquireOwnership();
@@ -375,6 +382,8 @@ class IRenderer : public Renderer, public TextureDevice {
   void DrainFenceRing();
   void ReleaseFenceRing();
   void WriteLeakReport();
+  // Gives up the renderer's reference of every shader.
+  void ReleaseShaders();
   void Unlink(DeviceResource& resource);
   void DestroyDeferred(DeviceResource& resource);
 
@@ -412,6 +421,9 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderTargetStack targetStack_;
   RenderTargetCache targetCache_{*this};
   std::unique_ptr<VCacheBuffer> vertexCache_;
+  ShaderTable shaderTable_;
+  // Sorted by address.
+  std::vector<KeyedShader*> shaders_;
   bool partialClearReported_ = false;
   DisplayModes display_;
   struct CursorRecord {

@@ -28,7 +28,9 @@ class ShaderDef {
   // A null or empty name is no name; defines in any order, repeats taken
   // once, texts interned.
   ShaderDef(const char* name, int32_t kind, std::span<const ShaderKeyDefine> defines);
-  ShaderDef(const ShaderDef&) = delete;
+  // The same key again, its texts shared.
+  explicit ShaderDef(const ShaderDef& other)
+      : ShaderDef(other.Name(), other.kind_, other.defines_) {}
   ShaderDef& operator=(const ShaderDef&) = delete;
 
   const char* Name() const { return name_.IsNull() ? nullptr : name_.CStr(); }

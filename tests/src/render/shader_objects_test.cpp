@@ -1,0 +1,82 @@
+// The renderer's shaders: one object per key with a reference per answer,
+// kinds choosing the class, device code from bytecode (none without a
+// device), and teardown reporting only shaders someone still holds.
+
+#include <array>
+
+#include "src/render/zrn_rendshaders.h"
+#include "tests/src/render/render_fixture.h"
+
+namespace zrn::render_test {
+namespace {
+
+using ShaderObjects = RenderFixture;
+
+TEST_F(ShaderObjects, OneObjectPerKeyWithAReferencePerAnswer) {
+  IRenderer& renderer = WithoutDevice();
+  KeyedShader* const first = renderer.GetShader("World/VS_Basic", 3, nullptr, 0);
+  KeyedShader* const again = renderer.GetShader("world/vs_basic", 3, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first->RefCount(), 3) << "the renderer's and two answers";
+  KeyedShader* const pixel = renderer.GetShader("world/vs_basic", 4, nullptr, 0);
+  EXPECT_NE(pixel, first);
+  EXPECT_STREQ(pixel->GetClassName(), "PixelShader");
+
+  const std::array<ShaderKeyDefine, 3> unordered{{{"B", "1"}, {"A", "2"}, {"A", "2"}}};
+  const std::array<ShaderKeyDefine, 2> ordered{{{"A", "2"}, {"B", "1"}}};
+  KeyedShader* const withDefines = renderer.GetShader("ps", 4, unordered.data(), 3);
+  EXPECT_EQ(renderer.GetShader("ps", 4, ordered.data(), 2), withDefines);
+  EXPECT_EQ(renderer.ShaderCount(), 3u);
+  for (KeyedShader* shader : {first, again, pixel, withDefines, withDefines}) shader->Release();
+}
+
+TEST_F(ShaderObjects, KindsChooseTheClass) {
+  IRenderer& renderer = WithoutDevice();
+  const struct {
+    int32_t kind;
+    const char* name;
+  } cases[] = {{1, "VertexShader"}, {3, "VertexShader"},  {2, "PixelShader"},
+               {4, "PixelShader"},  {0, "ComputeShader"}, {5, "ComputeShader"}};
+  for (const auto& c : cases) {
+    KeyedShader* const shader = renderer.GetShader("cs", c.kind, nullptr, 0);
+    EXPECT_STREQ(shader->GetClassName(), c.name) << c.kind;
+    shader->Release();
+  }
+}
+
+TEST_F(ShaderObjects, BytecodeMakesDeviceCodeOnlyWithADevice) {
+  const std::array<uint8_t, 4> code{1, 2, 3, 4};
+  {
+    IRenderer& server = WithoutDevice();
+    KeyedShader* const shader = server.GetShader("vs", 3, nullptr, 0);
+    EXPECT_TRUE(shader->CreateFromBytecode(code.data(), code.size()));
+    EXPECT_EQ(shader->DeviceObject(), nullptr);
+    EXPECT_FALSE(shader->CreateFromBytecode(nullptr, 0));
+    shader->Release();
+  }
+  IRenderer& renderer = WithDevice();
+  KeyedShader* const vertex = renderer.GetShader("vs", 3, nullptr, 0);
+  KeyedShader* const pixel = renderer.GetShader("ps", 4, nullptr, 0);
+  ASSERT_TRUE(vertex->CreateFromBytecode(code.data(), code.size()));
+  ASSERT_TRUE(pixel->CreateFromBytecode(code.data(), code.size()));
+  EXPECT_NE(vertex->DeviceObject(), nullptr);
+  EXPECT_EQ(vertex->Bytecode().size(), 4u) << "kept for input layouts";
+  EXPECT_TRUE(pixel->Bytecode().empty());
+  EXPECT_FALSE(vertex->CreateFromBytecode(nullptr, 0));
+  EXPECT_EQ(vertex->DeviceObject(), nullptr) << "the old device code is let go first";
+  vertex->Release();
+  pixel->Release();
+}
+
+TEST_F(ShaderObjects, TeardownReportsOnlyTheShadersStillHeld) {
+  IRenderer& renderer = WithoutDevice();
+  renderer.GetShader("released", 3, nullptr, 0)->Release();
+  renderer.GetShader("held", 3, nullptr, 0);  // held past the renderer
+  DestroyRenderer();
+  EXPECT_EQ(Count("VertexShaders: 1 items not released"), 1u);
+  EXPECT_EQ(Count("PixelShaders: 1 items not released"), 0u);
+}
+
+}  // namespace
+}  // namespace zrn::render_test

@@ -1,6 +1,8 @@
 #include "src/render/zrn_rendshaders.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "src/render/zrn_renderer.h"
 
@@ -26,6 +28,19 @@ bool KeyedShader::CreateFromBytecode(const uint8_t* code, size_t size) {
   if (GpuFailed(CreateOnDevice(*device, bytes, made)) || made == nullptr) return false;
   deviceObject_ = std::move(made);
   return true;
+}
+
+bool KeyedShader::LoadFromStream(CInputStream& stream) {
+  if (!stream.IsOpen()) return false;
+  const uint64_t size = stream.Remaining();
+  // On the heap and bounded: a cache file is outside input.
+  if (size > kMaxStreamBytes) return false;
+  constexpr std::align_val_t kAlignment{16};
+  const auto release = [](uint8_t* bytes) { ::operator delete[](bytes, kAlignment); };
+  const std::unique_ptr<uint8_t[], decltype(release)> buffer(
+      static_cast<uint8_t*>(::operator new[](std::max<uint64_t>(size, 1), kAlignment)), release);
+  if (stream.Read(buffer.get(), size) != size) return false;
+  return CreateFromBytecode(buffer.get(), static_cast<size_t>(size));
 }
 
 KeyedShader* IRenderer::GetShader(const char* name, int32_t kind, const ShaderKeyDefine* defines,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/zrn/input_stream.h"
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendbuffer.h"
 #include "src/render/zrn_rendshadertable.h"
@@ -49,6 +50,10 @@ class KeyedShader : public CountedDeviceResource, public RenderShader, public Sh
   // False for null code or a device that refuses it; true without a device
   // (no device object is made).
   bool CreateFromBytecode(const uint8_t* code, size_t size);
+  // The rest of the stream as bytecode; a stream that is not open, larger
+  // than kMaxStreamBytes or shorter than it says is refused.
+  bool LoadFromStream(CInputStream& stream);
+  static constexpr uint64_t kMaxStreamBytes = 16u << 20;
 
  protected:
   virtual int32_t CreateOnDevice(RenderDevice& device, std::span<const uint8_t> code,

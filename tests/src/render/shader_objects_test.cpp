@@ -2,7 +2,9 @@
 // kinds choosing the class, device code from bytecode (none without a
 // device), and teardown reporting only shaders someone still holds.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "src/render/zrn_rendshaders.h"
 #include "tests/src/render/render_fixture.h"
@@ -67,6 +69,50 @@ TEST_F(ShaderObjects, BytecodeMakesDeviceCodeOnlyWithADevice) {
   EXPECT_EQ(vertex->DeviceObject(), nullptr) << "the old device code is let go first";
   vertex->Release();
   pixel->Release();
+}
+
+// A stream that claims more than it delivers, or far more than a shader.
+class ClaimingStream final : public CInputStream {
+ public:
+  ClaimingStream(uint64_t claimed, uint32_t delivered) : claimed_(claimed), delivered_(delivered) {}
+  bool IsOpen() const override { return true; }
+  uint64_t Seek(uint64_t position) override { return position; }
+  uint64_t Tell() const override { return 0; }
+  void Close() override {}
+  uint32_t Read(void* destination, uint64_t count) override {
+    const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(count, delivered_));
+    std::memset(destination, 0xAB, bytes);
+    return bytes;
+  }
+  uint64_t Remaining() const override { return claimed_; }
+  uint64_t Skip(uint64_t count) override { return 0; }
+
+ private:
+  uint64_t claimed_;
+  uint32_t delivered_;
+};
+
+TEST_F(ShaderObjects, StreamsGiveBytecodeWithinTheirBound) {
+  IRenderer& renderer = WithDevice();
+  KeyedShader* const shader = renderer.GetShader("vs", 3, nullptr, 0);
+  const std::array<uint8_t, 6> code{9, 8, 7, 6, 5, 4};
+  CBufferInputStream whole(code.data(), code.size());
+  ASSERT_TRUE(shader->LoadFromStream(whole));
+  EXPECT_TRUE(std::equal(code.begin(), code.end(), shader->Bytecode().begin()));
+  EXPECT_NE(shader->DeviceObject(), nullptr);
+
+  CBufferInputStream closed;
+  ClaimingStream huge(uint64_t{1} << 40, 16);  // never allocated
+  ClaimingStream short_(100, 10);
+  ClaimingStream atTheBound(KeyedShader::kMaxStreamBytes, 1u << 24);
+  ClaimingStream pastTheBound(KeyedShader::kMaxStreamBytes + 1, 1u << 25);
+  EXPECT_FALSE(shader->LoadFromStream(closed));
+  EXPECT_FALSE(shader->LoadFromStream(huge));
+  EXPECT_FALSE(shader->LoadFromStream(short_));
+  EXPECT_FALSE(shader->LoadFromStream(pastTheBound));
+  EXPECT_TRUE(shader->LoadFromStream(atTheBound));
+  EXPECT_EQ(shader->Bytecode().size(), KeyedShader::kMaxStreamBytes);
+  shader->Release();
 }
 
 TEST_F(ShaderObjects, TeardownReportsOnlyTheShadersStillHeld) {

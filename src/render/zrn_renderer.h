@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -167,9 +168,12 @@ class IRenderer : public Renderer, public TextureDevice {
   // device (it then has no device code).
   virtual KeyedShader* GetShader(const char* name, int32_t kind, const ShaderKeyDefine* defines,
                                  uint32_t count);
-  virtual void ReloadShaders(const char* filter) {}
-  virtual void BeginShaderLoading() {}
-  virtual void EndShaderLoading() {}
+  // One loading batch; the name filter selects nothing here.
+  virtual void ReloadShaders(const char* filter);
+  // Batches nest: the outermost opening chooses the source folder (once),
+  // the outermost closing ends the batch.
+  virtual void BeginShaderLoading();
+  virtual void EndShaderLoading();
   // Null when the depth format is none of 0, 20, 40, 45, 55 or the device
   // objects cannot be made; the name is not kept.
   virtual RenderTarget* CreateRenderTarget(uint32_t width, uint32_t height, uint32_t colourFormat,
@@ -233,6 +237,9 @@ class IRenderer : public Renderer, public TextureDevice {
   // A shader's destruction takes it out of the table and the list.
   void ForgetShader(KeyedShader& shader);
   size_t ShaderCount() const { return shaders_.size(); }
+  // Empty until the first outermost loading batch; ends with "/".
+  const std::string& ShaderSourceFolder() const { return shaderSourceFolder_; }
+  int32_t ShaderLoadingDepth() const { return shaderLoadingDepth_; }
 
   // ---- owner thread ----
   void AcquireOwnership();
@@ -424,6 +431,8 @@ class IRenderer : public Renderer, public TextureDevice {
   ShaderTable shaderTable_;
   // Sorted by address.
   std::vector<KeyedShader*> shaders_;
+  int32_t shaderLoadingDepth_ = 0;
+  std::string shaderSourceFolder_;
   bool partialClearReported_ = false;
   DisplayModes display_;
   struct CursorRecord {

@@ -115,6 +115,21 @@ TEST_F(ShaderObjects, StreamsGiveBytecodeWithinTheirBound) {
   shader->Release();
 }
 
+TEST_F(ShaderObjects, NestedLoadingBatchesChooseTheSourceFolderOnce) {
+  IRenderer& renderer = WithoutDevice();
+  EXPECT_TRUE(renderer.ShaderSourceFolder().empty());
+  renderer.BeginShaderLoading();
+  renderer.BeginShaderLoading();
+  EXPECT_EQ(renderer.ShaderLoadingDepth(), 2);
+  renderer.EndShaderLoading();
+  renderer.EndShaderLoading();
+  renderer.ReloadShaders(nullptr);
+  EXPECT_EQ(renderer.ShaderSourceFolder(), "system/shaders/");
+  EXPECT_EQ(Count("Using relative source directory for shader sources (system/shaders/)"), 1u);
+  renderer.EndShaderLoading();
+  EXPECT_EQ(renderer.ShaderLoadingDepth(), 0) << "an unmatched closing";
+}
+
 TEST_F(ShaderObjects, TeardownReportsOnlyTheShadersStillHeld) {
   IRenderer& renderer = WithoutDevice();
   renderer.GetShader("released", 3, nullptr, 0)->Release();

@@ -14,7 +14,7 @@ int32_t DisplayModes::AddAdapter(std::string name) {
 
 int32_t DisplayModes::AddOutput(uint32_t adapter, std::string name) {
   if (adapter >= adapters_.size() || adapters_[adapter].outputs.size() >= kMaxOutputs) return -1;
-  adapters_[adapter].outputs.push_back({std::move(name), {}, {}});
+  adapters_[adapter].outputs.push_back({std::move(name), {}, {}, nullptr});
   return static_cast<int32_t>(adapters_[adapter].outputs.size() - 1);
 }
 
@@ -82,6 +82,20 @@ bool DisplayModes::AddQualityPair(uint32_t first, uint32_t second) {
 
 const std::pair<uint32_t, uint32_t>* DisplayModes::QualityPair(uint32_t index) const {
   return index < qualityPairs_.size() ? &qualityPairs_[index] : nullptr;
+}
+
+bool DisplayModes::SetOutputDevice(uint32_t adapter, uint32_t output,
+                                   std::shared_ptr<GpuOutput> device) {
+  if (adapter >= adapters_.size() || output >= adapters_[adapter].outputs.size()) return false;
+  adapters_[adapter].outputs[output].device = std::move(device);
+  return true;
+}
+
+uint32_t DisplayModes::ModeCount() const {
+  size_t count = 0;
+  for (const DisplayAdapter& adapter : adapters_)
+    for (const DisplayOutput& output : adapter.outputs) count += output.modes.size();
+  return static_cast<uint32_t>(count);
 }
 
 void DisplayModes::Clear() {

@@ -5,6 +5,7 @@
 // they stay empty and every lookup fails.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,14 @@ struct OutputMode {
   uint32_t scaling = 0;
 };
 
+class GpuOutput;
+
 struct DisplayOutput {
   std::string name;
   std::string deviceName;
   std::vector<OutputMode> modes;
+  // The device's output, set by device creation; null on the server.
+  std::shared_ptr<GpuOutput> device;
 };
 
 struct DisplayAdapter {
@@ -45,6 +50,8 @@ class DisplayModes {
   int32_t AddAdapter(std::string name);
   int32_t AddOutput(uint32_t adapter, std::string name);
 
+  // False for an adapter or output out of range.
+  bool SetOutputDevice(uint32_t adapter, uint32_t output, std::shared_ptr<GpuOutput> device);
   const DisplayAdapter* Adapter(uint32_t index) const;
   const DisplayOutput* Output(uint32_t adapter, uint32_t output) const;
   // False for an index out of range; the indices before it are stored.
@@ -57,6 +64,8 @@ class DisplayModes {
   bool GetMode(uint32_t adapter, uint32_t output, uint32_t index, OutputMode* out) const;
   int32_t Find(uint32_t width, uint32_t height, uint32_t adapter, uint32_t output) const;
 
+  // Modes over every adapter and output.
+  uint32_t ModeCount() const;
   uint32_t SelectedAdapter() const { return adapter_; }
   uint32_t SelectedOutput() const { return output_; }
   uint32_t SelectedMode() const { return mode_; }

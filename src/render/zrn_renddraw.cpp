@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendshaders.h"
+#include "src/render/zrn_rendvcache.h"
 #include "src/render/zrn_rendvertexbuffer.h"
 #include "src/system/engine_log.h"
 
@@ -181,6 +183,60 @@ void IRenderer::DrawQuad(uint32_t, uint32_t startVertex) {
   const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   ApplyState(0, 4, 0, state_);
   context_->Draw(6, startVertex);
+}
+
+VertexBuffer* IRenderer::DrawUserPrimitives(uint32_t context, uint32_t type, uint32_t primitives,
+                                            const void* vertices, uint32_t stride) {
+  if (context_ == nullptr || vertices == nullptr || stride == 0) return nullptr;
+  const uint32_t count = ElementCount(type, primitives);
+  if (count == 0) return nullptr;
+  // The device's cache is made on its first use, so a device that never
+  // draws from CPU memory holds no ring.
+  if (vertexCache_ == nullptr) {
+    constexpr uint32_t kUserVertexBytes = 0x100000;
+    vertexCache_ = std::make_unique<VCacheBuffer>(*this);
+    vertexCache_->Setup(kUserVertexBytes, 0, 1);
+  }
+  VCachePosition position;
+  uint8_t* const room = vertexCache_->Allocate(count, stride, &position);
+  if (room != nullptr) std::memcpy(room, vertices, size_t{count} * stride);
+  vertexCache_->Commit();
+  if (room == nullptr) return nullptr;
+  VertexBuffer* const buffer = vertexCache_->CurrentVertexBuffer();
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  SetVertexStream(context, 0, buffer, 0, stride);
+  SetIndexBuffer(context, nullptr);
+  const int32_t instances = ApplyState(0, type, 0, state_);
+  const uint32_t start = position.start / stride;
+  if (instances < 2)
+    context_->Draw(count, start);
+  else
+    context_->DrawInstanced(count, static_cast<uint32_t>(instances), start);
+  return buffer;
+}
+
+void IRenderer::ResetBindings(uint32_t context) {
+  if (context_ == nullptr) return;
+  SetPixelShader(context, nullptr);
+  SetVertexShader(context, nullptr);
+  SetIndexBuffer(context, nullptr);
+  for (uint32_t stream = 0; stream < RenderState::kStreams; ++stream)
+    SetVertexStream(context, stream, nullptr, 0, 0);
+  for (StageTextures& table : state_.textures)
+    for (uint32_t slot = 0; slot < StageTextures::kSlots; ++slot)
+      if (StoreTexture(table, slot, nullptr)) state_.dirty |= kStateDirtyTextures;
+  SetRenderTarget(0, nullptr, 0, 0, 0);
+  constexpr uint32_t kDeviceStates =
+      kStateDirtyBlend | kStateDirtyDepthStencil | kStateDirtyRasterizer;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  state_.dirty &= ~kDeviceStates;
+  context_->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+  context_->RSSetState(nullptr);
+  context_->OMSetDepthStencilState(nullptr, 0);
+  ApplyState(0, 0, 0, state_);
+  // The device now has none of the block's state objects: the next draw
+  // binds them again rather than trusting what the device no longer has.
+  state_.dirty |= kDeviceStates;
 }
 
 void IRenderer::Clear(uint32_t, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,

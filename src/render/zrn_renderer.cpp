@@ -51,15 +51,18 @@ IRenderer::~IRenderer() {
   if (device_ != nullptr) {
     LeaveFullscreen(true);
     ResetContextState(0);
+    ResetBindings(0);
     Flush(true);
   }
   if (backBuffer_ != nullptr) {
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
+  vertexCache_.reset();
   targetCache_.Clear();
   cursors_.clear();
   display_.Clear();
+  ReleaseShaders();
   ReleaseDeferred();
   stateCaches_.Destroy();
   constantBuffers_.Clear();
@@ -92,10 +95,11 @@ void IRenderer::LoadSettings(const TiXmlElement* /*settingsRoot*/) {
   const Engine* const engine = GetEngine();
   if (engine == nullptr || engine->SlotModule(ModuleSlot::kRenderer) != this) return;
   EngineLog(kLogInformation, kRenderLogChannel,
-            "Renderer: the engine's %s module, %u GPU platforms, %s; presets: %d blend, %d "
-            "depth-stencil, %d sampler address",
+            "Renderer: the engine's %s module, %u GPU platforms, %s, %s, %u display modes; "
+            "presets: %d blend, %d depth-stencil, %d sampler address",
             GetClassName(), GetPlatformCount(),
             device_ != nullptr ? "a graphics device" : "no graphics device",
+            backBuffer_ != nullptr ? "a swap chain" : "no swap chain", display_.ModeCount(),
             BlendPresetDualSource + 1, DepthPresetTestLessWrite + 1, AddressBorderBlack + 1);
 }
 
@@ -117,10 +121,17 @@ void IRenderer::AttachDevice(std::shared_ptr<RenderDevice> device,
   ForgetSampleCounts();
   stateCaches_.Create(*device_);
   stateCaches_.Rebuild();
+  vertexCache_.reset();
   for (EventQuery*& fence : fences_) {
     if (fence != nullptr) continue;
     fence = static_cast<EventQuery*>(CreateQuery(0));
   }
+}
+
+bool IRenderer::GenerateOfflineShaderCache() {
+  EngineLog(kLogError, kRenderLogChannel,
+            "No offline shaders cache generated, GENERATE_SHADERS_OFFLINE is not enabled");
+  return false;
 }
 
 void IRenderer::ResetContextState(uint32_t context) {
@@ -143,7 +154,7 @@ int32_t IRenderer::BeginFrame() {
   if (deviceLost_ != 0) return kFailed;
   RaiseFrameDepth();
   ReleaseDeferred();
-  // The vertex cache, when there is one, moves to its next ring entry here.
+  if (!frameBegun_ && vertexCache_ != nullptr) vertexCache_->Advance(false);
   frameBegun_ = true;
   return kOk;
 }
@@ -154,6 +165,7 @@ void IRenderer::EndFrame() {
     frameBegun_ = false;
     gFrameNumber.store(frameCounter_, std::memory_order_relaxed);
   }
+  ResetBindings(0);
   LowerFrameDepth();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,10 +25,12 @@
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_renddisplay.h"
+#include "src/render/zrn_rendshadertable.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/render/zrn_rendtargetcache.h"
 #include "src/render/zrn_rendtargetstack.h"
+#include "src/render/zrn_rendvcache.h"
 #include "src/render/zrn_rendvertexdecl.h"
 
 namespace zrn {
@@ -44,7 +47,7 @@ class RenderTarget;
 class ShaderBuffer;
 class VertexBuffer;
 class SwapChain;
-class Shader;
+class KeyedShader;
 class VertexDeclaration;
 
 // The abstract renderer module; it holds what resources reach through the
@@ -117,7 +120,8 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual ConstantBuffer* CreateConstantBuffer(uint32_t registers, uint32_t slot, uint32_t usage);
   virtual void BeforeReset();
   virtual void AfterReset();
-  virtual bool GenerateOfflineShaderCache() { return false; }
+  // Offline shader caches are not built by this renderer: says so.
+  virtual bool GenerateOfflineShaderCache();
   // Out receives the record's address (const DisplayAdapter*, const
   // DisplayOutput*) when given.
   virtual bool GetAdapter(uint32_t index, void* out);
@@ -159,12 +163,17 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual int32_t BeginFrame();
   virtual void EndFrame();
   virtual void Present();
-  virtual Shader* GetShader(const char* name, uint32_t kind, const char* defines) {
-    return nullptr;
-  }
-  virtual void ReloadShaders(const char* filter) {}
-  virtual void BeginShaderLoading() {}
-  virtual void EndShaderLoading() {}
+  // The one shader of the key (name case folded, defines in any order), a
+  // new reference; made and registered on first request, also without a
+  // device (it then has no device code).
+  virtual KeyedShader* GetShader(const char* name, int32_t kind, const ShaderKeyDefine* defines,
+                                 uint32_t count);
+  // One loading batch; the name filter selects nothing here.
+  virtual void ReloadShaders(const char* filter);
+  // Batches nest: the outermost opening chooses the source folder (once),
+  // the outermost closing ends the batch.
+  virtual void BeginShaderLoading();
+  virtual void EndShaderLoading();
   // Null when the depth format is none of 0, 20, 40, 45, 55 or the device
   // objects cannot be made; the name is not kept.
   virtual RenderTarget* CreateRenderTarget(uint32_t width, uint32_t height, uint32_t colourFormat,
@@ -177,18 +186,22 @@ class IRenderer : public Renderer, public TextureDevice {
                                                  uint32_t textureFlags);
   // Lowers the use count of the handle's slot.
   virtual void ReleaseCachedTarget(int32_t handle);
+  // Null without a window, with a zero size or when the device's swap
+  // chain cannot be made; the new swap chain is registered.
   virtual SwapChain* CreateSwapChain(void* window, uint32_t width, uint32_t height, uint32_t format,
-                                     uint32_t depthFormat, uint32_t multisample) {
-    return nullptr;
-  }
+                                     uint32_t depthFormat, uint32_t multisample);
   virtual void PushRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
                                 uint32_t flags);
-  virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain) {}
+  virtual void PushSwapChainTarget(uint32_t slot, SwapChain* swapChain);
   virtual void SetRenderTarget(uint32_t slot, RenderTarget* target, uint32_t face, uint32_t mip,
                                uint32_t flags);
   virtual void PopRenderTarget(uint32_t slot);
   virtual RenderTarget* GetRenderTarget(uint32_t slot);
-  virtual void CopyTexture(Texture* destination, uint32_t face, uint32_t mip) {}
+  // Copies slot 0's target into the destination's (face, mip): the
+  // viewport's rectangle when it covers part of the target, a resolve of a
+  // multisampled one, else the whole texture when the two match in size,
+  // mips, pixel size and sRGB-ness. True when a copy was issued.
+  virtual bool CopyTexture(Texture* destination, uint32_t face, uint32_t mip);
   virtual Texture* CreateTextureSlot43() { return nullptr; }
   virtual Texture* CreateTextureSlot44() { return nullptr; }
   virtual Texture* CreateTextureSlot45() { return nullptr; }
@@ -220,6 +233,13 @@ class IRenderer : public Renderer, public TextureDevice {
   virtual void DumpResources();
   virtual const char* GetPlatformName(uint32_t index);
   virtual uint32_t GetPlatformCount() { return kPlatformCount; }
+
+  // A shader's destruction takes it out of the table and the list.
+  void ForgetShader(KeyedShader& shader);
+  size_t ShaderCount() const { return shaders_.size(); }
+  // Empty until the first outermost loading batch; ends with "/".
+  const std::string& ShaderSourceFolder() const { return shaderSourceFolder_; }
+  int32_t ShaderLoadingDepth() const { return shaderLoadingDepth_; }
 
   // ---- owner thread ----
   void AcquireOwnership();
@@ -255,6 +275,7 @@ class IRenderer : public Renderer, public TextureDevice {
                     std::shared_ptr<GpuFactory> factory);
   RenderDevice* Device() const { return device_.get(); }
   RenderContext* Context() const { return context_.get(); }
+  GpuFactory* Factory() const { return factory_.get(); }
   void SetDeviceLostCount(int32_t count) { deviceLost_ = count; }
   void SetDeviceReady(bool ready) { deviceReady_ = ready; }
   void SetPresentSuppressed(bool suppressed) { presentSuppressed_ = suppressed; }
@@ -299,11 +320,23 @@ class IRenderer : public Renderer, public TextureDevice {
   void DrawIndexed(uint32_t context, uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
                    uint32_t startIndex, uint32_t primitives);
   void DrawQuad(uint32_t context, uint32_t startVertex);
+  // Streams the vertices through the renderer's vertex cache and draws
+  // them from stream 0 with no index buffer. The cache's vertex buffer, or
+  // null when no room could be had (or there is no device).
+  VertexBuffer* DrawUserPrimitives(uint32_t context, uint32_t type, uint32_t primitives,
+                                   const void* vertices, uint32_t stride);
+  // Unbinds shaders, buffers, textures and slot 0's target, and sets the
+  // device's blend, raster and depth-stencil states to none; nothing
+  // without a device context. The block's own state objects are bound again
+  // at the next draw.
+  void ResetBindings(uint32_t context);
   // Flags kClearDepth, kClearStencil, kClearColour; colour ARGB. Without a
   // rectangle and with a viewport over the whole target, the device's clears.
   void Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
              uint8_t stencil);
   RenderTargetCache& TargetCache() { return targetCache_; }
+  // Made by the first user-primitive draw on a device; null before.
+  VCacheBuffer* VertexCache() { return vertexCache_.get(); }
   DisplayModes& Display() { return display_; }
   // Stores the settings; the ramp reaches an output only with a device,
   // a main swap chain and the output's gamma capabilities.
@@ -356,6 +389,8 @@ class IRenderer : public Renderer, public TextureDevice {
   void DrainFenceRing();
   void ReleaseFenceRing();
   void WriteLeakReport();
+  // Gives up the renderer's reference of every shader.
+  void ReleaseShaders();
   void Unlink(DeviceResource& resource);
   void DestroyDeferred(DeviceResource& resource);
 
@@ -392,6 +427,12 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderState state_;
   RenderTargetStack targetStack_;
   RenderTargetCache targetCache_{*this};
+  std::unique_ptr<VCacheBuffer> vertexCache_;
+  ShaderTable shaderTable_;
+  // Sorted by address.
+  std::vector<KeyedShader*> shaders_;
+  int32_t shaderLoadingDepth_ = 0;
+  std::string shaderSourceFolder_;
   bool partialClearReported_ = false;
   DisplayModes display_;
   struct CursorRecord {

@@ -111,6 +111,20 @@ void RenderTarget::ReleaseTargetObjects() {
   colourView_.reset();
 }
 
+void RenderTarget::WrapBackBuffer(std::shared_ptr<DeviceTexture> texture,
+                                  std::shared_ptr<DeviceView> view) {
+  SetDeviceObjects(std::move(texture), nullptr);
+  colourView_ = std::move(view);
+}
+
+int32_t RenderTarget::CreateWrappedDepth(uint32_t sampleCount, uint32_t sampleQuality) {
+  if (depthFormat_ == 0 || !IsDepthFormat(depthFormat_) || Owner().Device() == nullptr)
+    return IRenderer::kFailed;
+  sampleCount_ = sampleCount;
+  sampleQuality_ = sampleQuality;
+  return CreateDepth();
+}
+
 void RenderTarget::ReleaseDeviceObject() {
   ReleaseTargetObjects();
   Texture::ReleaseDeviceObject();

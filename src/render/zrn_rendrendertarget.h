@@ -54,6 +54,12 @@ class RenderTarget final : public Texture {
   Texture* GetResolvedDepthTexture();
   void Resolve();
 
+  // A swap chain's wrapper: the back buffer and its view, owned elsewhere
+  // too; null texture and view detach them.
+  void WrapBackBuffer(std::shared_ptr<DeviceTexture> texture, std::shared_ptr<DeviceView> view);
+  // The wrapper's own depth buffer in its depth format, with the swap
+  // chain's sample setting.
+  int32_t CreateWrappedDepth(uint32_t sampleCount, uint32_t sampleQuality);
   uint32_t TargetFlags() const { return targetFlags_; }
   void SetTargetFlags(uint32_t flags) { targetFlags_ = flags; }
   uint32_t DepthFormat() const { return depthFormat_; }

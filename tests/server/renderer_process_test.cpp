@@ -1,7 +1,8 @@
 // The renderer in the running server: the engine's start-up makes the
 // renderer module through the factory the composition root installs, puts
-// it in its renderer slot with its presets registered, and a clean stop
-// destroys it without a leak report.
+// it in its renderer slot with its presets registered and without a swap
+// chain or display modes, and a clean stop destroys it without a leak
+// report.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,8 +26,8 @@ TEST(RendererProcess, TheEngineHoldsADevicelessRendererAndStopsItCleanly) {
   ASSERT_TRUE(server.Started());
   const fs::path report = ReportLog(dir);
   constexpr const char* kStarted =
-      "Renderer: the engine's Renderer module, 3 GPU platforms, no graphics device; presets: 10 "
-      "blend, 14 depth-stencil, 10 sampler address";
+      "Renderer: the engine's Renderer module, 3 GPU platforms, no graphics device, no swap "
+      "chain, 0 display modes; presets: 10 blend, 14 depth-stencil, 10 sampler address";
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
   const bool started = WaitForFileText(
       report, [](const std::string& text) { return text.find(kStarted) != std::string::npos; },

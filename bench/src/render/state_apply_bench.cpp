@@ -36,6 +36,8 @@ class CountingContext final : public RenderContext {
   void DrawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t) override { ++calls; }
   void CopyResource(DeviceTexture&, DeviceTexture&) override {}
   void CopySubresourceRegion(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t) override {}
+  void CopySubresourceRegion(DeviceTexture&, uint32_t, uint32_t, uint32_t, uint32_t, DeviceTexture&,
+                             uint32_t, const DeviceBox&) override {}
   void ResolveSubresource(DeviceTexture&, uint32_t, DeviceTexture&, uint32_t, uint32_t) override {}
   void ClearState() override {}
   void Flush() override {}
@@ -105,7 +107,7 @@ void BM_ApplyChangedGroups(benchmark::State& run) {
     for (int draw = 0; draw < kDraws; ++draw) {
       ChangeSome(fixture.state, draw);
       ApplyRenderState(fixture.device, 4, 0, fixture.state);
-      fixture.context.Draw(3, 0);
+      fixture.device.context.Draw(3, 0);
     }
   }
   benchmark::DoNotOptimize(fixture.context.calls);
@@ -116,7 +118,11 @@ BENCHMARK(BM_ApplyChangedGroups);
 // Every group set for every draw, as a renderer without dirty bits would.
 void BM_SetEveryGroup(benchmark::State& run) {
   Fixture fixture;
-  RenderContext& context = fixture.context;
+  // Through an opaque pointer, as the apply step reaches the device: the
+  // compiler may not see the counting context and fold its calls away.
+  RenderContext* device = &fixture.context;
+  benchmark::DoNotOptimize(device);
+  RenderContext& context = *device;
   const RenderState& state = fixture.state;
   static constexpr float kFactor[4] = {1, 1, 1, 1};
   for (auto _ : run) {

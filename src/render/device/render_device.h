@@ -281,6 +281,10 @@ class RenderContext {
   virtual void CopyResource(DeviceTexture& destination, DeviceTexture& source) = 0;
   virtual void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
                                      DeviceTexture& source, uint32_t sourceSubresource) = 0;
+  // The box of the source's sub-resource to (x, y, z) of the destination's.
+  virtual void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
+                                     uint32_t x, uint32_t y, uint32_t z, DeviceTexture& source,
+                                     uint32_t sourceSubresource, const DeviceBox& box) = 0;
   virtual void ResolveSubresource(DeviceTexture& destination, uint32_t destinationSubresource,
                                   DeviceTexture& source, uint32_t sourceSubresource,
                                   uint32_t format) = 0;
@@ -347,6 +351,9 @@ struct GpuSwapChainDesc {
   uint32_t refreshDenominator = 1;
   uint32_t bufferCount = 1;
   uint32_t sampleCount = 1;
+  uint32_t sampleQuality = 0;
+  uint32_t bufferUsage = 0x70;  // shader input, render-target output, back buffer
+  uint32_t flags = 2;           // mode switches allowed
   bool windowed = true;
 };
 

@@ -2,6 +2,10 @@
 // the element count of their primitive type; whole-target clears go to the
 // device with an sRGB target's colour made linear.
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendvertexbuffer.h"
@@ -122,6 +126,107 @@ TEST_F(DrawsAndSetters, WithoutDeviceSettersRecordAndDrawsDoNothing) {
   server.Draw(0, 4, 0, 2);
   server.Clear(0, kClearColour, nullptr, 0, 1, 0);
   EXPECT_NE(server.State().dirty & kStateDirtyVertexShader, 0u) << "nothing applied";
+}
+
+TEST_F(DrawsAndSetters, UserPrimitivesStreamThroughTheVertexCacheAndDrawFromStreamZero) {
+  IndexBuffer* const indices = renderer_.CreateIndexBuffer(57, 10, 12);
+  renderer_.SetIndexBuffer(0, indices);
+  std::array<float, 9> triangle{};
+  for (size_t i = 0; i < triangle.size(); ++i) triangle[i] = static_cast<float>(i);
+  VertexBuffer* const used = renderer_.DrawUserPrimitives(0, 4, 1, triangle.data(), 12);
+  ASSERT_NE(used, nullptr);
+  ASSERT_EQ(used, renderer_.VertexCache()->CurrentVertexBuffer());
+  EXPECT_EQ(Device().drawCount, 3u);
+  EXPECT_EQ(Device().drawStart, 0u);
+  const auto& bytes = static_cast<RecordedBuffer*>(used->DeviceBuffer())->bytes;
+  EXPECT_EQ(std::memcmp(bytes.data(), triangle.data(), sizeof triangle), 0);
+  EXPECT_EQ(State().indexBuffer, nullptr) << "user primitives draw without indices";
+  EXPECT_EQ(State().streams[0].buffer, used->DeviceBuffer());
+
+  // The second draw lands past the first, aligned to its own stride: 36
+  // bytes in, the next multiple of 16 is 48, vertex 3.
+  const std::array<uint8_t, 64> strip{};
+  EXPECT_EQ(renderer_.DrawUserPrimitives(0, 5, 2, strip.data(), 16), used);
+  EXPECT_EQ(Device().drawCount, 4u);
+  EXPECT_EQ(Device().drawStart, 3u);
+  EXPECT_EQ(State().streams[0].stride, 16u);
+  EXPECT_EQ(State().streams[0].offset, 0u);
+  indices->Release();
+}
+
+TEST_F(DrawsAndSetters, UserPrimitivesWithoutRoomOrVerticesDrawNothing) {
+  const std::vector<uint8_t> vertices(0x100000 + 12);
+  const struct {
+    uint32_t type;
+    uint32_t primitives;
+    const void* data;
+    uint32_t stride;
+    const char* why;
+  } cases[] = {
+      {4, 1, vertices.data(), 0, "stride 0"},
+      {9, 2, vertices.data(), 12, "a type without vertices"},
+      {4, 1, nullptr, 12, "no vertices"},
+      {1, 0x100000 / 12 + 1, vertices.data(), 12, "larger than the cache"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(renderer_.DrawUserPrimitives(0, c.type, c.primitives, c.data, c.stride), nullptr)
+        << c.why;
+    EXPECT_EQ(Device().CallCount("Draw"), 0u) << c.why;
+  }
+  IRenderer& server = WithoutDevice();
+  EXPECT_EQ(server.DrawUserPrimitives(0, 4, 1, vertices.data(), 12), nullptr);
+  EXPECT_EQ(server.VertexCache(), nullptr);
+}
+
+TEST_F(DrawsAndSetters, ResetBindingsLeavesNothingBoundAndTheNextDrawRebindsItsStates) {
+  IndexBuffer* const indices = renderer_.CreateIndexBuffer(57, 10, 12);
+  VertexBuffer* const vertices = renderer_.CreateVertexBuffer(10, 12, 16);
+  const RenderShader shader;
+  Texture& texture = *Target(87);
+  renderer_.SetIndexBuffer(0, indices);
+  renderer_.SetVertexStream(0, 2, vertices, 0, 16);
+  renderer_.SetPixelShader(0, &shader);
+  renderer_.SetVertexShader(0, &shader);
+  renderer_.SetTexture(0, 4, &texture, 0);
+  renderer_.SetVertexTexture(0, 1, &texture);
+  renderer_.PushRenderTarget(0, Target(87), 0, 0, 0);
+  renderer_.Draw(0, 4, 0, 1);
+  const size_t blends = Device().CallCount("OMSetBlendState");
+  const size_t rasters = Device().CallCount("RSSetState");
+  const size_t depths = Device().CallCount("OMSetDepthStencilState");
+
+  renderer_.ResetBindings(0);
+  EXPECT_EQ(State().indexBuffer, nullptr);
+  EXPECT_EQ(State().streams[2].buffer, nullptr);
+  EXPECT_EQ(State().pixelShader, nullptr);
+  EXPECT_EQ(State().vertexShader, nullptr);
+  EXPECT_EQ(State().textures[RenderState::kPixelStage].objects[4], nullptr);
+  EXPECT_EQ(State().textures[RenderState::kVertexStage].objects[1], nullptr);
+  EXPECT_EQ(renderer_.GetRenderTarget(0), nullptr);
+  EXPECT_EQ(Device().CallCount("OMSetBlendState"), blends + 1) << "set to none directly";
+  EXPECT_EQ(Device().CallCount("RSSetState"), rasters + 1);
+  EXPECT_EQ(Device().CallCount("OMSetDepthStencilState"), depths + 1);
+
+  // The device holds no blend state now: a draw with the block's
+  // unchanged blend value must bind it again.
+  renderer_.Draw(0, 4, 0, 1);
+  EXPECT_EQ(Device().CallCount("OMSetBlendState"), blends + 2);
+  renderer_.PopRenderTarget(0);
+  indices->Release();
+  vertices->Release();
+}
+
+TEST_F(DrawsAndSetters, TheEndOfAFrameUnbindsAndWithoutDeviceNothingIsUnbound) {
+  const RenderShader shader;
+  renderer_.SetPixelShader(0, &shader);
+  renderer_.BeginFrame();
+  renderer_.EndFrame();
+  EXPECT_EQ(State().pixelShader, nullptr);
+
+  IRenderer& server = WithoutDevice();
+  server.SetPixelShader(0, &shader);
+  server.ResetBindings(0);
+  EXPECT_EQ(server.State().pixelShader, &shader);
 }
 
 }  // namespace

@@ -470,10 +470,25 @@ int32_t RecordingDevice::GetData(GpuQuery& query, void* data, uint32_t size, uin
   return kGpuOk;
 }
 
-int32_t RecordingDevice::CreateSwapChain(RenderDevice&, void*, const GpuSwapChainDesc&,
+int32_t RecordingDevice::CreateSwapChain(RenderDevice&, void*, const GpuSwapChainDesc& desc,
                                          std::shared_ptr<GpuSwapChain>& out) {
+  Note("CreateSwapChain");
   out.reset();
-  return kGpuFail;
+  if (failSwapChains > 0) {
+    --failSwapChains;
+    return kGpuFail;
+  }
+  auto swapChain = std::make_shared<RecordedSwapChain>();
+  swapChain->desc = desc;
+  DeviceTextureDesc texture;
+  texture.width = desc.width;
+  texture.height = desc.height;
+  texture.format = desc.format;
+  texture.sampleCount = desc.sampleCount;
+  swapChain->backBuffer = MakeTexture(texture, {});
+  swapChains.push_back(swapChain);
+  out = swapChain;
+  return kGpuOk;
 }
 
 std::unique_ptr<RecordedMeshBuffer> RecordingDevice::MakeMeshBuffer(std::span<const uint8_t> bytes,

@@ -99,6 +99,42 @@ struct RecordedMap {
   uint32_t flags = 0;
 };
 
+// A window's swap chain: its one back buffer, the presents it saw and what
+// they answer.
+struct RecordedSwapChain final : GpuSwapChain {
+  GpuSwapChainDesc desc;
+  std::shared_ptr<DeviceTexture> backBuffer;
+  std::vector<uint32_t> intervals;
+  int32_t presentResult = kGpuOk;
+  int32_t Present(uint32_t interval, uint32_t) override {
+    intervals.push_back(interval);
+    return presentResult;
+  }
+  int32_t GetBuffer(uint32_t, std::shared_ptr<DeviceTexture>& out) override {
+    out = backBuffer;
+    return kGpuOk;
+  }
+  int32_t SetFullscreenState(bool, GpuOutput*) override { return kGpuOk; }
+  int32_t GetContainingOutput(std::shared_ptr<GpuOutput>& out) override {
+    out.reset();
+    return kGpuFail;
+  }
+};
+
+// An output that counts who took it.
+struct RecordedOutput final : GpuOutput {
+  int ownerships = 0;
+  int32_t TakeOwnership(RenderDevice&, bool) override {
+    ++ownerships;
+    return kGpuOk;
+  }
+  int32_t GetGammaControlCapabilities(uint32_t& points) override {
+    points = 0;
+    return kGpuFail;
+  }
+  int32_t SetGammaControl(std::span<const float>) override { return kGpuOk; }
+};
+
 class RecordingDevice final : public RenderDevice,
                               public RenderContext,
                               public GpuFactory,
@@ -118,6 +154,10 @@ class RecordingDevice final : public RenderDevice,
   // Formats that multisample, with the largest count that has quality
   // levels; others do not.
   std::map<uint32_t, uint32_t> multisampleFormats;
+  // The next this many swap-chain creations fail; window association fails
+  // while set.
+  int failSwapChains = 0;
+  bool failWindowAssociation = false;
   // What GetData answers for every query: not ready while set.
   bool queriesPending = false;
 
@@ -131,6 +171,7 @@ class RecordingDevice final : public RenderDevice,
   std::vector<std::shared_ptr<RecordedView>> views;
   std::vector<std::shared_ptr<RecordedState>> states;
   std::vector<std::shared_ptr<RecordedQuery>> queries;
+  std::vector<std::shared_ptr<RecordedSwapChain>> swapChains;
   int updates = 0;
   const DeviceBox* lastBox = nullptr;
   bool lastUpdateHadBox = false;
@@ -169,6 +210,7 @@ class RecordingDevice final : public RenderDevice,
   uint32_t indexOffset = 0;
   // The last draw's vertex or index count and instance count.
   uint32_t drawCount = 0;
+  uint32_t drawStart = 0;
   uint32_t drawInstances = 0;
   const DeviceView* clearedView = nullptr;
   float clearColour[4] = {};
@@ -226,17 +268,26 @@ class RecordingDevice final : public RenderDevice,
   void CopyResource(DeviceTexture& destination, DeviceTexture& source) override;
   void CopySubresourceRegion(DeviceTexture& destination, uint32_t destinationSubresource,
                              DeviceTexture& source, uint32_t sourceSubresource) override;
-  void Draw(uint32_t count, uint32_t) override {
+  void CopySubresourceRegion(DeviceTexture&, uint32_t destinationSubresource, uint32_t, uint32_t,
+                             uint32_t, DeviceTexture&, uint32_t sourceSubresource,
+                             const DeviceBox& box) override {
+    Note("CopySubresourceRegionBox");
+    regionCopies.emplace_back(destinationSubresource, sourceSubresource);
+    lastBoxValue = box;
+  }
+  void Draw(uint32_t count, uint32_t start) override {
     Note("Draw");
     drawCount = count;
+    drawStart = start;
   }
   void DrawIndexed(uint32_t count, uint32_t, int32_t) override {
     Note("DrawIndexed");
     drawCount = count;
   }
-  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t) override {
+  void DrawInstanced(uint32_t count, uint32_t instances, uint32_t start) override {
     Note("DrawInstanced");
     drawCount = count;
+    drawStart = start;
     drawInstances = instances;
   }
   void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t, int32_t) override {
@@ -300,7 +351,10 @@ class RecordingDevice final : public RenderDevice,
   // ---- factory ----
   int32_t CreateSwapChain(RenderDevice&, void*, const GpuSwapChainDesc&,
                           std::shared_ptr<GpuSwapChain>& out) override;
-  int32_t MakeWindowAssociation(void*, uint32_t) override { return kGpuOk; }
+  int32_t MakeWindowAssociation(void*, uint32_t) override {
+    Note("MakeWindowAssociation");
+    return failWindowAssociation ? kGpuFail : kGpuOk;
+  }
 
   // ---- textures without a renderer ----
   bool HasDevice() override { return true; }

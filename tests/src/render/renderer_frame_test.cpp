@@ -30,6 +30,14 @@ TEST_F(RendererFrame, AnswersAsTheEnginesRendererModule) {
   for (const auto& c : kNames) EXPECT_STREQ(renderer.GetPlatformName(c.index), c.name) << c.index;
 }
 
+TEST_F(RendererFrame, AnOfflineShaderCacheIsNotGeneratedAndSaysSo) {
+  IRenderer& renderer = WithoutDevice();
+  EXPECT_FALSE(renderer.GenerateOfflineShaderCache());
+  ASSERT_EQ(Count("No offline shaders cache generated, GENERATE_SHADERS_OFFLINE is not enabled"),
+            1u);
+  EXPECT_EQ(Lines().back().level, uint32_t{kLogError});
+}
+
 TEST_F(RendererFrame, RegistrationMakesItTheCurrentRenderer) {
   IRenderer& renderer = WithoutDevice();
   renderer.OnAttach();

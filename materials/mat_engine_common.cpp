@@ -113,7 +113,7 @@ uint32_t Declare(MaterialRenderer& renderer, const MaterialVertexElement (&eleme
   return renderer.CreateVertexDeclaration(elements, N);
 }
 
-RenderShader* MakeShader(MaterialRenderer* renderer, const Program& program) {
+RendererShader* MakeShader(MaterialRenderer* renderer, const Program& program) {
   if (renderer == nullptr) return nullptr;
   ShaderDefine defines[kMaxParts] = {};
   uint32_t count = 0;
@@ -167,8 +167,8 @@ void MatEngineCommon::CreateShaders() {
   }
 }
 
-void MatEngineCommon::ReplaceShader(Shader slot, RenderShader* shader) {
-  RenderShader* const previous = shaders_[slot];
+void MatEngineCommon::ReplaceShader(Shader slot, RendererShader* shader) {
+  RendererShader* const previous = shaders_[slot];
   shaders_[slot] = shader;
   if (previous != nullptr) previous->Release();
 }

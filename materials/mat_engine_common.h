@@ -17,7 +17,7 @@
 namespace zrn {
 
 class ISuperShader;
-class RenderShader;
+class RendererShader;
 
 class MatEngineCommon final : public MaterialClass {
  public:
@@ -70,17 +70,17 @@ class MatEngineCommon final : public MaterialClass {
   int32_t CreateDeviceResources(const TiXmlElement* settings) override;
   void CreateShaders() override;
 
-  RenderShader* GetShader(Shader shader) const { return shaders_[shader]; }
+  RendererShader* GetShader(Shader shader) const { return shaders_[shader]; }
   ISuperShader* GetFamily(Family family) const { return families_[family]; }
   uint32_t GetDeclaration(Declaration declaration) const { return declarations_[declaration]; }
   uint32_t LightShadowCombineDeclaration() const { return declarations_[kShadowCombine]; }
 
  private:
-  void ReplaceShader(Shader slot, RenderShader* shader);
+  void ReplaceShader(Shader slot, RendererShader* shader);
   void ReplaceFamily(Family slot, ISuperShader* family);
 
   uint32_t declarations_[kDeclarationCount] = {};
-  RenderShader* shaders_[kShaderCount] = {};
+  RendererShader* shaders_[kShaderCount] = {};
   ISuperShader* families_[kFamilyCount] = {};
 };
 

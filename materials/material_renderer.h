@@ -15,13 +15,13 @@ namespace zrn {
 
 // A compiled shader of the renderer's cache, counted: each answer of
 // GetShader holds one reference for the caller.
-class RenderShader {
+class RendererShader {
  public:
   virtual void AddRef() = 0;
   virtual void Release() = 0;
 
  protected:
-  virtual ~RenderShader() = default;
+  virtual ~RendererShader() = default;
 };
 
 struct ShaderDefine {
@@ -88,8 +88,8 @@ class MaterialRenderer {
   virtual void CopyFrame(Texture& target) = 0;
 
   // Null when the shader cannot be built.
-  virtual RenderShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
-                                  uint32_t count) = 0;
+  virtual RendererShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
+                                    uint32_t count) = 0;
   // Batches nest; only the outermost pair prepares and finishes the compiler.
   virtual void BeginShaderBatch() = 0;
   virtual void EndShaderBatch() = 0;

@@ -57,7 +57,7 @@ ISuperShader::ISuperShader(MaterialRenderer* renderer, const char* name, int32_t
 
 ISuperShader::~ISuperShader() {
   if (owner_ != nullptr) owner_->UnregisterSuperShader(*this);
-  for (RenderShader*& variant : variants_) {
+  for (RendererShader*& variant : variants_) {
     if (variant != nullptr) variant->Release();
     variant = nullptr;
   }
@@ -155,11 +155,11 @@ void ISuperShader::CompileOne(uint32_t index, const uint32_t (&values)[kMaxDimen
     numbers[d] = std::to_string(values[d]);
     list.push_back({dimension.name.c_str(), numbers[d].c_str()});
   }
-  RenderShader* const shader = renderer_ != nullptr
-                                   ? renderer_->GetShader(name_.c_str(), kind_, list.data(),
-                                                          static_cast<uint32_t>(list.size()))
-                                   : nullptr;
-  if (RenderShader* const previous = variants_[index]; previous != nullptr) previous->Release();
+  RendererShader* const shader = renderer_ != nullptr
+                                     ? renderer_->GetShader(name_.c_str(), kind_, list.data(),
+                                                            static_cast<uint32_t>(list.size()))
+                                     : nullptr;
+  if (RendererShader* const previous = variants_[index]; previous != nullptr) previous->Release();
   variants_[index] = shader;
 }
 

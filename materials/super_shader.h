@@ -17,7 +17,7 @@ namespace zrn {
 
 class IMaterialSystem;
 class MaterialRenderer;
-class RenderShader;
+class RendererShader;
 
 struct DefinePair {
   std::string name;
@@ -54,7 +54,7 @@ class ISuperShader {
   int32_t GetHash() const;
   int32_t Compare(const ISuperShader& other) const;
   // Null when not compiled; the index is not checked.
-  RenderShader* GetVariant(uint32_t index) const { return variants_[index]; }
+  RendererShader* GetVariant(uint32_t index) const { return variants_[index]; }
   void CompileVariants(const uint32_t (&maxima)[kMaxDimensions]);
   void Precompile();
 
@@ -83,7 +83,7 @@ class ISuperShader {
   std::vector<DefinePair> defines_;
   std::vector<Dimension> dimensions_;
   int32_t strides_[kMaxDimensions] = {1, 1, 1, 1, 1, 1, 1};
-  std::vector<RenderShader*> variants_;
+  std::vector<RendererShader*> variants_;
   IMaterialSystem* owner_ = nullptr;
   std::atomic<int32_t> count_{1};
 };

@@ -43,7 +43,7 @@ bool World::ForEachTransmitter(const TransmitterPredicate& predicate) const {
   WorldVoices& voices = TheWorldVoices();
   const std::vector<Ref<Entity>> transmitters = receivingTransmitters_.Transmitters();
   for (const Ref<Entity>& transmitter : transmitters) {
-    const std::optional<TransmitterVoice> voice = voices.OfTransmitter(*transmitter);
+    const std::optional<TransmitterVoiceState> voice = voices.OfTransmitter(*transmitter);
     if (!voice || voice->voice == nullptr) continue;
     if (!voice->on || !voice->receiveEnabled || !voice->nearCamera) continue;
     if (predicate(*voice->voice, voice->channel)) return true;

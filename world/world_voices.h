@@ -21,7 +21,7 @@ struct PublicAddressVoice {
 };
 
 // A transmitter's voice and the state it plays by.
-struct TransmitterVoice {
+struct TransmitterVoiceState {
   VoiceRecord* voice = nullptr;
   int32_t channel = 0;
   bool on = false;
@@ -35,7 +35,9 @@ class WorldVoices {
   virtual ~WorldVoices() = default;
   virtual std::optional<PublicAddressVoice> OfPublicAddress(const Entity& receiver) { return std::nullopt; }
   // From the item transmitter, or from the static one's record.
-  virtual std::optional<TransmitterVoice> OfTransmitter(const Entity& transmitter) { return std::nullopt; }
+  virtual std::optional<TransmitterVoiceState> OfTransmitter(const Entity& transmitter) {
+    return std::nullopt;
+  }
 };
 
 // The installed voices; never null.

@@ -91,8 +91,8 @@ uint32_t MakeDeclaration(MaterialRenderer& renderer, uint32_t format, uint32_t v
   return renderer.CreateVertexDeclaration(layout.elements, layout.count);
 }
 
-RenderShader* MakeShader(MaterialRenderer* renderer, const char* name, int32_t kind,
-                         const char* format, const char* variant, bool lights) {
+RendererShader* MakeShader(MaterialRenderer* renderer, const char* name, int32_t kind,
+                           const char* format, const char* variant, bool lights) {
   if (renderer == nullptr) return nullptr;
   ShaderDefine defines[3] = {};
   uint32_t count = 0;
@@ -101,7 +101,7 @@ RenderShader* MakeShader(MaterialRenderer* renderer, const char* name, int32_t k
   return renderer->GetShader(name, kind, defines, count);
 }
 
-void ReleaseShader(RenderShader*& shader) {
+void ReleaseShader(RendererShader*& shader) {
   if (shader != nullptr) shader->Release();
   shader = nullptr;
 }
@@ -237,8 +237,8 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
       set.depthWrite = Owner().CreateSuperShader("world/vs_depthwrite", 3, switches, fixed);
     }
   }
-  RenderShader* const unlit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, false);
-  RenderShader* const lit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, true);
+  RendererShader* const unlit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, false);
+  RendererShader* const lit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, true);
   const char* const depthSwitches[] = {"LINEAR", "ALPHATEST", "CROSSFADE", nullptr};
   ISuperShader* const depth =
       Owner().CreateSuperShader("world/ps_depthwrite", 4, depthSwitches, nullptr);

@@ -18,7 +18,7 @@
 namespace zrn {
 
 class ISuperShader;
-class RenderShader;
+class RendererShader;
 class Texture;
 
 enum WorldVertexFormat : uint32_t {
@@ -44,8 +44,8 @@ class ShaderSet {
   void Release();
 
   uint32_t declaration = 0;
-  RenderShader* unlit = nullptr;
-  RenderShader* lit = nullptr;
+  RendererShader* unlit = nullptr;
+  RendererShader* lit = nullptr;
   ISuperShader* depthWrite = nullptr;
 };
 
@@ -150,8 +150,8 @@ class MatGeneric : public MatWorldClass {
   bool skinned_ = false;
   std::array<int32_t, kTextureSlots> slotRows_;
   std::array<ShaderSet, kSetCount> sets_{};
-  RenderShader* unlitPixel_ = nullptr;
-  RenderShader* litPixel_ = nullptr;
+  RendererShader* unlitPixel_ = nullptr;
+  RendererShader* litPixel_ = nullptr;
   ISuperShader* depthPixel_ = nullptr;
   WorldDrawKind drawKind_ = WorldDrawKind::kNothing;
 };

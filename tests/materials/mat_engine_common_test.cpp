@@ -109,7 +109,7 @@ TEST_F(EngineCommonTest, ShadersAreMadeInOrderAndEveryFamilyIsPrecompiled) {
 
 TEST_F(EngineCommonTest, AReloadReplacesEveryShaderAndEachIsReleasedOnce) {
   common_->CreateShaders();
-  RenderShader* const firstClear = common_->GetShader(MatEngineCommon::kClearVertex);
+  RendererShader* const firstClear = common_->GetShader(MatEngineCommon::kClearVertex);
   const size_t madeFirst = renderer_.requests.size();
   EXPECT_EQ(renderer_.shaderReleases, 0);
 

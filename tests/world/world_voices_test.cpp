@@ -25,12 +25,12 @@ class TableVoices final : public WorldVoices {
     const auto found = publicAddress.find(&receiver);
     return found != publicAddress.end() ? std::optional(found->second) : std::nullopt;
   }
-  std::optional<TransmitterVoice> OfTransmitter(const Entity& transmitter) override {
+  std::optional<TransmitterVoiceState> OfTransmitter(const Entity& transmitter) override {
     const auto found = transmitters.find(&transmitter);
     return found != transmitters.end() ? std::optional(found->second) : std::nullopt;
   }
   std::map<const Entity*, PublicAddressVoice> publicAddress;
-  std::map<const Entity*, TransmitterVoice> transmitters;
+  std::map<const Entity*, TransmitterVoiceState> transmitters;
 
  private:
   WorldVoices* previous_;
@@ -90,12 +90,13 @@ TEST_F(WorldVoicesTest, OnlyReceivingTransmittersWhoseVoicePlaysAreHandedOver) {
   }
   ASSERT_EQ(world.Transmitters().Size(), 6u);
   // The voice system's state of each as the walk reads it.
-  voices_.transmitters[playing.Get()] = TransmitterVoice{VoiceAt(0x10), 5, true, true, true};
-  voices_.transmitters[switchedOff.Get()] = TransmitterVoice{VoiceAt(0x20), 6, false, true, true};
-  voices_.transmitters[deaf.Get()] = TransmitterVoice{VoiceAt(0x30), 7, true, false, true};
-  voices_.transmitters[far.Get()] = TransmitterVoice{VoiceAt(0x40), 8, true, true, false};
-  voices_.transmitters[voiceless.Get()] = TransmitterVoice{nullptr, 9, true, true, true};
-  voices_.transmitters[last.Get()] = TransmitterVoice{VoiceAt(0x50), 10, true, true, true};
+  voices_.transmitters[playing.Get()] = TransmitterVoiceState{VoiceAt(0x10), 5, true, true, true};
+  voices_.transmitters[switchedOff.Get()] =
+      TransmitterVoiceState{VoiceAt(0x20), 6, false, true, true};
+  voices_.transmitters[deaf.Get()] = TransmitterVoiceState{VoiceAt(0x30), 7, true, false, true};
+  voices_.transmitters[far.Get()] = TransmitterVoiceState{VoiceAt(0x40), 8, true, true, false};
+  voices_.transmitters[voiceless.Get()] = TransmitterVoiceState{nullptr, 9, true, true, true};
+  voices_.transmitters[last.Get()] = TransmitterVoiceState{VoiceAt(0x50), 10, true, true, true};
 
   std::vector<int32_t> channels;
   EXPECT_FALSE(ForEachTransmitter([&channels](VoiceRecord&, int32_t channel) {

@@ -14,7 +14,7 @@
 
 namespace zrn::test {
 
-class CountedShader final : public RenderShader {
+class CountedShader final : public RendererShader {
  public:
   CountedShader(std::string key, int* releases) : key(std::move(key)), releases_(releases) {}
   void AddRef() override { ++count_; }
@@ -63,8 +63,8 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     return texture;
   }
   void CopyFrame(Texture&) override { ++frameCopies; }
-  RenderShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
-                          uint32_t count) override {
+  RendererShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
+                            uint32_t count) override {
     std::string key = std::string(name) + "/" + std::to_string(kind);
     for (uint32_t i = 0; i < count; ++i) {
       key += std::string(" ") + defines[i].name;

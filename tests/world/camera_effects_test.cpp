@@ -11,6 +11,7 @@
 #include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"
+#include "models/shape_bank.h"
 #include "platform/path_resolver.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
@@ -282,7 +283,12 @@ class CameraFlightTest : public CameraEffectsTest {
           R"({"levels": [{"resolution": 1, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]},
               {"resolution": "memory", "points": {"camera": [0, 0, 0], "target": [0, 0, 1]}}]})");
   }
-  void TearDown() override { platform::DiskPaths().SetRoots(roots_); }
+  // The flights' models leave the shape bank with their folder: a later
+  // test must not find them under these names.
+  void TearDown() override {
+    GShapeBank().ClearCaches();
+    platform::DiskPaths().SetRoots(roots_);
+  }
   void Write(const std::string& path, const char* json) {
     std::string error;
     Ref<LODShape> model = model_builder::BuildModel(json, path.c_str(), error);

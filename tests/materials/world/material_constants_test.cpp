@@ -13,39 +13,12 @@
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "materials/world/mat_object_classes.h"
-#include "tests/materials/support/fake_material_renderer.h"
+#include "tests/materials/support/built_in_classes_fixture.h"
 
 namespace zrn {
 namespace {
 
-using test::FakeMaterialRenderer;
-
-class MaterialConstantsFixture : public ::testing::Test {
- protected:
-  MaterialConstantsFixture() : system_(&renderer_, nullptr, false) {
-    RegisterBuiltInMaterialClasses(system_);
-  }
-  ~MaterialConstantsFixture() override {
-    for (Material* material : made_) material->Release();
-  }
-  template <typename SetUp>
-  Material& Make(const char* className, SetUp setUp) {
-    const std::string name = "m/constants" + std::to_string(made_.size()) + ".emat";
-    Material* const material = system_.GetOrCreateMaterial(ResourceName::FromName(name.c_str()));
-    made_.push_back(material);
-    material->SetClass(system_.FindClass(className));
-    setUp(*material);
-    material->Prepare();
-    return *material;
-  }
-  Material& Make(const char* className) {
-    return Make(className, [](Material&) {});
-  }
-
-  FakeMaterialRenderer renderer_;
-  IMaterialSystem system_;
-  std::vector<Material*> made_;
-};
+using MaterialConstantsFixture = test::BuiltInClassesTest;
 
 const MatGeneric::Rows& GenericRowsOf() {
   return MatGeneric::GenericRows();

@@ -16,44 +16,20 @@
 #include "materials/super_shader.h"
 #include "materials/world/geometry_preparation.h"
 #include "materials/world/mat_object_classes.h"
-#include "tests/materials/support/fake_material_renderer.h"
+#include "tests/materials/support/built_in_classes_fixture.h"
 
 namespace zrn {
 namespace {
 
-using test::FakeMaterialRenderer;
-
-class WorldClasses : public ::testing::Test {
+class WorldClasses : public test::BuiltInClassesTest {
  protected:
-  WorldClasses() : system_(&renderer_, nullptr, false) { RegisterBuiltInMaterialClasses(system_); }
-  ~WorldClasses() override {
-    for (Material* material : made_) material->Release();
-    InstallGeometryPreparation(nullptr);
-  }
+  ~WorldClasses() override { InstallGeometryPreparation(nullptr); }
 
   MatGeneric& Class(const char* name) {
     auto* const found = static_cast<MatGeneric*>(system_.FindClass(name));
     EXPECT_NE(found, nullptr) << name;
     return *found;
   }
-  // A material of the class; `setUp` sets values before its defaults fill.
-  template <typename SetUp>
-  Material& Make(const char* className, SetUp setUp) {
-    const std::string name = "m/test" + std::to_string(made_.size()) + ".emat";
-    Material* const material = system_.GetOrCreateMaterial(ResourceName::FromName(name.c_str()));
-    made_.push_back(material);
-    material->SetClass(&Class(className));
-    setUp(*material);
-    material->Prepare();
-    return *material;
-  }
-  Material& Make(const char* className) {
-    return Make(className, [](Material&) {});
-  }
-
-  FakeMaterialRenderer renderer_;
-  IMaterialSystem system_;
-  std::vector<Material*> made_;
 };
 
 const MatWorldClass::Rows& W() {

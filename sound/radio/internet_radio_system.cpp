@@ -279,7 +279,15 @@ void InternetRadioSystem2::ThreadLoop() {
     // A transfer that has just ended leaves none running: its message is
     // read all the same, so that its stream is marked finished.
     ReadFinishedLocked();
+    CountPass();
   }
+  workerEnded_.store(true, std::memory_order_release);
+  CountPass();
+}
+
+void InternetRadioSystem2::CountPass() {
+  passes_.fetch_add(1, std::memory_order_acq_rel);
+  passes_.notify_all();
 }
 
 }  // namespace Sound

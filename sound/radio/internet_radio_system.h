@@ -115,9 +115,21 @@ class InternetRadioSystem2 final : public InternetRadioSystem, public RadioWaveO
   size_t StreamCount() const;
   bool InternetMedia() const { return policy_.InternetMedia(); }
   bool IsRunning() const { return !thread_.HasThreadEnded(); }
+  // The worker's passes, for those that wait on what it does: each pass
+  // (at least one every kWaitMs while it runs) and its end move the count.
+  // WaitForPass returns true once the count differs from `seen`, false
+  // at once when the worker has ended.
+  uint32_t Passes() const { return passes_.load(std::memory_order_acquire); }
+  bool WaitForPass(uint32_t seen) const {
+    if (workerEnded_.load(std::memory_order_acquire)) return false;
+    passes_.wait(seen, std::memory_order_acquire);
+    return true;
+  }
 
  private:
   friend class RadioStream2;
+
+  void CountPass();
 
   void ThreadLoop();
   // Worker side, under the lock.
@@ -139,6 +151,9 @@ class InternetRadioSystem2 final : public InternetRadioSystem, public RadioWaveO
   std::vector<void*> toAdd_;
   std::vector<void*> toRemove_;
   std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> passes_{0};
+  // Set before the worker's last pass is counted.
+  std::atomic<bool> workerEnded_{false};
   char errorText_[256] = {};
   int running_ = 0;
   void* multi_ = nullptr;

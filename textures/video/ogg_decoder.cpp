@@ -157,17 +157,31 @@ bool OggDecoder::WaitRunning() {
   lock.unlock();
   if (audio_ != nullptr) audio_->Pause(true);
   lock.lock();
-  signal_.wait(lock, [&] { return runSet_ || stopRequested_.load(); });
+  WaitForSignal(lock, [&] { return runSet_ || stopRequested_.load(); });
   lock.unlock();
   if (audio_ != nullptr) audio_->Pause(false);
   return !Stopping();
+}
+
+void OggDecoder::CountStep() {
+  steps_.fetch_add(1, std::memory_order_acq_rel);
+  steps_.notify_all();
+}
+
+template <class Ready>
+void OggDecoder::WaitForSignal(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (ready()) return;
+  waitingForSignal_.store(true, std::memory_order_release);
+  CountStep();
+  signal_.wait(lock, ready);
+  waitingForSignal_.store(false, std::memory_order_release);
 }
 
 void OggDecoder::ThreadMain() {
   started_ = false;
   {
     std::unique_lock lock(signalLock_);
-    signal_.wait(lock, [&] { return startSet_; });
+    WaitForSignal(lock, [&] { return startSet_; });
   }
   started_ = true;
   while (!Stopping() && loops_ > 0) {
@@ -181,6 +195,7 @@ void OggDecoder::ThreadMain() {
   Close();
   stopRequested_ = true;
   closed_ = true;
+  CountStep();
 }
 
 void OggDecoder::AllocateBuffers() {
@@ -428,8 +443,10 @@ bool OggDecoder::Play() {
               rate > 0.0 ? static_cast<double>(writtenFrames_ - std::min(writtenFrames_, played)) *
                                1000.0 / rate
                          : 0.0;
+          CountStep();
           SleepMs(std::min(bufferedMs, (shown - clock) * 1000.0) / 2.0);
         } else {
+          CountStep();
           SleepMs(1.0);
         }
         continue;
@@ -438,6 +455,7 @@ bool OggDecoder::Play() {
       const uint32_t frameMs = static_cast<uint32_t>(std::lround(1000.0 / framesPerSecond_));
       const uint32_t since = ClockMs() - lastShownMs_;
       if (lastShownMs_ != 0 && since < frameMs) {
+        CountStep();
         SleepMs((frameMs - since) / 2.0);
         continue;
       }
@@ -457,6 +475,7 @@ bool OggDecoder::Play() {
     if (fresh) {
       front_ = back;
       ++framesShown_;
+      CountStep();
     }
   }
 }

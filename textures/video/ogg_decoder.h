@@ -74,6 +74,14 @@ class OggDecoder final : public RefCount {
   uint32_t Passes() const { return passes_.load(); }
   // Picture packets decoded, repeats included.
   uint32_t PacketsDecoded() const { return packetsDecoded_.load(); }
+  // The decoder thread's steps, for those that wait on what it does: a
+  // frame shown, a wait for the clock, a wait for Start or for the pause to
+  // end, and the close each move the count; WaitForStep returns once it
+  // differs from `seen`. WaitingForSignal: blocked until Start, the end of
+  // the pause or a stop.
+  uint32_t Steps() const { return steps_.load(std::memory_order_acquire); }
+  void WaitForStep(uint32_t seen) const { steps_.wait(seen, std::memory_order_acquire); }
+  bool WaitingForSignal() const { return waitingForSignal_.load(std::memory_order_acquire); }
 
  private:
   struct Stream {
@@ -103,6 +111,10 @@ class OggDecoder final : public RefCount {
   void FreeStreams();
   void AllocateBuffers();
   bool WaitRunning();
+  void CountStep();
+  // Waits on the signal until `ready`, marked as waiting meanwhile.
+  template <class Ready>
+  void WaitForSignal(std::unique_lock<std::mutex>& lock, Ready ready);
   bool Stopping() const { return stopRequested_.load(); }
   uint32_t ClockMs() const;
 
@@ -139,6 +151,8 @@ class OggDecoder final : public RefCount {
   std::atomic<uint32_t> framesShown_{0};
   std::atomic<uint32_t> passes_{0};
   std::atomic<uint32_t> packetsDecoded_{0};
+  std::atomic<uint32_t> steps_{0};
+  std::atomic<bool> waitingForSignal_{false};
   int32_t loops_ = 0;
   // The start and run signals.
   std::mutex signalLock_;

@@ -33,16 +33,6 @@ using Sound::RadioStream2;
 using Sound::RadioUrlVerdict;
 using sound_test::LocalStation;
 
-template <class Condition>
-bool WaitForRadio(Condition condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 std::multiset<std::string> RadioThreadNames() {
   std::multiset<std::string> names;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -77,6 +67,17 @@ class RadioTest : public sound_test::WaveTest {
     station_.HangUp();
     radio_ = nullptr;
     Sound::Internal::GetSourceVoiceCache().Shutdown();
+  }
+
+  // Looks again after each pass of the radio's worker, for at most 20 s.
+  template <class Condition>
+  bool WaitForRadio(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const uint32_t seen = radio_->Passes();
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > until || !radio_->WaitForPass(seen)) return false;
+    }
   }
 
   LocalStation station_;

@@ -218,14 +218,17 @@ class TestAudioFactory final : public VideoAudioFactory {
   std::atomic<int32_t> rate{0};
 };
 
+// Looks again after each step of the decoder's thread, for at most 20 s
+// of its steps.
 template <class Condition>
-bool WaitForVideo(Condition condition) {
+bool WaitForVideoOf(const OggDecoder& decoder, Condition condition) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (;;) {
+    const uint32_t seen = decoder.Steps();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > until || decoder.IsClosed()) return condition();
+    decoder.WaitForStep(seen);
   }
-  return true;
 }
 
 class OggDecoderTest : public testing::Test {
@@ -243,10 +246,17 @@ class OggDecoderTest : public testing::Test {
     decoder_ = new OggDecoder([this] { return clockMs_.load(); });
     return decoder_->Open("video.ogv", width_, height_, loops);
   }
-  // Stays the same for a while of real time.
+  template <class Condition>
+  bool WaitForVideo(Condition condition) {
+    return WaitForVideoOf(*decoder_, condition);
+  }
+  // The frame count once the thread has seen the state the test set: it
+  // has waited for the clock twice since, or waits for a signal.
   bool StaysAt(uint32_t frames) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    return decoder_->FramesShown() == frames;
+    const uint32_t from = decoder_->Steps();
+    const bool looked =
+        WaitForVideo([&] { return decoder_->WaitingForSignal() || decoder_->Steps() - from >= 2; });
+    return looked && decoder_->FramesShown() == frames;
   }
   uint32_t FrontPixel() {
     std::vector<uint8_t> rgba(static_cast<size_t>(width_ * height_ * 4));
@@ -315,8 +325,9 @@ TEST_F(OggDecoderTest, ARepeatedFrameKeepsThePictureAndTwoLoopsRewindOnce) {
   decoder_->Start();
   const auto ticking = std::thread([&] {
     while (!decoder_->IsClosed()) {
+      const uint32_t seen = decoder_->Steps();
       clockMs_ += 10;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!decoder_->IsClosed()) decoder_->WaitForStep(seen);
     }
   });
   ASSERT_TRUE(WaitForVideo([&] { return decoder_->IsClosed(); }));
@@ -419,7 +430,7 @@ TEST_F(OggDecoderTest, AVideoTextureShowsTheDecodersFrameAndItsFactoryServesOggN
   EXPECT_FALSE(source->IsDynamic());
   OggDecoder* const decoder = source->GetVideoDecoder();
   ASSERT_NE(decoder, nullptr);
-  ASSERT_TRUE(WaitForVideo([&] { return decoder->FramesShown() == 1; }));
+  ASSERT_TRUE(WaitForVideoOf(*decoder, [&] { return decoder->FramesShown() == 1; }));
   std::vector<uint8_t> dst(kSide * kSide * 4);
   EXPECT_TRUE(source->GetMipmapData(dst, levels[0], 0));
   EXPECT_TRUE(source->IsDynamic());

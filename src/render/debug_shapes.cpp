@@ -294,15 +294,22 @@ void Shape::SetMeshRecord(int32_t indices, int32_t vertices, int32_t vertexSize)
   geometry_ = ShapeGeometry::WithMesh({indices, vertices, vertexSize});
 }
 
-Shape* Shape::CreateBBox(const Vector3& minimum, const Vector3& maximum, uint32_t color,
-                         uint32_t flags, ShapeCollection* collection) {
+Shape* Shape::CreateInBox(ShapeKind kind, std::span<const Vector3> triangles,
+                          const Vector3& minimum, const Vector3& maximum, uint32_t color,
+                          uint32_t flags, ShapeCollection* collection) {
   Shape* const shape = Begin(flags, collection);
   if (!TakesGeometry(shape)) return shape;
-  shape->SetPoints(ShapeKind::kSolidBox, BoxTriangles(minimum, maximum));
+  shape->SetPoints(kind, triangles);
   shape->minimum_ = minimum;
   shape->maximum_ = maximum;
   shape->SetCreateColor(color);
   return shape;
+}
+
+Shape* Shape::CreateBBox(const Vector3& minimum, const Vector3& maximum, uint32_t color,
+                         uint32_t flags, ShapeCollection* collection) {
+  return CreateInBox(ShapeKind::kSolidBox, BoxTriangles(minimum, maximum), minimum, maximum, color,
+                     flags, collection);
 }
 
 Shape* Shape::CreateLine(const Vector3& a, const Vector3& b, uint32_t color, uint32_t flags,
@@ -376,24 +383,14 @@ Shape* Shape::CreatePolygon(std::span<const Vector3> points, uint32_t color, uin
 
 Shape* Shape::CreateDiamond(const Vector3& minimum, const Vector3& maximum, uint32_t color,
                             uint32_t flags, ShapeCollection* collection) {
-  Shape* const shape = Begin(flags, collection);
-  if (!TakesGeometry(shape)) return shape;
-  shape->SetPoints(ShapeKind::kTriangleList, DiamondTriangles(minimum, maximum));
-  shape->minimum_ = minimum;
-  shape->maximum_ = maximum;
-  shape->SetCreateColor(color);
-  return shape;
+  return CreateInBox(ShapeKind::kTriangleList, DiamondTriangles(minimum, maximum), minimum, maximum,
+                     color, flags, collection);
 }
 
 Shape* Shape::CreatePyramid(const Vector3& minimum, const Vector3& maximum, uint32_t color,
                             uint32_t flags, ShapeCollection* collection) {
-  Shape* const shape = Begin(flags, collection);
-  if (!TakesGeometry(shape)) return shape;
-  shape->SetPoints(ShapeKind::kTriangleList, PyramidTriangles(minimum, maximum));
-  shape->minimum_ = minimum;
-  shape->maximum_ = maximum;
-  shape->SetCreateColor(color);
-  return shape;
+  return CreateInBox(ShapeKind::kTriangleList, PyramidTriangles(minimum, maximum), minimum, maximum,
+                     color, flags, collection);
 }
 
 Shape* Shape::CreateCircle(const Vector3& centre, float radius, uint32_t color, uint32_t flags,

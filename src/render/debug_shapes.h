@@ -169,6 +169,10 @@ class Shape final : public Instance {
   static bool TakesGeometry(const Shape* shape) {
     return shape != nullptr && (shape->flags_ & kShapePlaceholder) == 0;
   }
+  // A shape of the triangles, bounded by the box they were made to fill.
+  static Shape* CreateInBox(ShapeKind kind, std::span<const Vector3> triangles,
+                            const Vector3& minimum, const Vector3& maximum, uint32_t color,
+                            uint32_t flags, ShapeCollection* collection);
   void SetPoints(ShapeKind kind, std::span<const Vector3> points);
   void SetMeshRecord(int32_t indices, int32_t vertices, int32_t vertexSize);
   void SetCreateColor(uint32_t color);

@@ -69,24 +69,6 @@ class VertexDeclaration {
 
   friend bool Equals(const VertexDeclaration& a, const VertexDeclaration& b);
 
-  // The renderer's registered declarations: an id is the list index + 1,
-  // and an equal declaration registers once.
-  class VertexDeclarationList final : public InputLayoutSource {
-   public:
-    int32_t Register(const VertexDeclaration& declaration);
-    // Null for an id never given.
-    VertexDeclaration* Find(int32_t id) const;
-    size_t Count() const { return declarations_.size(); }
-    // The device layouts are made on.
-    void SetDevice(RenderDevice* device) { device_ = device; }
-    // Makes the layout for the shader when the declaration has none yet.
-    GpuState* InputLayout(int32_t id, const RenderShader* vertexShader) override;
-
-   private:
-    std::vector<std::unique_ptr<VertexDeclaration>> declarations_;
-    RenderDevice* device_ = nullptr;
-  };
-
  private:
   std::array<VertexElement, kEntries> elements_;
   std::array<uint32_t, kStreams> strides_{};

@@ -35,7 +35,7 @@ class HiveDBLoaderTest : public EconomyFixture {
     EconomyFixture::SetUp();
     previousFunctions_ = InstallFrameFunctions(&report_);
     ASSERT_TRUE(backEnd_.Running());
-    closed_.Stop();
+    ASSERT_TRUE(closed_.Bound());
     GetCentralEconomySettings().shardInitRetryCount = 3;
     GetCentralEconomySettings().shardInitRetryDelaySeconds = 7;
   }
@@ -60,7 +60,7 @@ class HiveDBLoaderTest : public EconomyFixture {
   }
 
   FakeBackEnd backEnd_;
-  FakeBackEnd closed_;
+  RefusingAddress closed_;
   HiveRestClient client_;
   ReportLogLines report_;
   ReportLinesWhileSilenced reportWritten_;

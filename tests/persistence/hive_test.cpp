@@ -89,8 +89,8 @@ TEST_F(HiveTest, AScriptGivenHostIsUsedWithShortPathsAndNoStatusProcessOrSync) {
 }
 
 TEST_F(HiveTest, NoReachableEnvironmentFailsTheStartUpAndMarksPersistenceFailed) {
-  FakeBackEnd closed;
-  closed.Stop();
+  RefusingAddress closed;
+  ASSERT_TRUE(closed.Bound());
   TheEconomySettings().storageHostPrimary = closed.BaseUrl() + "/";
   GetCentralEconomySettings().shardInitRetryCount = 2;
   std::vector<int32_t> pauses;

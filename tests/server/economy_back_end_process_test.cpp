@@ -106,8 +106,8 @@ TEST(EconomyBackEndProcess, AShutdownRequestInTheSyncCountsDownAndTheServerExits
 }
 
 TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecondaryServes) {
-  FakeBackEnd closed;
-  closed.Stop();
+  RefusingAddress closed;
+  ASSERT_TRUE(closed.Bound());
   FakeBackEnd backEnd;
   ASSERT_TRUE(backEnd.Running());
   ServeOnlineStart(backEnd, SyncAnswer({.syncPeriod = 3600}));
@@ -138,8 +138,8 @@ TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecond
 }
 
 TEST(EconomyBackEndProcess, WithNoHostAnsweringTheStartUpFailsAndTheServerStillStopsCleanly) {
-  FakeBackEnd closed;
-  closed.Stop();
+  RefusingAddress closed;
+  ASSERT_TRUE(closed.Bound());
   TempDir dir;
   ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/")));
   ServerProcess server(dir.Path(), RunArguments());

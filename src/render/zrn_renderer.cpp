@@ -6,6 +6,7 @@
 #include "platform/thread.h"
 #include "src/render/zrn_rendquery.h"
 #include "src/render/zrn_rendrendertarget.h"
+#include "src/render/zrn_rendswapchain.h"
 #include "src/system/engine.h"
 #include "src/system/engine_events.h"
 #include "src/system/engine_log.h"
@@ -58,6 +59,7 @@ IRenderer::~IRenderer() {
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
+  SetMainSwapChain(nullptr);
   vertexCache_.reset();
   targetCache_.Clear();
   cursors_.clear();
@@ -137,7 +139,22 @@ bool IRenderer::GenerateOfflineShaderCache() {
 void IRenderer::ResetContextState(uint32_t context) {
   if (context != 0) return;
   state_.Reset(DepthPresetTestWrite);
+  state_.targetWidth = defaultWidth_;
+  state_.targetHeight = defaultHeight_;
+  state_.SetValue(kValueAlphaToCoverage, 0);
+  state_.SetValue(kValueIndependentBlend, 0);
+  state_.SetValue(kValueSampleMask, 0xFFFFFFFF);
+  state_.SetValue(kValueWriteMask0, 15);
+  state_.SetValue(kValueWriteMask0 + 1, 16);
+  state_.SetValue(kValueScissorTest, 0);
   stateCaches_.SetLod(SamplerLod{});
+}
+
+void IRenderer::SetMainSwapChain(SwapChain* swapChain) {
+  if (swapChain == mainSwapChain_) return;
+  if (swapChain != nullptr) swapChain->AddRef();
+  if (mainSwapChain_ != nullptr) mainSwapChain_->Release();
+  mainSwapChain_ = swapChain;
 }
 
 void IRenderer::SetSamplerLodParameters(float mipLodBias, int16_t maxLod, int16_t minLod) {
@@ -179,9 +196,25 @@ void IRenderer::Present() {
   AdvanceFenceRing();
   if (device_ == nullptr) return;
   const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  if (mainSwapChain_ != nullptr) {
+    const int32_t result = mainSwapChain_->Present();
+    // The occluded status is no failure: the target is taken all the same.
+    if (GpuFailed(result)) return;
+    TakeBackBuffer(mainSwapChain_->Target());
+    ResetContextState(0);
+    SetRenderTarget(0, backBuffer_, 0, 0, 0);
+    return;
+  }
   // Without a main swap chain: flush, and read the removal reason.
   if (context_ != nullptr) context_->Flush();
   (void)device_->GetDeviceRemovedReason();
+}
+
+void IRenderer::TakeBackBuffer(RenderTarget* target) {
+  if (target == backBuffer_) return;
+  if (target != nullptr) target->AddRef();
+  if (backBuffer_ != nullptr) backBuffer_->Release();
+  backBuffer_ = target;
 }
 
 void IRenderer::ClearAndPresent() {

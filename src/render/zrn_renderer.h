@@ -280,6 +280,17 @@ class IRenderer : public Renderer, public TextureDevice {
   void SetDeviceReady(bool ready) { deviceReady_ = ready; }
   void SetPresentSuppressed(bool suppressed) { presentSuppressed_ = suppressed; }
   PresentationSettings& Presentation() { return presentation_; }
+  // The swap chain Present shows; the renderer holds a reference until it
+  // is replaced or the renderer is torn down. Null takes it back.
+  void SetMainSwapChain(SwapChain* swapChain);
+  SwapChain* MainSwapChain() const { return mainSwapChain_; }
+  // The render target wrapping the main swap chain's current back buffer.
+  RenderTarget* BackBufferTarget() const { return backBuffer_; }
+  // The target size a context reset gives.
+  void SetDefaultTargetSize(uint32_t width, uint32_t height) {
+    defaultWidth_ = width;
+    defaultHeight_ = height;
+  }
   // The count and quality render targets want when multisampled.
   void SetWantedMultisample(uint32_t count, uint32_t quality) {
     wantedSamples_ = count;
@@ -384,6 +395,8 @@ class IRenderer : public Renderer, public TextureDevice {
   void OnDepthStencilPresetAdded(size_t index) override;
 
  private:
+  // Holds a reference to the target, dropping the one held before.
+  void TakeBackBuffer(RenderTarget* target);
   void AdvanceFenceRing();
   void WaitFenceRing();
   void DrainFenceRing();
@@ -399,7 +412,10 @@ class IRenderer : public Renderer, public TextureDevice {
   std::shared_ptr<RenderDevice> device_;
   std::shared_ptr<RenderContext> context_;
   std::shared_ptr<GpuFactory> factory_;
+  SwapChain* mainSwapChain_ = nullptr;
   RenderTarget* backBuffer_ = nullptr;
+  uint32_t defaultWidth_ = 0;
+  uint32_t defaultHeight_ = 0;
 
   uint32_t frameCounter_ = 1;
   bool frameBegun_ = false;

@@ -118,6 +118,30 @@ TEST_F(DrawsAndSetters, APartialClearLeavesTheBlockAsItWas) {
   renderer_.PopRenderTarget(0);
 }
 
+TEST_F(DrawsAndSetters, AContextResetGivesTheDefaultSizeAndValues) {
+  renderer_.SetDefaultTargetSize(640, 480);
+  for (uint32_t index = 0; index < kValueCount; ++index) State().SetValue(index, 7);
+  renderer_.PushRenderTarget(0, Target(87), 0, 0, 0);
+  renderer_.ResetContextState(0);
+  EXPECT_EQ(State().targetWidth, 640u);
+  EXPECT_EQ(State().targetHeight, 480u);
+  EXPECT_EQ(State().targets[0], nullptr) << "nothing bound";
+  const struct {
+    uint32_t index;
+    uint32_t value;
+  } cases[] = {
+      {kValueAlphaToCoverage, 0}, {kValueIndependentBlend, 0}, {kValueSampleMask, 0xFFFFFFFF},
+      {kValueWriteMask0, 15},     {kValueWriteMask0 + 1, 16},  {kValueWriteMask0 + 2, 15},
+      {kValueFillMode, 0},        {kValueScissorTest, 0}};
+  for (const auto& c : cases) EXPECT_EQ(State().values[c.index], c.value) << c.index;
+  EXPECT_EQ(State().dirty & (kStateDirtyBlend | kStateDirtyRasterizer),
+            uint32_t{kStateDirtyBlend | kStateDirtyRasterizer})
+      << "the next draw binds the blend and raster states of those values";
+  EXPECT_EQ(State().depthStencilPreset, DepthPresetTestWrite);
+  renderer_.ResetContextState(1);
+  EXPECT_EQ(State().targetWidth, 640u) << "only context 0 exists";
+}
+
 TEST_F(DrawsAndSetters, WithoutDeviceSettersRecordAndDrawsDoNothing) {
   IRenderer& server = WithoutDevice();
   const RenderShader shader;

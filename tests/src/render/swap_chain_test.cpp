@@ -154,5 +154,46 @@ TEST_F(SwapChains, AWindowThatCannotBeAttachedLeavesTheViewsToTheFirstPresent) {
   EXPECT_EQ(Count("SwapChain::AfterReset"), 1u);
 }
 
+TEST_F(SwapChains, TheMainSwapChainIsPresentedAndItsBackBufferBoundToSlotZero) {
+  SwapChain* const swapChain = Make();
+  ASSERT_NE(swapChain, nullptr);
+  renderer_.SetMainSwapChain(swapChain);
+  EXPECT_EQ(swapChain->RefCount(), 2) << "the renderer holds its own reference";
+  renderer_.SetDeviceReady(true);
+  renderer_.Present();  // the first request is swallowed
+  RecordedSwapChain& device = *Device().swapChains[0];
+  const struct {
+    int32_t result;
+    bool bound;
+  } cases[] = {{kGpuOk, true}, {kGpuOccluded, true}, {kGpuFail, false}};
+  for (const auto& c : cases) {
+    renderer_.SetRenderTarget(0, nullptr, 0, 0, 0);
+    renderer_.State().SetValue(kValueScissorTest, 1);
+    device.presentResult = c.result;
+    const size_t presents = device.intervals.size();
+    renderer_.Present();
+    EXPECT_EQ(device.intervals.size(), presents + 1) << c.result;
+    EXPECT_EQ(renderer_.GetRenderTarget(0) == swapChain->Target(), c.bound) << c.result;
+    EXPECT_EQ(renderer_.State().values[kValueScissorTest], c.bound ? 0u : 1u)
+        << "a shown frame starts from the context's defaults";
+  }
+  EXPECT_EQ(renderer_.BackBufferTarget(), swapChain->Target());
+  EXPECT_EQ(Device().CallCount("GetDeviceRemovedReason"), 0u) << "only without a main swap chain";
+}
+
+TEST_F(SwapChains, TeardownGivesUpTheMainSwapChainAndItsBackBuffer) {
+  SwapChain* const swapChain = renderer_.CreateSwapChain(&window_, 64, 32, 0, 0, 0);
+  ASSERT_NE(swapChain, nullptr);
+  renderer_.SetMainSwapChain(swapChain);
+  swapChain->Release();
+  renderer_.SetDeviceReady(true);
+  renderer_.Present();
+  renderer_.Present();
+  ASSERT_NE(renderer_.BackBufferTarget(), nullptr);
+  DestroyRenderer();
+  for (const std::string& line : Texts())
+    EXPECT_EQ(line.find("not released"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace zrn::render_test

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendvcache.h"
@@ -239,19 +241,14 @@ void IRenderer::ResetBindings(uint32_t context) {
   state_.dirty |= kDeviceStates;
 }
 
-void IRenderer::Clear(uint32_t, uint32_t flags, const GpuRect* rect, uint32_t colour, float depth,
-                      uint8_t stencil) {
+void IRenderer::Clear(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour,
+                      float depth, uint8_t stencil) {
   if (context_ == nullptr) return;
   const StateViewport& viewport = state_.viewport;
   const bool whole = rect == nullptr && viewport.left == 0 && viewport.top == 0 &&
                      viewport.width == state_.targetWidth && viewport.height == state_.targetHeight;
-  // A partial clear draws a quad with the engine's clear shaders, which
-  // this renderer does not have yet: it clears nothing, and says so once.
   if (!whole) {
-    if (!partialClearReported_)
-      EngineLog(kLogWarning, kRenderLogChannel,
-                "Clear: no engine clear shaders, a partial clear clears nothing");
-    partialClearReported_ = true;
+    ClearPart(context, flags, rect, colour, depth, stencil);
     return;
   }
   if ((flags & kClearColour) != 0 && (state_.slotFlags[0] & RenderState::kSlotSrgb) != 0)
@@ -269,6 +266,103 @@ void IRenderer::Clear(uint32_t, uint32_t flags, const GpuRect* rect, uint32_t co
   // The device has the clear's blend state: the old value is bound again at
   // the next draw.
   if (swapBlend) state_.SetBlendValue(0, blend);
+}
+
+namespace {
+
+constexpr uint32_t kClearConstantSlot = 7;
+
+// Writes the floats into the stage's clear constants and binds them there.
+void BindClearConstants(ConstantBufferCache& cache, RenderState& state, uint32_t stage,
+                        std::span<const float> values) {
+  const auto bytes = static_cast<uint32_t>(values.size_bytes());
+  uint8_t* const room = cache.Lock(stage, bytes, kClearConstantSlot, 1);
+  if (room != nullptr) std::memcpy(room, values.data(), bytes);
+  GpuBuffer* const buffer = cache.Unlock(nullptr);
+  state.constants[stage].buffers[kClearConstantSlot] = buffer;
+  state.constants[stage].dirty |= 1u << kClearConstantSlot;
+  state.dirty |= kStateDirtyConstantBuffers;
+}
+
+}  // namespace
+
+int32_t IRenderer::ClearDepthPreset(uint32_t flags) {
+  const bool depth = (flags & kClearDepth) != 0;
+  const bool stencil = (flags & kClearStencil) != 0;
+  if (depth && stencil) return DepthPresetAlwaysWriteStencilReplace;
+  if (depth) return DepthPresetAlwaysWrite;
+  if (!stencil) return DepthPresetDisabled;
+  // Stencil alone: depth off, every stencil value replaced. Not among the
+  // named presets, it is listed at its first use and found again after.
+  return AddDepthStencilPreset(MakeStencilKey(false, false, kCompareAlways, kStencilReplace,
+                                              kStencilReplace, kStencilReplace, kCompareAlways, 255,
+                                              255));
+}
+
+void IRenderer::ClearPart(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour,
+                          float depth, uint8_t stencil) {
+  // A part of the target is cleared by a quad drawn with the engine-common
+  // class's clear shaders.
+  const ClearShaders shaders = FindClearShaders();
+  if (shaders.vertex == nullptr ||
+      ((flags & kClearColour) != 0 && shaders.colourPixel == nullptr)) {
+    if (!partialClearReported_)
+      EngineLog(kLogWarning, kRenderLogChannel,
+                "Clear: no engine clear shaders, a partial clear clears nothing");
+    partialClearReported_ = true;
+    return;
+  }
+  if (state_.viewport.width == 0 || state_.viewport.height == 0) return;
+  const RenderState saved = state_;
+  state_.dirty |= kStateDirtyViewport;
+  state_.SetBlendValue(0, BlendPresetOpaque);
+  for (const uint32_t value : {kValueFillMode, kValueCullMode})
+    if (state_.values[value] != 0) state_.SetValue(value, 0);
+  SetVertexStream(context, 0, nullptr, 0, 0);
+  SetIndexBuffer(context, nullptr);
+  SetVertexDeclaration(context, 0);
+
+  const RenderShader* pixelShader = nullptr;
+  if ((flags & kClearColour) != 0) {
+    const float rgba[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(colour & 0xFF) / 255.0f,
+                           static_cast<float>(colour >> 24) / 255.0f};
+    BindClearConstants(constantBuffers_, state_, RenderState::kPixelStage, rgba);
+    pixelShader = shaders.colourPixel;
+  }
+  SetPixelShader(context, pixelShader);
+
+  const auto width = static_cast<float>(state_.viewport.width);
+  const auto height = static_cast<float>(state_.viewport.height);
+  const GpuRect area = rect != nullptr ? *rect
+                                       : GpuRect{0, 0, static_cast<int32_t>(state_.viewport.width),
+                                                 static_cast<int32_t>(state_.viewport.height)};
+  const float place[8] = {depth,
+                          depth,
+                          depth,
+                          depth,
+                          static_cast<float>(area.left) / width,
+                          static_cast<float>(area.top) / height,
+                          static_cast<float>(area.right - area.left) / width,
+                          static_cast<float>(area.bottom - area.top) / height};
+  BindClearConstants(constantBuffers_, state_, RenderState::kVertexStage, place);
+
+  const bool stencilReference = (flags & kClearStencil) != 0;
+  state_.SetDepthStencil(ClearDepthPreset(flags), stencilReference ? stencil : 0);
+  SetVertexShader(context, shaders.vertex);
+  // Four vertices from no buffer: the vertex shader places them from the
+  // constants.
+  Draw(context, 5, 0, 2);
+
+  state_ = saved;
+  for (const uint32_t stage : {RenderState::kPixelStage, RenderState::kVertexStage})
+    state_.constants[stage].dirty |= 1u << kClearConstantSlot;
+  state_.topology = 0;
+  state_.dirty &= ~(kStateDirtyTargets | kStateDirtyViewport);
+  state_.dirty |= kStateDirtyStream0 | kStateDirtyIndexBuffer | kStateDirtyDeclaration |
+                  kStateDirtyBlend | kStateDirtyDepthStencil | kStateDirtyRasterizer |
+                  kStateDirtyPixelShader | kStateDirtyVertexShader | kStateDirtyConstantBuffers;
 }
 
 }  // namespace zrn

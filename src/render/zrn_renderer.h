@@ -395,6 +395,12 @@ class IRenderer : public Renderer, public TextureDevice {
   void OnDepthStencilPresetAdded(size_t index) override;
 
  private:
+  // A rectangle or a viewport short of the target: a quad drawn with the
+  // engine's clear shaders, the block left as it was.
+  void ClearPart(uint32_t context, uint32_t flags, const GpuRect* rect, uint32_t colour,
+                 float depth, uint8_t stencil);
+  // The depth-stencil preset a quad clear of those flags draws with.
+  int32_t ClearDepthPreset(uint32_t flags);
   // Holds a reference to the target, dropping the one held before.
   void TakeBackBuffer(RenderTarget* target);
   void AdvanceFenceRing();

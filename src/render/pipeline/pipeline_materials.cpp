@@ -8,6 +8,7 @@ namespace zrn {
 namespace {
 
 std::atomic<MaterialClassLookup> gLookup{nullptr};
+std::atomic<ClearShaderLookup> gClearShaders{nullptr};
 
 }  // namespace
 
@@ -22,6 +23,17 @@ MaterialClass* FindMaterialClass(const char* name) {
     return nullptr;
   }
   return name != nullptr ? lookup(name) : nullptr;
+}
+
+void SetClearShaderLookup(ClearShaderLookup lookup) {
+  gClearShaders.store(lookup);
+}
+
+ClearShaders FindClearShaders() {
+  MaterialClass* const engineCommon = FindMaterialClass(kEngineCommonClass);
+  const ClearShaderLookup lookup = gClearShaders.load(std::memory_order_acquire);
+  if (engineCommon == nullptr || lookup == nullptr) return {};
+  return lookup(*engineCommon);
 }
 
 }  // namespace zrn

@@ -23,4 +23,25 @@ MaterialClass* FindMaterialClass(const char* name);
 // resolves, the textured quad and the stencil view.
 inline constexpr const char* kEngineCommonClass = "__EngineCommon__";
 
+// ---- the quad clear's shaders ----
+// The material system installs, beside its class lookup, how the renderer
+// reads the clear shaders of the engine-common class; until then a class
+// found answers none and the quad clear clears nothing.
+
+class RenderShader;
+
+struct ClearShaders {
+  const RenderShader* vertex = nullptr;
+  // The pixel shader of a colour clear.
+  const RenderShader* colourPixel = nullptr;
+};
+
+using ClearShaderLookup = ClearShaders (*)(MaterialClass& engineCommon);
+
+// Null takes the lookup back out.
+void SetClearShaderLookup(ClearShaderLookup lookup);
+
+// The shaders of the engine-common class, none without a class or a lookup.
+ClearShaders FindClearShaders();
+
 }  // namespace zrn

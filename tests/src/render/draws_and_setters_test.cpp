@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "src/render/pipeline/pipeline_materials.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendshaders.h"
+#include "src/render/zrn_rendstates.h"
 #include "src/render/zrn_rendvertexbuffer.h"
 #include "tests/src/render/render_fixture.h"
 
@@ -103,17 +107,148 @@ TEST_F(DrawsAndSetters, AWholeClearOfAnSrgbTargetClearsWithTheLinearColour) {
   }
 }
 
-TEST_F(DrawsAndSetters, APartialClearLeavesTheBlockAsItWas) {
+// The engine-common class as the material system answers it: two clear
+// shaders with device objects of their own.
+struct EngineClearShaders {
+  EngineClearShaders()
+      : vertex({}, std::make_shared<RecordedState>()),
+        pixel({}, std::make_shared<RecordedState>()) {
+    Current() = this;
+    SetMaterialClassLookup(&Class);
+    SetClearShaderLookup(&Shaders);
+  }
+  ~EngineClearShaders() {
+    SetClearShaderLookup(nullptr);
+    SetMaterialClassLookup(nullptr);
+    Current() = nullptr;
+  }
+  static EngineClearShaders*& Current() {
+    static EngineClearShaders* current = nullptr;
+    return current;
+  }
+  static MaterialClass* Class(const char* name) {
+    return std::string(name) == kEngineCommonClass ? reinterpret_cast<MaterialClass*>(Current())
+                                                   : nullptr;
+  }
+  static ClearShaders Shaders(MaterialClass&) { return {&Current()->vertex, &Current()->pixel}; }
+  RenderShader vertex;
+  RenderShader pixel;
+};
+
+std::vector<float> Floats(const GpuBuffer* buffer) {
+  const auto& bytes = static_cast<const RecordedBuffer*>(buffer)->bytes;
+  std::vector<float> values(bytes.size() / sizeof(float));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+  return values;
+}
+
+TEST_F(DrawsAndSetters, APartialClearDrawsAQuadWithTheClearShadersAndLeavesTheBlockAsItWas) {
+  const EngineClearShaders engine;
+  renderer_.PushRenderTarget(0, Target(91), 0, 0, 0);
+  IndexBuffer* const indices = renderer_.CreateIndexBuffer(57, 10, 12);
+  VertexBuffer* const vertices = renderer_.CreateVertexBuffer(0, 8, 12);
+  const RenderShader drawn({}, std::make_shared<RecordedState>());
+  renderer_.SetIndexBuffer(0, indices);
+  renderer_.SetVertexStream(0, 0, vertices, 4, 12);
+  renderer_.SetPixelShader(0, &drawn);
+  State().SetBlendValue(0, BlendPresetAlpha);
+  State().SetValue(kValueCullMode, 2);
+  State().SetDepthStencil(DepthPresetTestEqual, 3);
+  Texture& texture = *Target(87);
+  renderer_.SetTexture(0, 2, &texture, 0);
+  renderer_.Draw(0, 4, 0, 1);
+  const RenderState before = State();
+
+  const GpuRect rect{4, 2, 12, 10};
+  renderer_.Clear(0, kClearColour | kClearDepth | kClearStencil, &rect, 0x80FF4000, 0.25f, 9);
+  EXPECT_EQ(Device().drawCount, 4u);
+  EXPECT_EQ(Device().topology, 5u) << "a triangle strip";
+  EXPECT_EQ(Device().vertexShader, engine.vertex.DeviceObject());
+  EXPECT_EQ(Device().pixelShader, engine.pixel.DeviceObject());
+  EXPECT_EQ(Device().depthStencilState,
+            renderer_.StateCaches().DepthStencilState(DepthPresetAlwaysWriteStencilReplace));
+  EXPECT_EQ(Device().stencilReference, 9u);
+  EXPECT_EQ(Device().CallCount("ClearRenderTargetView"), 0u) << "the quad clears";
+  EXPECT_EQ(Floats(renderer_.ConstantBuffers().Current(0, 7)->DeviceBuffer()),
+            (std::vector<float>{1.0f, 0x40 / 255.0f, 0.0f, 0x80 / 255.0f}))
+      << "the colour as given, not made linear";
+  EXPECT_EQ(Floats(renderer_.ConstantBuffers().Current(1, 7)->DeviceBuffer()),
+            (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.125f, 0.5f, 0.5f}));
+
+  EXPECT_EQ(State().indexBuffer, before.indexBuffer);
+  EXPECT_EQ(State().streams[0].buffer, before.streams[0].buffer);
+  EXPECT_EQ(State().streams[0].offset, 4u);
+  EXPECT_EQ(State().pixelShader, &drawn);
+  EXPECT_EQ(State().vertexShader, before.vertexShader);
+  EXPECT_EQ(State().declaration, before.declaration);
+  EXPECT_EQ(State().blendPresets, before.blendPresets);
+  EXPECT_EQ(State().values, before.values);
+  EXPECT_EQ(State().depthStencilPreset, DepthPresetTestEqual);
+  EXPECT_EQ(State().stencilReference, 3u);
+  EXPECT_EQ(State().targetViews, before.targetViews);
+  EXPECT_EQ(State().textures[RenderState::kPixelStage].objects,
+            before.textures[RenderState::kPixelStage].objects);
+  for (uint32_t stage : {0u, 1u})
+    EXPECT_EQ(State().constants[stage].buffers[7], nullptr) << "the clear's constants unbound";
+
+  const uint32_t rebound = kStateDirtyStream0 | kStateDirtyIndexBuffer | kStateDirtyDeclaration |
+                           kStateDirtyBlend | kStateDirtyDepthStencil | kStateDirtyRasterizer |
+                           kStateDirtyPixelShader | kStateDirtyVertexShader;
+  EXPECT_EQ(State().dirty & rebound, rebound);
+  EXPECT_EQ(State().dirty & (kStateDirtyTargets | kStateDirtyViewport), 0u);
+  renderer_.Draw(0, 4, 0, 1);
+  EXPECT_EQ(Device().topology, 4u) << "the draw after sets its topology again";
+  EXPECT_EQ(Device().pixelShader, drawn.DeviceObject());
+  EXPECT_EQ(Device().depthStencilState,
+            renderer_.StateCaches().DepthStencilState(DepthPresetTestEqual));
+  vertices->Release();
+  indices->Release();
+  renderer_.PopRenderTarget(0);
+}
+
+TEST_F(DrawsAndSetters, APartialClearChoosesItsDepthStateByWhatIsCleared) {
+  const EngineClearShaders engine;
+  const auto StencilOnly = [&] {
+    return renderer_.AddDepthStencilPreset(
+        MakeStencilKey(false, false, kCompareAlways, kStencilReplace, kStencilReplace,
+                       kStencilReplace, kCompareAlways, 255, 255));
+  };
+  renderer_.PushRenderTarget(0, Target(87), 0, 0, 0);
+  const struct {
+    uint32_t flags;
+    int32_t preset;
+    uint32_t reference;
+    bool colour;
+  } cases[] = {{kClearDepth, DepthPresetAlwaysWrite, 0, false},
+               {kClearStencil, StencilOnly(), 6, false},
+               {kClearDepth | kClearStencil, DepthPresetAlwaysWriteStencilReplace, 6, false},
+               {kClearColour, DepthPresetDisabled, 0, true}};
+  // A viewport short of the target without a rectangle: the quad covers it.
+  renderer_.SetViewport(0, {2, 2, 8, 8, 0, 1});
+  for (const auto& c : cases) {
+    renderer_.Clear(0, c.flags, nullptr, 0xFFFFFFFF, 1, 6);
+    EXPECT_EQ(Device().depthStencilState, renderer_.StateCaches().DepthStencilState(c.preset))
+        << c.flags;
+    EXPECT_EQ(Device().stencilReference, c.reference) << c.flags;
+    EXPECT_EQ(Device().pixelShader, c.colour ? engine.pixel.DeviceObject() : nullptr) << c.flags;
+    const std::vector<float> place =
+        Floats(renderer_.ConstantBuffers().Current(1, 7)->DeviceBuffer());
+    EXPECT_EQ(std::vector<float>(place.begin() + 4, place.end()), (std::vector<float>{0, 0, 1, 1}));
+  }
+  renderer_.PopRenderTarget(0);
+}
+
+TEST_F(DrawsAndSetters, WithoutTheEngineClassAPartialClearClearsNothingAndSaysSoOnce) {
   renderer_.PushRenderTarget(0, Target(87), 0, 0, 0);
   renderer_.Draw(0, 4, 0, 1);
   const RenderState before = State();
-  const size_t clears = Device().CallCount("ClearRenderTargetView");
+  const size_t draws = Device().CallCount("Draw");
   const GpuRect rect{2, 2, 8, 8};
   renderer_.Clear(0, kClearColour, &rect, 0xFF00FF00, 1, 0);
   renderer_.Clear(0, kClearColour, &rect, 0xFF00FF00, 1, 0);
-  EXPECT_EQ(Device().CallCount("ClearRenderTargetView"), clears);
+  EXPECT_EQ(Device().CallCount("Draw"), draws);
+  EXPECT_EQ(Device().CallCount("ClearRenderTargetView"), 0u);
   EXPECT_EQ(State().dirty, before.dirty);
-  EXPECT_EQ(State().targetViews, before.targetViews);
   EXPECT_EQ(Count("Clear: no engine clear shaders, a partial clear clears nothing"), 1u);
   renderer_.PopRenderTarget(0);
 }

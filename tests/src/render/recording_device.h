@@ -214,6 +214,12 @@ class RecordingDevice final : public RenderDevice,
   uint32_t drawInstances = 0;
   const DeviceView* clearedView = nullptr;
   float clearColour[4] = {};
+  // The states and shaders last bound.
+  uint32_t topology = 0;
+  GpuState* depthStencilState = nullptr;
+  uint32_t stencilReference = 0;
+  GpuState* vertexShader = nullptr;
+  GpuState* pixelShader = nullptr;
 
   size_t CallCount(const std::string& name) const;
   static RecordedTexture& Of(const Texture& texture) {
@@ -306,7 +312,11 @@ class RecordingDevice final : public RenderDevice,
     Bind("OMSetRenderTargets", 0, static_cast<uint32_t>(targets.size()));
   }
   void OMSetBlendState(GpuState*, const float[4], uint32_t) override { Note("OMSetBlendState"); }
-  void OMSetDepthStencilState(GpuState*, uint32_t) override { Note("OMSetDepthStencilState"); }
+  void OMSetDepthStencilState(GpuState* state, uint32_t reference) override {
+    Note("OMSetDepthStencilState");
+    depthStencilState = state;
+    stencilReference = reference;
+  }
   void RSSetState(GpuState*) override { Note("RSSetState"); }
   void RSSetViewports(std::span<const GpuViewport>) override { Note("RSSetViewports"); }
   void RSSetScissorRects(std::span<const GpuRect>) override { Note("RSSetScissorRects"); }
@@ -329,9 +339,18 @@ class RecordingDevice final : public RenderDevice,
     indexFormat = format;
     indexOffset = offset;
   }
-  void IASetPrimitiveTopology(uint32_t) override { Note("IASetPrimitiveTopology"); }
-  void VSSetShader(GpuState*) override { Note("VSSetShader"); }
-  void PSSetShader(GpuState*) override { Note("PSSetShader"); }
+  void IASetPrimitiveTopology(uint32_t value) override {
+    Note("IASetPrimitiveTopology");
+    topology = value;
+  }
+  void VSSetShader(GpuState* shader) override {
+    Note("VSSetShader");
+    vertexShader = shader;
+  }
+  void PSSetShader(GpuState* shader) override {
+    Note("PSSetShader");
+    pixelShader = shader;
+  }
   void SetShaderResources(GpuStage stage, uint32_t first,
                           std::span<DeviceView* const> views) override;
   void SetSamplers(GpuStage stage, uint32_t first, std::span<GpuState* const> samplers) override {

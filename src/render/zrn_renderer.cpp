@@ -64,6 +64,9 @@ IRenderer::~IRenderer() {
   targetCache_.Clear();
   cursors_.clear();
   display_.Clear();
+  // Unfinished compile jobs give up their shaders before the renderer does.
+  shaderCompiler_.reset();
+  shaderSources_.Reset();
   ReleaseShaders();
   ReleaseDeferred();
   stateCaches_.Destroy();

@@ -25,6 +25,8 @@
 #include "src/render/device/render_device.h"
 #include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_renddisplay.h"
+#include "src/render/zrn_rendshadercompiler.h"
+#include "src/render/zrn_rendshadersources.h"
 #include "src/render/zrn_rendshadertable.h"
 #include "src/render/zrn_rendstate.h"
 #include "src/render/zrn_rendstates.h"
@@ -240,6 +242,19 @@ class IRenderer : public Renderer, public TextureDevice {
   // Empty until the first outermost loading batch; ends with "/".
   const std::string& ShaderSourceFolder() const { return shaderSourceFolder_; }
   int32_t ShaderLoadingDepth() const { return shaderLoadingDepth_; }
+  // Asynchronous compilation: off, and no setting turns it on. While on, a
+  // nested loading batch makes the compiler on the pump the maker gives
+  // (none without a maker) and the outermost closing completes its jobs.
+  using ShaderPumpMaker = std::unique_ptr<ShaderThreadPump> (*)();
+  void SetAsynchronousShaderCompilation(bool on, ShaderPumpMaker pumpMaker = nullptr,
+                                        ShaderReportScreen* screen = nullptr) {
+    asyncShaders_ = on;
+    pumpMaker_ = pumpMaker;
+    reportScreen_ = screen;
+  }
+  ShaderCompiler* Compiler() const { return shaderCompiler_.get(); }
+  ShaderSourceFiles& ShaderSources() { return shaderSources_; }
+  ShaderSourceDates& ShaderDates() { return shaderDates_; }
 
   // ---- owner thread ----
   void AcquireOwnership();
@@ -455,6 +470,12 @@ class IRenderer : public Renderer, public TextureDevice {
   std::vector<KeyedShader*> shaders_;
   int32_t shaderLoadingDepth_ = 0;
   std::string shaderSourceFolder_;
+  ShaderSourceFiles shaderSources_;
+  ShaderSourceDates shaderDates_;
+  bool asyncShaders_ = false;
+  ShaderPumpMaker pumpMaker_ = nullptr;
+  ShaderReportScreen* reportScreen_ = nullptr;
+  std::unique_ptr<ShaderCompiler> shaderCompiler_;
   bool partialClearReported_ = false;
   DisplayModes display_;
   struct CursorRecord {

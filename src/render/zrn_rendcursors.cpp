@@ -3,8 +3,12 @@
 // hotspot) and showing or choosing one changes only the renderer's state.
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "src/render/zrn_renderer.h"
+#include "src/render/zrn_rendswapchain.h"
+#include "src/system/engine_log.h"
 
 namespace zrn {
 
@@ -27,10 +31,58 @@ bool IRenderer::SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mo
   return apply ? ApplyDisplaySettings() : true;
 }
 
+GpuOutput* IRenderer::SelectedOutputDevice() const {
+  const DisplayOutput* const output =
+      display_.Output(display_.SelectedAdapter(), display_.SelectedOutput());
+  return output != nullptr ? output->device.get() : nullptr;
+}
+
+bool IRenderer::EnterFullscreen(bool force) {
+  if (presentation_.windowed && !force) return true;
+  if (mainSwapChain_ == nullptr) return true;
+  GpuOutput* const output = SelectedOutputDevice();
+  if (output == nullptr) return false;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  return !GpuFailed(mainSwapChain_->SetFullscreenState(true, output));
+}
+
+bool IRenderer::LeaveFullscreen(bool force) {
+  if (presentation_.windowed && !force) return true;
+  if (mainSwapChain_ == nullptr) return true;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  return !GpuFailed(mainSwapChain_->SetFullscreenState(false, nullptr));
+}
+
+bool IRenderer::ReadGammaCapabilities() {
+  if (gammaCaps_.done) return true;
+  GpuOutput* const output = presentation_.windowed ? nullptr : SelectedOutputDevice();
+  GpuGammaCapabilities read;
+  if (output == nullptr || GpuFailed(output->GetGammaControlCapabilities(read))) return false;
+  gammaCaps_.read = read;
+  gammaCaps_.valid = true;
+  gammaCaps_.done = true;
+  EngineLog(kLogInformation, kRenderLogChannel,
+            "HWGamma allowed: <%2.2f, %2.2f>, controll points %d, hw scale/bias %s", read.minimum,
+            read.maximum, read.points, read.scaleAndOffset ? "supported" : "unsupported");
+  return true;
+}
+
 void IRenderer::SetGammaRamp(int32_t gamma, int32_t contrast, int32_t brightness) {
   gamma_ = {gamma, contrast, brightness};
-  // The ramp goes to the main swap chain's output, which needs a window
-  // and a device: none exists here.
+  if (presentation_.windowed || device_ == nullptr || context_ == nullptr) return;
+  const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  if (!ReadGammaCapabilities()) return;
+  if (SelectedOutputDevice() == nullptr || mainSwapChain_ == nullptr || !gammaCaps_.valid) return;
+  std::shared_ptr<GpuOutput> output;
+  if (GpuFailed(mainSwapChain_->ContainingOutput(output)) || output == nullptr) return;
+  const GpuGammaCapabilities& caps = gammaCaps_.read;
+  const std::vector<float> ramp =
+      BuildGammaRamp(gamma, contrast, brightness, caps.points, caps.minimum, caps.maximum);
+  // Red, green and blue take the same values.
+  std::vector<float> ramps;
+  ramps.reserve(ramp.size() * 3);
+  for (int channel = 0; channel < 3; ++channel) ramps.insert(ramps.end(), ramp.begin(), ramp.end());
+  output->SetGammaControl(ramps);
 }
 
 int32_t IRenderer::CreateCursor(Texture* texture, const GpuRect& rect, int32_t hotspotX,

@@ -55,6 +55,9 @@ IRenderer::~IRenderer() {
     ResetBindings(0);
     Flush(true);
   }
+  // The identity ramp goes out while the main swap chain can still reach its
+  // output: the display is not left with this process's gamma.
+  SetGammaRamp(0, 0, 0);
   if (backBuffer_ != nullptr) {
     backBuffer_->Release();
     backBuffer_ = nullptr;

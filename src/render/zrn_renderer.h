@@ -128,8 +128,10 @@ class IRenderer : public Renderer, public TextureDevice {
   // DisplayOutput*) when given.
   virtual bool GetAdapter(uint32_t index, void* out);
   virtual bool GetOutput(uint32_t adapter, uint32_t output, void* out);
-  virtual bool EnterFullscreen(bool force) { return false; }
-  virtual bool LeaveFullscreen(bool force) { return false; }
+  // Windowed and not forced, or without a main swap chain: true and
+  // nothing done. Entering needs the selected output.
+  virtual bool EnterFullscreen(bool force);
+  virtual bool LeaveFullscreen(bool force);
   virtual void ResetContextState(uint32_t context);
   virtual bool SelectDisplayMode(uint32_t adapter, uint32_t output, uint32_t mode, bool apply);
   virtual uint32_t GetQualityPairCount() { return display_.QualityPairCount(); }
@@ -364,8 +366,9 @@ class IRenderer : public Renderer, public TextureDevice {
   // Made by the first user-primitive draw on a device; null before.
   VCacheBuffer* VertexCache() { return vertexCache_.get(); }
   DisplayModes& Display() { return display_; }
-  // Stores the settings; the ramp reaches an output only with a device,
-  // a main swap chain and the output's gamma capabilities.
+  // Stores the settings; the ramp reaches the main swap chain's output only
+  // fullscreen, with a device, a selected output and its gamma
+  // capabilities (read once, and said so).
   void SetGammaRamp(int32_t gamma, int32_t contrast, int32_t brightness);
   std::array<int32_t, 3> GammaSettings() const { return gamma_; }
   int32_t CurrentCursor() const { return cursorIndex_; }
@@ -416,6 +419,10 @@ class IRenderer : public Renderer, public TextureDevice {
                  float depth, uint8_t stencil);
   // The depth-stencil preset a quad clear of those flags draws with.
   int32_t ClearDepthPreset(uint32_t flags);
+  GpuOutput* SelectedOutputDevice() const;
+  // True once the selected output's capabilities were read; not tried
+  // while windowed.
+  bool ReadGammaCapabilities();
   // Holds a reference to the target, dropping the one held before.
   void TakeBackBuffer(RenderTarget* target);
   void AdvanceFenceRing();
@@ -451,6 +458,12 @@ class IRenderer : public Renderer, public TextureDevice {
   uint32_t wantedSamples_ = 0;
   uint32_t wantedQuality_ = 0;
   std::array<int32_t, 3> gamma_{50, 50, 50};
+  struct GammaCapabilities {
+    bool done = false;
+    bool valid = false;
+    GpuGammaCapabilities read{0, 1, 256, false};
+  };
+  GammaCapabilities gammaCaps_;
   bool cursorShown_ = true;
   int32_t cursorIndex_ = 0;
 

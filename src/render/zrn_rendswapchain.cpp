@@ -157,6 +157,15 @@ int32_t SwapChain::Present() {
   return result;
 }
 
+int32_t SwapChain::SetFullscreenState(bool fullscreen, GpuOutput* output) {
+  return device_ != nullptr ? device_->SetFullscreenState(fullscreen, output) : kGpuFail;
+}
+
+int32_t SwapChain::ContainingOutput(std::shared_ptr<GpuOutput>& out) {
+  out.reset();
+  return device_ != nullptr ? device_->GetContainingOutput(out) : kGpuFail;
+}
+
 SwapChain* IRenderer::CreateSwapChain(void* window, uint32_t width, uint32_t height,
                                       uint32_t format, uint32_t depthFormat, uint32_t multisample) {
   if (window == nullptr || width == 0 || height == 0) return nullptr;

@@ -42,6 +42,10 @@ class SwapChain final : public CountedDeviceResource {
   // device swap chain.
   int32_t Present();
 
+  // The device's answers; a failure without a device swap chain.
+  int32_t SetFullscreenState(bool fullscreen, GpuOutput* output);
+  int32_t ContainingOutput(std::shared_ptr<GpuOutput>& out);
+
   uint32_t Width() const { return width_; }
   uint32_t Height() const { return height_; }
   uint32_t Format() const { return format_; }

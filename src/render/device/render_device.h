@@ -322,11 +322,20 @@ class RenderContext {
   virtual int32_t GetData(GpuQuery& query, void* data, uint32_t size, uint32_t flags) = 0;
 };
 
+// What an output's gamma control takes: converted values from minimum to
+// maximum at a number of control points.
+struct GpuGammaCapabilities {
+  float minimum = 0;
+  float maximum = 1;
+  uint32_t points = 0;
+  bool scaleAndOffset = false;
+};
+
 class GpuOutput {
  public:
   virtual ~GpuOutput() = default;
   virtual int32_t TakeOwnership(RenderDevice& device, bool exclusive) = 0;
-  virtual int32_t GetGammaControlCapabilities(uint32_t& pointCount) = 0;
+  virtual int32_t GetGammaControlCapabilities(GpuGammaCapabilities& capabilities) = 0;
   // Three ramps of pointCount values each.
   virtual int32_t SetGammaControl(std::span<const float> ramps) = 0;
 };

@@ -114,11 +114,18 @@ struct RecordedSwapChain final : GpuSwapChain {
     out = backBuffer;
     return kGpuOk;
   }
-  int32_t SetFullscreenState(bool, GpuOutput*) override { return kGpuOk; }
-  int32_t GetContainingOutput(std::shared_ptr<GpuOutput>& out) override {
-    out.reset();
-    return kGpuFail;
+  int32_t SetFullscreenState(bool fullscreen, GpuOutput* output) override {
+    fullscreenStates.emplace_back(fullscreen, output);
+    return fullscreenResult;
   }
+  int32_t GetContainingOutput(std::shared_ptr<GpuOutput>& out) override {
+    out = containingOutput;
+    return out != nullptr ? kGpuOk : kGpuFail;
+  }
+  std::vector<std::pair<bool, GpuOutput*>> fullscreenStates;
+  int32_t fullscreenResult = kGpuOk;
+  // The output a present shows on; none by default.
+  std::shared_ptr<GpuOutput> containingOutput;
 };
 
 // An output that counts who took it.
@@ -128,11 +135,20 @@ struct RecordedOutput final : GpuOutput {
     ++ownerships;
     return kGpuOk;
   }
-  int32_t GetGammaControlCapabilities(uint32_t& points) override {
-    points = 0;
-    return kGpuFail;
+  // Without capabilities set, the output has no gamma control.
+  int32_t GetGammaControlCapabilities(GpuGammaCapabilities& out) override {
+    ++capabilityReads;
+    if (capabilities.points == 0) return kGpuFail;
+    out = capabilities;
+    return kGpuOk;
   }
-  int32_t SetGammaControl(std::span<const float>) override { return kGpuOk; }
+  int32_t SetGammaControl(std::span<const float> ramps) override {
+    this->ramps.emplace_back(ramps.begin(), ramps.end());
+    return kGpuOk;
+  }
+  GpuGammaCapabilities capabilities;
+  int capabilityReads = 0;
+  std::vector<std::vector<float>> ramps;
 };
 
 class RecordingDevice final : public RenderDevice,

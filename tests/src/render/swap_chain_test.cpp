@@ -3,6 +3,12 @@
 // in a render target that can be pushed; only a fullscreen one takes the
 // selected output; a present syncs only fullscreen with vertical sync.
 
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendswapchain.h"
 #include "tests/src/render/render_fixture.h"
@@ -193,6 +199,79 @@ TEST_F(SwapChains, TeardownGivesUpTheMainSwapChainAndItsBackBuffer) {
   DestroyRenderer();
   for (const std::string& line : Texts())
     EXPECT_EQ(line.find("not released"), std::string::npos) << line;
+}
+
+// A fullscreen main swap chain on the selected output, which has a gamma
+// control of 256 points from 0 to 1.
+class MainSwapChain : public SwapChains {
+ protected:
+  MainSwapChain() {
+    renderer_.Display().AddAdapter("GPU");
+    renderer_.Display().AddOutput(0, "Screen");
+    output_->capabilities = {0, 1, 256, true};
+    renderer_.Display().SetOutputDevice(0, 0, output_);
+    renderer_.Presentation().windowed = false;
+    swapChain_ = renderer_.CreateSwapChain(&window_, 64, 32, 0, 0, 0);
+    renderer_.SetMainSwapChain(swapChain_);
+    swapChain_->Release();
+    Device().swapChains[0]->containingOutput = output_;
+  }
+  const std::shared_ptr<RecordedOutput> output_ = std::make_shared<RecordedOutput>();
+  SwapChain* swapChain_ = nullptr;
+};
+
+TEST_F(MainSwapChain, NeutralGammaSendsTheIdentityRampAndTheCapabilitiesAreReadOnce) {
+  renderer_.SetGammaRamp(0, 0, 0);
+  renderer_.SetGammaRamp(0, 0, 40);
+  ASSERT_EQ(output_->ramps.size(), 2u);
+  const std::vector<float>& ramps = output_->ramps[0];
+  ASSERT_EQ(ramps.size(), 3u * 256);
+  for (uint32_t channel = 0; channel < 3; ++channel)
+    for (uint32_t i = 0; i < 256; i += 51)
+      EXPECT_FLOAT_EQ(ramps[channel * 256 + i], i / 256.0f) << channel << " " << i;
+  EXPECT_GT(output_->ramps[1][0], 0.0f) << "brightness lifts black";
+  EXPECT_EQ(output_->capabilityReads, 1);
+  EXPECT_EQ(Count("HWGamma allowed: <0.00, 1.00>, controll points 256, hw scale/bias supported"),
+            1u);
+
+  output_->ramps.clear();
+  DestroyRenderer();
+  ASSERT_EQ(output_->ramps.size(), 1u) << "teardown sends the identity";
+  EXPECT_FLOAT_EQ(output_->ramps[0][128], 0.5f);
+}
+
+TEST_F(MainSwapChain, WindowedTheSettingsAreOnlyStored) {
+  renderer_.Presentation().windowed = true;
+  renderer_.SetGammaRamp(-20, 10, 5);
+  EXPECT_EQ(renderer_.GammaSettings(), (std::array<int32_t, 3>{-20, 10, 5}));
+  EXPECT_TRUE(output_->ramps.empty());
+  EXPECT_EQ(output_->capabilityReads, 0);
+
+  renderer_.Presentation().windowed = false;
+  output_->capabilities.points = 0;  // no gamma control: asked again next time
+  renderer_.SetGammaRamp(0, 0, 0);
+  renderer_.SetGammaRamp(0, 0, 0);
+  EXPECT_EQ(output_->capabilityReads, 2);
+  EXPECT_TRUE(output_->ramps.empty());
+}
+
+TEST_F(MainSwapChain, FullscreenSwitchesTheMainSwapChainOnTheSelectedOutput) {
+  RecordedSwapChain& device = *Device().swapChains[0];
+  EXPECT_TRUE(renderer_.EnterFullscreen(false));
+  EXPECT_TRUE(renderer_.LeaveFullscreen(false));
+  const std::vector<std::pair<bool, GpuOutput*>> both{{true, output_.get()}, {false, nullptr}};
+  EXPECT_EQ(device.fullscreenStates, both);
+
+  device.fullscreenResult = kGpuFail;
+  EXPECT_FALSE(renderer_.EnterFullscreen(false));
+  device.fullscreenStates.clear();
+  renderer_.Presentation().windowed = true;
+  EXPECT_TRUE(renderer_.EnterFullscreen(false)) << "windowed and not forced: nothing to do";
+  EXPECT_TRUE(renderer_.LeaveFullscreen(false));
+  EXPECT_TRUE(device.fullscreenStates.empty());
+  EXPECT_FALSE(renderer_.EnterFullscreen(true));
+  renderer_.SetMainSwapChain(nullptr);
+  EXPECT_TRUE(renderer_.EnterFullscreen(true)) << "no main swap chain";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "src/render/shader_keys.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace zrn {
@@ -25,19 +27,28 @@ int CompareDefineLists(std::span<const ShaderKeyDefine> a, std::span<const Shade
   return 0;
 }
 
-std::vector<ShaderKeyDefine> SortedDefineList(std::span<const ShaderKeyDefine> defines) {
-  std::vector<ShaderKeyDefine> sorted;
-  sorted.reserve(std::min(defines.size(), kMaxShaderDefines));
+size_t SortDefinesInto(std::span<const ShaderKeyDefine> defines,
+                       std::span<ShaderKeyDefine, kMaxShaderDefines> out) {
   const auto less = [](const ShaderKeyDefine& a, const ShaderKeyDefine& b) {
     return CompareDefines(a, b) < 0;
   };
+  size_t count = 0;
   for (const ShaderKeyDefine& define : defines) {
-    const auto at = std::lower_bound(sorted.begin(), sorted.end(), define, less);
-    if (at != sorted.end() && CompareDefines(*at, define) == 0) continue;
-    if (sorted.size() == kMaxShaderDefines) break;
-    sorted.insert(at, define);
+    ShaderKeyDefine* const end = out.data() + count;
+    ShaderKeyDefine* const at = std::lower_bound(out.data(), end, define, less);
+    if (at != end && CompareDefines(*at, define) == 0) continue;
+    if (count == kMaxShaderDefines) break;
+    std::move_backward(at, end, end + 1);
+    *at = define;
+    ++count;
   }
-  return sorted;
+  return count;
+}
+
+std::vector<ShaderKeyDefine> SortedDefineList(std::span<const ShaderKeyDefine> defines) {
+  std::array<ShaderKeyDefine, kMaxShaderDefines> room;
+  const size_t count = SortDefinesInto(defines, room);
+  return {room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 }  // namespace zrn

@@ -32,5 +32,8 @@ int CompareDefineLists(std::span<const ShaderKeyDefine> a, std::span<const Shade
 // The defines in key order without repeats, at most kMaxShaderDefines; the
 // texts are the caller's.
 std::vector<ShaderKeyDefine> SortedDefineList(std::span<const ShaderKeyDefine> defines);
+// The same list written into the caller's room; its length.
+size_t SortDefinesInto(std::span<const ShaderKeyDefine> defines,
+                       std::span<ShaderKeyDefine, kMaxShaderDefines> out);
 
 }  // namespace zrn

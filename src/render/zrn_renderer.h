@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -430,6 +431,9 @@ class IRenderer : public Renderer, public TextureDevice {
   void DrainFenceRing();
   void ReleaseFenceRing();
   void WriteLeakReport();
+  // The shader of the request's key, or null; no reference taken.
+  KeyedShader* FindShader(const char* name, int32_t kind,
+                          std::span<const ShaderKeyDefine> defines) const;
   // Gives up the renderer's reference of every shader.
   void ReleaseShaders();
   void Unlink(DeviceResource& resource);

@@ -1,8 +1,12 @@
 #include "src/render/zrn_rendshaders.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "src/render/zrn_renderer.h"
 
@@ -43,15 +47,39 @@ bool KeyedShader::LoadFromStream(CInputStream& stream) {
   return CreateFromBytecode(buffer.get(), static_cast<size_t>(size));
 }
 
+KeyedShader* IRenderer::FindShader(const char* name, int32_t kind,
+                                   std::span<const ShaderKeyDefine> defines) const {
+  // Looked up before any text is interned: a known key costs no trip to the
+  // string bank.
+  constexpr size_t kNameRoom = 256;
+  char lowered[kNameRoom];
+  std::string longName;
+  const char* folded = nullptr;
+  if (name != nullptr && *name != '\0') {
+    const size_t length = std::strlen(name);
+    char* out = lowered;
+    if (length >= kNameRoom) {
+      longName.resize(length);
+      out = longName.data();
+    }
+    for (size_t i = 0; i <= length; ++i)
+      out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    folded = out;
+  }
+  std::array<ShaderKeyDefine, kMaxShaderDefines> sorted;
+  const size_t sortedCount = SortDefinesInto(defines, sorted);
+  const ShaderKeyView view{folded, kind, std::span(sorted.data(), sortedCount)};
+  return static_cast<KeyedShader*>(shaderTable_.Find(view));
+}
+
 KeyedShader* IRenderer::GetShader(const char* name, int32_t kind, const ShaderKeyDefine* defines,
                                   uint32_t count) {
-  const ShaderDef key(name, kind,
-                      std::span<const ShaderKeyDefine>(defines, defines != nullptr ? count : 0));
-  if (RenderShader* const found = shaderTable_.Find(key)) {
-    auto* const shader = static_cast<KeyedShader*>(found);
-    shader->AddRef();
-    return shader;
+  const std::span<const ShaderKeyDefine> asked(defines, defines != nullptr ? count : 0);
+  if (KeyedShader* const found = FindShader(name, kind, asked)) {
+    found->AddRef();
+    return found;
   }
+  const ShaderDef key(name, kind, asked);
   KeyedShader* shader = nullptr;
   switch (key.StageOf()) {
     case ShaderDef::Stage::kVertex:

@@ -62,29 +62,63 @@ bool ShaderDef::Equals(const ShaderDef& other) const {
          CompareDefineLists(defines_, other.defines_) == 0;
 }
 
-ShaderTable::Probe ShaderTable::ProbeOf(const ShaderDef& key) const {
+ShaderTable::Probe ShaderTable::ProbeOf(const char* nameText,
+                                        std::span<const ShaderKeyDefine> defineList) const {
   const uint32_t size = Size();
-  const uint32_t name = TextHash(key.Name());
-  const uint32_t defines = DefineListHash(key.Defines());
+  const uint32_t name = TextHash(nameText);
+  const uint32_t defines = DefineListHash(defineList);
   return {(name + defines) % size, (2 * defines + 2 * name + 1) % size};
 }
 
-int64_t ShaderTable::FindSlot(const ShaderDef& key) const {
+namespace {
+
+bool KeysEqual(const ShaderDef& stored, const ShaderDef& key) {
+  return stored.Equals(key);
+}
+
+// The stored name is interned and the asked one is not: texts compare.
+bool KeysEqual(const ShaderDef& stored, const ShaderKeyView& key) {
+  return stored.Kind() == key.kind && CompareDefineTexts(stored.Name(), key.name) == 0 &&
+         CompareDefineLists(stored.Defines(), key.defines) == 0;
+}
+
+const char* NameOf(const ShaderDef& key) {
+  return key.Name();
+}
+const char* NameOf(const ShaderKeyView& key) {
+  return key.name;
+}
+std::span<const ShaderKeyDefine> DefinesOf(const ShaderDef& key) {
+  return key.Defines();
+}
+std::span<const ShaderKeyDefine> DefinesOf(const ShaderKeyView& key) {
+  return key.defines;
+}
+
+}  // namespace
+
+template <typename Key>
+int64_t ShaderTable::FindSlot(const Key& key) const {
   if (used_ == 0) return -1;
-  const Probe probe = ProbeOf(key);
+  const Probe probe = ProbeOf(NameOf(key), DefinesOf(key));
   uint32_t at = probe.first;
   // The slot count is a power of two and the step odd: the probe visits
   // every slot once, and a table is never full.
   for (uint32_t visited = 0; visited < Size(); ++visited) {
     const Slot& slot = slots_[at];
     if (slot.state == SlotState::kEmpty) return -1;
-    if (slot.state == SlotState::kUsed && slot.key->Equals(key)) return at;
+    if (slot.state == SlotState::kUsed && KeysEqual(*slot.key, key)) return at;
     at = (at + probe.step) % Size();
   }
   return -1;
 }
 
 RenderShader* ShaderTable::Find(const ShaderDef& key) const {
+  const int64_t at = FindSlot(key);
+  return at < 0 ? nullptr : slots_[static_cast<size_t>(at)].shader;
+}
+
+RenderShader* ShaderTable::Find(const ShaderKeyView& key) const {
   const int64_t at = FindSlot(key);
   return at < 0 ? nullptr : slots_[static_cast<size_t>(at)].shader;
 }
@@ -97,7 +131,7 @@ bool ShaderTable::Insert(const ShaderDef& key, RenderShader* shader) {
     Rehash(grown);
   }
   if (FindSlot(key) >= 0) return false;
-  const Probe probe = ProbeOf(key);
+  const Probe probe = ProbeOf(key.Name(), key.Defines());
   uint32_t at = probe.first;
   while (slots_[at].state == SlotState::kUsed) at = (at + probe.step) % Size();
   Slot& slot = slots_[at];
@@ -121,7 +155,7 @@ void ShaderTable::Rehash(uint32_t size) {
   deleted_ = 0;
   for (const Slot& entry : old) {
     if (entry.state != SlotState::kUsed) continue;
-    const Probe probe = ProbeOf(*entry.key);
+    const Probe probe = ProbeOf(entry.key->Name(), entry.key->Defines());
     uint32_t at = probe.first;
     while (slots_[at].state == SlotState::kUsed) at = (at + probe.step) % Size();
     slots_[at] = entry;

@@ -48,9 +48,19 @@ class ShaderDef {
   std::vector<ShaderKeyDefine> defines_;
 };
 
+// A key as a request gives it, before any text is interned: the name
+// lower-cased (null for none) and the defines sorted without repeats. It
+// finds the shader a ShaderDef of the same request would.
+struct ShaderKeyView {
+  const char* name;
+  int32_t kind;
+  std::span<const ShaderKeyDefine> defines;
+};
+
 class ShaderTable {
  public:
   RenderShader* Find(const ShaderDef& key) const;
+  RenderShader* Find(const ShaderKeyView& key) const;
   // False when an equal key is already there (nothing inserted).
   bool Insert(const ShaderDef& key, RenderShader* shader);
   void Remove(const ShaderDef& key);
@@ -70,9 +80,10 @@ class ShaderTable {
     uint32_t step;
   };
 
-  Probe ProbeOf(const ShaderDef& key) const;
+  Probe ProbeOf(const char* name, std::span<const ShaderKeyDefine> defines) const;
   // The used slot holding the key, or -1.
-  int64_t FindSlot(const ShaderDef& key) const;
+  template <typename Key>
+  int64_t FindSlot(const Key& key) const;
   void Rehash(uint32_t size);
 
   std::vector<Slot> slots_;

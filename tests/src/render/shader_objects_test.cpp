@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "src/render/zrn_rendshaders.h"
 #include "tests/src/render/render_fixture.h"
@@ -31,6 +33,26 @@ TEST_F(ShaderObjects, OneObjectPerKeyWithAReferencePerAnswer) {
   EXPECT_EQ(renderer.GetShader("ps", 4, ordered.data(), 2), withDefines);
   EXPECT_EQ(renderer.ShaderCount(), 3u);
   for (KeyedShader* shader : {first, again, pixel, withDefines, withDefines}) shader->Release();
+}
+
+TEST_F(ShaderObjects, KnownKeysAreFoundWhateverTheNameLengthAndWithoutAName) {
+  IRenderer& renderer = WithoutDevice();
+  const std::string longName = "World/" + std::string(300, 'V');
+  std::string lower = longName;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const struct {
+    const char* asked;
+    const char* again;
+  } cases[] = {{longName.c_str(), lower.c_str()}, {"", nullptr}, {"Ps_Color", "ps_color"}};
+  const std::array<ShaderKeyDefine, 2> defines{{{"RT_CLEAR", nullptr}, {"MSAA", "4"}}};
+  for (const auto& c : cases) {
+    KeyedShader* const first = renderer.GetShader(c.asked, 4, defines.data(), 2);
+    KeyedShader* const again = renderer.GetShader(c.again, 4, defines.data(), 2);
+    EXPECT_EQ(first, again) << c.asked;
+    EXPECT_NE(renderer.GetShader(c.again, 4, defines.data(), 1), first) << "fewer defines";
+    for (KeyedShader* shader : {first, again}) shader->Release();
+  }
+  EXPECT_EQ(renderer.ShaderCount(), 6u);
 }
 
 TEST_F(ShaderObjects, KindsChooseTheClass) {

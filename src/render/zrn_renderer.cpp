@@ -150,8 +150,10 @@ void IRenderer::ResetContextState(uint32_t context) {
   state_.SetValue(kValueAlphaToCoverage, 0);
   state_.SetValue(kValueIndependentBlend, 0);
   state_.SetValue(kValueSampleMask, 0xFFFFFFFF);
+  // Every channel of targets 0 and 1 written: a mask of 16 for target 1
+  // would leave it none of the four bits and a second target unwritten.
   state_.SetValue(kValueWriteMask0, 15);
-  state_.SetValue(kValueWriteMask0 + 1, 16);
+  state_.SetValue(kValueWriteMask0 + 1, 15);
   state_.SetValue(kValueScissorTest, 0);
   stateCaches_.SetLod(SamplerLod{});
 }

@@ -266,7 +266,7 @@ TEST_F(DrawsAndSetters, AContextResetGivesTheDefaultSizeAndValues) {
     uint32_t value;
   } cases[] = {
       {kValueAlphaToCoverage, 0}, {kValueIndependentBlend, 0}, {kValueSampleMask, 0xFFFFFFFF},
-      {kValueWriteMask0, 15},     {kValueWriteMask0 + 1, 16},  {kValueWriteMask0 + 2, 15},
+      {kValueWriteMask0, 15},     {kValueWriteMask0 + 1, 15},  {kValueWriteMask0 + 2, 15},
       {kValueFillMode, 0},        {kValueScissorTest, 0}};
   for (const auto& c : cases) EXPECT_EQ(State().values[c.index], c.value) << c.index;
   EXPECT_EQ(State().dirty & (kStateDirtyBlend | kStateDirtyRasterizer),

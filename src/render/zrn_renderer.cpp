@@ -228,11 +228,7 @@ void IRenderer::TakeBackBuffer(RenderTarget* target) {
 void IRenderer::ClearAndPresent() {
   if (presentSuppressed_) return;
   PushRenderTarget(0, backBuffer_, 0, 0, 0);
-  if (context_ != nullptr && backBuffer_ != nullptr && backBuffer_->ColourView() != nullptr) {
-    const std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-    const float black[4] = {0, 0, 0, 0};
-    context_->ClearRenderTargetView(*backBuffer_->ColourView(), black);
-  }
+  Clear(0, kClearColour, nullptr, 0, 1.0f, 0);
   Present();
   PopRenderTarget(0);
 }

@@ -240,6 +240,25 @@ TEST_F(MainSwapChain, NeutralGammaSendsTheIdentityRampAndTheCapabilitiesAreReadO
   EXPECT_FLOAT_EQ(output_->ramps[0][128], 0.5f);
 }
 
+TEST_F(MainSwapChain, ClearAndPresentClearsTheBackBufferShowsItAndGivesSlotZeroBack) {
+  renderer_.SetDeviceReady(true);
+  renderer_.Present();
+  renderer_.Present();
+  RenderTarget* const backBuffer = renderer_.BackBufferTarget();
+  ASSERT_NE(backBuffer, nullptr);
+  RecordedSwapChain& device = *Device().swapChains[0];
+  const size_t presents = device.intervals.size();
+  renderer_.PushRenderTarget(0, nullptr, 0, 0, 0);
+  Device().clearColour[0] = 0.5f;
+  renderer_.ClearAndPresent();
+  EXPECT_EQ(Device().clearedView, backBuffer->ColourView());
+  EXPECT_EQ(Device().clearColour[0], 0.0f);
+  EXPECT_EQ(device.intervals.size(), presents + 1);
+  renderer_.PopRenderTarget(0);
+  EXPECT_EQ(renderer_.GetRenderTarget(0), backBuffer)
+      << "the present bound it; the pops restored it";
+}
+
 TEST_F(MainSwapChain, WindowedTheSettingsAreOnlyStored) {
   renderer_.Presentation().windowed = true;
   renderer_.SetGammaRamp(-20, 10, 5);

@@ -43,8 +43,10 @@ void SetImmediateReleaseForTest(bool on) {
 // ---- construction and destruction ---------------------------------------------------
 
 IRenderer::IRenderer() : constantBuffers_(*this), stateCaches_(presets_) {
-  ResetContextState(0);
+  // The presets first: the context's default state names one of them, which
+  // the process's first renderer would otherwise take before it exists.
   RegisterStatePresets();
+  ResetContextState(0);
 }
 
 IRenderer::~IRenderer() {

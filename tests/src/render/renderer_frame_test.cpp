@@ -4,6 +4,7 @@
 
 #include "core/zrn/module.h"
 #include "src/render/zrn_rendquery.h"
+#include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
 #include "tests/src/render/render_fixture.h"
 
@@ -36,6 +37,14 @@ TEST_F(RendererFrame, AnOfflineShaderCacheIsNotGeneratedAndSaysSo) {
   ASSERT_EQ(Count("No offline shaders cache generated, GENERATE_SHADERS_OFFLINE is not enabled"),
             1u);
   EXPECT_EQ(Lines().back().level, uint32_t{kLogError});
+}
+
+TEST_F(RendererFrame, ANewRenderersContextStartsWithTheDefaultDepthState) {
+  // Run alone, this is the process's first renderer: the presets' handles
+  // are not yet set when its constructor begins.
+  IRenderer& renderer = WithoutDevice();
+  EXPECT_NE(DepthPresetTestWrite, -1);
+  EXPECT_EQ(renderer.State().depthStencilPreset, DepthPresetTestWrite);
 }
 
 TEST_F(RendererFrame, RegistrationMakesItTheCurrentRenderer) {

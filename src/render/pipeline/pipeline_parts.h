@@ -1,0 +1,88 @@
+#pragma once
+// What the pipeline's view cycle asks of its item stores, lights, shadow
+// cascades, rain view and passes. The pipeline holds one set of parts; the
+// base keeps nothing and draws nothing, so a view runs its whole cycle
+// (BeginView, Render on the render threads, EndView) before they exist.
+
+#include <array>
+#include <cstdint>
+
+#include "core/math/vector3.h"
+#include "src/render/pipeline/pipeline_view.h"
+
+namespace zrn {
+
+class ILight;
+class RenderThreads;
+class TextureDevice;
+
+// What the cascade set-up of a view is given.
+struct CascadeRequest {
+  uint32_t cascadeCount = 0;
+  uint32_t shadowMapSize = 0;
+  const CameraParams* camera = nullptr;
+  Vector3 sunDirection;
+  const ViewFrustum* shadowPlanes = nullptr;
+  // In: the shadow distance; out: the depth extent of the cascade set.
+  float depthExtent = 0;
+  // Zero when the world has none.
+  std::array<float, 4> clipPlane{};
+};
+
+// What the rain view of a view is set up from.
+struct RainRequest {
+  const CameraParams* camera = nullptr;
+  Vector3 fallDirection;
+  float depthMargin = 0;
+  uint32_t maskSize = 0;
+  uint32_t divisor = 1;
+};
+
+// Counters summed over the views (submitted items, light-face and layer
+// list sizes, per-thread submissions, per-frame bytes).
+struct PipelineStatistics {
+  std::array<uint64_t, 9> counters{};
+};
+
+class PipelineParts {
+ public:
+  virtual ~PipelineParts() = default;
+
+  // ---- construction ----
+  // "ShadowRotTexture" and "OmniShadowRotTexture" (32 x 32, A8R8G8B8).
+  virtual void CreateRotationTextures(TextureDevice& device) {}
+  // First capacities of the lists of thread t's store.
+  virtual void ReserveThreadStore(uint32_t thread) {}
+
+  // ---- a view's start ----
+  virtual void ClearLists() {}
+  virtual void ClearCascadeMasks() {}
+  virtual void ClearLights() {}
+  // Registers the sun (not forced): its index, or -1 when refused.
+  virtual int32_t AddSunLight(const ILight& sun) { return -1; }
+  // The view's cascade count.
+  virtual uint32_t SetupCascades(CascadeRequest& request) { return 0; }
+  virtual void SetupRainView(const RainRequest& request) {}
+
+  // ---- Render ----
+  // Thread t's depth-tested lists, then (after its ring drained) the rest.
+  virtual void ScheduleDepthTestedSorts(uint32_t thread, RenderThreads& threads) {}
+  virtual void ScheduleOtherSorts(uint32_t thread, RenderThreads& threads) {}
+  // Light 0 exists, casts sun shadows and some store's cascade list holds
+  // an item.
+  virtual bool HasSunShadowItems() const { return false; }
+
+  // ---- one frame, on the drawing thread ----
+  virtual void MergeAllSets() {}
+  virtual void RenderDepthPass() {}
+  virtual void RenderShadowPass(uint32_t light) {}
+  virtual void RenderRainMaskPass() {}
+  // Pass 5 draws the layer's depth-tested list, pass 4 its main list.
+  virtual void DrawLayer(uint32_t layer, int32_t pass) {}
+  virtual void RenderLightListPass(uint32_t layer) {}
+
+  // ---- a view's end ----
+  virtual void AddViewStatistics(PipelineStatistics& statistics) {}
+};
+
+}  // namespace zrn

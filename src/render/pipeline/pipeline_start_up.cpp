@@ -3,15 +3,15 @@
 #include "src/render/pipeline/default_pipeline.h"
 #include "src/render/zrn_renderer.h"
 #include "src/system/engine.h"
-#include "src/system/log_print.h"
+#include "src/system/engine_log.h"
 
 namespace zrn {
 
 bool CreateDefaultPipeline(Engine& engine, float viewDistance) {
   IRenderer* const renderer = CurrentRenderer();
   if (renderer == nullptr) {
-    LogPrint(kLogError, kRenderLogChannel,
-             "No renderer to create the default render pipeline over");
+    EngineLog(kLogError, kRenderLogChannel,
+              "No renderer to create the default render pipeline over");
     return false;
   }
   auto* const pipeline = new DefaultPipeline(*renderer, StartUpPipelineDesc(viewDistance));

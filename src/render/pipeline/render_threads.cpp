@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "src/system/log_print.h"
+#include "src/render/zrn_renderer.h"
+#include "src/system/engine_log.h"
 
 namespace zrn {
 
@@ -19,7 +20,7 @@ RenderThreads::RenderThreads(uint32_t count) : count_(std::clamp(count, 1u, kMax
         std::make_unique<CThreadManager>(static_cast<int32_t>(thread), kRingSlots, kStackSize);
     const std::string name = "Render Thread " + std::to_string(thread + 1);
     if (!manager->Create(-1, name.c_str(), kStackSize, kPriority)) {
-      LogPrint(kLogError, kLogChannelEngine, "Cannot start the thread \"%s\"", name.c_str());
+      EngineLog(kLogError, kRenderLogChannel, "Cannot start the thread \"%s\"", name.c_str());
       continue;
     }
     managers_[thread] = std::move(manager);

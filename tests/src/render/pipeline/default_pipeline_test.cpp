@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
 #include "tests/src/render/pipeline/recording_pipeline_parts.h"
+#include "tests/src/render/pipeline/task_names.h"
 #include "tests/src/render/render_fixture.h"
 
 namespace zrn::render_test {
@@ -107,17 +106,6 @@ class RecordingListener final : public RenderListener {
  private:
   CallLog& log_;
 };
-
-size_t TasksNamed(const std::string& name) {
-  size_t count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string text;
-    std::getline(comm, text);
-    count += text == name ? 1 : 0;
-  }
-  return count;
-}
 
 // ---- the module ----
 
@@ -477,11 +465,11 @@ TEST_F(PipelineFixture, TheViewTargetsAreHeldUntilReplacedOrThePipelineGoes) {
 
 TEST_F(PipelineFixture, DestroyingThePipelineEndsItsRenderThreads) {
   Make(4);
-  EXPECT_EQ(TasksNamed("Render Thread 3"), 1u);
+  EXPECT_EQ(CountTasksNamed("Render Thread 3"), 1u);
   pipeline_->Render(nullptr);
   pipeline_.reset();
   for (const char* name : {"Render Thread 2", "Render Thread 3", "Render Thread 4"})
-    EXPECT_EQ(TasksNamed(name), 0u) << name;
+    EXPECT_EQ(CountTasksNamed(name), 0u) << name;
 }
 
 // ---- fog constants ----

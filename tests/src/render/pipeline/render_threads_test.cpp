@@ -7,34 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "src/system/engine_thread.h"
+#include "tests/src/render/pipeline/task_names.h"
 
 namespace zrn {
 namespace {
-
-// The kernel's names of this process's threads.
-std::vector<std::string> TaskNames() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  return names;
-}
-
-size_t CountNamed(const std::string& name) {
-  size_t count = 0;
-  for (const std::string& task : TaskNames()) count += task == name ? 1 : 0;
-  return count;
-}
 
 class RecordArgument final : public CThreadJob {
  public:
@@ -62,9 +43,9 @@ TEST(RenderThreads, FourThreadsMakeManagersOneToThreeNamedFromRenderThread2) {
     EXPECT_EQ(manager->Capacity(), 256u);
     EXPECT_EQ(manager->StackSize(), 0x20000u);
     EXPECT_EQ(GetThreadName(manager->ThreadId()), "Render Thread " + std::to_string(thread + 1));
-    EXPECT_EQ(CountNamed("Render Thread " + std::to_string(thread + 1)), 1u);
+    EXPECT_EQ(render_test::CountTasksNamed("Render Thread " + std::to_string(thread + 1)), 1u);
   }
-  EXPECT_EQ(CountNamed("Render Thread 1"), 0u);
+  EXPECT_EQ(render_test::CountTasksNamed("Render Thread 1"), 0u);
 }
 
 TEST(RenderThreads, AJobRunsOnItsOwnThreadWithTheManagersIndex) {
@@ -85,7 +66,7 @@ TEST(RenderThreads, AJobRunsOnItsOwnThreadWithTheManagersIndex) {
 TEST(RenderThreads, OneThreadMakesNoManagerAndRunsJobsOnTheCaller) {
   RenderThreads threads(1);
   EXPECT_EQ(threads.Manager(1), nullptr);
-  EXPECT_EQ(CountNamed("Render Thread 2"), 0u);
+  EXPECT_EQ(render_test::CountTasksNamed("Render Thread 2"), 0u);
   std::atomic<int32_t> argument{-1};
   std::thread::id ranOn;
   const RenderJobHandle handle =
@@ -121,12 +102,12 @@ TEST(RenderThreads, TheSetRunsWhatIsQueuedThenEndsAndJoinsEveryWorker) {
   {
     RenderThreads threads(4);
     threads.QueueJob(3, std::make_unique<Gate>(open, ran));
-    EXPECT_EQ(CountNamed("Render Thread 4"), 1u);
+    EXPECT_EQ(render_test::CountTasksNamed("Render Thread 4"), 1u);
     open.store(true);
   }
   EXPECT_TRUE(ran.load()) << "a queued job runs before its worker ends";
   for (const char* name : {"Render Thread 2", "Render Thread 3", "Render Thread 4"})
-    EXPECT_EQ(CountNamed(name), 0u) << name << " outlived its set";
+    EXPECT_EQ(render_test::CountTasksNamed(name), 0u) << name << " outlived its set";
 }
 
 TEST(RenderThreads, WaitThreadIdleReturnsOnlyOnceEveryQueuedJobHasRun) {

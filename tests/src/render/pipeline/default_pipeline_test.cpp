@@ -304,6 +304,27 @@ TEST_F(PipelineFixture, TheSunBecomesTheSecondEntryAndSetsUpCascadesOnlyWhenItCa
   EXPECT_EQ(pipeline.View().cascadeCount, 0u);
 }
 
+TEST_F(PipelineFixture, ApplyViewHandsTheViewsCameraAndModeToTheMaterialSide) {
+  DefaultPipeline& pipeline = Make(1);
+  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(6));
+  log_.Clear();
+  pipeline.ApplyView();
+  EXPECT_EQ(log_.Texts(), std::vector<std::string>{"set view 6"});
+}
+
+TEST_F(PipelineFixture, TheVertexCachesTakeTheDescsRingsAndCacheAAdvancesEveryView) {
+  DefaultPipeline& pipeline = Make(1, StartUpPipelineDesc(1600.0f));
+  EXPECT_EQ(pipeline.VertexCacheA().RingSize(), 2u);
+  EXPECT_EQ(pipeline.VertexCacheB().RingSize(), 2u);
+  const uint32_t entryA = pipeline.VertexCacheA().CurrentEntry();
+  const uint32_t entryB = pipeline.VertexCacheB().CurrentEntry();
+  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  EXPECT_NE(pipeline.VertexCacheA().CurrentEntry(), entryA);
+  EXPECT_EQ(pipeline.VertexCacheB().CurrentEntry(), entryB);
+  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  EXPECT_EQ(pipeline.VertexCacheA().CurrentEntry(), entryA) << "a ring of two";
+}
+
 TEST_F(PipelineFixture, ARainMaskSizeOfZeroLeavesTheRainViewUnset) {
   SunWorld world;
   PipelineDesc desc;

@@ -140,8 +140,10 @@ class Pipeline : public Module {
   const CachedTargetHandle& RainMaskTarget() const { return rainMaskTarget_; }
 
   // Memory for this view from the per-frame allocator: null (counted) when
-  // it is refused.
+  // it is refused. The allocator itself is for the parts that keep their
+  // own count of refusals.
   void* AllocFrameMemory(size_t bytes);
+  LocklessStackAlloc& FrameMemory() { return frameMemory_; }
   uint64_t RefusedFrameAllocations() const { return refusedFrameAllocations_; }
 
   IRenderer& Renderer() const { return renderer_; }

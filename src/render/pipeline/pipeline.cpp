@@ -1,6 +1,7 @@
 #include "src/render/pipeline/pipeline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "src/base_world/base_world.h"
@@ -52,7 +53,7 @@ LightParameterEntry SunEntry(const WorldLight& sun) {
   std::copy(sun.quarterColour2.begin(), sun.quarterColour2.end(), entry.remaining);
   std::copy_n(sun.shading, 3, entry.remaining + 4);
   std::copy_n(sun.factors, 2, entry.remaining + 7);
-  entry.flags = static_cast<float>(sun.flags);
+  entry.flags = std::bit_cast<float>(sun.flags);
   return entry;
 }
 

@@ -74,6 +74,7 @@ struct LightParameterEntry {
   float filter[4] = {};
   float tint[4] = {};
   float remaining[9] = {};
+  // The light's flag bits as they are.
   float flags = 0;
 };
 static_assert(sizeof(LightParameterEntry) == LightParameterEntry::kFloats * sizeof(float));

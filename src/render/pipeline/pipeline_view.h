@@ -21,7 +21,8 @@ struct ViewCamera {
   const Vector3& Position() const { return params.transform.position; }
 };
 
-// Planes as (normal, distance); a point is inside when n·p + d >= 0.
+// Planes as (normal, distance) with the normals pointing out: a point p is
+// inside when normal·p - distance <= 0.
 struct ViewFrustum {
   static constexpr uint32_t kMaxPlanes = 8;
   uint32_t planeCount = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -285,6 +286,7 @@ TEST_F(PipelineFixture, TheSunBecomesTheSecondEntryAndSetsUpCascadesOnlyWhenItCa
   EXPECT_EQ(std::vector<float>(entry.filter, entry.filter + 4),
             (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
   EXPECT_FLOAT_EQ(entry.direction[1], -1.0f);
+  EXPECT_EQ(std::bit_cast<uint32_t>(entry.flags), sun.flags) << "the flag bits as they are";
   std::vector<std::string> calls = log_.Texts();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "sun"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "cascades 4 1024"), calls.end());

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread.h"
 #include "resources/images/texture_formats.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
@@ -385,6 +386,69 @@ TEST_F(PipelineFixture, FourThreadsSortFromTheLastThreadDownAndDrawOnThreadOne) 
   EXPECT_EQ(frame, Joined({"merge", "depth pass", "shadow pass 0", "rain pass"}, LayerCalls(2)));
   EXPECT_GE(listener.seconds, 0.0f);
   pipeline.Render(nullptr);
+}
+
+// Parts whose stores are real lists: each thread's are sorted on that
+// thread, and the merge finds every one sorted and its job done.
+class SortingParts final : public PipelineParts {
+ public:
+  struct List {
+    uint32_t items = 0;
+    std::atomic<uint32_t> sortedOn{0};
+    RenderJobHandle sortJob;
+    uint32_t Count() const { return items; }
+    void Sort() { sortedOn.store(platform::CurrentThreadId()); }
+  };
+  static constexpr uint32_t kListsPerThread = 12;
+
+  void ScheduleDepthTestedSorts(uint32_t thread, RenderThreads& threads) override {
+    Schedule(thread, threads, 0, kListsPerThread / 2);
+  }
+  void ScheduleOtherSorts(uint32_t thread, RenderThreads& threads) override {
+    Schedule(thread, threads, kListsPerThread / 2, kListsPerThread);
+  }
+  void MergeAllSets() override {
+    for (std::array<List, kListsPerThread>& store : stores) {
+      for (List& list : store) {
+        list.sortJob.Wait();
+        mergedUnsorted += list.items >= 2 && list.sortedOn.load() == 0 ? 1 : 0;
+      }
+    }
+  }
+
+  std::array<std::array<List, kListsPerThread>, 4> stores;
+  uint32_t mergedUnsorted = 0;
+
+ private:
+  void Schedule(uint32_t thread, RenderThreads& threads, uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; ++i) {
+      stores[thread][i].items = i % 3;  // 0, 1 and 2 items
+      ScheduleSort(threads, thread, stores[thread][i]);
+    }
+  }
+};
+
+TEST_F(PipelineFixture, EachThreadsListsAreSortedOnThatThreadBeforeTheMergeReadsThem) {
+  auto parts = std::make_unique<SortingParts>();
+  SortingParts& sorting = *parts;
+  PipelineDesc desc;
+  desc.renderThreadCount = 4;
+  pipeline_ = std::make_unique<DefaultPipeline>(WithDevice(), desc, std::move(parts));
+  pipeline_->BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  for (int frame = 0; frame < 3; ++frame) {
+    for (auto& store : sorting.stores)
+      for (auto& list : store) list.sortedOn.store(0);
+    pipeline_->Render(nullptr);
+    EXPECT_EQ(sorting.mergedUnsorted, 0u);
+    for (uint32_t thread = 0; thread < 4; ++thread) {
+      const uint32_t expected = thread == 0 ? platform::CurrentThreadId()
+                                            : pipeline_->Threads().Manager(thread)->ThreadId();
+      for (const SortingParts::List& list : sorting.stores[thread]) {
+        EXPECT_EQ(list.sortedOn.load(), list.items >= 2 ? expected : 0u)
+            << "thread " << thread << ", " << list.items << " items";
+      }
+    }
+  }
 }
 
 TEST_F(PipelineFixture, TheRenderModeChoosesTheFirstPassesTheLightListsAndTheLayerSettings) {

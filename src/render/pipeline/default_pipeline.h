@@ -38,6 +38,18 @@ class DefaultPipeline : public Pipeline {
                   const ViewCamera& camera) override;
   void ApplyView() override;
   void Render(RenderListener* listener) override;
+  // A quad over the rectangle showing the texture, and the same through
+  // the caller's matrix and vector.
+  void DrawTexture(uint32_t context, Texture* texture, const TextureQuad& quad) override {
+    Parts().DrawTexture(context, texture, quad);
+  }
+  void DrawTextureWithTransform(uint32_t context, const std::array<float, 16>& matrix,
+                                const std::array<float, 4>& vector, Texture* texture,
+                                const TextureQuad& quad) override {
+    Parts().DrawTextureWithTransform(context, matrix, vector, texture, quad);
+  }
+  // The five stencil bits shown as full-screen colours.
+  virtual void DrawStencilDebug(uint32_t context) { Parts().DrawStencilDebug(context); }
 
   // Merges the stores and draws the frame, claiming the renderer meanwhile.
   void ExecuteFrame();

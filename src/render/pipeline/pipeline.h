@@ -27,6 +27,7 @@ namespace zrn {
 
 class BaseWorld;
 class IRenderer;
+class Texture;
 class WorldLight;
 
 struct VertexCacheDesc {
@@ -131,6 +132,10 @@ class Pipeline : public Module {
   virtual void ApplyView() {}
   virtual void EndView();
   virtual void Render(RenderListener* listener) {}
+  virtual void DrawTexture(uint32_t context, Texture* texture, const TextureQuad& quad) {}
+  virtual void DrawTextureWithTransform(uint32_t context, const std::array<float, 16>& matrix,
+                                        const std::array<float, 4>& vector, Texture* texture,
+                                        const TextureQuad& quad) {}
 
   // The three targets the passes draw into and read; the pipeline holds
   // them from now on and gives back those it held.

@@ -13,6 +13,7 @@
 namespace zrn {
 
 class ILight;
+class Texture;
 class RenderThreads;
 class TextureDevice;
 
@@ -36,6 +37,20 @@ struct RainRequest {
   float depthMargin = 0;
   uint32_t maskSize = 0;
   uint32_t divisor = 1;
+};
+
+// A textured quad's rectangle in the target's coordinates and its options.
+struct TextureQuad {
+  float x0 = 0;
+  float y0 = 0;
+  float x1 = 0;
+  float y1 = 0;
+  // Linear filtering (point mips) instead of point filtering.
+  bool linearFilter = false;
+  // The cube face whose directions the quad shows; -1 for a flat texture.
+  int32_t cubeFace = -1;
+  // The material system's scene-colour copy bound beside the texture.
+  bool sceneColour = false;
 };
 
 // Counters summed over the views (submitted items, light-face and layer
@@ -80,6 +95,13 @@ class PipelineParts {
   // Pass 5 draws the layer's depth-tested list, pass 4 its main list.
   virtual void DrawLayer(uint32_t layer, int32_t pass) {}
   virtual void RenderLightListPass(uint32_t layer) {}
+
+  // ---- utility drawing ----
+  virtual void DrawTexture(uint32_t context, Texture* texture, const TextureQuad& quad) {}
+  virtual void DrawTextureWithTransform(uint32_t context, const std::array<float, 16>& matrix,
+                                        const std::array<float, 4>& vector, Texture* texture,
+                                        const TextureQuad& quad) {}
+  virtual void DrawStencilDebug(uint32_t context) {}
 
   // ---- a view's end ----
   virtual void AddViewStatistics(PipelineStatistics& statistics) {}

@@ -80,17 +80,18 @@ Pipeline::Pipeline(IRenderer& renderer, const PipelineDesc& desc,
                    std::unique_ptr<PipelineParts> parts)
     : renderer_(renderer),
       desc_(desc),
-      parts_(parts ? std::move(parts) : std::make_unique<PipelineParts>()),
       frameMemory_(desc.framePageSize, desc.framePageCount),
+      parts_(parts ? std::move(parts) : std::make_unique<PipelineParts>()),
       vertexCacheA_(renderer),
       vertexCacheB_(renderer) {
+  const uint32_t threadCount = std::clamp(desc.renderThreadCount, 1u, RenderThreads::kMaxThreads);
+  desc_.renderThreadCount = threadCount;
+  parts_->CreateStores(threadCount, frameMemory_);
   vertexCacheB_.Setup(desc.vertexCacheB.vertexBytes, desc.vertexCacheB.indexBytes,
                       desc.vertexCacheB.ringSize);
   vertexCacheA_.Setup(desc.vertexCacheA.vertexBytes, desc.vertexCacheA.indexBytes,
                       desc.vertexCacheA.ringSize);
   lightParameters_.reserve(50);
-  const uint32_t threadCount = std::clamp(desc.renderThreadCount, 1u, RenderThreads::kMaxThreads);
-  desc_.renderThreadCount = threadCount;
   for (uint32_t thread = 0; thread < threadCount; ++thread) parts_->ReserveThreadStore(thread);
   threads_ = std::make_unique<RenderThreads>(threadCount);
   CurrentPipelineMaterials().SetGlobalFloat(global_float::kViewDistance, desc_.farDistance);

@@ -178,9 +178,10 @@ class Pipeline : public Module {
 
   IRenderer& renderer_;
   PipelineDesc desc_;
-  std::unique_ptr<PipelineParts> parts_;
   LocklessStackAlloc frameMemory_;
   uint64_t refusedFrameAllocations_ = 0;
+  // After the frame memory, which the stores may allocate from.
+  std::unique_ptr<PipelineParts> parts_;
   VCacheBuffer vertexCacheA_;
   VCacheBuffer vertexCacheB_;
   std::vector<LightParameterEntry> lightParameters_;

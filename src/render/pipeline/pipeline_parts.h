@@ -13,6 +13,7 @@
 namespace zrn {
 
 class ILight;
+class LocklessStackAlloc;
 class Texture;
 class RenderThreads;
 class TextureDevice;
@@ -64,6 +65,9 @@ class PipelineParts {
   virtual ~PipelineParts() = default;
 
   // ---- construction ----
+  // The five item stores (store 0 the merged one, then one per thread);
+  // the per-frame allocator is the pipeline's and outlives the parts.
+  virtual void CreateStores(uint32_t threadCount, LocklessStackAlloc& frameMemory) {}
   // "ShadowRotTexture" and "OmniShadowRotTexture" (32 x 32, A8R8G8B8).
   virtual void CreateRotationTextures(TextureDevice& device) {}
   // First capacities of the lists of thread t's store.

@@ -177,7 +177,7 @@ TEST(PipelineDescTest, TheStartUpValuesDifferFromTheRecordsOwnWhereTheEngineChoo
   EXPECT_EQ(startUp.depthMargin, 80.0f);
 }
 
-TEST_F(PipelineFixture, ConstructionReservesEachThreadsStoreThenMakesTexturesAndStencilPresets) {
+TEST_F(PipelineFixture, ConstructionMakesTheStoresReservesEachThreadsThenMakesTexturesAndPresets) {
   IRenderer& renderer = WithDevice();
   const size_t presetsBefore = renderer.PresetLists().depthStencil.size();
   PipelineDesc desc;
@@ -185,8 +185,9 @@ TEST_F(PipelineFixture, ConstructionReservesEachThreadsStoreThenMakesTexturesAnd
   desc.renderThreadCount = 4;
   pipeline_ =
       std::make_unique<DefaultPipeline>(renderer, desc, std::make_unique<RecordingParts>(log_));
-  EXPECT_EQ(log_.Texts(), (std::vector<std::string>{"reserve 0", "reserve 1", "reserve 2",
-                                                    "reserve 3", "rotation textures"}));
+  EXPECT_EQ(log_.Texts(),
+            (std::vector<std::string>{"stores for 4", "reserve 0", "reserve 1", "reserve 2",
+                                      "reserve 3", "rotation textures"}));
   const std::vector<uint64_t>& presets = renderer.PresetLists().depthStencil;
   ASSERT_EQ(presets.size(), presetsBefore + 5);
   for (uint32_t bit = 0; bit < 5; ++bit) {

@@ -48,6 +48,9 @@ class RecordingParts final : public PipelineParts {
  public:
   explicit RecordingParts(CallLog& log) : log_(log) {}
 
+  void CreateStores(uint32_t threadCount, LocklessStackAlloc&) override {
+    log_.Add("stores for " + std::to_string(threadCount));
+  }
   void CreateRotationTextures(TextureDevice&) override { log_.Add("rotation textures"); }
   void ReserveThreadStore(uint32_t thread) override {
     log_.Add("reserve " + std::to_string(thread));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 
 #include "src/base_world/base_world.h"
@@ -19,6 +20,16 @@ constexpr float kMaxShadowDistance = 250.0f;
 // Rain falls at this speed; the wind blows it sideways.
 constexpr float kRainFallSpeed = -9.16f;
 constexpr float kGridCellSize = 3.0f;
+
+// The coordinate's 3-unit cell, truncated toward zero; a coordinate out of
+// the integers' range takes the nearest end, one that is no number cell 0.
+int32_t GridCell(float coordinate) {
+  const float cell = std::trunc(coordinate / kGridCellSize);
+  if (!(cell == cell)) return 0;
+  if (cell >= 2147483648.0f) return INT32_MAX;
+  if (cell < -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(cell);
+}
 
 float Luminance(const LightColour& colour) {
   return 0.3f * colour[0] + 0.59f * colour[1] + 0.11f * colour[2];
@@ -129,10 +140,9 @@ float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum
   view_.world = world;
   view_.worldFrame = world != nullptr ? world->LastRenderedFrame() : 0;
   const Vector3& position = camera.Position();
-  for (int axis = 0; axis < 3; ++axis)
-    view_.gridCell[axis] = static_cast<int32_t>(position[axis] / kGridCellSize);
+  for (int axis = 0; axis < 3; ++axis) view_.gridCell[axis] = GridCell(position[axis]);
 
-  parts_->ClearLists();
+  parts_->ClearLists(view_.counter);
   view_.sceneColourRequested = false;
   parts_->ClearLights();
   FillLightParameters(world);

@@ -74,7 +74,8 @@ class PipelineParts {
   virtual void ReserveThreadStore(uint32_t thread) {}
 
   // ---- a view's start ----
-  virtual void ClearLists() {}
+  // Empties every store's lists for the view of that counter.
+  virtual void ClearLists(uint32_t viewCounter) {}
   virtual void ClearCascadeMasks() {}
   virtual void ClearLights() {}
   // Registers the sun (not forced): its index, or -1 when refused.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -228,10 +229,20 @@ TEST_F(PipelineFixture, AViewWithoutAWorldHasTwoPlainLightEntriesAndNoCascadesOr
     for (size_t i = 0; i < LightParameterEntry::kFloats; ++i)
       EXPECT_EQ(values[i], i == 33 ? 0.7f : 0.0f) << i;
   }
-  EXPECT_EQ(log_.Texts(), (std::vector<std::string>{"clear lists", "clear lights", "start view 3",
+  EXPECT_EQ(log_.Texts(), (std::vector<std::string>{"clear lists 1", "clear lights", "start view 3",
                                                     "clear cascade masks"}));
   pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
   EXPECT_EQ(pipeline.View().counter, 2u);
+}
+
+TEST_F(PipelineFixture, TheGridCellIsTruncatedAndBoundedForAnyPosition) {
+  DefaultPipeline& pipeline = Make(1);
+  const float huge = 1e30f;
+  const float none = std::nanf("");
+  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1, {huge, -huge, none}));
+  EXPECT_EQ(pipeline.View().gridCell, (std::array<int32_t, 3>{INT32_MAX, INT32_MIN, 0}));
+  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1, {-2.9f, 2.9f, 6.0f}));
+  EXPECT_EQ(pipeline.View().gridCell, (std::array<int32_t, 3>{0, 0, 2}));
 }
 
 TEST_F(PipelineFixture, TheViewAndShadowDistancesFollowTheCameraOrTheDesc) {

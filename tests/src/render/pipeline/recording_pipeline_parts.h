@@ -55,7 +55,9 @@ class RecordingParts final : public PipelineParts {
   void ReserveThreadStore(uint32_t thread) override {
     log_.Add("reserve " + std::to_string(thread));
   }
-  void ClearLists() override { log_.Add("clear lists"); }
+  void ClearLists(uint32_t viewCounter) override {
+    log_.Add("clear lists " + std::to_string(viewCounter));
+  }
   void ClearCascadeMasks() override { log_.Add("clear cascade masks"); }
   void ClearLights() override { log_.Add("clear lights"); }
   int32_t AddSunLight(const ILight&) override {

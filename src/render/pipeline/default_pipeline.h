@@ -66,6 +66,8 @@ class DefaultPipeline : public Pipeline {
 
   const ShadowMaps& Shadows() const { return shadows_; }
   bool ShadowsDrawn() const { return shadowsDrawn_; }
+  // The values the shadow resolves are given (each 1 until set).
+  std::array<float, 8>& ViewValues() { return viewValues_; }
   int32_t StencilTestPreset(uint32_t bit) const { return stencilPresets_[bit]; }
 
  private:

@@ -8,11 +8,13 @@
 #include "app/app_links.h"
 #include "app/mods/mod_list.h"
 #include "app/mods/mod_services.h"
+#include "app/settings_file.h"
 #include "app/startup_record.h"
 #include "banks/mod_registry.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/script_projects.h"
 #include "game/events/game_events.h"
+#include "src/render/pipeline/pipeline_start_up.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/file_system.h"
@@ -67,9 +69,9 @@ int GameEngineLink::LoadInitScript(const StartupRecord& record) {
                     engine != nullptr ? engine->GetFilePath(0).c_str() : "");
     }
   }
-  // No window to track, and no drawing: the render pipeline comes with
-  // layers the server lacks.
-  ReportMissingStep("Create the default render pipeline");
+  // No window to track; the pipeline and its render threads exist on the
+  // server too, and stay idle.
+  zrn::CreateDefaultPipeline(*zrn::GetEngine(), TheEngineSettings().viewDistance);
   LoadSkeletonDefinitions(TheModLists().active);
   ReportEngineCreated();
   return 1;

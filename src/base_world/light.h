@@ -134,7 +134,13 @@ class AerialFog final : public Fog {
   void Init(BaseWorld* landscape);
   float GetTransmittance(const Vector3& from, const Vector3& to) const override;
 
+  // 1: aerial (renderFloats hold the fog colour and a second colour), 2:
+  // linear (the fog colour, then the start, end and a third value).
+  static constexpr int32_t kModeAerial = 1;
+  static constexpr int32_t kModeLinear = 2;
+
   BaseWorld* landscape = nullptr;
+  int32_t mode = kModeAerial;
   float renderFloats[8] = {};
   float renderVector[4] = {};
   float distanceScale = 0;

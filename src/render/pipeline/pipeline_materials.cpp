@@ -9,6 +9,12 @@ namespace {
 
 std::atomic<MaterialClassLookup> gLookup{nullptr};
 std::atomic<ClearShaderLookup> gClearShaders{nullptr};
+std::atomic<PipelineMaterials*> gMaterials{nullptr};
+
+PipelineMaterials& TheBase() {
+  static PipelineMaterials base;
+  return base;
+}
 
 }  // namespace
 
@@ -23,6 +29,52 @@ MaterialClass* FindMaterialClass(const char* name) {
     return nullptr;
   }
   return name != nullptr ? lookup(name) : nullptr;
+}
+
+void PipelineMaterials::Missing() {
+  if (reported_.load(std::memory_order_relaxed)) return;
+  if (!reported_.exchange(true))
+    ReportMissingStep("Draw the render pipeline's views through the material system");
+}
+
+bool PipelineMaterials::PushViewport(const PipelineViewport&) {
+  Missing();
+  return false;
+}
+
+bool PipelineMaterials::PushView(const Matrix4&, const Matrix4&) {
+  Missing();
+  return false;
+}
+
+Texture* PipelineMaterials::GrabSceneColour() {
+  Missing();
+  return nullptr;
+}
+
+void PipelineMaterials::SetGlobalFloat(uint32_t index, float value) {
+  if (index < kGlobalCount) floats_[index].store(value, std::memory_order_relaxed);
+}
+
+float PipelineMaterials::GetGlobalFloat(uint32_t index) const {
+  return index < kGlobalCount ? floats_[index].load(std::memory_order_relaxed) : 0.0f;
+}
+
+void PipelineMaterials::SetGlobalVector(uint32_t index, const GlobalVector& value) {
+  if (index < kGlobalCount) vectors_[index] = value;
+}
+
+GlobalVector PipelineMaterials::GetGlobalVector(uint32_t index) const {
+  return index < kGlobalCount ? vectors_[index] : GlobalVector{};
+}
+
+void SetPipelineMaterials(PipelineMaterials* materials) {
+  gMaterials.store(materials, std::memory_order_release);
+}
+
+PipelineMaterials& CurrentPipelineMaterials() {
+  PipelineMaterials* const installed = gMaterials.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : TheBase();
 }
 
 void SetClearShaderLookup(ClearShaderLookup lookup) {

@@ -35,15 +35,19 @@ void* LocklessStackAlloc::Alloc(size_t n) {
     return nullptr;
   }
   const uint64_t reserved = RoundUp(n == 0 ? 1 : n);
-  for (;;) {
-    const uint64_t old = offset_.fetch_add(reserved, std::memory_order_relaxed);
-    const uint64_t index = old / blockSize_;
-    // A range that would straddle two blocks is skipped; the next one starts
-    // in the following block.
-    if ((old + reserved - 1) / blockSize_ != index) continue;
-    if (index >= count_.load(std::memory_order_acquire) && !EnsureBlock(index)) return nullptr;
-    return blocks_[index] + old % blockSize_;
-  }
+  uint64_t old = offset_.load(std::memory_order_relaxed);
+  uint64_t start = 0;
+  do {
+    // A range that would straddle two blocks starts at the next block
+    // instead; the end of this one stays unused. Moving on by the request's
+    // size alone could straddle again and skip whole blocks.
+    start = old;
+    if ((start + reserved - 1) / blockSize_ != start / blockSize_)
+      start = (start / blockSize_ + 1) * blockSize_;
+  } while (!offset_.compare_exchange_weak(old, start + reserved, std::memory_order_relaxed));
+  const uint64_t index = start / blockSize_;
+  if (index >= count_.load(std::memory_order_acquire) && !EnsureBlock(index)) return nullptr;
+  return blocks_[index] + start % blockSize_;
 }
 
 bool LocklessStackAlloc::EnsureBlock(uint64_t index) {

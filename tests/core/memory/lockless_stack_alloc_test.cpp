@@ -30,18 +30,31 @@ TEST(LocklessStackAlloc, RoundsRequestsUpToEightBytes) {
 TEST(LocklessStackAlloc, AStraddlingRequestMovesToTheNextBlockAndTheGapStaysUnused) {
   LocklessStackAlloc stack(256, 4);
   char* const a = static_cast<char*>(stack.Alloc(200));
-  // 200..304 would straddle: those bytes are skipped and the request is
-  // served after them, 48 bytes into the second block.
+  // 200..304 would straddle: the request starts the second block and the
+  // first block's last 56 bytes stay unused.
   char* const b = static_cast<char*>(stack.Alloc(100));
   EXPECT_EQ(stack.BlockCount(), 2u);
   EXPECT_TRUE(b < a || b >= a + 256);
-  EXPECT_EQ(stack.Offset(), 408u);
+  EXPECT_EQ(stack.Offset(), 360u);
   // Nothing later lands in the skipped end of the first block.
   for (int i = 0; i < 2; ++i) {
     char* const later = static_cast<char*>(stack.Alloc(8));
     EXPECT_TRUE(later < a || later >= a + 256);
     EXPECT_EQ(later - b, 104 + 8 * i);
   }
+}
+
+TEST(LocklessStackAlloc, RequestsOverHalfABlockTakeOneBlockEach) {
+  RecordingFrameFunctions recorder;
+  LocklessStackAlloc stack(256, 3);
+  // Each straddles the block it would start in: each starts the next block,
+  // so three blocks hold three, none skipped whole.
+  std::vector<char*> ranges;
+  for (int i = 0; i < 3; ++i) ranges.push_back(static_cast<char*>(stack.Alloc(200)));
+  for (char* range : ranges) EXPECT_NE(range, nullptr);
+  EXPECT_EQ(stack.BlockCount(), 3u);
+  EXPECT_EQ(stack.Offset(), 712u);
+  EXPECT_FALSE(recorder.Contains(Slot::ErrF, "out of blocks"));
 }
 
 TEST(LocklessStackAlloc, ARequestEndingAtTheBlockEndStaysInTheBlock) {

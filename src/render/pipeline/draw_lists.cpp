@@ -25,15 +25,26 @@ constexpr bool ChecksSceneColour(DrawVariant variant) {
   return variant == DrawVariant::kLayerDepthTested || variant == DrawVariant::kLayerMain;
 }
 
-void SwitchClass(DrawContext& context, PassClass& next, uint32_t pass) {
+// Inlined: the loop runs once per item of every list drawn.
+[[gnu::always_inline]] inline void SwitchClass(DrawContext& context, PassClass& next,
+                                               uint32_t pass) {
   if (context.passClass == &next) return;
   if (context.passClass != nullptr) context.passClass->EndPass(context, pass);
   next.BeginPass(context, pass);
   context.passClass = &next;
 }
 
-void DrawSingle(DrawContext& context, PassClass& passClass, const MeshItem& item,
-                const PipelineMaterial& material, uint32_t pass, const void* passData) {
+// Counts in the caller's locals: the class calls may read the context, so
+// counters kept in it would be stored and loaded around every call.
+struct LoopCounts {
+  uint64_t drawCalls = 0;
+  uint64_t materialChanges = 0;
+};
+
+[[gnu::always_inline]] inline void DrawSingle(DrawContext& context, PassClass& passClass,
+                                              const MeshItem& item,
+                                              const PipelineMaterial& material, uint32_t pass,
+                                              const void* passData, LoopCounts& counts) {
   SwitchClass(context, passClass, pass);
   if (item.instance != context.instance || &passClass != context.objectClass)
     passClass.SetObject(context, pass, item.instance);
@@ -41,13 +52,13 @@ void DrawSingle(DrawContext& context, PassClass& passClass, const MeshItem& item
   if (&material != context.material || item.instance != context.instance ||
       context.sortValue != item.record->sortValue) {
     passClass.SetMaterial(context, pass, material, passData);
-    ++context.materialChanges;
+    ++counts.materialChanges;
     context.material = &material;
     context.instance = item.instance;
     context.sortValue = item.record->sortValue;
   }
   passClass.Draw(context, pass, material, *item.record, 0);
-  ++context.drawCalls;
+  ++counts.drawCalls;
 }
 
 void AddToBatch(DrawContext& context, DrawBatch& batch, const MeshItem& item,
@@ -67,6 +78,8 @@ void AddToBatch(DrawContext& context, DrawBatch& batch, const MeshItem& item,
 template <DrawVariant kVariant>
 void DrawItems(DrawContext& context, uint32_t pass, const MeshItemSet& list, const void* passData) {
   DrawBatch batch;
+  LoopCounts counts;
+  bool pending = false;
   const uint32_t end = std::min(context.end, list.Count());
   const MeshItem* const items = list.Data();
   for (uint32_t i = std::min(context.first, list.Count()); i < end; ++i) {
@@ -81,12 +94,19 @@ void DrawItems(DrawContext& context, uint32_t pass, const MeshItemSet& list, con
     if (!Drawn<kVariant>(material) || material.passClass == nullptr) continue;
     if ((material.flags & PipelineMaterial::kInstanced) != 0) {
       AddToBatch(context, batch, item, material, pass, passData);
+      pending = true;
       continue;
     }
-    if (batch.count != 0) DrawPendingBatch(context, batch, pass, passData);
-    DrawSingle(context, *material.passClass, item, material, pass, passData);
+    // A local flag: the batch's own count is reloaded after every call.
+    if (pending) {
+      DrawPendingBatch(context, batch, pass, passData);
+      pending = false;
+    }
+    DrawSingle(context, *material.passClass, item, material, pass, passData, counts);
   }
-  if (batch.count != 0) DrawPendingBatch(context, batch, pass, passData);
+  if (pending) DrawPendingBatch(context, batch, pass, passData);
+  context.drawCalls += counts.drawCalls;
+  context.materialChanges += counts.materialChanges;
   if (context.passClass != nullptr) context.passClass->EndPass(context, pass);
 }
 

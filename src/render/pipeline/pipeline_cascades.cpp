@@ -72,23 +72,6 @@ Vector3 CameraCorner(const PipelineCamera& camera, float distance, float across,
          o.Column(1) * (up * camera.slopeUp * distance);
 }
 
-// The camera's view volume from its near plane to the distance, relative
-// to the camera: eight corners, or for other projections the eye and the
-// four far corners.
-uint32_t ViewVolumeCorners(const PipelineCamera& camera, float distance,
-                           std::array<Vector3, 8>& corners) {
-  uint32_t count = 0;
-  const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  if (camera.projectionType == PipelineCamera::kPerspective) {
-    for (const auto& s : signs)
-      corners[count++] = CameraCorner(camera, camera.nearDistance, s[0], s[1]);
-  } else {
-    corners[count++] = Vector3{};
-  }
-  for (const auto& s : signs) corners[count++] = CameraCorner(camera, distance, s[0], s[1]);
-  return count;
-}
-
 PlaneSet ReceiverPlanes(const PipelineCamera& camera, float farDistance) {
   const Matrix3& o = camera.orientation;
   const Vector3 eye = camera.position;
@@ -122,7 +105,7 @@ struct CornerSet {
 CornerSet CascadeCorners(const CascadeData& data, const PipelineCamera& camera, float distance) {
   CornerSet set;
   std::array<Vector3, 8> world{};
-  set.count = ViewVolumeCorners(camera, distance, world);
+  set.count = CameraVolumeCorners(camera, distance, world);
   Vector3 centre;
   for (uint32_t i = 0; i < set.count; ++i) {
     set.points[i] = ToLight(data.basis, world[i]);
@@ -222,6 +205,23 @@ uint32_t RainBit(const CascadeData& data, const Box3& box) {
 }
 
 }  // namespace
+
+// The camera's view volume from its near plane to the distance, relative
+// to the camera: eight corners, or for other projections the eye and the
+// four far corners.
+uint32_t CameraVolumeCorners(const PipelineCamera& camera, float distance,
+                             std::array<Vector3, 8>& corners) {
+  uint32_t count = 0;
+  const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  if (camera.projectionType == PipelineCamera::kPerspective) {
+    for (const auto& s : signs)
+      corners[count++] = CameraCorner(camera, camera.nearDistance, s[0], s[1]);
+  } else {
+    corners[count++] = Vector3{};
+  }
+  for (const auto& s : signs) corners[count++] = CameraCorner(camera, distance, s[0], s[1]);
+  return count;
+}
 
 Vector3 QuantiseSunDirection(const Vector3& direction) {
   const float y = std::clamp(direction.y, -1.0f, 1.0f);

@@ -91,6 +91,12 @@ struct CascadeData {
   Vector3 rainFall{0, -1, 0};
 };
 
+// The camera's view volume from its near plane to the distance, relative
+// to the camera: eight corners, or for other projections the eye and the
+// four far corners. Answers how many.
+uint32_t CameraVolumeCorners(const PipelineCamera& camera, float distance,
+                             std::array<Vector3, 8>& corners);
+
 // Elevation in steps of 1/48 degree, azimuth in steps of 1/96 degree.
 Vector3 QuantiseSunDirection(const Vector3& direction);
 // Rows 0 and 1 across the light, row 2 = -direction; reference the up axis

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/profiler/profiler.h"
 #include "resources/images/texture_formats.h"
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
@@ -374,6 +375,7 @@ void ClearShadowMask(PassContext& context) {
 }
 
 void RenderShadowPass(PassContext& context, CascadeData& data, const ShadowPassInput& input) {
+  const ProfilerScope scope("PIP_RenderShadows", "zrn::DefaultPipeline::RenderShadowPass");
   const bool runs = data.count > 0 && input.cascadeList != nullptr && !input.cascadeList->Empty() &&
                     input.sunCastsShadows && input.shadowsDrawn;
   if (!runs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory/lockless_stack_alloc.h"
+#include "core/profiler/profiler.h"
 #include "src/system/thread_manager.h"
 
 namespace zrn {
@@ -139,6 +140,8 @@ void MergeInto(MeshItemSet& dest, Cursor* active, uint32_t count, Order order) {
 }  // namespace
 
 void MeshItemSet::Sort() {
+  const ProfilerScope scope(
+      "PIP_Sort", descending_ ? "zrn::MeshItemShadowSet::Sort" : "zrn::MeshItemSet::Sort");
   if (descending_)
     QuickSort(Data(), Count(), &Descend);
   else
@@ -400,6 +403,7 @@ void PipelineItems::MergeLitLists(uint32_t layer) {
 }
 
 void PipelineItems::MergeAllSets(std::span<const uint8_t> lightTypes) {
+  const ProfilerScope scope("PIP_Merge", "zrn::DefaultPipeline::MergeAllSets");
   PipelineThreadData& merged = Merged();
   cascadeMask_ = 0;
   merged.drawRecordCount = 0;

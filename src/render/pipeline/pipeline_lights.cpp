@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/memory/lockless_stack_alloc.h"
+#include "core/profiler/profiler.h"
 #include "resources/images/texture_formats.h"
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
@@ -83,6 +84,30 @@ bool FaceHasCasters(const PipelineThreadData& merged, uint32_t light, uint32_t f
   return !merged.lists[PipelineThreadData::LightFaceList(light, face)].Empty();
 }
 
+// World space to the light map's texture space (u, v, depth over w) of a
+// 90-degree view: rows, applied to (x, y, z, 1).
+std::array<float, 16> SpotShadowMatrix(const LightState& light, float nearDistance) {
+  const Vector3 axes[3] = {light.orientation.Column(0), light.orientation.Column(1),
+                           light.orientation.Column(2)};
+  const float farDistance = std::max(light.range, nearDistance * 2);
+  const float q = farDistance / (farDistance - nearDistance);
+  // Clip rows of the view-projection; tan(45 degrees) is 1.
+  std::array<float, 4> clip[4];
+  for (int r = 0; r < 3; ++r)
+    clip[r] = {axes[r].x, axes[r].y, axes[r].z, -axes[r].Dot(light.position)};
+  clip[3] = clip[2];
+  for (float& v : clip[2]) v *= q;
+  clip[2][3] -= nearDistance * q;
+  std::array<float, 16> matrix{};
+  for (int c = 0; c < 4; ++c) {
+    matrix[0 + c] = 0.5f * clip[0][c] + 0.5f * clip[3][c];
+    matrix[4 + c] = -0.5f * clip[1][c] + 0.5f * clip[3][c];
+    matrix[8 + c] = clip[2][c];
+    matrix[12 + c] = clip[3][c];
+  }
+  return matrix;
+}
+
 void DrawSpotShadow(PassContext& context, LightRecord& record, uint32_t light, RenderTarget* map,
                     const PipelineThreadData& merged) {
   if (map == nullptr) return;
@@ -100,6 +125,7 @@ void DrawSpotShadow(PassContext& context, LightRecord& record, uint32_t light, R
   }
   context.renderer.SetTexture(context.renderContext, kUnboundSlot, nullptr, 0);
   record.shadowMap = map->GetResolvedDepthTexture();
+  record.shadowMatrix = SpotShadowMatrix(record.light, kSpotNear);
 }
 
 void DrawPointShadow(PassContext& context, LightRecord& record, uint32_t light, RenderTarget* map,
@@ -355,6 +381,7 @@ uint8_t* PackLightList(const LightBatch& batch, const PipelineLights& lights,
 }
 
 void RenderLightListPass(PassContext& context, uint32_t layer, const LightPassInput& input) {
+  const ProfilerScope scope("PIP_RenderLights", "zrn::DefaultPipeline::RenderLightListPass");
   if (input.lights == nullptr || input.merged == nullptr || input.frameMemory == nullptr) return;
   const std::array<float, 4> origin = context.materials.GlobalVector(PassMaterials::kRenderOrigin);
   const std::vector<uint32_t> order =

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/profiler/profiler.h"
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendstate.h"
@@ -150,6 +151,7 @@ void SetupRainView(RainView& view, const RainSetup& setup, const PipelineCamera&
 }
 
 void RenderDepthPass(PassContext& context, const PipelineThreadData& merged) {
+  const ProfilerScope scope("PIP_RenderDepthPass", "zrn::DefaultPipeline::RenderDepthPass");
   if (context.targets.sceneDepth == nullptr) return;
   const BoundTarget target(context.renderer, context.targets.sceneDepth, 0, kKeepDepthAndViewport);
   context.renderer.Clear(context.renderContext, kClearColour, nullptr, kWhite, 1.0f, 0);
@@ -161,6 +163,7 @@ void RenderDepthPass(PassContext& context, const PipelineThreadData& merged) {
 }
 
 void RenderRainMaskPass(PassContext& context, const RainView& view, const MeshItemSet& rainList) {
+  const ProfilerScope scope("PIP_RenderRainMask", "zrn::DefaultPipeline::RenderRainMaskPass");
   rainList.WaitSorted();
   if (!view.set || view.rainValue <= 0 || rainList.Empty() || context.targets.rainMask == nullptr)
     return;

@@ -252,6 +252,18 @@ TEST_F(LightPassTest, EachBatchDrawsTheLitListsOfItsCombinationsOnly) {
   EXPECT_EQ(Materials().depth, 0);
   EXPECT_EQ(Materials().Vector(PassMaterials::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
 
+  // A shadowed spot's matrix takes a point on its axis to the map's centre.
+  const std::array<float, 16>& m = lights.Record(0).shadowMatrix;
+  const float p[4] = {0, 0, 15, 1};
+  const auto row = [&](int r) {
+    return m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+  };
+  ASSERT_GT(row(3), 0);
+  EXPECT_NEAR(row(0) / row(3), 0.5f, 1e-5);
+  EXPECT_NEAR(row(1) / row(3), 0.5f, 1e-5);
+  EXPECT_GT(row(2) / row(3), 0);
+  EXPECT_LT(row(2) / row(3), 1);
+
   Classes().drawPasses.clear();
   RenderLightListPass(Context(), 2, input);
   EXPECT_TRUE(Classes().drawPasses.empty()) << "layer 2 draws no lit list";

@@ -10,6 +10,7 @@
 #include <bit>
 #include <deque>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/memory/lockless_stack_alloc.h"
@@ -345,6 +346,44 @@ TEST_F(PipelineItemsTest, FrameEntriesAreZeroedCachedPerViewAndRefusedWhenTooLar
 
   EXPECT_EQ(items_.AllocFrameEntries(0x1000), nullptr) << "more than a page";
   EXPECT_EQ(items_.RefusedFrameRequests(), 1u);
+}
+
+TEST(ItemThreads, FourThreadsFileSortOnTheirManagersAndMergeIntoOneOrderedList) {
+  LocklessStackAlloc frame(0x10000, 4);
+  PipelineItems items(4, frame);
+  items.ClearForView(1);
+  PipelineMaterial material;
+  int passClass = 0;
+  material.passClass = reinterpret_cast<PassClass*>(&passClass);
+  std::vector<std::unique_ptr<CThreadManager>> managers;
+  for (int i = 1; i < 4; ++i) {
+    managers.push_back(std::make_unique<CThreadManager>(i, 256, 0x20000));
+    ASSERT_TRUE(managers.back()->Create(i, "Sort test", 0x20000, 2));
+  }
+  std::deque<MeshDrawRecord> records[4];
+  std::deque<PipelineInstance> instances[4];
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 random(t + 1);
+      for (int i = 0; i < 2000; ++i) {
+        MeshDrawRecord& record = records[t].emplace_back();
+        ASSERT_NE(items.MakeDrawRecord(record, t, 0, 0, &material, 0, 0), nullptr);
+        instances[t].push_back(PipelineInstance{0, static_cast<uint64_t>(i), nullptr});
+        items.AddListItem(t, Lists::MainList(0), record, instances[t].back(),
+                          static_cast<int32_t>(random() % 500));
+      }
+      items.ThreadStore(t).lists[Lists::MainList(0)].ScheduleSort(t == 0 ? nullptr
+                                                                         : managers[t - 1].get());
+    });
+  for (std::thread& thread : threads) thread.join();
+  items.MergeAllSets({});
+  const MeshItemSet& merged = items.Merged().lists[Lists::MainList(0)];
+  ASSERT_EQ(merged.Count(), 8000u);
+  for (uint32_t i = 1; i < merged.Count(); ++i)
+    ASSERT_LE(CompareItems(merged[i - 1], merged[i]), 0) << i;
+  EXPECT_EQ(items.Merged().drawRecordCount, 8000u);
+  for (auto& manager : managers) manager->Stop();
 }
 
 TEST(RenderRecords, ARecordTakesItsValueTheMaterialByteAndTheDrawRecord) {

@@ -361,7 +361,10 @@ uint8_t* PackLightList(const LightBatch& batch, const PipelineLights& lights,
                        LocklessStackAlloc& frameMemory) {
   const uint32_t n = batch.Size();
   auto* const packed = static_cast<uint8_t*>(frameMemory.Alloc(16 + 8 * size_t{n}));
-  if (packed == nullptr) return nullptr;
+  if (packed == nullptr) {
+    lights.CountRefusedPack();
+    return nullptr;
+  }
   std::memset(packed, 0, 16);
   packed[0] = static_cast<uint8_t>(batch.shadowedPoints.size() + batch.points.size());
   packed[1] = static_cast<uint8_t>(batch.shadowedSpots.size() + batch.spots.size());

@@ -84,6 +84,10 @@ class PipelineLights {
   // 6 bits per light (bit 6 * light + face) of the faces that can see the
   // box; false when none.
   bool GetLightFaceMask(const Box3& box, std::array<uint8_t, 48>& mask) const;
+  // Packed light lists the frame memory had no room for; their lit lists
+  // were not drawn.
+  uint64_t RefusedPacks() const { return refusedPacks_.load(std::memory_order_relaxed); }
+  void CountRefusedPack() const { refusedPacks_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   bool Accepts(const LightState& light) const;
@@ -92,6 +96,7 @@ class PipelineLights {
   std::vector<LightRecord> records_;
   std::vector<uint8_t> types_;
   std::atomic<bool> locked_{false};
+  mutable std::atomic<uint64_t> refusedPacks_{0};
 };
 
 // The orientation of a point light's face f (0 to 5).

@@ -17,7 +17,10 @@ struct PipelineMeshView::Filed {
 std::span<uint8_t> PipelineMeshView::AllocateFrameMemory(uint32_t bytes) {
   // The frame allocator aligns to 8; 15 more bytes give 16.
   auto* const raw = static_cast<uint8_t*>(frameMemory_.Alloc(size_t{bytes} + 15));
-  if (raw == nullptr) return {};
+  if (raw == nullptr) {
+    ++refused_;
+    return {};
+  }
   const auto address = (reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t{15};
   return {reinterpret_cast<uint8_t*>(address), bytes};
 }

@@ -38,6 +38,7 @@ class PipelineMeshView final : public RendererMeshView {
 
   // The camera's forward axis, for the order of layers 4 to 7.
   Vector3 forward{0, 0, 1};
+  // Parts not filed and frame requests refused.
   uint64_t Refused() const { return refused_; }
 
  private:

@@ -215,6 +215,9 @@ TEST_F(LightBatches, ThePackedListCountsAndOrdersTheBatchsLights) {
     std::memcpy(&record, packed + 16 + 8 * i, sizeof record);
     EXPECT_EQ(record, &lights_.Record(expected[i])) << i;
   }
+  LocklessStackAlloc full(16, 1);
+  EXPECT_EQ(PackLightList(batch, lights_, full), nullptr) << "48 bytes in a 16-byte frame";
+  EXPECT_EQ(lights_.RefusedPacks(), 1u);
 }
 
 class LightPassTest : public pass_test::PassFixture {};

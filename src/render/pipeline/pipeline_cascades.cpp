@@ -73,10 +73,22 @@ Vector3 CameraCorner(const PipelineCamera& camera, float distance, float across,
          o.Column(1) * (up * camera.slopeUp * distance);
 }
 
-PlaneSet ReceiverPlanes(const PipelineCamera& camera, float farDistance) {
+// The view's planes up to the distance: the shadow planes given, their
+// far plane (the one facing along the camera) moved in, or else the
+// camera's own frustum.
+PlaneSet ReceiverPlanes(const PipelineCamera& camera, float farDistance, const PlaneSet& given) {
   const Matrix3& o = camera.orientation;
   const Vector3 eye = camera.position;
   const Vector3 forward = o.Column(2);
+  if (given.count > 0) {
+    PlaneSet set = given;
+    for (uint32_t i = 0; i < set.count; ++i)
+      if (set.planes[i].normal.Normalized().Dot(forward) > kClipMatch) {
+        const Vector3 normal = set.planes[i].normal;
+        set.planes[i].d = normal.Dot(eye + forward * farDistance);
+      }
+    return set;
+  }
   const Vector3 inside = eye + forward * ((camera.nearDistance + farDistance) / 2);
   PlaneSet set;
   set.Add(Plane{-forward, -forward.Dot(eye + forward * camera.nearDistance)});
@@ -277,16 +289,17 @@ void SetupCascades(CascadeData& data, const CascadeSetup& setup, const PipelineC
   const uint32_t n = std::min<uint32_t>(setup.cascadeCount, CascadeData::kMaxCascades);
   if (n == 0) return;
 
-  data.sunFacingMask = 0;
-  for (uint32_t i = 0; i < shadowPlanes.count; ++i)
-    if (shadowPlanes.planes[i].normal.Dot(setup.sunDirection) > 0) data.sunFacingMask |= 1u << i;
-  data.complementMask = ((1u << shadowPlanes.count) - 1) & ~data.sunFacingMask;
-
   data.sunDirection = QuantiseSunDirection(setup.sunDirection);
   data.basis = LightBasis(data.sunDirection, {0, 1, 0});
   data.splits = CascadeSplits(n, camera.nearDistance, setup.shadowDistance, setup.mapSize);
   data.count = n;
-  data.receivers = ReceiverPlanes(camera, data.splits[n]);
+  data.receivers = ReceiverPlanes(camera, data.splits[n], shadowPlanes);
+  // A caster outside a plane that faces the sun may still shade the view;
+  // outside one of the others it cannot.
+  data.sunFacingMask = 0;
+  for (uint32_t i = 0; i < data.receivers.count; ++i)
+    if (data.receivers.planes[i].normal.Dot(setup.sunDirection) > 0) data.sunFacingMask |= 1u << i;
+  data.complementMask = ((1u << data.receivers.count) - 1) & ~data.sunFacingMask;
 
   std::array<CornerSet, CascadeData::kMaxCascades> corners;
   float overallMin = INFINITY;
@@ -338,8 +351,8 @@ uint32_t GetShadowMask(const CascadeData& data, const Box3& box) {
 
 bool NextCascadeRange(const MeshItemSet& list, uint32_t cascade, uint32_t count, uint32_t viewMask,
                       uint32_t& cursor, uint32_t& end) {
-  const uint32_t maskBit = 1u << (count - 1 - cascade);
-  if (count == 0 || cascade >= count || (viewMask & maskBit) == 0) {
+  const uint32_t maskBit = cascade < count ? 1u << (count - 1 - cascade) : 0;
+  if ((viewMask & maskBit) == 0) {
     cursor = end = 0;
     return false;
   }

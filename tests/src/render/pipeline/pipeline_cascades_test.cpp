@@ -178,6 +178,25 @@ TEST(CascadeSetup, CascadesNestAroundTheCameraAndPickTheSmallestForANearBox) {
   EXPECT_EQ(data.count, 0u) << "no aspect ratio, no cascades";
 }
 
+TEST(CascadeSetup, CastersOutsideTheViewCountOnlyOnItsSunSide) {
+  PipelineCamera camera;  // at the origin, looking along +z
+  camera.farDistance = 500;
+  CascadeSetup setup;
+  setup.sunDirection = Vector3{0.05f, 1, 0.05f}.Normalized();
+  setup.cascadeCount = 4;
+  setup.mapSize = 2048;
+  setup.aspect = 1;
+  setup.shadowDistance = 120;
+  CascadeData data;
+  float extent = 120;
+  SetupCascades(data, setup, camera, PlaneSet{}, extent);
+  ASSERT_EQ(data.count, 4u);
+  EXPECT_NE(GetShadowMask(data, Around({0, 30, 20}, 1)), 0u)
+      << "above the view, between it and the sun";
+  EXPECT_EQ(GetShadowMask(data, Around({0, -50, 20}, 1)), 0u)
+      << "below the view: it shades nothing seen";
+}
+
 TEST(CascadeSetup, TheSunDirectionIsQuantised) {
   const Vector3 exact = QuantiseSunDirection({1, 0, 0});
   EXPECT_NEAR(exact.x, 1, 1e-6);

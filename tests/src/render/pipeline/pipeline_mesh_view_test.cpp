@@ -82,5 +82,62 @@ TEST_F(CrateThroughThePipeline, EachPartOfTheDrawnLevelIsFiledMergedAndDrawn) {
   drawingClass = nullptr;
 }
 
+TEST(ShadowCasters, ACasterGoesToItsCascadesRainAndLightFaces) {
+  LocklessStackAlloc frame(0x10000, 2);
+  PipelineItems items(1, frame);
+  items.ClearForView(1);
+  // Two nested cascades: |x|, |y|, |z| <= 4 and <= 1, far caps shared.
+  CascadeData cascades;
+  cascades.count = 2;
+  for (uint32_t c = 0; c < 2; ++c) {
+    const float h = c == 0 ? 1.0f : 4.0f;
+    for (const Vector3& n : {Vector3{-1, 0, 0}, Vector3{0, -1, 0}, Vector3{1, 0, 0},
+                             Vector3{0, 1, 0}, Vector3{0, 0, -1}})
+      cascades.cascades[c].planes.Add(Plane{n, h});
+    cascades.cascades[c].planes.Add(Plane{{0, 0, 1}, 100});
+  }
+  cascades.sharedMask = 1u << 5;
+  cascades.rainValue = 1;
+  for (const Vector3& n : {Vector3{-1, 0, 0}, Vector3{1, 0, 0}, Vector3{0, -1, 0}, Vector3{0, 1, 0},
+                           Vector3{0, 0, -1}, Vector3{0, 0, 1}})
+    cascades.receivers.Add(Plane{n, 50});
+  PipelineLights lights;
+  lights.BeginView(LightViewFacts{});
+  PipelineLight sun;
+  sun.state.type = LightState::kSun;
+  PipelineLight point;
+  point.state.type = LightState::kPoint;
+  point.state.position = {0, 0, -3};
+  point.state.range = 10;
+  lights.AddLight(sun, true);
+  lights.AddLight(point, true);
+
+  PipelineMaterial material;
+  int passClass = 0;
+  material.passClass = reinterpret_cast<PassClass*>(&passClass);
+  material.flags = PipelineMaterial::kCastsShadows;
+  material.classFlags = PipelineMaterial::kCastsLocalShadows;
+  material.index = 0x1234;
+  MeshDrawRecord record;
+  ASSERT_NE(items.MakeDrawRecord(record, 0, 0, 0, &material, 0, 0), nullptr);
+  const Box3 box{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+  EXPECT_EQ(FileShadowCaster(items, 0, record, box, cascades, &lights), kRainMaskBit | 0x2u);
+
+  const PipelineThreadData& store = items.ThreadStore(0);
+  ASSERT_EQ(store.lists[PipelineThreadData::CascadeList()].Count(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(store.lists[PipelineThreadData::CascadeList()][0].key),
+            0x2u << 27 | 0x1234u << 8);
+  EXPECT_EQ(store.cascadeMask, 0x2u);
+  EXPECT_EQ(store.lists[PipelineThreadData::kRain].Count(), 1u);
+  EXPECT_EQ(store.lists[PipelineThreadData::LightFaceList(1, 4)].Count(), 1u)
+      << "the point light's +z face";
+  EXPECT_EQ(store.lists[PipelineThreadData::LightFaceList(1, 5)].Count(), 0u);
+
+  material.flags = 0;
+  EXPECT_EQ(FileShadowCaster(items, 0, record, box, cascades, &lights), 0u)
+      << "a material that casts nothing";
+  EXPECT_EQ(store.lists[PipelineThreadData::CascadeList()].Count(), 1u);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -5,6 +5,7 @@
 
 #include "app/difficulty.h"
 #include "config/global_config.h"
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/math/vector3.h"
 #include "entities/entity.h"

@@ -4,7 +4,8 @@
 // joined client with its effect's name, and a game script's sound on the
 // player's character reaches the client naming the character, then goes,
 // on the server and so on the client, once its two-second sentence is
-// over.
+// over. The server's music volume starts at 0.5 and takes a fade's target
+// at once.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -48,9 +49,14 @@ string SoundTestGreetingOn(Object target)
 }
 )";
 
-// Once the player plays: a sound source by the quay, then the greeting on
-// his character.
-constexpr const char* kMissionScript = R"([] spawn {
+// The music volume at the start and a fade's target, at once on a server
+// that plays nothing; once the player plays, a sound source by the quay,
+// then the greeting on his character.
+constexpr const char* kMissionScript =
+    R"(diag_log format ["Sound test: music at start %1", musicVolume];
+10 fadeMusic 0.2;
+diag_log format ["Sound test: music faded %1", musicVolume];
+[] spawn {
 	waitUntil { sleep 0.2; !isNil "soundPlayer" };
 	sleep 3;
 	_source = createSoundSource ["SampleSurfSource", [405, 160, 0], [], 0];
@@ -125,6 +131,8 @@ TEST(SoundObjectsProcess,
   })) << TempDir::Read(report);
   const std::string text = TempDir::Read(report);
   EXPECT_NE(text.find("Sound test: a source made true"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sound test: music at start 0.5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sound test: music faded 0.2"), std::string::npos) << text;
 
   // Only the mission's source was sent: the world's own is every machine's.
   const RecordedMessage* const source = First(listener, kCreateSource);

@@ -1,6 +1,7 @@
 #include "sound/world/sound_object.h"
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "app/difficulty.h"
@@ -248,9 +249,11 @@ void SoundObject::StepUnheard(const Object* object, float deltaT) {
       finished_ = true;
       return;
     }
-    // A looped sound of an object plays while the object is there.
-    unheardLeft_ = looped_ && hasObject_ ? std::numeric_limits<float>::infinity()
-                                         : TheMissionSoundFiles().Open(pars_.name)->Duration();
+    // A looped sound of an object plays while the object is there; a file
+    // nobody can measure lasts a second.
+    const std::shared_ptr<const SoundFile> file = TheMissionSoundFiles().Open(pars_.name);
+    const float length = file != nullptr ? file->Duration() : 1.0f;
+    unheardLeft_ = looped_ && hasObject_ ? std::numeric_limits<float>::infinity() : length;
   } else {
     *unheardLeft_ -= deltaT;
   }

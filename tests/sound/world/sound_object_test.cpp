@@ -173,6 +173,11 @@ TEST_F(SoundObjectTest, WhereSoundIsNotSimulatedASoundLivesItsFilesLengthAndItsT
 
   EXPECT_FLOAT_EQ(Lifetime(*Make("Nothing", nullptr), nullptr, 0.25f, 100.0f), 0.0f)
       << "an unknown sound";
+
+  // Without the sound system's files nobody measures it: a second.
+  MissionSoundFiles* const files = InstallMissionSoundFiles(nullptr);
+  EXPECT_NEAR(Lifetime(*Make("Bare", nullptr), nullptr, 0.25f, 100.0f), 1.0f, 0.3f);
+  InstallMissionSoundFiles(files);
 }
 
 TEST_F(SoundObjectTest, ALoopedSoundOfAnObjectLivesWhileItsObjectDoes) {

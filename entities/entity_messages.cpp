@@ -8,6 +8,7 @@
 #include "entities/entity.h"
 #include "entities/entity_ai_messages.h"
 #include "entities/person_messages.h"
+#include "entities/sound_on_vehicle.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
@@ -259,4 +260,5 @@ void RegisterEntityMessageFormats() {
   RegisterEntityAIMessageFormats();
   RegisterPersonMessageFormats();
   RegisterDynSoundSourceMessageFormats();
+  RegisterSoundOnVehicleMessageFormats();
 }

@@ -14,6 +14,7 @@
 #include "entities/entity_messages.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
+#include "entities/sound_on_vehicle.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "network/messages/network_object.h"
@@ -120,6 +121,13 @@ Ref<NetworkObject> EntityRemoteFactory::Create(int32_t type, NetworkMessage& mes
     if (creation == nullptr) return Ref<NetworkObject>();
     NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
     return Ref<NetworkObject>(creation->CreateSource(context).Get());
+  }
+  if (type == NetworkMessageCreateSoundOnVehicle::kType) {
+    auto* const creation = dynamic_cast<NetworkMessageCreateSoundOnVehicle*>(&message);
+    if (creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate,
+                                  NetworkTransferDirection::RecordToObject);
+    return Ref<NetworkObject>(creation->CreateSound(context).Get());
   }
   const bool ownKind = AcceptsAICreationKind(type);
   if (type != 44 && type != NetworkMessageCreateVehicleAI::kType && !ownKind) {

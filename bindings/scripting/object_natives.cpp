@@ -1,5 +1,7 @@
 #include "bindings/scripting/object_natives.h"
 
+#include "bindings/scripting/native_arguments.h"
+#include "entities/sound_on_vehicle.h"
 #include "missions/vehicle_creation.h"
 #include "network/manager/network_manager.h"
 #include "objects/object.h"
@@ -21,13 +23,27 @@ void NativeCreateObject(zrn::Instance*, void** arguments, zrn::Variable* result)
   zrn::native_args::ResultObject(result, made);
 }
 
-void NativeCreateSoundOnObject(zrn::Instance*, void**, zrn::Variable* result) {
+void NativeCreateSoundOnObject(zrn::Instance*, void** arguments, zrn::Variable* result) {
   if (!GetNetworkManager().IsServer()) {
     if (zrn::ScriptContext* const context = zrn::ScriptContext::Current())
       context->VMError("Game::CreateSoundOnObject cannot be called on client.");
+    zrn::native_args::ResultObject(result, nullptr);
+    return;
   }
-  // The server side of sounds makes no sound object.
-  zrn::native_args::ResultObject(result, nullptr);
+  SoundOnVehicleStart start;
+  const char* const name = zrn::native_args::Text(arguments, 1);
+  start.soundName = name != nullptr ? name : "";
+  start.object = ArgObject(arguments, 0);
+  start.titleDistance = zrn::native_args::Float(arguments, 2);
+  start.looped = zrn::native_args::Int(arguments, 3) != 0;
+  const Ref<SoundOnVehicle> sound(new SoundOnVehicle(start));
+  Matrix4 placed = kIdentityMatrix4;
+  if (start.object != nullptr) placed.position = start.object->GetTransform().position;
+  missions::WorldVehicleCreation world;
+  world.SetTransform(*sound, placed);
+  world.AddSlowVehicle(*sound);
+  if (world.Multiplayer()) world.AnnounceInList(*sound, missions::kSlowVehiclesList);
+  zrn::native_args::ResultObject(result, sound.Get());
 }
 
 }  // namespace game

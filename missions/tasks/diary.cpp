@@ -298,6 +298,15 @@ DiaryRecord* Diary::AddRecord(const char* subject, RString title, RString text, 
   return page->AddRecord(std::move(title), std::move(text), task, state, unit, target, readOnly);
 }
 
+DiaryRecord* Diary::AddConversation(RString text, Object* speaker, Object* listener) {
+  constexpr const char* kSubject = "Conversation";
+  if (FindPage(kSubject) < 0) {
+    pages_.push_back(Ref<DiaryPage>(new DiaryPageConversation(RString(kSubject))));
+    changed_ = true;
+  }
+  return AddRecord(kSubject, RString(), std::move(text), nullptr, 0, speaker, listener, true);
+}
+
 namespace diary {
 
 ParamEntryPtr FixedPageClass(const RString& name) {

@@ -104,6 +104,9 @@ class DiaryPageDiary final : public DiaryPage {
 
 class DiaryPageConversation final : public DiaryPage {
  public:
+  DiaryPageConversation() = default;
+  // A page made when the configuration names none of the subject.
+  explicit DiaryPageConversation(RString subject) : DiaryPage(subject, subject, RString()) {}
   bool IsGenerated() const override { return true; }
   int32_t GetSortKind() const override { return kByUnit; }
   const char* GetClassName() const override { return "DiaryPageConversation"; }
@@ -155,6 +158,10 @@ class Diary final : public SerializeClass {
   // holds kMaxDiaryRecords already.
   DiaryRecord* AddRecord(const char* subject, RString title, RString text, Task* task, int32_t state, Object* unit,
                          Object* target, bool readOnly);
+  // A said text under "Conversation" (a page of that class made when the
+  // diary has none), by the speaker to the listener; null when the diary
+  // is full.
+  DiaryRecord* AddConversation(RString text, Object* speaker, Object* listener);
 
   const std::vector<Ref<DiaryPage>>& GetPages() const { return pages_; }
   int32_t GetFixedSubjects() const { return fixedSubjects_; }

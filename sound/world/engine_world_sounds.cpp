@@ -10,6 +10,7 @@
 #include "sound/world/bullet_sound_manager.h"
 #include "sound/world/dyn_sound.h"
 #include "sound/world/env_sound_manager.h"
+#include "sound/world/sound_object.h"
 #include "world/environment_values.h"
 #include "world/world.h"
 #include "world/world_scene.h"
@@ -87,4 +88,6 @@ void InstallEngineWorldSounds() {
   Sound::InstallSoundObstructions(&obstructions);
   static WorldDynSoundObjects effects(&EngineSimulatesSound);
   InstallDynSoundObjects(&effects);
+  static WorldSoundOnVehicleSounds objectSounds(&EngineSimulatesSound);
+  InstallSoundOnVehicleSounds(&objectSounds);
 }

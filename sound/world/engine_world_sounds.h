@@ -3,8 +3,8 @@
 // pass runs only where the engine simulates sound (never on the dedicated
 // server), the bullet sounds hear from the sound system's listener and
 // track nothing where sound is not simulated, the sound sources play
-// their effects, and what lies between a sound's source and the listener
-// is the World's answer.
+// their effects, the sounds on objects play with their titles, and what
+// lies between a sound's source and the listener is the World's answer.
 
 #include "world/world_sounds.h"
 
@@ -16,6 +16,6 @@ class EngineWorldSounds final : public WorldSounds {
   std::unique_ptr<BulletSoundManager> MakeBulletSoundManager() override;
 };
 
-// Installs the World's sounds, the sources' effects and the scene's
-// obstructions for the process's life.
+// Installs the World's sounds, the sources' effects, the sounds on objects
+// and the scene's obstructions for the process's life.
 void InstallEngineWorldSounds();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "config/param_array.h"
@@ -62,7 +63,8 @@ void WorldEnvSounds::Entry::Release() {
   object = nullptr;
 }
 
-WorldEnvSounds::WorldEnvSounds(const ParamEntry* envSounds) {
+WorldEnvSounds::WorldEnvSounds(const ParamEntry* envSounds)
+    : spatial_(std::make_unique<EnvSpatialSoundManager>(envSounds, LandscapeSpatialSoundWorld())) {
   if (envSounds != nullptr && !sets_.LoadByKey(*envSounds, "soundSetEnvironment") &&
       envSounds->IsClass()) {
     for (int i = 0; i < envSounds->GetEntryCount(); ++i) {
@@ -161,6 +163,7 @@ void WorldEnvSounds::Simulate(float deltaT, const Vector3& listener) {
   } else {
     StepClasses(values, altitudeFactor, obstruction, occlusion);
   }
+  spatial_->Simulate(listener);
 }
 
 void WorldEnvSounds::StepSets(float, const float (&values)[kValueCount]) {
@@ -266,6 +269,7 @@ void WorldEnvSounds::NotifyShot(const Vector3& position) {
 void WorldEnvSounds::Reset() {
   for (Entry& entry : entries_) entry.Release();
   entries_.clear();
+  spatial_->Clear();
   env_sounds::shooting = 1.0f;
 }
 

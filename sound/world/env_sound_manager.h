@@ -4,13 +4,15 @@
 // values at the listener each frame. A world's "EnvSounds" class gives
 // either sound sets ("soundSetEnvironment") whose shaders read the values,
 // or, in the older form, environment classes each with a looped sound, a
-// volume expression and random sounds.
+// volume expression and random sounds; map objects near the listener add
+// the sounds of their models' emitter points.
 //
 // Shots within 500 m hush the shooting value, which recovers over 30 s.
 // The step runs only where sound is simulated; the dedicated server makes
 // and configures the manager but opens nothing.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "config/readers/sound_pars.h"
@@ -21,6 +23,7 @@
 #include "sound/definitions/abstract_wave.h"
 #include "sound/definitions/sound_object.h"
 #include "sound/definitions/sound_params.h"
+#include "sound/world/env_spatial_sound_manager.h"
 #include "world/world_sounds.h"
 
 class ParamEntry;
@@ -54,6 +57,7 @@ class WorldEnvSounds final : public EnvSoundManager {
   float ShootingTimer() const { return shootingTimer_; }
   // The looped wave of the class or set, null when silent.
   AbstractWave* LoopWave(int32_t index) const;
+  const EnvSpatialSoundManager& Spatial() const { return *spatial_; }
 
  private:
   struct RandomSound {
@@ -87,4 +91,6 @@ class WorldEnvSounds final : public EnvSoundManager {
   std::vector<Class> classes_;
   std::vector<Entry> entries_;
   float shootingTimer_ = kShootingRecovery;
+  // The map objects' own sounds, of the class's "CfgEnvSpatialSounds".
+  std::unique_ptr<EnvSpatialSoundManager> spatial_;
 };

@@ -136,7 +136,12 @@ class CfgInventorySlots
 // model's memory level.
 class CfgVehicles
 {
-	// What every entity type of the sample starts from: the keys each
+  // The sound source scripts make: the surf.
+  class SampleSurfSource {
+    scope = 1;
+    sound = "SampleSurf";
+  };
+        // What every entity type of the sample starts from: the keys each
 	// inventory entity type reads, at neutral values.
 	class All
 	{
@@ -2419,7 +2424,8 @@ class CfgRecipes
 	};
 };
 
-// The bells of churches.
+// The bells of churches; the surf the sample world's sound source plays
+// along the quay, a sentence now and then.
 class CfgSFX
 {
 	class Church
@@ -2427,6 +2433,20 @@ class CfgSFX
 		smallBell[] = {"sound\church_small", 1, 1, 400};
 		largeBell[] = {"sound\church_large", 1, 1, 900};
 	};
+        class SampleSurf {
+          empty[] = {"", 0, 0, 0, 0, 5, 10, 20};
+          surf[] = {"structures\voice\hello.wav", 1, 1, 100, 1, 5, 10, 20};
+          sounds[] = {"surf"};
+        };
+};
+
+// The sounds scripts put on objects: a two-second greeting with its title.
+class CfgSounds {
+  class SampleGreeting {
+    name = "Greeting";
+    sound[] = {"structures\voice\greeting.wav", 1, 1, 100};
+    titles[] = {0, "Hello there."};
+  };
 };
 
 // The cloth of flags: 8 by 5 points.

@@ -283,6 +283,9 @@ TEST_F(ServerObjectsTest, ARemoteCameraObjectIsAcceptedOnceAndForwardedToTheLoca
       {"a foreign creator id", kOther, NetworkId(kRemoteNumber, 3), 137},
       {"an existing id", kOther, camera, 137},
       {"another creation type", kOther, NetworkId(kOtherNumber, 1), 44},
+      // A client makes no sound on anyone's object, nor a sound source.
+      {"a sound on an object", kOther, NetworkId(kOtherNumber, 2), 53},
+      {"a sound source", kOther, NetworkId(kOtherNumber, 3), 99},
       {"a sender without identity", 99, NetworkId(99, 1), 137},
   };
   for (const Case& c : refused) {
@@ -298,7 +301,7 @@ TEST_F(ServerObjectsTest, ARemoteCameraObjectIsAcceptedOnceAndForwardedToTheLoca
   }
   EXPECT_EQ(Server().FindObjectInfo(camera)->owner, kRemote);
   EXPECT_EQ(Dropped(kRemote, object_drop::kCreateRefused), 1u);
-  EXPECT_EQ(Dropped(kOther, object_drop::kCreateRefused), 3u);
+  EXPECT_EQ(Dropped(kOther, object_drop::kCreateRefused), 5u);
 
   // Once the first camera object is gone, the player may make another.
   Objects().ForgetObject(camera);

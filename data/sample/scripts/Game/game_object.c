@@ -26,7 +26,11 @@ class CGame
 	// A new world object of a configuration class, placed on the surface
 	// (the sample makes items only, so the result is an EntityAI).
 	proto native EntityAI CreateObject(string type, vector position, bool localOnly, bool createAI);
-	// The workspace the game's widgets are created in.
+        // A sound of "CfgSounds" on the object (none: everywhere), its titles
+        // shown within the distance, looped when asked; the server's only.
+        proto native Object CreateSoundOnObject(Object source, string soundName, float distance,
+                                                int looped);
+        // The workspace the game's widgets are created in.
 	proto native WorkspaceWidget GetWorkspace();
 
 	void OnAfterCreate() {}

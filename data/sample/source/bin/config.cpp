@@ -177,7 +177,16 @@ class CfgWorlds
 		envTexture = "structures\data\env_co.png";
 		minTreesInForestSquare = 3;
 		minRocksInRockSquare = 2;
-	};
+                // One sound source every machine makes at the load: the surf by
+                // the quay.
+                class Sounds {
+                  sounds[] = {"Surf"};
+                  class Surf {
+                    simulation = "SampleSurf";
+                    position[] = {400, 150};
+                  };
+                };
+        };
 };
 // The textures the engine keeps by index: plain colours, the default
 // texture (its extension added), lines and vehicle tracks; and the scene's

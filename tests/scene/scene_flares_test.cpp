@@ -321,4 +321,21 @@ TEST_F(SceneFrameFlaresTest, AtNightTheFlareLightsInFrontOfTheCameraDrawTheirFla
   }
 }
 
+TEST_F(SceneFrameFlaresTest, ADrawnFrameChoosesItsFlareLightsDrawsThemAndLetsThemGo) {
+  SetHour(0.0f);
+  const Vector3 eye(60.0f, 20.0f, 60.0f);
+  Look(eye, Vector3(1, 0, 0));
+  Ref<SteadyLight> light(new SteadyLight);
+  light->Frame().SetPosition(eye + Vector3(20, 0, 0));
+  scene_->AddLight(*light);
+  scene_->PrepareSceneFrame(kFrame);
+  scene_->PrepareSceneLights(0.0f);
+  ASSERT_EQ(scene_->FlareLights().size(), 1u);
+  scene_->DrawSceneObjects(false, nullptr);
+  EXPECT_EQ(engine_.sprites_.size(), 1u);
+  EXPECT_GT(scene_->LastFlareBrightness(), 0.0f);
+  EXPECT_FLOAT_EQ(scene_->SunFlareCurve().Clock(), kFrame) << "the frame's time";
+  EXPECT_TRUE(scene_->FlareLights().empty());
+}
+
 }  // namespace scene_flares_test

@@ -131,6 +131,16 @@ class Weather : public RefCount {
   virtual float RainDensity() const { return 0; }
   // Accumulated time times cloud speed.
   virtual float CloudTime() const { return 0; }
+  // What the lens flares read: how much of the sun shines through the
+  // clouds (their "through" value) and how much the clouds spread it (the
+  // overcast table's "cloudDiffuse" at the current overcast; the stand-in
+  // has no table and answers 0).
+  float FlareFactor() const { return Clouds().through; }
+  virtual float CloudDiffuse() const { return 0; }
+  // The sun's flare brightness, which every drawn frame's flare step sets
+  // back to 0; the weather itself never reads it.
+  float FlareBrightness() const { return flareBrightness_; }
+  void SetFlareBrightness(float brightness) { flareBrightness_ = brightness; }
   // The three temperatures (the first the air's) that many days from now
   // (negative: in the past); the stand-in has none and answers 0.
   virtual std::array<float, 3> GetTemperature(float offsetDays) const { return {0, 0, 0}; }
@@ -156,6 +166,7 @@ class Weather : public RefCount {
                  float minDuration, int32_t bit);
 
   WeatherControls controls_;
+  float flareBrightness_ = 1;
   // The overcast target the lighting was last evaluated for.
   float evaluatedOvercast_ = -1;
 };

@@ -418,6 +418,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;
   virtual Vector3 DirectionModelToWorld(const Vector3& direction) const;
   virtual Vector3 GetCameraPosition(int32_t cameraType) const { return {0.0f, 2.0f, -20.0f}; }
+  // Whether the camera of the type looks through the object's optics, as
+  // the lens flares ask of the camera entity: every type but the inside
+  // view (0) at this level.
+  virtual bool ViewsThroughOptics(int32_t cameraType) const { return cameraType != 0; }
   // The field of view of the object's own camera (not above 0: the
   // default), and of a camera effect on it that has none of its own.
   virtual float GetFieldOfView() const { return 1.0f; }

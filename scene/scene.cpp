@@ -180,6 +180,18 @@ void Scene::OnCameraSwitch() {
   ClearDrawObjects();
 }
 
+void Scene::PrepareSceneLights(float) {
+  SelectFlareLights();
+  SelectActiveLights();
+  SelectLightsIntoGrid(false);
+}
+
+void Scene::DrawSceneObjects(bool, FrameDrawPassRecord*) {
+  DrawDiagTexts();
+  DrawFlares(frameTime_);
+  ClearLightSelection();
+}
+
 void Scene::SetLightingTable(const ParamEntry* lighting) {
   mainLight_.SetDefaults();
   if (lighting != nullptr) mainLight_.LoadConfig(*lighting);

@@ -40,6 +40,7 @@ class ObjectColored;
 class ParamFile;
 class ParamClass;
 class Texture;
+class World;
 
 // The models "CfgCoreData" names, in the Scene's order; one slot stays
 // empty.
@@ -85,6 +86,16 @@ struct IRLaser {
 struct IRBeam {
   const IRLaser* laser = nullptr;
   float weight = 0.0f;
+};
+
+// What the lens flares take of the World's camera: whether the shown view
+// looks through optics, the object the flares' sight lines pass through
+// (the camera entity seen from the inside; null: none), and the World whose
+// ray test meets the camera vehicle's own view geometry (null: none).
+struct FlareCameraView {
+  bool optics = false;
+  const Object* ignored = nullptr;
+  const World* world = nullptr;
 };
 
 // A 3D text of the debug drawing: n groups texts, so that only the nearest
@@ -220,6 +231,15 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void AdjustNearPlane(float squaredDistance);
 
   // --- lens flares (scene_flares.cpp) ---
+  // The frame's lens flares, once the scene is drawn: the sun's, its
+  // visibility averaged over the last 0.25 s, and the flare lights' at
+  // night; their brightness (0 when skipped), which the weather's flare
+  // brightness gives way to. The camera as the World shows it, or given.
+  float DrawFlares(float deltaT);
+  float DrawFlares(float deltaT, const FlareCameraView& view);
+  static FlareCameraView FlareCameraViewOf(const World* world);
+  // What the last drawn frame's flares came to.
+  float LastFlareBrightness() const { return lastFlareBrightness_; }
   // How much of a point shows away from the screen's edges: 1 within 0.85
   // of the half-size, 0 beyond 1.1 and behind the camera; x, y take its
   // screen position.
@@ -230,6 +250,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float DrawFlare(const Color& colour, float screenX, float screenY, bool optics, float intensity,
                   float ghostIntensity);
   const FlareCurve& SunFlareCurve() const { return flareCurve_; }
+  const FlareCurve& GhostFlareCurve() const { return flareCurve2_; }
 
   // --- light shapes (scene_light_shapes.cpp) ---
   // A reflector's cone of the model at the position along the direction,
@@ -345,6 +366,15 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float CameraFovVertical() override { return camera_.Top(); }
   void ClearDrawLists() override { ClearDrawObjects(); }
   void OnCameraSwitched() override { OnCameraSwitch(); }
+  // A frame that draws (never on the server): its time kept for the
+  // flares; the flare, active and grid lights chosen after the camera
+  // step; the infrared beams made ray objects while the draw lists fill;
+  // once the scene is drawn, the diagnostic texts, the flares and the
+  // lights' selection let go.
+  void PrepareSceneFrame(float deltaT) override { frameTime_ = deltaT; }
+  void PrepareSceneLights(float underwaterFactor) override;
+  void PrepareSceneOverlays() override { DrawIRRays(); }
+  void DrawSceneObjects(bool insideView, FrameDrawPassRecord* passes) override;
   EngineSceneProperties* SceneProperties() override { return engineProperties_.get(); }
 
   // --- the lights' view ---
@@ -383,6 +413,13 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   };
 
   void LoadCoreModels();
+  // The sun's flare (the sun part of DrawFlares), false when the sun is
+  // skipped and its curves took no sample.
+  bool DrawSunFlare(const FlareCameraView& view, float deltaT, float& brightness);
+  // One flare light's flare faded in by the night; its brightness.
+  float DrawLightFlare(const Light& light, const FlareCameraView& view, float fade);
+  // Nothing of the landscape's objects, but the ignored one, on the segment.
+  bool SightLineClear(const Vector3& from, const Vector3& to, const Object* ignored) const;
   void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
   // The engine told the shadow quality (quality - 2 from 3 up, else 0).
   void TellEngineShadowQuality() const;
@@ -458,6 +495,8 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   ObjectShadowReach objectShadowReach_{*this};
   FlareCurve flareCurve_;
   FlareCurve flareCurve2_;
+  float lastFlareBrightness_ = 0.0f;
+  float frameTime_ = 0.0f;
 };
 
 // The process's Scene while a World holds one (null otherwise).

@@ -1,17 +1,25 @@
-// The lens flares: one flare's glare sprite and, through optics, its chain
-// of lens ghosts; how far a point shows from the screen's edges; and the
-// two time averages started again on a camera switch.
+// The lens flares: the frame's sun and light flares with how visible each
+// is (screen edges, terrain, objects and clouds in the way, a short time
+// average for the sun), one flare's glare sprite and, through optics, its
+// chain of lens ghosts; and the two time averages started again on a
+// camera switch.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/math/scalar.h"
+#include "core/profiler/profiler.h"
 #include "engine/engine.h"
 #include "engine/engine_sprites.h"
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
 #include "scene/scene.h"
 #include "textures/core_data.h"
 #include "textures/texture.h"
+#include "world/game_globals.h"
+#include "world/world.h"
 
 namespace scene_flares_detail {
 namespace {
@@ -62,6 +70,29 @@ float Luminance(const Color& c) {
   return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
+// The sun's flare.
+constexpr float kSunWeight = 30.0f;
+constexpr float kLightWeight = 100.0f;
+constexpr float kLeastFlareFactor = 0.05f;
+constexpr float kDarkestSunFlare = 0.95f;
+// The light must shine downwards: the sun above the horizon.
+constexpr float kHighestSunLightY = 0.02f;
+constexpr float kSeen = 0.01f;
+constexpr float kObjectRayReach = 1.1f;
+constexpr float kSunBrightest = 2.0f;
+// The ghosts show as the view turns to the sun.
+constexpr float kGhostTurn = 9.999999f;
+constexpr float kGhostOffset = 0.49999997f;
+// The lights' flares, from a tenth of the night on.
+constexpr float kLightsFromNight = 0.1f;
+constexpr float kLightsFadeIn = 10.0f;
+constexpr float kFaintestLight = 0.001f;
+constexpr float kOcclusionStart = 0.05f;
+constexpr float kOcclusionRamp = 0.25f;
+constexpr float kLightColourBoost = 0.1f;
+constexpr float kLightBoostLimit = 4.0f;
+constexpr float kLeastMainLuminance = 0.01f;
+
 uint32_t Byte(float value) {
   return static_cast<uint32_t>(std::clamp(std::rint(value * 255.0f), 0.0f, 255.0f));
 }
@@ -72,6 +103,162 @@ uint32_t PackedSpriteColor(const Color& colour, float alpha) {
 
 }  // namespace
 }  // namespace scene_flares_detail
+
+FlareCameraView Scene::FlareCameraViewOf(const World* world) {
+  FlareCameraView view;
+  if (world == nullptr) return view;
+  view.world = world;
+  // The new type once the transition passed its middle.
+  const WorldCameraType shown =
+      world->CameraTypeBlend() > 0.5f ? world->CurrentCameraType() : world->PreviousCameraType();
+  const int32_t type = static_cast<int32_t>(shown);
+  const Entity* const camera = world->GetCameraOn();
+  view.optics = camera != nullptr ? camera->ViewsThroughOptics(type) : type != 0;
+  // A script camera and an outside view see the camera entity; the World
+  // keeps no view mode that would hide it there.
+  const bool seesEntity = world->CameraScript() != nullptr || type != 0;
+  view.ignored = seesEntity ? nullptr : camera;
+  return view;
+}
+
+float Scene::DrawFlares(float deltaT) {
+  return DrawFlares(deltaT, FlareCameraViewOf(GetWorld()));
+}
+
+float Scene::DrawFlares(float deltaT, const FlareCameraView& view) {
+  using namespace scene_flares_detail;
+  // 1. No engine here shows a vision mode that hides the flares.
+  if (landscape_ == nullptr || engine_ == nullptr) return 0.0f;
+  const ProfilerScope scope("drwFl", "Scene::DrawFlares");
+  float result = 0.0f;
+  // 3. to 5. Without the sun both curves take a 0, so their averages decay.
+  float sun = 0.0f;
+  if (DrawSunFlare(view, deltaT, sun)) {
+    result += kSunWeight * sun;
+  } else {
+    flareCurve_.Advance(0.0f, deltaT);
+    flareCurve2_.Advance(0.0f, deltaT);
+  }
+  landscape_->GetWeather().SetFlareBrightness(0.0f);
+  // 6.
+  const float night = mainLight_.NightFactor();
+  if (night >= kLightsFromNight) {
+    const float fade = std::min((night - kLightsFromNight) * kLightsFadeIn, 1.0f);
+    for (const Light* const light : flareLights_)
+      result += kLightWeight * DrawLightFlare(*light, view, fade);
+  }
+  // 7.
+  engine_->FlushDrawQueue();
+  lastFlareBrightness_ = result;
+  return result;
+}
+
+bool Scene::DrawSunFlare(const FlareCameraView& view, float deltaT, float& brightness) {
+  using namespace scene_flares_detail;
+  Weather& weather = landscape_->GetWeather();
+  const float through = weather.FlareFactor();
+  const float night = mainLight_.NightFactor();
+  const Vector3 light = mainLight_.MainLightSource();
+  if (!(through > kLeastFlareFactor && night < kDarkestSunFlare && light.y < kHighestSunLightY))
+    return false;
+  // 1.
+  const float strength = through * (1.0f - night);
+  const Color& first = mainLight_.DiffuseColor();
+  Color colour(first.r * strength, first.g * strength, first.b * strength, first.a * strength);
+  const float viewDistance = TheGameGlobals().visibility.currentViewDistance;
+  const Vector3 eye = camera_.Position();
+  const Vector3 towardsSun = -light;
+  const Vector3 sunPoint = eye + towardsSun * viewDistance;
+  // 2. and 3.
+  float screenX = 0.0f;
+  float screenY = 0.0f;
+  float edge = ScreenEdgeFade(sunPoint, screenX, screenY);
+  float ghosts = 0.0f;
+  if (edge > kSeen || view.optics) {
+    float seen = 0.0f;
+    const float ground = landscape_->IntersectWithGroundOrWater(nullptr, eye, towardsSun, 0.0f,
+                                                                std::numeric_limits<float>::max());
+    if (ground >= viewDistance) {
+      const float reach = kObjectRayReach * viewDistance;
+      const float objects = view.world != nullptr
+                                ? view.world->InsideViewRayTest(eye, towardsSun, 0.0f, reach)
+                                : reach;
+      if (objects >= viewDistance && SightLineClear(eye, sunPoint, view.ignored)) seen = 1.0f;
+    }
+    if (seen > kLeastFlareFactor) {
+      const float facing = towardsSun.Dot(camera_.Orientation().Direction());
+      ghosts = std::clamp(kGhostTurn * facing - kGhostOffset, 0.0f, 1.0f);
+    }
+    edge *= seen;
+  }
+  // 4.
+  edge = flareCurve_.Advance(edge, deltaT);
+  ghosts = flareCurve2_.Advance(ghosts, deltaT);
+  const bool ghostsShow = view.optics && ghosts > 0.0f;
+  // 5.
+  float shown = 0.0f;
+  if (edge > kSeen || ghostsShow) {
+    const float cover = landscape_->CloudCover(eye, towardsSun);
+    const float diffuse = weather.CloudDiffuse();
+    shown = std::min(edge * (1.0f - (1.0f - diffuse) * cover), kSunBrightest);
+    if (!view.optics) shown = std::min(shown, kSunBrightest * mainLight_.ReflectionBright().a);
+  }
+  // 6.
+  brightness = 0.0f;
+  if (shown > kSeen || ghostsShow) {
+    colour.a = shown;
+    brightness = DrawFlare(colour, screenX, screenY, view.optics, shown, ghosts);
+  }
+  return true;
+}
+
+float Scene::DrawLightFlare(const Light& light, const FlareCameraView& view, float fade) {
+  using namespace scene_flares_detail;
+  const Vector3 eye = camera_.Position();
+  const Vector3 direction = camera_.Orientation().Direction();
+  const Vector3 position = light.GetFlarePosition();
+  const Vector3 away = eye - position;
+  // Behind the camera; on its depth plane still counts.
+  if (away.Dot(direction) > 0.0f) return 0.0f;
+  const float intensity = fade * light.GetIntensityAt(eye, direction);
+  if (intensity < kFaintestLight) return 0.0f;
+  const float distance = away.Size();
+  if (!(distance > 0.0f)) return 0.0f;
+  const Vector3 towards = away * (-1.0f / distance);
+  const float reach = kObjectRayReach * distance;
+  const float ground = landscape_->IntersectWithGroundOrWater(nullptr, eye, towards, 0.0f, reach);
+  const float objects =
+      view.world != nullptr ? view.world->InsideViewRayTest(eye, towards, 0.0f, reach) : reach;
+  if (!(ground > kOcclusionStart && objects > kOcclusionStart)) return 0.0f;
+  const float nearest = std::min(ground, objects);
+  const float visible = std::clamp((nearest - kOcclusionStart) / kOcclusionRamp, 0.0f, 1.0f);
+  const float shown = visible * intensity;
+  if (!SightLineClear(eye, position, view.ignored)) return 0.0f;
+  // A light brighter than the daylight around it glares more.
+  Color colour = light.GetDiffuse();
+  const float luminance = Luminance(colour);
+  const float daylight = std::max(kLeastMainLuminance, 0.5f * Luminance(mainLight_.DiffuseColor()) +
+                                                           Luminance(mainLight_.AmbientColor()));
+  float alpha = shown;
+  if (luminance > daylight) {
+    alpha = shown * std::min(kLightBoostLimit, luminance / daylight);
+    const float boost = 1.0f + (alpha - 1.0f) * kLightColourBoost;
+    colour = Color(colour.r * boost, colour.g * boost, colour.b * boost, colour.a);
+  }
+  colour.a = alpha;
+  float screenX = 0.0f;
+  float screenY = 0.0f;
+  ProjectToScreen(position, screenX, screenY);
+  return DrawFlare(colour, screenX, screenY, false, shown, 0.0f);
+}
+
+bool Scene::SightLineClear(const Vector3& from, const Vector3& to, const Object* ignored) const {
+  CollisionBuffer hits;
+  const Landscape::FilterIgnoreOne filter(ignored);
+  landscape_->ObjectCollisionLine(0.0f, hits, filter, from, to, 0.0f, IntersectionLevel::View,
+                                  IntersectionLevel::Geom, 0);
+  return hits.Size() == 0;
+}
 
 float Scene::DrawFlare(const Color& colour, float screenX, float screenY, bool optics,
                        float intensity, float ghostIntensity) {

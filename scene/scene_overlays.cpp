@@ -107,7 +107,7 @@ std::vector<IRBeam> Scene::IRBeamsToDraw() {
 
 void Scene::DrawIRRays() {
   const ProfilerScope scope("drawIR", "Scene::DrawIRRays");
-  if (!InfraredVision(engine_) && !InfraredVision(engine_)) return;
+  if (!InfraredVision(engine_)) return;
   for (const IRBeam& beam : IRBeamsToDraw()) {
     const IRLaser& laser = *beam.laser;
     Vector3 end = laser.end;

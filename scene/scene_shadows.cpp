@@ -89,7 +89,9 @@ void Scene::ComputeCascadeCasterDepths(std::span<const ShadowCaster> shadowPass)
 
 float Scene::ShadowVolumeGroundDistance(const Vector3& minimum, const Vector3& maximum,
                                         const Matrix4& transform, float length) {
-  const Vector3 light = mainLight_.MainLightDirection();
+  // The light as it shines, not the shadows' lowered direction: once it
+  // comes from below the horizon nothing casts a shadow volume.
+  const Vector3 light = mainLight_.MainLightSource();
   if (light.y > 0.0f) return 0.0f;
   const float reach = ShadowReach();
   // Upright within 5 degrees: the bottom corners add nothing.

@@ -254,6 +254,11 @@ float SimulatedWeather::WaveHeight() const {
   return Blend(Around(tables_.overcast, skyOvercast_), &OvercastSetting::waves);
 }
 
+float SimulatedWeather::CloudDiffuse() const {
+  if (tables_.overcast.empty()) return 0;
+  return Blend(Around(tables_.overcast, Overcast()), &OvercastSetting::cloudDiffuse);
+}
+
 float SimulatedWeather::LightingOvercast() const {
   if (tables_.overcast.empty()) return 0;
   return Blend(Around(tables_.overcast, skyOvercast_), &OvercastSetting::lightingOvercast);

@@ -59,6 +59,7 @@ class SimulatedWeather : public Weather {
   float WindSpeed() const override { return Controls().wind.Size(); }
   CloudValues Clouds() const override { return clouds_; }
   float CloudTime() const override { return cloudTravel_; }
+  float CloudDiffuse() const override;
   // The table's "waves" at the sky's overcast.
   float WaveHeight() const override;
   // The table's "lightingOvercast" at the sky's overcast: the overcast the

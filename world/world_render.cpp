@@ -223,6 +223,7 @@ void World::PrepareDraw(Entity* inside, bool cameraCellOnly, float range) {
   const ProfilerScope scope("wPrep", "World::PrepareDraw");
   WorldScene& scene = TheWorldScene();
   scene.SynchronizeTreeWind();
+  scene.PrepareSceneOverlays();
   const VisibilitySettings& visibility = TheGameGlobals().visibility;
   const float distance = DrawVisibleDistance(scene.FarDistance(), visibility.objectViewDistances[0],
                                              scene.DetailLevel(), visibility.nearDistance);

@@ -135,6 +135,9 @@ class WorldScene {
   virtual void AddObjectToDraw(Entity& entity) {}
   // The effects layer's cloudlets fade themselves; the stand-in keeps them.
   virtual void FadeCloudlet(Entity& cloudlet, float factor) {}
+  // The frame's overlays that enter the draw lists (the infrared beams),
+  // after the trees' wind.
+  virtual void PrepareSceneOverlays() {}
   // After the draw lists: the landscape's frame, depth priming and shadow
   // buffer, filling the pass's lists.
   virtual void PrepareLandscapeFrame(FrameDrawPassRecord& passes) {}

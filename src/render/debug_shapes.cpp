@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/profiler/profiler.h"
@@ -186,13 +187,17 @@ std::vector<Vector3> PyramidTriangles(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
+struct ShapeBody {
+  Vector3 minimum{FLT_MAX, FLT_MAX, FLT_MAX};
+  Vector3 maximum{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  Matrix4 transform = IdentityMatrix();
+  // Shared by clones.
+  ShapeGeometry* geometry = nullptr;
+};
+
 // --- shapes ---------------------------------------------------------------------------
 
-Shape::Shape()
-    : Instance(InstanceNoClass),
-      minimum_(FLT_MAX, FLT_MAX, FLT_MAX),
-      maximum_(-FLT_MAX, -FLT_MAX, -FLT_MAX),
-      transform_(IdentityMatrix()) {}
+Shape::Shape() : Instance(InstanceNoClass) {}
 
 Shape* Shape::Fresh() {
   Shape* const shape = TheShapePool().Take();
@@ -202,13 +207,13 @@ Shape* Shape::Fresh() {
 
 void Shape::Retire() {
   if (collection_ != nullptr) collection_->Remove(*this);
-  if (geometry_ != nullptr) geometry_->Release();
-  geometry_ = nullptr;
+  if (body_ != nullptr) {
+    if (body_->geometry != nullptr) body_->geometry->Release();
+    delete body_;
+    body_ = nullptr;
+  }
   inlineCount_ = 0;
   references_.store(0, std::memory_order_relaxed);
-  minimum_ = {FLT_MAX, FLT_MAX, FLT_MAX};
-  maximum_ = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  if ((flags_ & kShapeIdentity) == 0) transform_ = IdentityMatrix();
   flags_ = kShapeIdentity | kShapeVisible;
   kind_ = ShapeKind::kNone;
   fillColor_ = 0;
@@ -218,7 +223,11 @@ void Shape::Retire() {
 }
 
 void Shape::Release() {
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) Retire();
+  // The only reference left cannot gain another: no atomic step needed.
+  if (references_.load(std::memory_order_acquire) == 1 ||
+      references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    Retire();
+  }
 }
 
 int32_t Shape::Segments(float radius) {
@@ -231,24 +240,67 @@ int32_t Shape::Segments(float radius) {
 }
 
 bool Shape::SetMatrix(const Matrix4& transform) {
-  transform_ = transform;
   const bool identity = transform == IdentityMatrix();
   if (identity) {
+    if (body_ != nullptr) body_->transform = transform;
     flags_ |= kShapeIdentity;
   } else {
+    Body().transform = transform;
     flags_ &= ~kShapeIdentity;
   }
   return identity;
 }
 
+const Matrix4& Shape::Transform() const {
+  static const Matrix4 identity = IdentityMatrix();
+  return body_ != nullptr ? body_->transform : identity;
+}
+
+Vector3 Shape::Minimum() const {
+  if (inlineCount_ > 0) {
+    Vector3 minimum = inlinePoints_[0];
+    for (uint8_t i = 1; i < inlineCount_; ++i) minimum = MinOf(minimum, inlinePoints_[i]);
+    return minimum;
+  }
+  return body_ != nullptr ? body_->minimum : Vector3{FLT_MAX, FLT_MAX, FLT_MAX};
+}
+
+Vector3 Shape::Maximum() const {
+  if (inlineCount_ > 0) {
+    Vector3 maximum = inlinePoints_[0];
+    for (uint8_t i = 1; i < inlineCount_; ++i) maximum = MaxOf(maximum, inlinePoints_[i]);
+    return maximum;
+  }
+  return body_ != nullptr ? body_->maximum : Vector3{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+}
+
+ShapeBody& Shape::Body() {
+  if (body_ != nullptr) return *body_;
+  body_ = new ShapeBody();
+  if (inlineCount_ > 0) {
+    const std::span<const Vector3> points{inlinePoints_.data(), inlineCount_};
+    body_->minimum = Minimum();
+    body_->maximum = Maximum();
+    body_->geometry = ShapeGeometry::WithPoints(points);
+    inlineCount_ = 0;
+  }
+  return *body_;
+}
+
+ShapeGeometry* Shape::Geometry() const {
+  return body_ != nullptr ? body_->geometry : nullptr;
+}
+
 std::span<const Vector3> Shape::Points() const {
   if (kind_ == ShapeKind::kMesh) return {};
-  if (geometry_ == nullptr) return {inlinePoints_.data(), inlineCount_};
-  return geometry_->Points();
+  if (inlineCount_ > 0) return {inlinePoints_.data(), inlineCount_};
+  const ShapeGeometry* const geometry = Geometry();
+  return geometry != nullptr ? geometry->Points() : std::span<const Vector3>{};
 }
 
 ShapeMesh Shape::Mesh() const {
-  return geometry_ != nullptr && kind_ == ShapeKind::kMesh ? geometry_->Mesh() : ShapeMesh{};
+  const ShapeGeometry* const geometry = Geometry();
+  return geometry != nullptr && kind_ == ShapeKind::kMesh ? geometry->Mesh() : ShapeMesh{};
 }
 
 Shape* Shape::Begin(uint32_t flags, ShapeCollection* collection) {
@@ -272,26 +324,36 @@ void Shape::SetCreateColor(uint32_t color) {
   }
 }
 
+void Shape::SetBounds(const Vector3& minimum, const Vector3& maximum) {
+  ShapeBody& body = Body();
+  body.minimum = minimum;
+  body.maximum = maximum;
+}
+
 void Shape::Widen(std::span<const Vector3> points) {
+  // Inline points are their own bounds.
+  if (points.empty() || inlineCount_ > 0) return;
+  ShapeBody& body = Body();
   for (const Vector3& point : points) {
-    minimum_ = MinOf(minimum_, point);
-    maximum_ = MaxOf(maximum_, point);
+    body.minimum = MinOf(body.minimum, point);
+    body.maximum = MaxOf(body.maximum, point);
   }
 }
 
 void Shape::SetPoints(ShapeKind kind, std::span<const Vector3> points) {
   kind_ = kind;
-  if (points.size() <= inlinePoints_.size()) {
-    std::copy(points.begin(), points.end(), inlinePoints_.begin());
+  if (points.size() <= inlinePoints_.size() && body_ == nullptr) {
+    // Element by element: a copy call costs more than the two points.
+    for (size_t i = 0; i < points.size(); ++i) inlinePoints_[i] = points[i];
     inlineCount_ = static_cast<uint8_t>(points.size());
     return;
   }
-  geometry_ = ShapeGeometry::WithPoints(points);
+  Body().geometry = ShapeGeometry::WithPoints(points);
 }
 
 void Shape::SetMeshRecord(int32_t indices, int32_t vertices, int32_t vertexSize) {
   kind_ = ShapeKind::kMesh;
-  geometry_ = ShapeGeometry::WithMesh({indices, vertices, vertexSize});
+  Body().geometry = ShapeGeometry::WithMesh({indices, vertices, vertexSize});
 }
 
 Shape* Shape::CreateInBox(ShapeKind kind, std::span<const Vector3> triangles,
@@ -300,8 +362,7 @@ Shape* Shape::CreateInBox(ShapeKind kind, std::span<const Vector3> triangles,
   Shape* const shape = Begin(flags, collection);
   if (!TakesGeometry(shape)) return shape;
   shape->SetPoints(kind, triangles);
-  shape->minimum_ = minimum;
-  shape->maximum_ = maximum;
+  shape->SetBounds(minimum, maximum);
   shape->SetCreateColor(color);
   return shape;
 }
@@ -318,8 +379,6 @@ Shape* Shape::CreateLine(const Vector3& a, const Vector3& b, uint32_t color, uin
   if (!TakesGeometry(shape)) return shape;
   const Vector3 points[2] = {a, b};
   shape->SetPoints(ShapeKind::kLineStrip, points);
-  shape->minimum_ = MinOf(a, b);
-  shape->maximum_ = MaxOf(a, b);
   shape->SetCreateColor(color);
   return shape;
 }
@@ -436,8 +495,7 @@ Shape* Shape::CreateSphere(const Vector3& centre, float radius, uint32_t color, 
   Matrix4 transform;
   transform.SetTranslation(centre);
   shape->SetMatrix(transform);
-  shape->minimum_ = {-radius, -radius, -radius};
-  shape->maximum_ = {radius, radius, radius};
+  shape->SetBounds({-radius, -radius, -radius}, {radius, radius, radius});
   shape->SetCreateColor(color);
   return shape;
 }
@@ -448,8 +506,8 @@ Shape* Shape::CreateCylinder(const Vector3& centre, float radius, float halfLeng
   if (!TakesGeometry(shape)) return shape;
   const int32_t s = Segments(radius);
   shape->SetMeshRecord(3 * 4 * s, 2 * s + 2, 12);
-  shape->minimum_ = centre - Vector3{radius, radius, halfLength};
-  shape->maximum_ = centre + Vector3{radius, radius, halfLength};
+  shape->SetBounds(centre - Vector3{radius, radius, halfLength},
+                   centre + Vector3{radius, radius, halfLength});
   shape->SetCreateColor(color);
   return shape;
 }
@@ -476,12 +534,15 @@ Shape* Shape::Clone(const Shape& source, uint32_t extraFlags) {
   if (!TakesGeometry(shape)) return shape;
   shape->flags_ |= kShapeSharedGeometry;
   shape->kind_ = source.kind_;
-  shape->geometry_ = source.geometry_;
-  if (shape->geometry_ != nullptr) shape->geometry_->AddRef();
   shape->inlinePoints_ = source.inlinePoints_;
   shape->inlineCount_ = source.inlineCount_;
-  shape->minimum_ = source.minimum_;
-  shape->maximum_ = source.maximum_;
+  if (source.body_ != nullptr) {
+    ShapeBody& body = shape->Body();
+    body.minimum = source.body_->minimum;
+    body.maximum = source.body_->maximum;
+    body.geometry = source.body_->geometry;
+    if (body.geometry != nullptr) body.geometry->AddRef();
+  }
   shape->fillColor_ = source.fillColor_;
   shape->wireColor_ = source.wireColor_;
   return shape;
@@ -500,7 +561,7 @@ ShapeCollection::ShapeCollection()
 
 ShapeCollection::~ShapeCollection() {
   {
-    const std::lock_guard<std::mutex> lock(section_);
+    const std::lock_guard<SpinLock> lock(section_);
     placeholder_->Release();
     // A kept shape nobody destroyed is worth a line: its maker forgot it.
     if (count_ > 0)
@@ -528,7 +589,7 @@ void ShapeCollection::Grow() {
 }
 
 Shape* ShapeCollection::Adopt(Shape* shape) {
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   if (count_ >= kMaxShapes) {
     shape->Retire();
     placeholder_->AddRef();
@@ -543,8 +604,9 @@ Shape* ShapeCollection::Adopt(Shape* shape) {
   shape->collection_ = this;
   shape->slot_ = index;
   ++count_;
+  // A fresh shape nobody else sees yet: its count is set, not stepped.
   if ((shape->flags_ & kShapeOnce) != 0) {
-    shape->AddRef();
+    shape->references_.store(2, std::memory_order_relaxed);
     shape->flags_ |= kShapeCollectionHeld;
   }
   return shape;
@@ -571,13 +633,13 @@ bool ShapeCollection::RemoveLocked(Shape& shape) {
 }
 
 bool ShapeCollection::Remove(Shape& shape) {
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   return RemoveLocked(shape);
 }
 
 void ShapeCollection::FlushShapes(uint32_t mask) {
   const ProfilerScope scope("FlushShapes", "zrn::ShapeCollection::FlushShapes");
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   int32_t seen = 0;
   const int32_t live = count_;
   for (size_t i = 0; i < slots_.size() && seen < live; ++i) {
@@ -590,18 +652,18 @@ void ShapeCollection::FlushShapes(uint32_t mask) {
 
 bool ShapeCollection::Holds(const Shape* shape) const {
   if (shape == nullptr) return false;
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   return std::any_of(slots_.begin(), slots_.end(),
                      [shape](const Slot& slot) { return slot.shape == shape; });
 }
 
 int32_t ShapeCollection::Count() const {
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   return count_;
 }
 
 int32_t ShapeCollection::Capacity() const {
-  const std::lock_guard<std::mutex> lock(section_);
+  const std::lock_guard<SpinLock> lock(section_);
   return static_cast<int32_t>(slots_.size());
 }
 

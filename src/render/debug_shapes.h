@@ -23,12 +23,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
 
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "core/spin_lock.h"
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
@@ -90,6 +90,9 @@ struct ShapeMesh {
 
 // The geometry of a shape and of its clones.
 class ShapeGeometry;
+// What a shape other than a plain line has besides: its bounds, transform
+// and geometry.
+struct ShapeBody;
 
 class Shape final : public Instance {
  public:
@@ -141,11 +144,12 @@ class Shape final : public Instance {
 
   uint32_t Flags() const { return flags_; }
   ShapeKind Kind() const { return kind_; }
-  const Vector3& Minimum() const { return minimum_; }
-  const Vector3& Maximum() const { return maximum_; }
+  // Empty (the float maximum, its negation) for a shape without geometry.
+  Vector3 Minimum() const;
+  Vector3 Maximum() const;
   uint32_t FillColor() const { return fillColor_; }
   uint32_t WireColor() const { return wireColor_; }
-  const Matrix4& Transform() const { return transform_; }
+  const Matrix4& Transform() const;
   std::span<const Vector3> Points() const;
   // All zero unless the kind is a mesh.
   ShapeMesh Mesh() const;
@@ -176,24 +180,25 @@ class Shape final : public Instance {
   void SetPoints(ShapeKind kind, std::span<const Vector3> points);
   void SetMeshRecord(int32_t indices, int32_t vertices, int32_t vertexSize);
   void SetCreateColor(uint32_t color);
+  void SetBounds(const Vector3& minimum, const Vector3& maximum);
   void Widen(std::span<const Vector3> points);
+  // The body, made on first need; a line's two points move into it.
+  ShapeBody& Body();
+  ShapeGeometry* Geometry() const;
 
-  // What every create, flush and release touches comes first, within one
-  // cache line; the transform, rarely set, comes last.
+  // A plain line, the shape a debug drawer makes most, is this record
+  // alone: its two points inline and its bounds those of the points. Every
+  // other shape keeps a body of its own.
   std::atomic<int32_t> references_{1};
   uint32_t flags_ = kShapeIdentity | kShapeVisible;
+  int32_t slot_ = -1;
   ShapeKind kind_ = ShapeKind::kNone;
   uint8_t inlineCount_ = 0;
-  int32_t slot_ = -1;
   ShapeCollection* collection_ = nullptr;
-  // Shared by clones; null for a shape whose few points are its own.
-  ShapeGeometry* geometry_ = nullptr;
   uint32_t fillColor_ = 0;
   uint32_t wireColor_ = 0x7F7F7F7F;
-  Vector3 minimum_;
-  Vector3 maximum_;
+  ShapeBody* body_ = nullptr;
   std::array<Vector3, 2> inlinePoints_{};
-  Matrix4 transform_;
 };
 
 // The debug shapes of one engine world.
@@ -224,7 +229,8 @@ class ShapeCollection {
   bool RemoveLocked(Shape& shape);
   void Grow();
 
-  mutable std::mutex section_;
+  // Held for a few steps per shape; a flush or a Holds holds it longer.
+  mutable SpinLock section_;
   int32_t count_ = 0;
   // A live slot holds its shape, a free one the index of the next free
   // slot (-1 ends the list).

@@ -259,6 +259,30 @@ TEST_F(SceneLandscapeLightingTest, AnObjectsShadowVolumeReachesTheGroundThroughT
       << "gone with the Scene";
 }
 
+TEST_F(SceneLandscapeLightingTest, AShadowVolumesReachFollowsTheCornersAndTheLightsSide) {
+  const DateGuard guard;
+  Install(R"(class LightingNew { class E { sunOrMoon = 1; }; };)");
+  ASSERT_LT(LightAt(12.0f, 2026).first.y, -0.2f);
+  // Sunk 5 m into the ground: only an upright one may skip its bottom.
+  const Vector3 minimum{-1, -5, -1};
+  const Vector3 maximum{1, 2, 1};
+  Matrix4 upright;
+  upright.SetIdentity();
+  upright.position = {50, 0, 50};
+  Matrix4 tilted = upright;
+  tilted.orientation.SetRotationX(0.2f);
+  const float fromTop = scene_->ShadowVolumeGroundDistance(minimum, maximum, upright, 0.0f);
+  const float fromAll = scene_->ShadowVolumeGroundDistance(minimum, maximum, tilted, 0.0f);
+  EXPECT_GT(fromTop, 0.0f);
+  EXPECT_LT(fromTop, 10.0f) << "from the top corners, 2 m above the ground";
+  EXPECT_GT(fromAll, fromTop) << "the sunk bottom corners walk on";
+  // Midnight: the sun's light comes from below the horizon.
+  LightAt(0.0f, 2026);
+  ASSERT_GT(scene_->MainLightState().MainLightSource().y, 0.0f);
+  EXPECT_EQ(scene_->ShadowVolumeGroundDistance(minimum, maximum, upright, 0.0f), 0.0f);
+  EXPECT_EQ(scene_->ShadowVolumeGroundDistance(minimum, maximum, tilted, 3.0f), 0.0f);
+}
+
 // A one-box model entered in the bank under the name, as if read from its file.
 Ref<LODShape> BankedBox(const char* name) {
   std::string error;

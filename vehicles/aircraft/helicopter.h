@@ -28,6 +28,8 @@ class Helicopter : public PlaneOrHeli {
   Helicopter(HelicopterType* type, bool flag);
 
   size_t MemorySize() const override { return sizeof(Helicopter); }
+  // Only the outside and group views count as through optics.
+  bool ViewsThroughOptics(int32_t cameraType) const override { return cameraType > 1; }
   const HelicopterType& Type() const;
   HelicopterVisualState& HeliState() const;
 

@@ -18,6 +18,8 @@
 class Parachute : public Transport {
  public:
   const char* GetControllerClassName() const override { return "Aircraft"; }
+  // Only the outside and group views count as through optics.
+  bool ViewsThroughOptics(int32_t cameraType) const override { return cameraType > 1; }
   static constexpr float kGravity = 9.8066f;
   static constexpr float kPeriod = 1.0f / 15.0f;
   static constexpr float kCrashSpeed = 8.5f;

@@ -263,6 +263,13 @@ TEST_F(DebugShapesTest, FlagsAndTheMatrixRecordOnlyWhatTheyMay) {
   moved.SetTranslation({0, 1, 0});
   EXPECT_FALSE(shape->SetMatrix(moved));
   EXPECT_EQ(shape->Flags() & kShapeIdentity, 0u);
+  // A line kept in its small record takes a transform without losing its
+  // points or bounds.
+  EXPECT_EQ(shape->Transform().position, (Vector3{0, 1, 0}));
+  ASSERT_EQ(shape->Points().size(), 2u);
+  EXPECT_EQ(shape->Points()[1], (Vector3{1, 0, 0}));
+  EXPECT_EQ(shape->Minimum(), (Vector3{0, 0, 0}));
+  EXPECT_EQ(shape->Maximum(), (Vector3{1, 0, 0}));
   Matrix4 identity;
   identity.SetIdentity();
   EXPECT_TRUE(shape->SetMatrix(identity));

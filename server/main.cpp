@@ -348,6 +348,7 @@
 #include "world/world_script_host.h"
 #include "world/world_track_scene.h"
 #include "world/world_unit_brains.h"
+#include "world/world_video_source.h"
 
 namespace {
 
@@ -1060,6 +1061,8 @@ int main(int argc, char** argv) {
   InstallServerSoundLinks();
   // The World's bullet sounds and what muffles a sound's source.
   InstallEngineWorldSounds();
+  // Video textures read their files through the World's video buffers.
+  InstallWorldVideoSource();
   // Map objects that are damaged or set moving register with the server's
   // own client, so that the players near them receive them.
   static ManagerObjectNetwork objectNetwork;

@@ -15,6 +15,7 @@
 #include "sound/system/sound_file.h"
 #include "sound/waves/video_sound_track.h"
 #include "textures/video/video_seams.h"
+#include "world/radio_stream_step.h"
 
 namespace {
 
@@ -102,4 +103,10 @@ void InstallServerSoundLinks() {
   InstallMissionSoundFiles(&files);
   static SoundCommittingProgress progress;
   InstallProgressDrawing(&progress);
+  // Every frame of the World steps the radio's streams: a stream nobody
+  // hears is dropped after its idle time.
+  InstallRadioStreamStep([](bool audible) {
+    if (Sound::InternetRadioSystem2* const radio = Sound::InternetRadioSystem2::Instance())
+      radio->Update(audible);
+  });
 }

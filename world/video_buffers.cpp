@@ -78,6 +78,35 @@ void VideoBufferInfo::Rewind() {
   streamEnded_.store(StreamAtEnd(), std::memory_order_release);
 }
 
+void VideoBufferInfo::RequestRewind() {
+  skipPrevious_ = true;
+  rewindRequested_.store(true, std::memory_order_release);
+}
+
+uint32_t VideoBufferInfo::CopyNext(void* destination) {
+  if (rewindRequested_.load(std::memory_order_acquire)) return 0;
+  if (skipPrevious_) {
+    const uint32_t from = rewoundAt_.load(std::memory_order_acquire);
+    while (static_cast<int32_t>(from - ring_.ReadCounter()) > 0) ring_.CopyOldest(destination);
+    skipPrevious_ = false;
+  }
+  return ring_.CopyOldest(destination);
+}
+
+bool VideoBufferInfo::IsFinishedForDecoder() const {
+  if (rewindRequested_.load(std::memory_order_acquire)) return false;
+  // Chunks of the previous pass still unread keep it unfinished; the next
+  // copy skips them.
+  return IsFinished();
+}
+
+void VideoBufferInfo::ApplyRequestedRewind() {
+  if (!rewindRequested_.load(std::memory_order_acquire)) return;
+  Rewind();
+  rewoundAt_.store(ring_.WriteCounter(), std::memory_order_release);
+  rewindRequested_.store(false, std::memory_order_release);
+}
+
 VideoBuffers::~VideoBuffers() = default;
 
 VideoBufferInfo* VideoBuffers::Slot(int32_t index) const {
@@ -87,15 +116,17 @@ VideoBufferInfo* VideoBuffers::Slot(int32_t index) const {
 
 int32_t VideoBuffers::Add(const std::string& path, Ref<VideoBufferOwner> owner) {
   Ref<VideoBufferInfo> buffer(new VideoBufferInfo(path, std::move(owner)));
-  const bool open = buffer->IsOpen();
+  // A file that does not open takes no slot: nobody could ever remove it,
+  // and each name tried again would leave one more behind.
+  if (!buffer->IsOpen()) return -1;
   for (size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i] == nullptr) {
       slots_[i] = std::move(buffer);
-      return open ? static_cast<int32_t>(i) : -1;
+      return static_cast<int32_t>(i);
     }
   }
   slots_.push_back(std::move(buffer));
-  return open ? static_cast<int32_t>(slots_.size() - 1) : -1;
+  return static_cast<int32_t>(slots_.size() - 1);
 }
 
 void VideoBuffers::Remove(int32_t index) {
@@ -145,8 +176,13 @@ void VideoBuffers::Pause(bool paused) {
 
 void VideoBuffers::Step() {
   released_.clear();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i] != nullptr && slots_[i]->CloseRequested()) Remove(static_cast<int32_t>(i));
+  }
   for (const Ref<VideoBufferInfo>& buffer : slots_) {
-    if (buffer != nullptr) Read(*buffer);
+    if (buffer == nullptr) continue;
+    buffer->ApplyRequestedRewind();
+    Read(*buffer);
   }
 }
 

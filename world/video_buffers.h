@@ -101,6 +101,21 @@ class VideoBufferInfo : public RefCount {
   // Rewinds the stream to the start of the file; the ring is left as it is.
   void Rewind();
 
+  // What the decoder's thread asks of its held buffer, which only the main
+  // thread's video step carries out. Until the asked rewind is done the
+  // decoder gets no bytes and the buffer is not finished; the chunks read
+  // before it are skipped, not handed out.
+  void RequestRewind();
+  void RequestClose() { closeRequested_.store(true, std::memory_order_release); }
+  bool CloseRequested() const { return closeRequested_.load(std::memory_order_acquire); }
+  // Consumer: as the ring's CopyOldest, past any chunk older than the last
+  // rewind.
+  uint32_t CopyNext(void* destination);
+  // Consumer: IsFinished once no rewind is waiting.
+  bool IsFinishedForDecoder() const;
+  // Main thread: the rewind asked for, if any.
+  void ApplyRequestedRewind();
+
  private:
   bool StreamAtEnd() const;
 
@@ -111,6 +126,13 @@ class VideoBufferInfo : public RefCount {
   // Set by the producer once the stream has no more data; the consumer
   // reads it instead of the stream, which only the producer touches.
   std::atomic<bool> streamEnded_{false};
+  std::atomic<bool> rewindRequested_{false};
+  std::atomic<bool> closeRequested_{false};
+  // The write counter when the last asked rewind was done: the chunks
+  // before it belong to the file's previous pass.
+  std::atomic<uint32_t> rewoundAt_{0};
+  // Consumer only: chunks of the previous pass may still be unread.
+  bool skipPrevious_ = false;
 };
 
 // The World's video buffers: the slots whose indexes are the buffer ids
@@ -126,8 +148,8 @@ class VideoBuffers {
   VideoBuffers& operator=(const VideoBuffers&) = delete;
   ~VideoBuffers();
 
-  // The slot of the new buffer when its file opened, -1 otherwise (the
-  // buffer keeps its slot even then).
+  // The slot of the new buffer when its file opened; -1, and no buffer
+  // kept, otherwise.
   int32_t Add(const std::string& path, Ref<VideoBufferOwner> owner);
   void Remove(int32_t index);
   void Read(VideoBufferInfo& buffer);
@@ -143,7 +165,9 @@ class VideoBuffers {
   // The index, or -1 for an index outside the slots or an empty slot.
   int32_t Reset(int32_t index);
   void Pause(bool paused);
-  // Drops the removed buffers, then reads ahead for every buffer.
+  // Drops the removed buffers, carries out what the decoders asked of
+  // their held buffers (a close empties the slot, a rewind restarts the
+  // file), then reads ahead for every buffer.
   void Step();
   // Stops every owner's decoding thread and drops every buffer.
   void Clear();

@@ -22,6 +22,7 @@
 #include "world/frame_camera.h"
 #include "world/frame_draw_pass.h"
 #include "world/game_globals.h"
+#include "world/radio_stream_step.h"
 #include "world/world.h"
 #include "world/world_brains.h"
 #include "world/world_network.h"
@@ -263,6 +264,7 @@ void World::UseWaitingTimeForAIAndSound(float deltaT, bool) {
     PerformSound(deltaT);
     performed = true;
   }
+  RunRadioStreamStep(performed);
   TheWorldNetwork().VoiceStep(deltaT, !performed, false);
 }
 

@@ -20,28 +20,38 @@ namespace ogg_video_fuzz {
 
 constexpr uint32_t kMaxPictures = 8;
 
-class MemorySource final : public VideoBufferSource {
+class MemoryInput final : public VideoInput {
  public:
-  MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  int32_t Open(const std::string&) override { return 0; }
-  void ReadAhead(int32_t) override {}
-  uint32_t Copy(int32_t, void* destination) override {
-    const size_t run = std::min<size_t>(4096, size_ - position_.load());
-    std::memcpy(destination, data_ + position_.load(), run);
+  MemoryInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void ReadAhead() override {}
+  uint32_t Copy(void* destination) override {
+    const size_t run = std::min<size_t>(4096, size_ - position_);
+    std::memcpy(destination, data_ + position_, run);
     position_ += run;
     return static_cast<uint32_t>(run);
   }
-  bool IsDone(int32_t) override { return position_.load() == size_; }
-  int32_t Rewind(int32_t index) override {
+  bool IsDone() override { return position_ == size_; }
+  bool Rewind() override {
     position_ = 0;
-    return index;
+    return true;
   }
-  void Close(int32_t) override {}
 
  private:
   const uint8_t* data_;
   size_t size_;
-  std::atomic<size_t> position_{0};
+  size_t position_ = 0;
+};
+
+class MemorySource final : public VideoBufferSource {
+ public:
+  MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  std::unique_ptr<VideoInput> Open(const std::string&, VideoDecoderControl&) override {
+    return std::make_unique<MemoryInput>(data_, size_);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
 };
 
 }  // namespace ogg_video_fuzz

@@ -147,12 +147,18 @@ TEST_F(VideoBuffersTest, IndexesOutsideTheSlotsOrOfEmptySlotsTouchNothing) {
   EXPECT_EQ(buffers_.Reset(kept), kept);
 }
 
-TEST_F(VideoBuffersTest, AFileThatDoesNotOpenKeepsItsSlotAndIsFinished) {
-  EXPECT_EQ(buffers_.Add("video\\absent.ogv", nullptr), -1);
-  EXPECT_EQ(buffers_.SlotCount(), 1u);
+// A name tried again and again leaves nothing behind, and no owner of a
+// file that never opened is paused or stopped.
+TEST_F(VideoBuffersTest, AFileThatDoesNotOpenTakesNoSlot) {
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(buffers_.Add("video\\absent.ogv", Ref<VideoBufferOwner>(new RecordingOwner(log_))),
+              -1);
+  EXPECT_EQ(buffers_.SlotCount(), 0u);
   EXPECT_TRUE(buffers_.IsFinished(0));
-  buffers_.Step();
-  EXPECT_EQ(AddFile("next.ogv", 10), 1);
+  buffers_.Pause(true);
+  buffers_.Clear();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(AddFile("next.ogv", 10), 0);
 }
 
 TEST_F(VideoBuffersTest, ARemovedBufferLivesUntilTheNextStepAndFreesItsSlot) {
@@ -184,6 +190,30 @@ TEST_F(VideoBuffersTest, AResetBufferReadsItsFileAgainFromTheStart) {
   buffers_.Step();
   EXPECT_EQ(Drain(index), PatternFile(5000));
   EXPECT_TRUE(buffers_.IsFinished(index));
+}
+
+// A decoder's thread asks for the rewind and the close; the main thread's
+// step carries them out. Chunks of the previous pass still unread are
+// skipped, so the next pass starts at the file's first byte.
+TEST_F(VideoBuffersTest, RewindsAndClosesAskedByTheDecoderWaitForTheStep) {
+  const int32_t index = AddFile("again.ogv", 10000);
+  buffers_.Step();
+  const Ref<VideoBufferInfo> held = buffers_.Buffer(index);
+  std::array<uint8_t, VideoDataChunk::kSize> area{};
+  ASSERT_EQ(held->CopyNext(area.data()), 4096u);
+  held->RequestRewind();
+  EXPECT_EQ(held->CopyNext(area.data()), 0u) << "nothing until the rewind is done";
+  EXPECT_FALSE(held->IsFinishedForDecoder());
+  buffers_.Step();
+  std::string pass;
+  while (const uint32_t n = held->CopyNext(area.data()))
+    pass.append(reinterpret_cast<const char*>(area.data()), n);
+  EXPECT_TRUE(pass == PatternFile(10000)) << pass.size() << " bytes";
+  EXPECT_TRUE(held->IsFinishedForDecoder());
+  held->RequestClose();
+  EXPECT_EQ(buffers_.Slot(index), held.Get()) << "the slot is the main thread's";
+  buffers_.Step();
+  EXPECT_EQ(buffers_.Slot(index), nullptr);
 }
 
 TEST_F(VideoBuffersTest, OwnersArePausedAndStoppedAndClearingDropsEveryBuffer) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
+#include "world/radio_stream_step.h"
 #include "world/title_effect_layers.h"
 #include "world/world.h"
 
@@ -61,6 +63,23 @@ TEST_F(WorldRenderTest, SoundIsPerformedOnlyWhereSimulatedAndWhileTheSimulationR
   const WorldLog loading = Render(false, 0.1f);
   EXPECT_EQ(StepCount(loading, "SoundPass:0.1"), 0);
   EXPECT_EQ(StepCount(loading, "VoiceStep(paused):0.1"), 1);
+}
+
+std::vector<bool> gRadioSteps;
+
+// The radio hears every frame whether the sound pass ran.
+TEST_F(WorldRenderTest, TheRadioStepsEveryFrameHearingWhetherTheSoundPassRan) {
+  gRadioSteps.clear();
+  const RadioStreamStep before =
+      InstallRadioStreamStep([](bool audible) { gRadioSteps.push_back(audible); });
+  Render(false, 0.1f);
+  seams_.sounds.simulated = true;
+  Render(false, 0.1f);
+  Render(true, 0.1f);
+  seams_.network.clientState = 8;
+  Render(false, 0.1f);
+  InstallRadioStreamStep(before);
+  EXPECT_EQ(gRadioSteps, (std::vector<bool>{false, true, true, false}));
 }
 
 TEST_F(WorldRenderTest, TheDrawingStepsAreReachedOnlyWhenAskedFor) {

@@ -88,8 +88,8 @@ bool OggDecoder::Open(const std::string& name, int32_t& width, int32_t& height, 
   packetsDecoded_ = 0;
   name_ = name;
   VideoBufferSource* const source = GetVideoBufferSource();
-  source_ = source != nullptr ? source->Open(name) : -1;
-  if (source_ < 0 || !InitStreams(true)) {
+  if (source != nullptr) input_ = source->Open(name, *this);
+  if (input_ == nullptr || !InitStreams(true)) {
     Close();
     return false;
   }
@@ -207,8 +207,7 @@ void OggDecoder::AllocateBuffers() {
 }
 
 bool OggDecoder::ReadPage(ogg_page& page, bool readAhead) {
-  VideoBufferSource* const source = GetVideoBufferSource();
-  if (source == nullptr || source_ < 0) return false;
+  if (input_ == nullptr) return false;
   for (;;) {
     const int found = ogg_sync_pageout(&sync_, &page);
     if (found == 1) return true;
@@ -216,10 +215,10 @@ bool OggDecoder::ReadPage(ogg_page& page, bool readAhead) {
     if (Stopping()) return false;
     char* const area = ogg_sync_buffer(&sync_, kChunkBytes);
     if (area == nullptr) return false;
-    if (readAhead) source->ReadAhead(source_);
-    const uint32_t bytes = source->Copy(source_, area);
+    if (readAhead) input_->ReadAhead();
+    const uint32_t bytes = input_->Copy(area);
     if (bytes == 0) {
-      if (source->IsDone(source_)) break;
+      if (input_->IsDone()) break;
       if (!readAhead) std::this_thread::yield();
       continue;
     }
@@ -507,9 +506,7 @@ bool OggDecoder::Restart() {
   audio_.reset();
   if (syncReady_) ogg_sync_clear(&sync_);
   syncReady_ = false;
-  VideoBufferSource* const source = GetVideoBufferSource();
-  source_ = source != nullptr ? source->Rewind(source_) : -1;
-  if (source_ < 0) {
+  if (input_ == nullptr || !input_->Rewind()) {
     stopRequested_ = true;
     return false;
   }
@@ -525,9 +522,7 @@ bool OggDecoder::Restart() {
 }
 
 void OggDecoder::Close() {
-  VideoBufferSource* const source = GetVideoBufferSource();
-  if (source != nullptr && source_ >= 0) source->Close(source_);
-  source_ = -1;
+  input_.reset();
   FreeStreams();
   if (audio_ != nullptr) audio_->Stop();
   audio_.reset();

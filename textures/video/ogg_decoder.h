@@ -43,7 +43,7 @@ void YCbCrToRgba(const VideoPlane (&planes)[3], int32_t width, int32_t height, u
 // A decoded sound sample as 16 bits: floor(s x 32767 + 0.5), clamped.
 int16_t VorbisSampleToPcm(float sample);
 
-class OggDecoder final : public RefCount {
+class OggDecoder final : public RefCount, public VideoDecoderControl {
  public:
   static constexpr int32_t kMaxSide = 4096;
   static constexpr size_t kMaxStreams = 64;
@@ -62,8 +62,8 @@ class OggDecoder final : public RefCount {
   // Playback begins.
   void Start();
   void CopyFrame(uint8_t* destination);
-  void SetPaused(bool paused);
-  void Stop();
+  void SetPaused(bool paused) override;
+  void Stop() override;
   void RequestStop();
 
   bool IsClosed() const { return closed_.load(); }
@@ -137,7 +137,8 @@ class OggDecoder final : public RefCount {
   std::vector<uint32_t> frames_[2];
   std::mutex frameLocks_[2];
   std::atomic<int> front_{0};
-  int32_t source_ = -1;
+  // The file's bytes while open.
+  std::unique_ptr<VideoInput> input_;
   std::string name_;
   std::vector<int16_t> samples_;
   int32_t pendingFrames_ = 0;

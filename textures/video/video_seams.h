@@ -10,18 +10,42 @@
 #include <memory>
 #include <string>
 
+// What the owner of a video's bytes asks of its decoder (the World pauses
+// every video with the game and stops them when it resets). Called on the
+// main thread, until the decoder's input is destroyed.
+class VideoDecoderControl {
+ public:
+  virtual void SetPaused(bool paused) = 0;
+  // Ends the decoder's thread and waits for it.
+  virtual void Stop() = 0;
+
+ protected:
+  ~VideoDecoderControl() = default;
+};
+
+// One open video file as its decoder reads it. ReadAhead belongs to the
+// main thread (the decoder reads its headers there while it opens); Copy,
+// IsDone and Rewind belong to the decoder's own thread once that runs.
+// Destroying the input closes the file.
+class VideoInput {
+ public:
+  virtual ~VideoInput() = default;
+  virtual void ReadAhead() = 0;
+  // The next bytes, at most 4,096; 0 when none are there yet.
+  virtual uint32_t Copy(void* destination) = 0;
+  // Nothing more will ever come.
+  virtual bool IsDone() = 0;
+  // The file again from its start (its bytes may follow later); false
+  // when it cannot be read again.
+  virtual bool Rewind() = 0;
+};
+
 class VideoBufferSource {
  public:
   virtual ~VideoBufferSource() = default;
-  // The file's slot, or -1 when it does not open.
-  virtual int32_t Open(const std::string& name) = 0;
-  virtual void ReadAhead(int32_t index) = 0;
-  // The next bytes, at most 4,096; 0 when none are there yet.
-  virtual uint32_t Copy(int32_t index, void* destination) = 0;
-  virtual bool IsDone(int32_t index) = 0;
-  // The slot again from the start, or -1.
-  virtual int32_t Rewind(int32_t index) = 0;
-  virtual void Close(int32_t index) = 0;
+  // Null when the file does not open.
+  virtual std::unique_ptr<VideoInput> Open(const std::string& name,
+                                           VideoDecoderControl& decoder) = 0;
 };
 
 // The wave a video's sound track plays through.

@@ -67,6 +67,14 @@ uint32_t Unsigned(int32_t value) {
 
 }  // namespace
 
+RendererMaterialLink::RendererMaterialLink(IRenderer& renderer) : renderer_(renderer) {
+  renderer_.AddRef();
+}
+
+RendererMaterialLink::~RendererMaterialLink() {
+  renderer_.Release();
+}
+
 uint32_t RendererMaterialLink::RenderState(int32_t, uint32_t index) const {
   const zrn::RenderState& state = renderer_.State();
   return index < state.values.size() ? state.values[index] : 0;

@@ -3,9 +3,10 @@
 // operation the material classes call, mapped onto the renderer's state
 // block, presets, shader cache, vertex declarations and draws.
 //
-// The link holds the renderer by reference; the material system owns the
-// link and the engine destroys the material system before the renderer, so
-// the renderer outlives every call. Each shader the link answers holds one
+// The link holds a counted reference of the renderer module and the
+// material system owns the link, so the renderer outlives every call even
+// if the system were released late; the engine destroys the material system
+// before its own release of the renderer. Each shader the link answers holds one
 // reference of the renderer's shader until its last release. On the server
 // the renderer has no device: shaders have no device code, draws draw
 // nothing and frame copies answer null.
@@ -24,7 +25,10 @@ class MaterialClass;
 
 class RendererMaterialLink final : public MaterialRenderer {
  public:
-  explicit RendererMaterialLink(IRenderer& renderer) : renderer_(renderer) {}
+  explicit RendererMaterialLink(IRenderer& renderer);
+  ~RendererMaterialLink() override;
+  RendererMaterialLink(const RendererMaterialLink&) = delete;
+  RendererMaterialLink& operator=(const RendererMaterialLink&) = delete;
 
   uint32_t RenderState(int32_t context, uint32_t index) const override;
   void SetRenderState(int32_t context, uint32_t index, uint32_t value) override;

@@ -81,7 +81,8 @@ TEST_F(RendererLinkTest, TheServersClassesGetDevicelessShadersAndLeaveNothingBeh
 
 TEST_F(RendererLinkTest, EachAnswerIsOneReferenceOfTheRenderersShader) {
   IRenderer& renderer = WithoutDevice();
-  RendererMaterialLink link(renderer);
+  auto owned = std::make_unique<RendererMaterialLink>(renderer);
+  RendererMaterialLink& link = *owned;
   const ShaderDefine ab[] = {{"B", "1"}, {"A", nullptr}};
   const ShaderDefine ba[] = {{"A", nullptr}, {"B", "1"}};
   RendererShader* const first = link.GetShader("world/ps_Test", 4, ab, 2);
@@ -103,7 +104,20 @@ TEST_F(RendererLinkTest, EachAnswerIsOneReferenceOfTheRenderersShader) {
   EXPECT_EQ(link.GetShader(nullptr, 4, nullptr, 0), nullptr);
   vertex->Release();
   second->Release();
+  owned.reset();
   DestroyRenderer();
+  EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+TEST_F(RendererLinkTest, TheLinkKeepsTheRendererModuleAlive) {
+  auto* const renderer = new IRenderer();
+  auto link = std::make_unique<RendererMaterialLink>(*renderer);
+  EXPECT_EQ(renderer->RefCount(), 2);
+  RendererShader* const shader = link->GetShader("vs_rtclear", 3, nullptr, 0);
+  shader->Release();
+  EXPECT_EQ(renderer->Release(), 1) << "released early by its first holder";
+  EXPECT_EQ(link->RenderState(0, kStateCullMode), 0u) << "still answers";
+  link.reset();
   EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
 }
 
@@ -244,8 +258,9 @@ TEST_F(RendererLinkOnDevice, DeclarationsRegisterOnceWithTheRenderer) {
   EXPECT_EQ(link_.CreateVertexDeclaration(tooMany, 17), 0u) << "a declaration holds 15";
 }
 
-TEST_F(RendererLinkOnDevice, TexturesAreTheRenderersAndGoBeforeIt) {
-  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer_);
+TEST_F(RendererLinkTest, TexturesAreTheRenderersAndGoBeforeIt) {
+  std::unique_ptr<IMaterialSystem> system = SystemOver(WithDevice());
+  MaterialRenderer& link = *system->Renderer();
   const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   Texture* const colour = system->GetColorTexture(grey, 0);
   ASSERT_NE(colour, nullptr);
@@ -254,13 +269,13 @@ TEST_F(RendererLinkOnDevice, TexturesAreTheRenderersAndGoBeforeIt) {
   EXPECT_NE(colour->GetDeviceTexture(), nullptr);
   EXPECT_FALSE(colour->IsKindOf(&RenderTarget::kTypeInfo));
 
-  TextureRef target = link_.CreateTexture("", 32, 16, 87, 0x2080, 16);
+  TextureRef target = link.CreateTexture("", 32, 16, 87, 0x2080, 16);
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->IsKindOf(&RenderTarget::kTypeInfo));
-  EXPECT_FALSE(link_.CreateTexture("", 0, 16, 87, 0x2080, 16)) << "no texture of no size";
+  EXPECT_FALSE(link.CreateTexture("", 0, 16, 87, 0x2080, 16)) << "no texture of no size";
   target.Reset();
 
-  EXPECT_EQ(link_.OutputWidth(), 0u) << "no swap chain";
+  EXPECT_EQ(link.OutputWidth(), 0u) << "no swap chain";
   EXPECT_EQ(system->GetFrameCopy(), nullptr);
   system.reset();
   DestroyRenderer();

@@ -73,6 +73,8 @@ TEST_F(RendererLinkTest, TheServersClassesGetDevicelessShadersAndLeaveNothingBeh
   system->OnEvent(ReloadShadersEvent());
   EXPECT_EQ(renderer.ShaderCount(), shaders) << "a reload asks the same keys again";
   EXPECT_EQ(Count("Material renderer: no precompile mode, shaders compile on first request"), 1u);
+  EXPECT_EQ(renderer.ShaderLoadingDepth(), 0) << "every family's batch closed";
+  EXPECT_EQ(renderer.ShaderSourceFolder(), "system/shaders/");
 
   system.reset();
   DestroyRenderer();

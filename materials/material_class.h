@@ -13,6 +13,7 @@
 
 #include "core/zrn/generic_class.h"
 #include "materials/material_source.h"
+#include "resources/material_link.h"
 
 class TiXmlElement;
 
@@ -23,9 +24,6 @@ class Material;
 struct MaterialGeometry;
 struct RenderView;
 struct LightList;
-
-// Where the material system's messages go (level 4).
-inline constexpr uint32_t kMaterialLogChannel = 0x8000;
 
 // Which clone a class may make: its name (null: any class) and the creation
 // flags.

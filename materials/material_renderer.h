@@ -3,9 +3,9 @@
 // states by index, the depth and viewport of a context, textures and render
 // targets, the frame copy, shaders by name and defines, and the draws.
 //
-// The renderer module installs its own; without one (the server has no
-// device) the material system holds a null renderer, so colour textures and
-// frame copies answer null and render states are not written.
+// The engine's renderer is reached through its link; without one the
+// material system holds a null renderer, so colour textures and frame
+// copies answer null and render states are not written.
 
 #include <cstdint>
 
@@ -13,12 +13,17 @@
 
 namespace zrn {
 
+class RenderShader;
+
 // A compiled shader of the renderer's cache, counted: each answer of
 // GetShader holds one reference for the caller.
 class RendererShader {
  public:
   virtual void AddRef() = 0;
   virtual void Release() = 0;
+  // The renderer's own shader object, which its draws bind; null for a
+  // shader that does not come from the engine's renderer.
+  virtual const RenderShader* RenderObject() const { return nullptr; }
 
  protected:
   virtual ~RendererShader() = default;

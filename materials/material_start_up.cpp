@@ -7,6 +7,7 @@
 #include "materials/mat_simple.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
+#include "materials/renderer_material_link.h"
 #include "materials/world/mat_object_classes.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
@@ -72,8 +73,9 @@ SystemColorTextures& TheColorTextures() {
 
 Module* CreateMaterialSystem(Engine& engine) {
   const MaterialRendererSource source = gRenderer.load();
-  MaterialRenderer* const renderer = source != nullptr ? source(engine) : nullptr;
-  auto* const system = new IMaterialSystem(renderer, &engine, GetAppModeFlag());
+  auto* const system =
+      new IMaterialSystem(source != nullptr ? source(engine) : std::unique_ptr<MaterialRenderer>(),
+                          &engine, GetAppModeFlag());
   system->SetTextureLoader(&LoadMaterialTexture);
   system->MakeCurrent();
   if (IResourceManager* const manager = CurrentResourceManager())
@@ -127,6 +129,7 @@ void InstallMaterialSystem(MaterialRendererSource renderer) {
   SetStandardModuleFactory(StandardModule::kMaterialSystem, &CreateMaterialSystem);
   SetMaterialClassRegistration(&RegisterEngineMaterialClasses);
   SetMaterialClassLookup(&FindCurrentClass);
+  SetClearShaderLookup(&EngineCommonClearShaders);
 }
 
 }  // namespace zrn

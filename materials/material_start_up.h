@@ -15,11 +15,12 @@ class IMaterialSystem;
 class MaterialClass;
 class MaterialRenderer;
 
-// The renderer the module draws through; null: none (no device).
-using MaterialRendererSource = MaterialRenderer* (*)(Engine& engine);
+// The renderer the module draws through, which the module owns; null: none.
+using MaterialRendererSource = std::unique_ptr<MaterialRenderer> (*)(Engine& engine);
 
-// Installs the module factory and the class registration into the engine's
-// start-up.
+// Installs the module factory, the class registration, the renderer's
+// class lookup and its reading of the engine-common clear shaders into the
+// engine's start-up.
 void InstallMaterialSystem(MaterialRendererSource renderer = nullptr);
 
 // Constructs the class of each built-in row that exists and registers it;

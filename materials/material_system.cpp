@@ -187,6 +187,12 @@ IMaterialSystem::IMaterialSystem(MaterialRenderer* renderer, Engine* engine, boo
   RegisterMaterialFileOptions(*this);
 }
 
+IMaterialSystem::IMaterialSystem(std::unique_ptr<MaterialRenderer> renderer, Engine* engine,
+                                 bool creationFlag)
+    : IMaterialSystem(renderer.get(), engine, creationFlag) {
+  ownedRenderer_ = std::move(renderer);
+}
+
 IMaterialSystem::~IMaterialSystem() {
   {
     const std::lock_guard<std::recursive_mutex> hold(lock_);

@@ -170,8 +170,10 @@ class IMaterialSystem final : public MaterialSystem,
   static constexpr size_t kFilterKeys = 11;
   static constexpr size_t kMaxMessage = 300;
 
-  // The renderer may be null (no device).
+  // The renderer may be null (no device). A borrowed renderer must outlive
+  // the system; an owned one goes after everything the system releases.
   IMaterialSystem(MaterialRenderer* renderer, Engine* engine, bool creationFlag);
+  IMaterialSystem(std::unique_ptr<MaterialRenderer> renderer, Engine* engine, bool creationFlag);
   ~IMaterialSystem() override;
 
   using MaterialSystem::AddVariable;
@@ -315,6 +317,8 @@ class IMaterialSystem final : public MaterialSystem,
   Material* ServeClone(Material& material, uint32_t creationFlags);
   void ReportLeaks();
 
+  // First of the members, so it is destroyed last.
+  std::unique_ptr<MaterialRenderer> ownedRenderer_;
   MaterialRenderer* renderer_;
   Engine* engineObject_;  // kept, not owned
   bool creationFlag_;

@@ -15,6 +15,9 @@
 
 namespace zrn {
 
+// Where the material system's messages go (level 4).
+inline constexpr uint32_t kMaterialLogChannel = 0x8000;
+
 // Made for a name no material system knows.
 inline constexpr uint32_t kMaterialMissing = 0x20000000;
 

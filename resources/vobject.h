@@ -32,9 +32,6 @@ class SerializeOutputAdapter;
 class VObject;
 class VObjectComponent;
 
-// The channel of the material messages.
-inline constexpr uint32_t kMaterialLogChannel = 0x8000;
-
 struct MaterialAssignment {
   ResourceName name;
   // The material creation flags.

@@ -179,6 +179,7 @@
 #include "landscape/road_net.h"
 #include "landscape/terrain_synthesizer.h"
 #include "materials/material_start_up.h"
+#include "materials/renderer_material_link.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/map_grid.h"
 #include "missions/menu_data.h"
@@ -1545,8 +1546,9 @@ int main(int argc, char** argv) {
   // is the renderer's.
   zrn::InstallWidgetManager(&ServerWidgetCursor(), &ServerWidgetRenderInterface());
   // The material system, made right after the resource manager, with the
-  // material classes that exist; no renderer on the server.
-  zrn::InstallMaterialSystem();
+  // material classes that exist. It asks the engine's (deviceless) renderer
+  // for its classes' shaders and declarations and is destroyed before it.
+  zrn::InstallMaterialSystem(&zrn::MakeRendererMaterialLink);
   InstallServerMaterialLinks();
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });

@@ -2,7 +2,8 @@
 // renderer module through the factory the composition root installs, puts
 // it in its renderer slot with its presets registered and without a swap
 // chain or display modes, and a clean stop destroys it without a leak
-// report.
+// report. The material system draws through it and, holding its classes'
+// declarations and any shaders they asked, goes before it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,6 +40,29 @@ TEST(RendererProcess, TheEngineHoldsADevicelessRendererAndStopsItCleanly) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << server.Output();
   EXPECT_EQ(text.find("items not released"), std::string::npos) << text;
+  EXPECT_EQ(text.find("RemoveResource failed"), std::string::npos) << text;
+}
+
+TEST(RendererProcess, TheMaterialSystemDrawsThroughTheRendererAndGoesBeforeIt) {
+  TempDir dir;
+  CopySample(dir);
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const fs::path report = ReportLog(dir);
+  constexpr const char* kLinked =
+      "Material system: drawing through the engine's Renderer module, no graphics device";
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const bool linked = WaitForFileText(
+      report, [](const std::string& text) { return text.find(kLinked) != std::string::npos; },
+      std::chrono::seconds(60));
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const std::string text = TempDir::Read(report);
+  EXPECT_TRUE(linked) << text;
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << server.Output();
+  EXPECT_EQ(text.find("items not released"), std::string::npos) << text;
+  EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   EXPECT_EQ(text.find("RemoveResource failed"), std::string::npos) << text;
 }
 

@@ -1,0 +1,270 @@
+#include "materials/renderer_material_link.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "materials/mat_engine_common.h"
+#include "resources/textures/texture_flags.h"
+#include "src/render/shader_keys.h"
+#include "src/render/zrn_renderer.h"
+#include "src/render/zrn_rendrendertarget.h"
+#include "src/render/zrn_rendshaders.h"
+#include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendvertexdecl.h"
+#include "src/system/engine.h"
+#include "src/system/engine_log.h"
+
+namespace zrn {
+namespace {
+
+// The anisotropy every device of the renderer's feature level offers.
+constexpr uint32_t kDeviceMaxAnisotropy = 16;
+// The colour format a swap chain of format 0 takes.
+constexpr uint32_t kDefaultBackBufferFormat = 87;
+
+// One answer of GetShader: a reference of the renderer's shader, counted
+// on its own so that the caller's AddRef and Release pairs never reach the
+// renderer's count; the last release gives the reference back.
+class LinkedShader final : public RendererShader {
+ public:
+  explicit LinkedShader(KeyedShader& shader) : shader_(shader) {}
+  void AddRef() override { count_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() override {
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  const RenderShader* RenderObject() const override { return &shader_; }
+
+ private:
+  ~LinkedShader() override { shader_.Release(); }
+
+  KeyedShader& shader_;
+  std::atomic<int32_t> count_{1};
+};
+
+StageTextures& PixelSamplers(IRenderer& renderer) {
+  return renderer.State().textures[RenderState::kPixelStage];
+}
+
+void MarkSampler(IRenderer& renderer, uint32_t slot) {
+  PixelSamplers(renderer).samplerDirty |= 1u << slot;
+  renderer.State().dirty |= kStateDirtySamplers;
+}
+
+// The renderer's usage number of a usage name; -1 for a name it has none
+// for.
+int32_t UsageOf(const char* name) {
+  if (name == nullptr) return -1;
+  for (size_t usage = 0; usage < std::size(kVertexUsageNames); ++usage)
+    if (std::strcmp(kVertexUsageNames[usage], name) == 0) return static_cast<int32_t>(usage);
+  return -1;
+}
+
+uint32_t Unsigned(int32_t value) {
+  return value > 0 ? static_cast<uint32_t>(value) : 0;
+}
+
+}  // namespace
+
+RendererMaterialLink::RendererMaterialLink(IRenderer& renderer) : renderer_(renderer) {
+  renderer_.AddRef();
+}
+
+RendererMaterialLink::~RendererMaterialLink() {
+  renderer_.Release();
+}
+
+uint32_t RendererMaterialLink::RenderState(int32_t, uint32_t index) const {
+  const zrn::RenderState& state = renderer_.State();
+  return index < state.values.size() ? state.values[index] : 0;
+}
+
+void RendererMaterialLink::SetRenderState(int32_t, uint32_t index, uint32_t value) {
+  renderer_.State().SetValue(index, value);
+}
+
+uint32_t RendererMaterialLink::DepthTestState() const {
+  return static_cast<uint32_t>(DepthPresetTest);
+}
+
+uint32_t RendererMaterialLink::DepthState(int32_t) const {
+  return static_cast<uint32_t>(renderer_.State().depthStencilPreset);
+}
+
+uint32_t RendererMaterialLink::StencilReference(int32_t) const {
+  return renderer_.State().stencilReference;
+}
+
+void RendererMaterialLink::SetRasterValues(int32_t, uint32_t depthState,
+                                           uint32_t stencilReference) {
+  renderer_.State().SetDepthStencil(static_cast<int32_t>(depthState), stencilReference);
+}
+
+void RendererMaterialLink::SetViewport(int32_t context, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, float minDepth, float maxDepth) {
+  renderer_.SetViewport(static_cast<uint32_t>(context),
+                        StateViewport{Unsigned(x), Unsigned(y), Unsigned(width), Unsigned(height),
+                                      minDepth, maxDepth});
+}
+
+uint32_t RendererMaterialLink::AddressState(AddressMode mode) const {
+  switch (mode) {
+    case AddressMode::kWrap:
+      return static_cast<uint32_t>(AddressWrap);
+    case AddressMode::kClampU:
+      return static_cast<uint32_t>(AddressClampUWrapV);
+    case AddressMode::kClampV:
+      return static_cast<uint32_t>(AddressWrapUClampV);
+    case AddressMode::kClamp:
+      break;
+  }
+  return static_cast<uint32_t>(AddressClamp);
+}
+
+uint32_t RendererMaterialLink::MaxAnisotropy() const {
+  return kDeviceMaxAnisotropy;
+}
+
+uint32_t RendererMaterialLink::OutputWidth() const {
+  const RenderTarget* const backBuffer = renderer_.BackBufferTarget();
+  return backBuffer != nullptr ? backBuffer->Width() : 0;
+}
+
+uint32_t RendererMaterialLink::OutputHeight() const {
+  const RenderTarget* const backBuffer = renderer_.BackBufferTarget();
+  return backBuffer != nullptr ? backBuffer->Height() : 0;
+}
+
+uint32_t RendererMaterialLink::BackBufferFormat() const {
+  const RenderTarget* const backBuffer = renderer_.BackBufferTarget();
+  return backBuffer != nullptr ? backBuffer->Format() : kDefaultBackBufferFormat;
+}
+
+// A texture with the render-target flag is made as a render target (a
+// frame copy, which a multisampled frame is resolved into, so it takes no
+// samples of its own); any other as a plain texture.
+TextureRef RendererMaterialLink::CreateTexture(const char* name, uint32_t width, uint32_t height,
+                                               uint32_t format, uint32_t flags, uint32_t) {
+  if (width == 0 || height == 0) return TextureRef();
+  if ((flags & TEXFLAG_RENDER_TARGET) != 0)
+    return TextureRef::Adopt(renderer_.CreateRenderTarget(
+        width, height, format, 0, 0, 0, flags & ~uint32_t{TEXFLAG_RENDER_TARGET}, name));
+  return TextureRef::Adopt(renderer_.CreatePlainTexture(name, width, height, format, flags, 0));
+}
+
+void RendererMaterialLink::CopyFrame(Texture& target) {
+  renderer_.CopyTexture(&target, 0, 0);
+}
+
+RendererShader* RendererMaterialLink::GetShader(const char* name, int32_t kind,
+                                                const ShaderDefine* defines, uint32_t count) {
+  if (name == nullptr) return nullptr;
+  std::vector<ShaderKeyDefine> keyDefines;
+  if (defines != nullptr) {
+    keyDefines.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) keyDefines.push_back({defines[i].name, defines[i].value});
+  }
+  KeyedShader* const shader =
+      renderer_.GetShader(name, kind, keyDefines.data(), static_cast<uint32_t>(keyDefines.size()));
+  return shader != nullptr ? new LinkedShader(*shader) : nullptr;
+}
+
+void RendererMaterialLink::BeginShaderBatch() {
+  renderer_.BeginShaderLoading();
+}
+
+void RendererMaterialLink::EndShaderBatch() {
+  renderer_.EndShaderLoading();
+}
+
+// The renderer compiles each shader on its first request and keeps no
+// precompile mode, so the switch changes nothing.
+void RendererMaterialLink::SetPrecompile(bool) {
+  if (precompileSaid_) return;
+  precompileSaid_ = true;
+  EngineLog(kLogInformation, kMaterialLogChannel,
+            "Material renderer: no precompile mode, shaders compile on first request");
+}
+
+uint32_t RendererMaterialLink::SamplerFilter(int32_t, uint32_t slot) const {
+  if (slot >= StageTextures::kSlots) return 0;
+  return static_cast<uint32_t>(
+      renderer_.State().textures[RenderState::kPixelStage].filterKeys[slot]);
+}
+
+void RendererMaterialLink::SetSamplerFilter(int32_t, uint32_t slot, uint32_t filter) {
+  if (slot >= StageTextures::kSlots) return;
+  int32_t& key = PixelSamplers(renderer_).filterKeys[slot];
+  if (key == static_cast<int32_t>(filter)) return;
+  key = static_cast<int32_t>(filter);
+  MarkSampler(renderer_, slot);
+}
+
+uint32_t RendererMaterialLink::SamplerAddress(int32_t, uint32_t slot) const {
+  if (slot >= StageTextures::kSlots) return 0;
+  return static_cast<uint32_t>(
+      renderer_.State().textures[RenderState::kPixelStage].addressPresets[slot]);
+}
+
+void RendererMaterialLink::SetSamplerAddress(int32_t, uint32_t slot, uint32_t address) {
+  if (slot >= StageTextures::kSlots) return;
+  int32_t& preset = PixelSamplers(renderer_).addressPresets[slot];
+  if (preset == static_cast<int32_t>(address)) return;
+  preset = static_cast<int32_t>(address);
+  MarkSampler(renderer_, slot);
+}
+
+uint32_t RendererMaterialLink::KindTenAddressState() const {
+  return static_cast<uint32_t>(AddressWrap3D);
+}
+
+uint32_t RendererMaterialLink::CreateVertexDeclaration(const MaterialVertexElement* elements,
+                                                       uint32_t count) {
+  if (elements == nullptr || count == 0) return 0;
+  VertexDeclaration declaration;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t usage = UsageOf(elements[i].usage);
+    if (usage < 0 || !declaration.AddElement(0, elements[i].format, static_cast<uint32_t>(usage),
+                                             elements[i].usageIndex, 0))
+      return 0;
+  }
+  declaration.ComputeHash();
+  const int32_t id = renderer_.RegisterVertexDeclaration(&declaration);
+  return id > 0 ? static_cast<uint32_t>(id) : 0;
+}
+
+void RendererMaterialLink::SetInstanceCount(int32_t, uint32_t count) {
+  renderer_.State().streams[0].instances = count;
+}
+
+void RendererMaterialLink::Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) {
+  const auto at = static_cast<uint32_t>(context);
+  if (indexed)
+    renderer_.DrawIndexed(at, geometry.primitiveType, geometry.baseVertex, geometry.firstVertex, 0,
+                          geometry.firstIndex, geometry.elementCount);
+  else
+    renderer_.Draw(at, geometry.primitiveType, geometry.firstVertex, geometry.elementCount);
+}
+
+std::unique_ptr<MaterialRenderer> MakeRendererMaterialLink(Engine& engine) {
+  Module* const module = engine.SlotModule(ModuleSlot::kRenderer);
+  if (module == nullptr || !module->IsKindOf(&IRenderer::kTypeInfo)) return nullptr;
+  auto& renderer = static_cast<IRenderer&>(*module);
+  EngineLog(kLogInformation, kMaterialLogChannel,
+            "Material system: drawing through the engine's %s module, %s", renderer.GetClassName(),
+            renderer.HasDevice() ? "a graphics device" : "no graphics device");
+  return std::make_unique<RendererMaterialLink>(renderer);
+}
+
+ClearShaders EngineCommonClearShaders(MaterialClass& engineCommon) {
+  if (!engineCommon.IsKindOf(MatEngineCommon::kName.data())) return {};
+  const auto& common = static_cast<const MatEngineCommon&>(engineCommon);
+  const auto objectOf = [&](MatEngineCommon::Shader slot) -> const RenderShader* {
+    const RendererShader* const shader = common.GetShader(slot);
+    return shader != nullptr ? shader->RenderObject() : nullptr;
+  };
+  return {objectOf(MatEngineCommon::kClearVertex), objectOf(MatEngineCommon::kClearPixel)};
+}
+
+}  // namespace zrn

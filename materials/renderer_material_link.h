@@ -1,0 +1,81 @@
+#pragma once
+// The material system's renderer over the engine's renderer module: each
+// operation the material classes call, mapped onto the renderer's state
+// block, presets, shader cache, vertex declarations and draws.
+//
+// The link holds a counted reference of the renderer module and the
+// material system owns the link, so the renderer outlives every call even
+// if the system were released late; the engine destroys the material system
+// before its own release of the renderer. Each shader the link answers holds one
+// reference of the renderer's shader until its last release. On the server
+// the renderer has no device: shaders have no device code, draws draw
+// nothing and frame copies answer null.
+
+#include <cstdint>
+#include <memory>
+
+#include "materials/material_renderer.h"
+#include "src/render/pipeline/pipeline_materials.h"
+
+namespace zrn {
+
+class Engine;
+class IRenderer;
+class MaterialClass;
+
+class RendererMaterialLink final : public MaterialRenderer {
+ public:
+  explicit RendererMaterialLink(IRenderer& renderer);
+  ~RendererMaterialLink() override;
+  RendererMaterialLink(const RendererMaterialLink&) = delete;
+  RendererMaterialLink& operator=(const RendererMaterialLink&) = delete;
+
+  uint32_t RenderState(int32_t context, uint32_t index) const override;
+  void SetRenderState(int32_t context, uint32_t index, uint32_t value) override;
+  uint32_t DepthTestState() const override;
+  uint32_t DepthState(int32_t context) const override;
+  uint32_t StencilReference(int32_t context) const override;
+  void SetRasterValues(int32_t context, uint32_t depthState, uint32_t stencilReference) override;
+  void SetViewport(int32_t context, int32_t x, int32_t y, int32_t width, int32_t height,
+                   float minDepth, float maxDepth) override;
+  uint32_t AddressState(AddressMode mode) const override;
+
+  uint32_t MaxAnisotropy() const override;
+  uint32_t OutputWidth() const override;
+  uint32_t OutputHeight() const override;
+  uint32_t BackBufferFormat() const override;
+  TextureRef CreateTexture(const char* name, uint32_t width, uint32_t height, uint32_t format,
+                           uint32_t flags, uint32_t samples) override;
+  void CopyFrame(Texture& target) override;
+
+  RendererShader* GetShader(const char* name, int32_t kind, const ShaderDefine* defines,
+                            uint32_t count) override;
+  void BeginShaderBatch() override;
+  void EndShaderBatch() override;
+  void SetPrecompile(bool on) override;
+
+  uint32_t SamplerFilter(int32_t context, uint32_t slot) const override;
+  void SetSamplerFilter(int32_t context, uint32_t slot, uint32_t filter) override;
+  uint32_t SamplerAddress(int32_t context, uint32_t slot) const override;
+  void SetSamplerAddress(int32_t context, uint32_t slot, uint32_t address) override;
+  uint32_t KindTenAddressState() const override;
+
+  uint32_t CreateVertexDeclaration(const MaterialVertexElement* elements, uint32_t count) override;
+
+  void SetInstanceCount(int32_t context, uint32_t count) override;
+  void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) override;
+
+ private:
+  IRenderer& renderer_;
+  bool precompileSaid_ = false;
+};
+
+// The link over the engine's renderer module; null when the engine holds
+// no renderer.
+std::unique_ptr<MaterialRenderer> MakeRendererMaterialLink(Engine& engine);
+
+// The clear shaders of the engine-common class as the renderer binds them;
+// none for another class or for shaders the renderer did not make.
+ClearShaders EngineCommonClearShaders(MaterialClass& engineCommon);
+
+}  // namespace zrn

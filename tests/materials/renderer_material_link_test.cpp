@@ -1,0 +1,288 @@
+// The material system drawing through the engine's renderer: shaders come
+// from the renderer's cache, one reference per answer and without device
+// code on a deviceless renderer; states, samplers, viewports, declarations,
+// textures and draws land in the renderer's block and device; the quad
+// clear finds the engine-common class's shaders; and a material system
+// destroyed before its renderer leaves nothing in the leak report.
+
+#include "materials/renderer_material_link.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "materials/mat_engine_common.h"
+#include "materials/material_start_up.h"
+#include "materials/material_system.h"
+#include "src/render/pipeline/pipeline_materials.h"
+#include "src/render/zrn_rendshaders.h"
+#include "src/render/zrn_rendstates.h"
+#include "src/system/engine_events.h"
+#include "tests/materials/support/fake_material_renderer.h"
+#include "tests/src/render/render_fixture.h"
+
+namespace zrn {
+namespace {
+
+using render_test::RenderFixture;
+
+const KeyedShader& Keyed(const RendererShader& shader) {
+  return static_cast<const KeyedShader&>(*shader.RenderObject());
+}
+
+class RendererLinkTest : public RenderFixture {
+ protected:
+  static bool SaysNotReleased() {
+    for (const std::string& text : Texts())
+      if (text.find("not released") != std::string::npos) return true;
+    return false;
+  }
+  // A material system that owns its link over the renderer.
+  std::unique_ptr<IMaterialSystem> SystemOver(IRenderer& renderer) {
+    return std::make_unique<IMaterialSystem>(std::make_unique<RendererMaterialLink>(renderer),
+                                             nullptr, false);
+  }
+};
+
+TEST_F(RendererLinkTest, TheServersClassesGetDevicelessShadersAndLeaveNothingBehind) {
+  IRenderer& renderer = WithoutDevice();
+  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer);
+  RegisterBuiltInMaterialClasses(*system);
+  const size_t declarations = renderer.VertexDeclarations().Count();
+  EXPECT_GT(declarations, 0u) << "the classes' declarations are the renderer's";
+
+  system->OnEvent(ReloadShadersEvent());
+  const size_t shaders = renderer.ShaderCount();
+  EXPECT_GT(shaders, 0u);
+  auto* const common =
+      static_cast<MatEngineCommon*>(system->FindClass(MatEngineCommon::kName.data()));
+  ASSERT_NE(common, nullptr);
+  for (uint32_t slot = 0; slot < MatEngineCommon::kShaderCount; ++slot) {
+    const RendererShader* const shader =
+        common->GetShader(static_cast<MatEngineCommon::Shader>(slot));
+    ASSERT_NE(shader, nullptr) << slot;
+    ASSERT_NE(shader->RenderObject(), nullptr) << slot;
+    EXPECT_EQ(shader->RenderObject()->DeviceObject(), nullptr) << "no device code on the server";
+  }
+  KeyedShader* const clearVertex = renderer.GetShader("VS_RTCLEAR", 3, nullptr, 0);
+  EXPECT_EQ(common->GetShader(MatEngineCommon::kClearVertex)->RenderObject(), clearVertex)
+      << "the renderer's one object of the key";
+  clearVertex->Release();
+
+  system->OnEvent(ReloadShadersEvent());
+  EXPECT_EQ(renderer.ShaderCount(), shaders) << "a reload asks the same keys again";
+  EXPECT_EQ(Count("Material renderer: no precompile mode, shaders compile on first request"), 1u);
+  EXPECT_EQ(renderer.ShaderLoadingDepth(), 0) << "every family's batch closed";
+  EXPECT_EQ(renderer.ShaderSourceFolder(), "system/shaders/");
+
+  system.reset();
+  DestroyRenderer();
+  EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+TEST_F(RendererLinkTest, EachAnswerIsOneReferenceOfTheRenderersShader) {
+  IRenderer& renderer = WithoutDevice();
+  auto owned = std::make_unique<RendererMaterialLink>(renderer);
+  RendererMaterialLink& link = *owned;
+  const ShaderDefine ab[] = {{"B", "1"}, {"A", nullptr}};
+  const ShaderDefine ba[] = {{"A", nullptr}, {"B", "1"}};
+  RendererShader* const first = link.GetShader("world/ps_Test", 4, ab, 2);
+  RendererShader* const second = link.GetShader("WORLD/PS_TEST", 4, ba, 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->RenderObject(), second->RenderObject()) << "case and define order fold";
+  const KeyedShader& shared = Keyed(*first);
+  EXPECT_EQ(shared.RefCount(), 3) << "the renderer's own and one per answer";
+
+  first->AddRef();
+  first->Release();
+  EXPECT_EQ(shared.RefCount(), 3) << "the caller's pairs stay with the answer";
+  first->Release();
+  EXPECT_EQ(shared.RefCount(), 2);
+
+  RendererShader* const vertex = link.GetShader("world/ps_Test", 3, ab, 2);
+  EXPECT_NE(vertex->RenderObject(), second->RenderObject()) << "another stage, another shader";
+  EXPECT_EQ(link.GetShader(nullptr, 4, nullptr, 0), nullptr);
+  vertex->Release();
+  second->Release();
+  owned.reset();
+  DestroyRenderer();
+  EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+TEST_F(RendererLinkTest, TheLinkKeepsTheRendererModuleAlive) {
+  auto* const renderer = new IRenderer();
+  auto link = std::make_unique<RendererMaterialLink>(*renderer);
+  EXPECT_EQ(renderer->RefCount(), 2);
+  RendererShader* const shader = link->GetShader("vs_rtclear", 3, nullptr, 0);
+  shader->Release();
+  EXPECT_EQ(renderer->Release(), 1) << "released early by its first holder";
+  EXPECT_EQ(link->RenderState(0, kStateCullMode), 0u) << "still answers";
+  link.reset();
+  EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+TEST_F(RendererLinkTest, TheQuadClearFindsTheEngineCommonClassShaders) {
+  IRenderer& renderer = WithoutDevice();
+  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer);
+  auto made = std::make_unique<MatEngineCommon>(*system);
+  MatEngineCommon& common = *made;
+  ASSERT_TRUE(system->RegisterClass(std::move(made)));
+  system->MakeCurrent();
+  // What the material system's start-up installs.
+  SetMaterialClassLookup(
+      [](const char* name) { return IMaterialSystem::Current()->FindClass(name); });
+  SetClearShaderLookup(&EngineCommonClearShaders);
+
+  EXPECT_EQ(FindClearShaders().vertex, nullptr) << "no shaders before the first reload";
+  system->OnEvent(ReloadShadersEvent());
+  const ClearShaders found = FindClearShaders();
+  EXPECT_EQ(found.vertex, common.GetShader(MatEngineCommon::kClearVertex)->RenderObject());
+  EXPECT_EQ(found.colourPixel, common.GetShader(MatEngineCommon::kClearPixel)->RenderObject());
+  EXPECT_NE(found.vertex, found.colourPixel);
+
+  // Shaders of another renderer are none the renderer can bind.
+  test::FakeMaterialRenderer fake;
+  IMaterialSystem fakeSystem(&fake, nullptr, false);
+  MatEngineCommon fakeCommon(fakeSystem);
+  fakeCommon.CreateShaders();
+  EXPECT_EQ(EngineCommonClearShaders(fakeCommon).vertex, nullptr);
+
+  SetClearShaderLookup(nullptr);
+  SetMaterialClassLookup(nullptr);
+  system.reset();
+}
+
+class RendererLinkOnDevice : public RendererLinkTest {
+ protected:
+  RendererLinkOnDevice() : renderer_(WithDevice()), link_(renderer_) {}
+  RenderState& State() { return renderer_.State(); }
+  IRenderer& renderer_;
+  RendererMaterialLink link_;
+};
+
+TEST_F(RendererLinkOnDevice, RenderStatesAndDepthWriteTheBlockOnlyWhenAsked) {
+  State().dirty = 0;
+  link_.SetRenderState(0, kStateCullMode, 2);
+  EXPECT_EQ(State().values[kValueCullMode], 2u);
+  EXPECT_EQ(link_.RenderState(0, kStateCullMode), 2u);
+  EXPECT_NE(State().dirty & kStateDirtyRasterizer, 0u);
+  EXPECT_EQ(link_.RenderState(0, 99), 0u) << "an index past the table reads none";
+
+  link_.SetRasterValues(0, link_.DepthTestState(), 4);
+  EXPECT_EQ(State().depthStencilPreset, DepthPresetTest);
+  EXPECT_EQ(link_.DepthState(0), static_cast<uint32_t>(DepthPresetTest));
+  EXPECT_EQ(link_.StencilReference(0), 4u);
+
+  link_.SetViewport(0, -4, 2, 100, 50, 0.25f, 1.0f);
+  EXPECT_EQ(State().viewport.left, 0u) << "a negative corner is clamped";
+  EXPECT_EQ(State().viewport.top, 2u);
+  EXPECT_EQ(State().viewport.width, 100u);
+  EXPECT_EQ(State().viewport.minDepth, 0.25f);
+
+  renderer_.Draw(0, 4, 0, 1);
+  EXPECT_EQ(Device().depthStencilState, renderer_.StateCaches().DepthStencilState(DepthPresetTest));
+  EXPECT_EQ(Device().stencilReference, 4u);
+}
+
+TEST_F(RendererLinkOnDevice, SamplersAreMarkedOncePerChangeAndBoundAtTheDraw) {
+  const struct {
+    AddressMode mode;
+    int32_t preset;
+  } modes[] = {{AddressMode::kWrap, AddressWrap},
+               {AddressMode::kClampU, AddressClampUWrapV},
+               {AddressMode::kClampV, AddressWrapUClampV},
+               {AddressMode::kClamp, AddressClamp}};
+  for (const auto& c : modes)
+    EXPECT_EQ(link_.AddressState(c.mode), static_cast<uint32_t>(c.preset))
+        << static_cast<int>(c.mode);
+  EXPECT_EQ(link_.KindTenAddressState(), static_cast<uint32_t>(AddressWrap3D));
+
+  renderer_.Draw(0, 4, 0, 1);
+  StageTextures& pixel = State().textures[RenderState::kPixelStage];
+  link_.SetSamplerAddress(0, 3, link_.AddressState(AddressMode::kClamp));
+  link_.SetSamplerFilter(0, 3, static_cast<uint32_t>(FilterTrilinear));
+  EXPECT_EQ(pixel.samplerDirty, 1u << 3);
+  EXPECT_EQ(link_.SamplerFilter(0, 3), static_cast<uint32_t>(FilterTrilinear));
+  EXPECT_EQ(link_.SamplerAddress(0, 3), static_cast<uint32_t>(AddressClamp));
+  link_.SetSamplerFilter(0, 16, 1);
+  EXPECT_EQ(link_.SamplerFilter(0, 16), 0u) << "no slot 16";
+
+  const uint32_t made = renderer_.StateCaches().SamplerStatesMade();
+  renderer_.Draw(0, 4, 0, 1);
+  EXPECT_EQ(pixel.samplerDirty, 0u);
+  EXPECT_EQ(renderer_.StateCaches().SamplerStatesMade(), made + 1);
+  State().dirty = 0;
+  link_.SetSamplerFilter(0, 3, static_cast<uint32_t>(FilterTrilinear));
+  EXPECT_EQ(State().dirty & kStateDirtySamplers, 0u) << "the same filter again changes nothing";
+}
+
+TEST_F(RendererLinkOnDevice, DrawsTakeTheGeometryAndTheInstanceCount) {
+  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer_);
+  MaterialGeometry strip;
+  strip.primitiveType = 5;
+  strip.elementCount = 2;
+  strip.firstVertex = 3;
+  system->Draw(0, strip, false);
+  EXPECT_EQ(Device().CallCount("Draw"), 1u);
+  EXPECT_EQ(Device().drawCount, 4u) << "two strip primitives";
+  EXPECT_EQ(Device().drawStart, 3u);
+
+  MaterialGeometry list;
+  list.elementCount = 2;
+  list.firstIndex = 6;
+  system->DrawIndexedInstanced(0, list, 5, false);
+  EXPECT_EQ(Device().CallCount("DrawIndexedInstanced"), 1u);
+  EXPECT_EQ(Device().drawCount, 6u);
+  EXPECT_EQ(Device().drawInstances, 5u);
+}
+
+TEST_F(RendererLinkOnDevice, DeclarationsRegisterOnceWithTheRenderer) {
+  const MaterialVertexElement screen[] = {{"POSITION", 0, 16}, {"TEXCOORD", 0, 16}};
+  const uint32_t id = link_.CreateVertexDeclaration(screen, 2);
+  ASSERT_GT(id, 0u);
+  EXPECT_EQ(link_.CreateVertexDeclaration(screen, 2), id) << "an equal one is the same";
+  const VertexDeclaration* const made =
+      renderer_.VertexDeclarations().Find(static_cast<int32_t>(id));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ElementCount(), 2u);
+  EXPECT_EQ(made->Elements()[1].usage, 5u) << "TEXCOORD";
+  EXPECT_EQ(made->Elements()[1].offset, 8u);
+  EXPECT_EQ(made->Stride(0), 16u);
+
+  const MaterialVertexElement second[] = {{"POSITION", 0, 16}, {"TEXCOORD", 1, 16}};
+  EXPECT_NE(link_.CreateVertexDeclaration(second, 2), id) << "another usage index";
+  const MaterialVertexElement unknown[] = {{"WEIGHTS", 0, 6}};
+  EXPECT_EQ(link_.CreateVertexDeclaration(unknown, 1), 0u);
+  MaterialVertexElement tooMany[17];
+  for (MaterialVertexElement& element : tooMany) element = {"TEXCOORD", 0, 41};
+  EXPECT_EQ(link_.CreateVertexDeclaration(tooMany, 17), 0u) << "a declaration holds 15";
+}
+
+TEST_F(RendererLinkTest, TexturesAreTheRenderersAndGoBeforeIt) {
+  std::unique_ptr<IMaterialSystem> system = SystemOver(WithDevice());
+  MaterialRenderer& link = *system->Renderer();
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  Texture* const colour = system->GetColorTexture(grey, 0);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->Width(), 1u);
+  EXPECT_EQ(colour->Format(), 87u);
+  EXPECT_NE(colour->GetDeviceTexture(), nullptr);
+  EXPECT_FALSE(colour->IsKindOf(&RenderTarget::kTypeInfo));
+
+  TextureRef target = link.CreateTexture("", 32, 16, 87, 0x2080, 16);
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(target->IsKindOf(&RenderTarget::kTypeInfo));
+  EXPECT_FALSE(link.CreateTexture("", 0, 16, 87, 0x2080, 16)) << "no texture of no size";
+  target.Reset();
+
+  EXPECT_EQ(link.OutputWidth(), 0u) << "no swap chain";
+  EXPECT_EQ(system->GetFrameCopy(), nullptr);
+  system.reset();
+  DestroyRenderer();
+  EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+}  // namespace
+}  // namespace zrn

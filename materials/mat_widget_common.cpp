@@ -4,13 +4,13 @@ namespace zrn {
 namespace {
 
 constexpr MaterialShader kShaders[] = {
-    {"ps_widget", ShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, nullptr},
-    {"ps_widget", ShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, "SRGBRT"},
-    {"ps_yuv2rgb", ShaderStage::kPixel, {nullptr, nullptr, nullptr}, nullptr},
-    {"vs_widget", ShaderStage::kVertex, {"TEXTURE", "VCOLOR", nullptr}, "XFORM"},
-    {"vs_font", ShaderStage::kVertex, {"XFORM", nullptr, nullptr}, nullptr},
-    {"ps_font", ShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, nullptr},
-    {"ps_font", ShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, "SRGBRT"},
+    {"ps_widget", MaterialShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, nullptr},
+    {"ps_widget", MaterialShaderStage::kPixel, {"TEXTURE", "VCOLOR", "CLIP"}, "SRGBRT"},
+    {"ps_yuv2rgb", MaterialShaderStage::kPixel, {nullptr, nullptr, nullptr}, nullptr},
+    {"vs_widget", MaterialShaderStage::kVertex, {"TEXTURE", "VCOLOR", nullptr}, "XFORM"},
+    {"vs_font", MaterialShaderStage::kVertex, {"XFORM", nullptr, nullptr}, nullptr},
+    {"ps_font", MaterialShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, nullptr},
+    {"ps_font", MaterialShaderStage::kPixel, {"CLIP", "SHADOW", "BACKGROUND"}, "SRGBRT"},
 };
 
 }  // namespace

@@ -11,11 +11,11 @@
 
 namespace zrn {
 
-enum class ShaderStage : uint8_t { kPixel, kVertex };
+enum class MaterialShaderStage : uint8_t { kPixel, kVertex };
 
 struct MaterialShader {
   const char* name;
-  ShaderStage stage;
+  MaterialShaderStage stage;
   // The switches of the shader's variants; null entries end the list.
   const char* switches[3];
   // The define every variant is compiled with, or null.

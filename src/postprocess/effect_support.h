@@ -1,0 +1,33 @@
+#pragma once
+// What the drawn effects share beside their base: reading a material's
+// float rows with non-finite values refused, the viewport of a pass, and
+// the class-name helpers of the effect and material class pairs.
+
+#include <cstdint>
+
+#include "src/postprocess/post_process_effect.h"
+
+namespace zrn {
+
+class Material;
+class MaterialRenderer;
+
+// The row's value, or the fallback; false (value untouched) when the value
+// is not finite, which makes an effect inactive rather than reaching its
+// constants.
+bool ReadFinite(const Material& material, uint32_t row, float& value);
+
+// The renderer the effects draw through: the current material system's,
+// null on a server without a device.
+MaterialRenderer* EffectRenderer();
+
+// The viewport of a pass and the size of the view: the view's when it
+// gives one, else the renderer's output size.
+struct PassFrame {
+  float width = 0;
+  float height = 0;
+  PixelRect viewport;
+};
+PassFrame FrameOf(const PostProcessView& view, const MaterialRenderer* renderer);
+
+}  // namespace zrn

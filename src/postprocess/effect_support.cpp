@@ -15,6 +15,11 @@ bool ReadFinite(const Material& material, uint32_t row, float& value) {
   return true;
 }
 
+uint32_t& SharedRandomState() {
+  static uint32_t state = 1;
+  return state;
+}
+
 MaterialRenderer* EffectRenderer() {
   IMaterialSystem* const system = IMaterialSystem::Current();
   return system != nullptr ? system->Renderer() : nullptr;

@@ -21,6 +21,9 @@ bool ReadFinite(const Material& material, uint32_t row, float& value);
 // null on a server without a device.
 MaterialRenderer* EffectRenderer();
 
+// The random state the effects draw from, on the thread that renders.
+uint32_t& SharedRandomState();
+
 // The viewport of a pass and the size of the view: the view's when it
 // gives one, else the renderer's output size.
 struct PassFrame {

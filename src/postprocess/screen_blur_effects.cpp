@@ -200,8 +200,11 @@ void MatFilmGrain::FillDefaults(Material& material) {
   MatPostprocess::FillDefaults(material);
   if (material.Value(kNoiseMap) == nullptr) {
     IMaterialSystem& system = Owner();
-    if (Texture* const black = system.VariableTexture(kMvBlackTexture))
+    // The material takes a reference of its own; the system keeps its own.
+    if (Texture* const black = system.VariableTexture(kMvBlackTexture)) {
+      black->AddRef();
       material.SetParamTexture(kNoiseMap, black, 0);
+    }
   }
   material.SetParamFloat(kNoiseClock, 0);
   material.SetParamVector(kNoiseOffset, {0, 0, 0.5f, 0.5f});

@@ -176,6 +176,19 @@ class NestingWorld final : public BaseWorld {
   bool otherResult = false;
 };
 
+TEST_F(PostProcessTest, ASingleActiveEffectIsFirstNotLast) {
+  WithManager();
+  WithMaterials();
+  world_.AllocateCamera(0);
+  ASSERT_TRUE(world_.SetPostProcessEffect(0, 4, "only", "m"));
+  ASSERT_TRUE(world_.SetPostProcessEffect(0, 9, "idle", "m"));
+  manager_->Made(1)->active = false;
+  journal_.clear();
+  EXPECT_TRUE(world_.RenderCamera(nullptr, 0));
+  EXPECT_EQ(journal_, "only first 0; only second 0; ");
+  world_.Clear();
+}
+
 TEST_F(PostProcessTest, ACameraPassRunsTheChainInTwoRoundsAndTellsTheSink) {
   WithManager();
   WithMaterials();

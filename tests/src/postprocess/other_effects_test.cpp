@@ -9,6 +9,7 @@
 #include <numeric>
 #include <string>
 
+#include "src/base_world/base_world.h"
 #include "src/postprocess/depth_of_field.h"
 #include "src/postprocess/radial_blur.h"
 #include "src/postprocess/screen_blur_effects.h"
@@ -207,6 +208,47 @@ TEST_F(PostProcessFixture, AFilmGrainMaterialStartsItsClockAndOffsetFresh) {
   EXPECT_EQ(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 0);
   EXPECT_EQ((std::vector<float>(offset, offset + 4)), (std::vector<float>{0, 0, 0.5f, 0.5f}));
   EXPECT_FLOAT_EQ(material.GetParamFloat(Row("FilmGrainEffect", "Frequency"), 0), 50);
+}
+
+}  // namespace
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+// A world whose frame step the test sets.
+class SteppedWorld final : public BaseWorld {
+ public:
+  std::unique_ptr<EntityIterator> CreateEntityIterator() override { return nullptr; }
+};
+
+TEST_F(PostProcessFixture, TheFilmGrainsClockAdvancesByTheWorldsStepAndMovesOnTheFourthFrame) {
+  Texture* const noise = KeepTexture("noise.edds", 256, 128);
+  Material& material = Make("FilmGrainEffect", [&](Material& m) {
+    noise->AddRef();  // the material's
+    m.SetParamTexture(MatFilmGrain::kNoiseMap, noise, 0);
+  });
+  EffectRef effect = manager_.GetEffect("FilmGrainEffect");
+  SteppedWorld world;
+  world.Step(0.016, 0);
+  const PostProcessView view;
+  float offset[4];
+  for (int frame = 1; frame <= 4; ++frame) {
+    effect->Render(0, 0, view, 0, &world, nullptr, &material);
+    material.GetParamVector(offset, MatFilmGrain::kNoiseOffset);
+    if (frame < 4) {
+      EXPECT_EQ(offset[0], 0) << frame;
+      EXPECT_FLOAT_EQ(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 16.0f * frame);
+    }
+  }
+  EXPECT_FLOAT_EQ(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 14.0f);
+  EXPECT_LT(offset[0], 256);
+  EXPECT_LT(offset[1], 128);
+  EXPECT_FLOAT_EQ(offset[2], 0.5f) << "the second pair stays";
+  world.Step(5.0, 0);
+  effect->Render(0, 0, view, 0, &world, nullptr, &material);
+  EXPECT_LE(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 14.0f + 100.0f)
+      << "a long step counts at most 0.1 s";
 }
 
 }  // namespace

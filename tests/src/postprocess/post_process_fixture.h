@@ -47,7 +47,14 @@ class PostProcessFixture : public ::testing::Test {
     return static_cast<uint32_t>(row);
   }
 
+  // A texture that outlives the test's materials.
+  Texture* KeepTexture(const char* name, uint32_t width, uint32_t height) {
+    textures_.push_back(renderer_.CreateTexture(name, width, height, 28, 0, 1));
+    return textures_.back().Get();
+  }
+
   FakeMaterialRenderer renderer_;
+  std::vector<TextureRef> textures_;
   IMaterialSystem system_;
   PostProcessManager manager_;
   std::vector<Material*> made_;

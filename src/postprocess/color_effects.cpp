@@ -18,13 +18,6 @@ constexpr float kChromAberThreshold = 0.0005f;
 constexpr float kColorsThreshold = 0.005f;
 constexpr float kSaturationLimit = 0.995f;
 
-// The frame image on slot 0, clamped: the pass every colour effect draws.
-void BeginColorPass(MaterialRenderer& renderer, int32_t context) {
-  PostProcessEffect::BeginPass(renderer, context);
-  const uint32_t clamp = renderer.AddressState(AddressMode::kClamp);
-  if (renderer.SamplerAddress(context, 0) != clamp) renderer.SetSamplerAddress(context, 0, clamp);
-}
-
 }  // namespace
 
 bool ChromAberEffect::IsActive(int32_t, BaseWorld* world, void* binding, Material* material) const {
@@ -37,14 +30,36 @@ bool ChromAberEffect::IsActive(int32_t, BaseWorld* world, void* binding, Materia
   return x >= kChromAberThreshold || y >= kChromAberThreshold;
 }
 
-void ChromAberEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t, BaseWorld*,
-                             void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginColorPass(*renderer, context);
+void ChromAberEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                             BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const PassFrame frame = FrameOf(view, renderer);
+  const auto constants = ChromAberConstants(material->GetParamFloat(MatChromAber::kPowerX, 0),
+                                            material->GetParamFloat(MatChromAber::kPowerY, 0),
+                                            frame.viewport, frame.width, frame.height);
+  const auto& materialClass = static_cast<const MatChromAber&>(*material->GetClass());
+  DrawFramePass(
+      *renderer, context, frame,
+      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 1});
 }
 
-void ColorGradingEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t,
-                                BaseWorld*, void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginColorPass(*renderer, context);
+void ColorGradingEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                                BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const PassFrame frame = FrameOf(view, renderer);
+  const TextureEntry* const entry =
+      material->GetParamTexture(MatColorGrading::kColorTable, nullptr, nullptr);
+  Texture* const table = entry != nullptr ? entry->texture : nullptr;
+  // Without a table of its own the identity table's size.
+  const auto constants =
+      ColorGradingConstants(table != nullptr ? static_cast<float>(table->Width()) : 16.0f);
+  renderer->SetPixelTexture(context, 1, table);
+  const auto& materialClass = static_cast<const MatColorGrading&>(*material->GetClass());
+  DrawFramePass(
+      *renderer, context, frame,
+      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 1});
 }
 
 bool ColorsEffect::IsActive(int32_t, BaseWorld* world, void* binding, Material* material) const {
@@ -61,9 +76,15 @@ bool ColorsEffect::IsActive(int32_t, BaseWorld* world, void* binding, Material* 
          overlay >= kColorsThreshold || !(saturation > kSaturationLimit);
 }
 
-void ColorsEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t, BaseWorld*,
-                          void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginColorPass(*renderer, context);
+void ColorsEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                          BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const auto constants = ColorsConstants(*material);
+  const auto& materialClass = static_cast<const MatColors&>(*material->GetClass());
+  DrawFramePass(
+      *renderer, context, FrameOf(view, renderer),
+      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 4});
 }
 
 std::array<float, 4> ChromAberConstants(float powerX, float powerY, const PixelRect& viewport,

@@ -53,6 +53,7 @@ class MatChromAber final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  RendererShader* PixelShader() const { return pixel_; }
 
  private:
   RendererShader* pixel_ = nullptr;
@@ -69,6 +70,7 @@ class MatColorGrading final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  RendererShader* PixelShader() const { return pixel_; }
 
  private:
   RendererShader* pixel_ = nullptr;
@@ -94,6 +96,7 @@ class MatColors final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  RendererShader* PixelShader() const { return pixel_; }
 
  private:
   RendererShader* pixel_ = nullptr;

@@ -11,6 +11,8 @@ namespace zrn {
 
 class Material;
 class MaterialRenderer;
+class RendererShader;
+class Texture;
 
 // The row's value, or the fallback; false (value untouched) when the value
 // is not finite, which makes an effect inactive rather than reaching its
@@ -32,5 +34,18 @@ struct PassFrame {
   PixelRect viewport;
 };
 PassFrame FrameOf(const PostProcessView& view, const MaterialRenderer* renderer);
+
+// One full-screen quad over the frame image: the pass's states, the image
+// on pixel slot 0 clamped, the screen constants of the frame (vertex slot
+// 2), the effect's pixel constants (slot 0) and its shaders. Nothing is
+// drawn without both shaders.
+struct QuadPass {
+  RendererShader* vertex = nullptr;
+  RendererShader* pixel = nullptr;
+  const float* pixelConstants = nullptr;
+  uint32_t pixelRegisters = 0;
+};
+void DrawFramePass(MaterialRenderer& renderer, int32_t context, const PassFrame& frame,
+                   const QuadPass& pass);
 
 }  // namespace zrn

@@ -23,9 +23,20 @@ bool RadialBlurEffect::IsActive(int32_t, BaseWorld* world, void* binding,
   return x >= kRadialThreshold || y >= kRadialThreshold;
 }
 
-void RadialBlurEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t, BaseWorld*,
-                              void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginPass(*renderer, context);
+void RadialBlurEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                              BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const PassFrame frame = FrameOf(view, renderer);
+  const float values[4] = {material->GetParamFloat(MatRadialBlur::kPowerX, 0),
+                           material->GetParamFloat(MatRadialBlur::kPowerY, 0),
+                           material->GetParamFloat(MatRadialBlur::kOffsetX, 0),
+                           material->GetParamFloat(MatRadialBlur::kOffsetY, 0)};
+  const auto constants = RadialBlurConstants(values, frame.viewport, frame.width, frame.height);
+  const auto& materialClass = static_cast<const MatRadialBlur&>(*material->GetClass());
+  DrawFramePass(
+      *renderer, context, frame,
+      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 2});
 }
 
 std::array<float, 8> RadialBlurConstants(const float (&values)[4], const PixelRect& viewport,

@@ -33,6 +33,7 @@ class MatRadialBlur final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  RendererShader* PixelShader() const { return pixel_; }
 
  private:
   RendererShader* pixel_ = nullptr;

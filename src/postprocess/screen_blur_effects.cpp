@@ -82,9 +82,22 @@ void FilmGrainEffect::Render(int32_t context, int32_t, const PostProcessView&, i
   material->SetParamFloat(MatFilmGrain::kNoiseClock, next.clock);
 }
 
-void FXAAEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t, BaseWorld*,
-                        void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginPass(*renderer, context);
+void FXAAEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                        BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const PassFrame frame = FrameOf(view, renderer);
+  const int32_t preset = std::clamp(material->GetParamInt(MatFXAA::kPreset, 0), 0, 5);
+  const std::vector<float> constants = FxaaConstants(preset, frame.width, frame.height);
+  const auto& materialClass = static_cast<const MatFXAA&>(*material->GetClass());
+  ISuperShader* const family = materialClass.Family();
+  RendererShader* const pixel = family != nullptr && family->VariantsAllocated() &&
+                                        preset < static_cast<int32_t>(family->VariantCount())
+                                    ? family->GetVariant(static_cast<uint32_t>(preset))
+                                    : nullptr;
+  DrawFramePass(*renderer, context, frame,
+                {materialClass.ScreenVertexShader(1), pixel, constants.data(),
+                 static_cast<uint32_t>(constants.size() / 4)});
 }
 
 DynamicBlurPlan PlanDynamicBlur(float blurriness, float viewportWidth, float viewportHeight) {

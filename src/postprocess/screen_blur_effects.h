@@ -104,6 +104,7 @@ class MatFXAA final : public MatPostprocess {
   bool IsKindOf(const char* name) const override { return AnswersTo(name, "FXAAEffect"); }
   bool IsAbstract() const override { return false; }
   void CreateShaders() override;
+  ISuperShader* Family() const { return family_; }
 
  private:
   ISuperShader* family_ = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -249,6 +250,85 @@ TEST_F(PostProcessFixture, TheFilmGrainsClockAdvancesByTheWorldsStepAndMovesOnTh
   effect->Render(0, 0, view, 0, &world, nullptr, &material);
   EXPECT_LE(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 14.0f + 100.0f)
       << "a long step counts at most 0.1 s";
+}
+
+}  // namespace
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+// The screen passes on the fake renderer's 1920 x 1080 output, each class's
+// shaders made.
+class ScreenPass : public PostProcessFixture {
+ protected:
+  ScreenPass() {
+    renderer_.width = 1920;
+    renderer_.height = 1080;
+  }
+  Material& Ready(const char* className, const std::function<void(Material&)>& setUp = {}) {
+    system_.FindClass(className)->CreateShaders();
+    return Make(className, setUp);
+  }
+  std::vector<float> Pixel() { return renderer_.constants[{0, 0}]; }
+  PostProcessView view_;
+};
+
+TEST_F(ScreenPass, FxaaPresetZeroSendsTwoRegistersAndAHigherOneFour) {
+  Material& zero = Ready("FXAAEffect");
+  Material& three = Make("FXAAEffect", [](Material& m) { m.SetParamInt(MatFXAA::kPreset, 3); });
+  EffectRef effect = manager_.GetEffect("FXAAEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &zero);
+  EXPECT_EQ(Pixel().size(), 8u);
+  EXPECT_FLOAT_EQ(Pixel()[0], -1.0f / 1920);
+  EXPECT_EQ(renderer_.quads, 1);
+  EXPECT_NE(renderer_.pixelTextures[0], nullptr) << "the frame image";
+  const std::vector<float> screen = renderer_.constants[{1, 2}];
+  ASSERT_EQ(screen.size(), 36u);
+  EXPECT_EQ((std::vector<float>(screen.begin(), screen.begin() + 8)),
+            (std::vector<float>{2, -2, -1, 1, 1, 1, 0, 0}));
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &three);
+  EXPECT_EQ(Pixel().size(), 16u);
+  EXPECT_EQ(renderer_.quads, 2);
+}
+
+TEST_F(ScreenPass, RadialBlurSendsTheViewportsCentreAndAspect) {
+  Material& material = Ready("RadialBlurEffect",
+                             [](Material& m) { m.SetParamFloat(MatRadialBlur::kPowerX, 0.01f); });
+  EffectRef effect = manager_.GetEffect("RadialBlurEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  const std::vector<float> pixel = Pixel();
+  ASSERT_EQ(pixel.size(), 8u);
+  EXPECT_FLOAT_EQ(pixel[0], 0.01f);
+  EXPECT_EQ((std::vector<float>(pixel.begin() + 4, pixel.end())),
+            (std::vector<float>{0.5f, 0.5f, 1920.0f / 1080, 1.0f}));
+  EXPECT_NE(renderer_.pixelShader, nullptr);
+  EXPECT_NE(renderer_.vertexShader, nullptr);
+}
+
+TEST_F(ScreenPass, AnEffectDrawsNothingWithAMaterialOfAnotherClassOrWithoutShaders) {
+  Material& colors = Ready("ColorsEffect");
+  EffectRef aberration = manager_.GetEffect("ChromAberEffect");
+  aberration->Render(0, 0, view_, 0, nullptr, nullptr, &colors);
+  aberration->Render(0, 0, view_, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(renderer_.quads, 0);
+  Material& unready = Make("ChromAberEffect");  // its class made no shaders
+  aberration->Render(0, 0, view_, 0, nullptr, nullptr, &unready);
+  EXPECT_EQ(renderer_.quads, 0);
+  EffectRef colorsEffect = manager_.GetEffect("ColorsEffect");
+  colorsEffect->Render(0, 0, view_, 0, nullptr, nullptr, &colors);
+  EXPECT_EQ(renderer_.quads, 1);
+  EXPECT_EQ(Pixel().size(), 16u);
+}
+
+TEST_F(ScreenPass, GradingWithoutATableLooksUpTheIdentityTablesTexelCentres) {
+  Material& material = Ready("ColorGradingEffect");
+  EffectRef effect = manager_.GetEffect("ColorGradingEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  const std::vector<float> pixel = Pixel();
+  ASSERT_EQ(pixel.size(), 4u);
+  EXPECT_FLOAT_EQ(pixel[0], 15.0f / 16);
+  EXPECT_FLOAT_EQ(pixel[1], 0.5f / 16);
 }
 
 }  // namespace

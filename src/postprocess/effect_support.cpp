@@ -41,15 +41,20 @@ void DrawFramePass(MaterialRenderer& renderer, int32_t context, const PassFrame&
                    const QuadPass& pass) {
   PostProcessEffect::BeginPass(renderer, context);
   IMaterialSystem* const system = IMaterialSystem::Current();
-  renderer.SetPixelTexture(context, 0, system != nullptr ? system->GetFrameCopy() : nullptr);
+  renderer.SetPixelTexture(context, 0,
+                           system != nullptr && pass.frameImage ? system->GetFrameCopy() : nullptr);
   const uint32_t clamp = renderer.AddressState(AddressMode::kClamp);
   if (renderer.SamplerAddress(context, 0) != clamp) renderer.SetSamplerAddress(context, 0, clamp);
   if (pass.vertex == nullptr || pass.pixel == nullptr || frame.width <= 0 || frame.height <= 0)
     return;
-  float screen[36] = {};
-  FillScreenConstants(screen, frame.width, frame.height, frame.viewport, frame.viewport, 1, 1,
-                      nullptr);
-  renderer.SetConstants(context, 1, 2, screen, 9);
+  if (pass.vertexConstants != nullptr) {
+    renderer.SetConstants(context, 1, 2, pass.vertexConstants, pass.vertexRegisters);
+  } else {
+    float screen[36] = {};
+    FillScreenConstants(screen, frame.width, frame.height, frame.viewport, frame.viewport, 1, 1,
+                        nullptr);
+    renderer.SetConstants(context, 1, 2, screen, 9);
+  }
   if (pass.pixelConstants != nullptr)
     renderer.SetConstants(context, 0, 0, pass.pixelConstants, pass.pixelRegisters);
   renderer.SetShaders(context, pass.vertex, pass.pixel);

@@ -44,6 +44,11 @@ struct QuadPass {
   RendererShader* pixel = nullptr;
   const float* pixelConstants = nullptr;
   uint32_t pixelRegisters = 0;
+  // Null: the screen constants of the frame.
+  const float* vertexConstants = nullptr;
+  uint32_t vertexRegisters = 0;
+  // False: slot 0 stays empty (the pass blends over the current image).
+  bool frameImage = true;
 };
 void DrawFramePass(MaterialRenderer& renderer, int32_t context, const PassFrame& frame,
                    const QuadPass& pass);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
@@ -23,6 +24,23 @@ constexpr float kBlurSigma = 2.8f;
 constexpr float kPi = 3.14159265358979f;
 // The world's frame step the grain clock takes, at most.
 constexpr double kLongestGrainStep = 0.1;
+
+// The texel size the shader sees without a noise texture.
+constexpr float kNoNoiseTexel = 0.000001f;
+
+// The compiled variant of the family for the dimension values given in
+// order; null when the family or the variant is missing.
+RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values) {
+  if (family == nullptr || !family->VariantsAllocated()) return nullptr;
+  uint32_t index = 0;
+  size_t dimension = 0;
+  for (const bool on : values) {
+    if (dimension >= family->Dimensions().size()) break;
+    index += on ? static_cast<uint32_t>(family->Stride(dimension)) : 0u;
+    ++dimension;
+  }
+  return index < family->VariantCount() ? family->GetVariant(index) : nullptr;
+}
 
 void ReleaseFamily(ISuperShader*& family) {
   if (family != nullptr) family->Release();
@@ -54,32 +72,84 @@ bool FilmGrainEffect::IsActive(int32_t, BaseWorld* world, void* binding, Materia
   return ReadFinite(*material, MatFilmGrain::kIntensity, intensity) && intensity >= kGrainThreshold;
 }
 
-void FilmGrainEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t,
-                             BaseWorld* world, void*, Material* material) {
-  MaterialRenderer* const renderer = EffectRenderer();
-  if (renderer != nullptr) BeginPass(*renderer, context);
-  if (material == nullptr) return;
+void FilmGrainEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                             BaseWorld* world, void* binding, Material* material) {
+  if (!AcceptsMaterial(material, world, binding)) return;
+  // The clock and offset advance only with a noise texture.
+  float phase = 0;
+  float h = kNoNoiseTexel;
+  float g = kNoNoiseTexel;
   const TextureEntry* const noise =
       material->GetParamTexture(MatFilmGrain::kNoiseMap, nullptr, nullptr);
-  if (noise == nullptr || noise->texture == nullptr) return;
   float frequency = 50;
   float clock = 0;
-  if (!ReadFinite(*material, MatFilmGrain::kFrequency, frequency) ||
-      !ReadFinite(*material, MatFilmGrain::kNoiseClock, clock))
-    return;
-  float offset[4];
-  material->GetParamVector(offset, MatFilmGrain::kNoiseOffset);
-  const double step = world != nullptr ? std::min(world->FrameStep(), kLongestGrainStep) : 0.0;
-  static uint32_t randomState = 1;
-  const GrainClock next = AdvanceGrainClock(clock, frequency, static_cast<float>(step * 1000.0),
-                                            noise->texture->Width(), noise->texture->Height(),
-                                            offset[0], offset[1], randomState);
-  if (next.moved) {
-    offset[0] = next.offsetX;
-    offset[1] = next.offsetY;
-    material->SetParamVector(MatFilmGrain::kNoiseOffset, offset);
+  if (noise != nullptr && noise->texture != nullptr && noise->texture->Width() != 0 &&
+      noise->texture->Height() != 0 && ReadFinite(*material, MatFilmGrain::kFrequency, frequency) &&
+      ReadFinite(*material, MatFilmGrain::kNoiseClock, clock)) {
+    float offset[4];
+    material->GetParamVector(offset, MatFilmGrain::kNoiseOffset);
+    const double step = world != nullptr ? std::min(world->FrameStep(), kLongestGrainStep) : 0.0;
+    const GrainClock next = AdvanceGrainClock(clock, frequency, static_cast<float>(step * 1000.0),
+                                              noise->texture->Width(), noise->texture->Height(),
+                                              offset[0], offset[1], SharedRandomState());
+    if (next.moved) {
+      offset[0] = next.offsetX;
+      offset[1] = next.offsetY;
+      material->SetParamVector(MatFilmGrain::kNoiseOffset, offset);
+    }
+    material->SetParamFloat(MatFilmGrain::kNoiseClock, next.clock);
+    phase = next.phase;
+    h = 1.0f / noise->texture->Width();
+    g = 1.0f / noise->texture->Height();
   }
-  material->SetParamFloat(MatFilmGrain::kNoiseClock, next.clock);
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr) return;
+  const PassFrame frame = FrameOf(view, renderer);
+  const std::array<float, 16> constants = FilmGrainConstants(*material, phase, h, g);
+  float corners[32];
+  FillCornerCoords(frame.width, frame.height, corners, &frame.viewport);
+  const bool simple = material->GetParamBool(MatFilmGrain::kSimple) != 0;
+  const bool sharpen = std::fabs(material->GetParamFloat(MatFilmGrain::kSharpness, 1) - 1) > 0.01f;
+  const auto& materialClass = static_cast<const MatFilmGrain&>(*material->GetClass());
+  RendererShader* pixel = nullptr;
+  if (material->GetParamBool(MatFilmGrain::kDistort) != 0) {
+    pixel = Variant(materialClass.DistortFamily(), {sharpen});
+  } else {
+    pixel = Variant(materialClass.GrainFamily(),
+                    {sharpen, material->GetParamBool(MatFilmGrain::kMonochromatic) != 0, simple});
+  }
+  renderer->SetPixelTexture(context, 1, noise != nullptr ? noise->texture : nullptr);
+  const QuadPass pass{materialClass.ScreenSpaceShader(simple ? 0 : 1),
+                      pixel,
+                      constants.data(),
+                      4,
+                      corners,
+                      8,
+                      !simple};
+  DrawFramePass(*renderer, context, frame, pass);
+}
+
+std::array<float, 16> FilmGrainConstants(const Material& material, float phase, float h, float g) {
+  float offset[4];
+  material.GetParamVector(offset, MatFilmGrain::kNoiseOffset);
+  const float x0 = material.GetParamFloat(MatFilmGrain::kIntensityX0, 0.1f);
+  const float x1 = material.GetParamFloat(MatFilmGrain::kIntensityX1, 1.0f);
+  return {material.GetParamFloat(MatFilmGrain::kIntensity, 0),
+          material.GetParamFloat(MatFilmGrain::kSharpness, 1),
+          material.GetParamFloat(MatFilmGrain::kGrainSize, 1) - 1,
+          phase,
+          x1 - x0,
+          x0,
+          0,
+          0,
+          h,
+          g,
+          (offset[0] + 0.5f) * h,
+          (offset[1] + 0.5f) * g,
+          h,
+          g,
+          (offset[2] + 0.5f) * h,
+          (offset[3] + 0.5f) * g};
 }
 
 void FXAAEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,

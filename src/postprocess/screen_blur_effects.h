@@ -89,6 +89,8 @@ class MatFilmGrain final : public MatPostprocess {
   bool IsSelectable() const override { return true; }
   void FillDefaults(Material& material) override;
   void CreateShaders() override;
+  ISuperShader* GrainFamily() const { return grain_; }
+  ISuperShader* DistortFamily() const { return distort_; }
 
  private:
   ISuperShader* grain_ = nullptr;
@@ -140,6 +142,10 @@ struct GrainClock {
 GrainClock AdvanceGrainClock(float clock, float frequency, float stepMs, float noiseWidth,
                              float noiseHeight, float offsetX, float offsetY,
                              uint32_t& randomState);
+
+// The film grain's four pixel registers for the frame's phase and the
+// noise texture's texel size (h, g).
+std::array<float, 16> FilmGrainConstants(const Material& material, float phase, float h, float g);
 
 // The FXAA pixel constants: two registers for preset 0, four otherwise.
 std::vector<float> FxaaConstants(int32_t preset, float width, float height);

@@ -321,6 +321,43 @@ TEST_F(ScreenPass, AnEffectDrawsNothingWithAMaterialOfAnotherClassOrWithoutShade
   EXPECT_EQ(Pixel().size(), 16u);
 }
 
+TEST_F(ScreenPass, FilmGrainSendsTheNoiseTexelAndCornersAndBlendsOverTheImageWhenSimple) {
+  Texture* const noise = KeepTexture("noise.edds", 256, 128);
+  Material& material = Ready("FilmGrainEffect", [&](Material& m) {
+    noise->AddRef();  // the material's
+    m.SetParamTexture(MatFilmGrain::kNoiseMap, noise, 0);
+    m.SetParamFloat(MatFilmGrain::kIntensity, 0.25f);
+  });
+  EffectRef effect = manager_.GetEffect("FilmGrainEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  const std::vector<float> pixel = Pixel();
+  ASSERT_EQ(pixel.size(), 16u);
+  EXPECT_FLOAT_EQ(pixel[0], 0.25f);
+  EXPECT_FLOAT_EQ(pixel[4], 0.9f) << "IntensityX1 - IntensityX0";
+  EXPECT_EQ((std::vector<float>(pixel.begin() + 8, pixel.begin() + 12)),
+            (std::vector<float>{1.0f / 256, 1.0f / 128, 0.5f / 256, 0.5f / 128}));
+  EXPECT_FLOAT_EQ(pixel[14], 1.0f / 256) << "the second offset (0.5) in texels";
+  EXPECT_EQ((renderer_.constants[{1, 2}].size()), 32u) << "corner coordinates";
+  EXPECT_NE(renderer_.pixelShader, nullptr);
+  EXPECT_NE(renderer_.pixelTextures[0], nullptr);
+  EXPECT_EQ(renderer_.pixelTextures[1], noise);
+  material.SetParamBool(MatFilmGrain::kSimple, 1);
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  EXPECT_EQ(renderer_.pixelTextures[0], nullptr) << "the simple grain blends over the image";
+  EXPECT_EQ(renderer_.quads, 2);
+}
+
+TEST_F(ScreenPass, FilmGrainWithoutANoiseTextureKeepsItsClock) {
+  Material& material = Ready("FilmGrainEffect",
+                             [](Material& m) { m.SetParamFloat(MatFilmGrain::kIntensity, 0.25f); });
+  material.SetParamFloat(MatFilmGrain::kNoiseClock, 7);
+  EffectRef effect = manager_.GetEffect("FilmGrainEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  EXPECT_FLOAT_EQ(material.GetParamFloat(MatFilmGrain::kNoiseClock, -1), 7);
+  EXPECT_FLOAT_EQ(Pixel()[8], 0.000001f);
+  EXPECT_EQ(Pixel()[3], 0) << "phase";
+}
+
 TEST_F(ScreenPass, GradingWithoutATableLooksUpTheIdentityTablesTexelCentres) {
   Material& material = Ready("ColorGradingEffect");
   EffectRef effect = manager_.GetEffect("ColorGradingEffect");

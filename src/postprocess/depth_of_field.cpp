@@ -37,15 +37,56 @@ DepthOfFieldEffect::DepthOfFieldEffect() {
   BuildGaussianKernel(kernel_, kKernelTaps, 0.0f, kKernelSigma, kGaussDivideBySum);
 }
 
-void DepthOfFieldEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t,
-                                BaseWorld*, void*, Material*) {
+void DepthOfFieldEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                                BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
-  if (renderer == nullptr) return;
-  BeginPass(*renderer, context);
-  const uint32_t clamp = renderer->AddressState(AddressMode::kClamp);
-  for (uint32_t slot = 0; slot < 2; ++slot)
-    if (renderer->SamplerAddress(context, slot) != clamp)
-      renderer->SetSamplerAddress(context, slot, clamp);
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  // The simple mode needs a reduced copy drawn into a target of its own,
+  // which this renderer cannot give: it draws nothing.
+  if (UsesSimpleDof(material->GetParamBool(MatDepthOfField::kSimple) != 0,
+                    material->GetParamInt(MatDepthOfField::kSimpleSize, 1),
+                    material->GetParamInt(MatDepthOfField::kSimpleGauss, 1)))
+    return;
+  const PassFrame frame = FrameOf(view, renderer);
+  IMaterialSystem* const system = IMaterialSystem::Current();
+  Texture* const image = system != nullptr ? system->GetFrameCopy() : nullptr;
+  const float imageWidth = image != nullptr ? image->Width() : frame.width;
+  const float imageHeight = image != nullptr ? image->Height() : frame.height;
+  const std::vector<float> constants =
+      DofPixelConstants(*material, frame.viewport, imageWidth, imageHeight);
+  float corners[32];
+  FillCornerCoords(frame.width, frame.height, corners, &frame.viewport);
+  const bool clampUv = frame.viewport.x != 0 || frame.viewport.y != 0 ||
+                       frame.viewport.w != imageWidth || frame.viewport.h != imageHeight;
+  const auto& materialClass = static_cast<const MatDepthOfField&>(*material->GetClass());
+  RendererShader* const pixel = Variant(
+      materialClass.Family(), {material->GetParamBool(MatDepthOfField::kLowQuality) != 0, clampUv});
+  renderer->SetPixelTexture(context, 1, view.depth);
+  const QuadPass pass{materialClass.ScreenSpaceShader(1),
+                      pixel,
+                      constants.data(),
+                      static_cast<uint32_t>(constants.size() / 4),
+                      corners,
+                      8,
+                      true};
+  DrawFramePass(*renderer, context, frame, pass);
+}
+
+std::vector<float> DofPixelConstants(const Material& material, const PixelRect& viewport,
+                                     float frameWidth, float frameHeight) {
+  const DofTaps taps = ChooseDofTaps(material.GetParamBool(MatDepthOfField::kLowQuality) != 0,
+                                     material.GetParamFloat(MatDepthOfField::kBlurFactor, 3));
+  std::vector<float> out = {material.GetParamFloat(MatDepthOfField::kFocalDistance, 0.2f),
+                            material.GetParamFloat(MatDepthOfField::kHyperFocal, 5),
+                            material.GetParamFloat(MatDepthOfField::kSimpleHyperFocalNear, 5),
+                            0,
+                            (viewport.x + 0.5f) / frameWidth,
+                            (viewport.y + 0.5f) / frameHeight,
+                            (viewport.x + viewport.w - 0.5f) / frameWidth,
+                            (viewport.y + viewport.h - 0.5f) / frameHeight};
+  const std::vector<float> tapRows = DofTapConstants(taps, frameWidth, frameHeight, false);
+  out.insert(out.end(), tapRows.begin(), tapRows.end());
+  return out;
 }
 
 DofTaps ChooseDofTaps(bool lowQuality, float blurFactor) {

@@ -56,6 +56,7 @@ class MatDepthOfField final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  ISuperShader* Family() const { return family_; }
 
  private:
   ISuperShader* family_ = nullptr;
@@ -76,6 +77,12 @@ TargetSize SmallDofSize(float width, float height, int32_t k);
 // z and w the previous tap's pair in the simple mode.
 std::vector<float> DofTapConstants(const DofTaps& taps, float frameWidth, float frameHeight,
                                    bool simple);
+// The final pass's pixel constants of the full mode: the focal values,
+// the viewport's texel-centre rectangle in the frame image (W by H), then
+// the taps.
+std::vector<float> DofPixelConstants(const Material& material, const PixelRect& viewport,
+                                     float frameWidth, float frameHeight);
+
 // The reduced image's debug file name made from the module's source name:
 // "!depthoffieldSmall.dds" for "Postprocess/zrn_depthoffield". Empty when
 // the name gives none. A bare name, never a path.

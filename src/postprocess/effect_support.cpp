@@ -5,6 +5,7 @@
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "materials/super_shader.h"
 
 namespace zrn {
 
@@ -13,6 +14,18 @@ bool ReadFinite(const Material& material, uint32_t row, float& value) {
   if (!std::isfinite(read)) return false;
   value = read;
   return true;
+}
+
+RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values) {
+  if (family == nullptr || !family->VariantsAllocated()) return nullptr;
+  uint32_t index = 0;
+  size_t dimension = 0;
+  for (const bool on : values) {
+    if (dimension >= family->Dimensions().size()) break;
+    index += on ? static_cast<uint32_t>(family->Stride(dimension)) : 0u;
+    ++dimension;
+  }
+  return index < family->VariantCount() ? family->GetVariant(index) : nullptr;
 }
 
 uint32_t& SharedRandomState() {

@@ -4,11 +4,13 @@
 // the class-name helpers of the effect and material class pairs.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "src/postprocess/post_process_effect.h"
 
 namespace zrn {
 
+class ISuperShader;
 class Material;
 class MaterialRenderer;
 class RendererShader;
@@ -22,6 +24,10 @@ bool ReadFinite(const Material& material, uint32_t row, float& value);
 // The renderer the effects draw through: the current material system's,
 // null on a server without a device.
 MaterialRenderer* EffectRenderer();
+
+// The compiled variant of the family for the dimension values given in
+// order; null when the family or the variant is missing.
+RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values);
 
 // The random state the effects draw from, on the thread that renders.
 uint32_t& SharedRandomState();

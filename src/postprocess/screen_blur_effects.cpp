@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
@@ -27,20 +26,6 @@ constexpr double kLongestGrainStep = 0.1;
 
 // The texel size the shader sees without a noise texture.
 constexpr float kNoNoiseTexel = 0.000001f;
-
-// The compiled variant of the family for the dimension values given in
-// order; null when the family or the variant is missing.
-RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values) {
-  if (family == nullptr || !family->VariantsAllocated()) return nullptr;
-  uint32_t index = 0;
-  size_t dimension = 0;
-  for (const bool on : values) {
-    if (dimension >= family->Dimensions().size()) break;
-    index += on ? static_cast<uint32_t>(family->Stride(dimension)) : 0u;
-    ++dimension;
-  }
-  return index < family->VariantCount() ? family->GetVariant(index) : nullptr;
-}
 
 void ReleaseFamily(ISuperShader*& family) {
   if (family != nullptr) family->Release();

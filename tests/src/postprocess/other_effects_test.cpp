@@ -370,3 +370,37 @@ TEST_F(ScreenPass, GradingWithoutATableLooksUpTheIdentityTablesTexelCentres) {
 
 }  // namespace
 }  // namespace zrn
+
+namespace zrn {
+namespace {
+
+TEST_F(ScreenPass, TheDepthOfFieldsFullModeSendsItsFocusTheTexelRectangleAndItsTaps) {
+  Material& low = Ready("DepthOfFieldEffect", [](Material& m) {
+    m.SetParamBool(MatDepthOfField::kLowQuality, 1);
+    m.SetParamFloat(MatDepthOfField::kBlurFactor, 3);
+  });
+  EffectRef effect = manager_.GetEffect("DepthOfFieldEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &low);
+  const std::vector<float> pixel = Pixel();
+  ASSERT_EQ(pixel.size(), 4u * (2 + 4)) << "4 taps";
+  EXPECT_FLOAT_EQ(pixel[0], 0.2f);
+  EXPECT_FLOAT_EQ(pixel[1], 5.0f);
+  EXPECT_FLOAT_EQ(pixel[4], 0.5f / 1920);
+  EXPECT_FLOAT_EQ(pixel[7], 1079.5f / 1080);
+  EXPECT_FLOAT_EQ(pixel[8], 3.75f * 0.707f / 1920) << "radius 3.75";
+  EXPECT_NE(renderer_.pixelShader, nullptr);
+  EXPECT_EQ(renderer_.quads, 1);
+  Material& full = Make("DepthOfFieldEffect");
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &full);
+  EXPECT_EQ(Pixel().size(), 4u * (2 + 12));
+  Material& simple = Make("DepthOfFieldEffect", [](Material& m) {
+    m.SetParamBool(MatDepthOfField::kSimple, 1);
+    m.SetParamInt(MatDepthOfField::kSimpleSize, 1);
+    m.SetParamInt(MatDepthOfField::kSimpleGauss, 0);
+  });
+  effect->Render(0, 0, view_, 0, nullptr, nullptr, &simple);
+  EXPECT_EQ(renderer_.quads, 3) << "size 1 without filters is the full mode";
+}
+
+}  // namespace
+}  // namespace zrn

@@ -113,6 +113,15 @@ class MaterialRenderer {
   virtual uint32_t CreateVertexDeclaration(const MaterialVertexElement* elements,
                                            uint32_t count) = 0;
 
+  // Screen passes: a pixel-stage texture, the two shaders, a stage's
+  // constants (stage 0 pixel, 1 vertex; registers of four floats) and the
+  // unit quad drawn as a strip. A renderer without them draws no pass.
+  virtual void SetPixelTexture(int32_t context, uint32_t slot, Texture* texture) {}
+  virtual void SetShaders(int32_t context, RendererShader* vertex, RendererShader* pixel) {}
+  virtual void SetConstants(int32_t context, uint32_t stage, uint32_t slot, const float* values,
+                            uint32_t registers) {}
+  virtual void DrawQuad(int32_t context) {}
+
   virtual void SetInstanceCount(int32_t context, uint32_t count) = 0;
   virtual void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) = 0;
 };

@@ -44,9 +44,16 @@ constexpr Row kBuilt[] = {
     {"MatNormalSkinned", &Make<MatNormalSkinned>},
 };
 
+std::vector<Row>& AddedRows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
 ClassMaker MakerOf(std::string_view row) {
   for (const Row& built : kBuilt)
     if (built.name == row) return built.make;
+  for (const Row& added : AddedRows())
+    if (added.name == row) return added.make;
   return nullptr;
 }
 
@@ -101,6 +108,15 @@ void RegisterEngineMaterialClasses(Engine&) {
 }
 
 }  // namespace
+
+void AddBuiltInMaterialClass(std::string_view row, MaterialClassMaker make) {
+  for (Row& added : AddedRows())
+    if (added.name == row) {
+      added.make = make;
+      return;
+    }
+  AddedRows().push_back({row, make});
+}
 
 std::vector<std::string_view> RegisterBuiltInMaterialClasses(IMaterialSystem& system) {
   std::vector<std::string_view> missing;

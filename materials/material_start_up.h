@@ -18,6 +18,12 @@ class MaterialRenderer;
 // The renderer the module draws through, which the module owns; null: none.
 using MaterialRendererSource = std::unique_ptr<MaterialRenderer> (*)(Engine& engine);
 
+// A built-in row whose class a higher layer builds (the post-process
+// classes); installed before the engine starts, asked after the rows built
+// here. A second maker of the same row replaces the first.
+using MaterialClassMaker = std::unique_ptr<MaterialClass> (*)(IMaterialSystem& system);
+void AddBuiltInMaterialClass(std::string_view row, MaterialClassMaker make);
+
 // Installs the module factory, the class registration, the renderer's
 // class lookup and its reading of the engine-common clear shaders into the
 // engine's start-up.

@@ -253,6 +253,7 @@
 #include "sound/world/engine_world_sounds.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "src/postprocess/post_process_manager.h"
 #include "src/render/debug_shapes.h"
 #include "src/render/render_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -1550,6 +1551,8 @@ int main(int argc, char** argv) {
   // for its classes' shaders and declarations and is destroyed before it.
   zrn::InstallMaterialSystem(&zrn::MakeRendererMaterialLink);
   InstallServerMaterialLinks();
+  // The post-process manager module and the effects' material classes.
+  zrn::InstallPostProcessManager();
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

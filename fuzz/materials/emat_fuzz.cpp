@@ -20,6 +20,7 @@
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "src/physics/material_type_names.h"
+#include "src/postprocess/post_process_manager.h"
 #include "src/system/engine_log.h"
 #include "src/system/streams.h"
 
@@ -109,6 +110,9 @@ extern "C" int VORN_FUZZ_ENTRY(emat_fuzz, TestOneInput)(const uint8_t* data, siz
   zrn::InstallMaterialScriptScope(&scope);
   zrn::InstallMaterialTypeNames(&typeNames);
 
+  // The post-process classes join the built-in rows once.
+  static const bool postProcess = (zrn::InstallPostProcessManager(), true);
+  (void)postProcess;
   zrn::IMaterialSystem system(nullptr, nullptr, false);
   zrn::RegisterBuiltInMaterialClasses(system);
   zrn::CBufferInputStream stream(data, size);

@@ -15,6 +15,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
+#include "src/postprocess/post_process_manager.h"
 #include "src/system/engine_log.h"
 
 namespace material_settings_fuzz {
@@ -32,6 +33,9 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
   TiXmlDocument document;
   if (outside_xml::Parse(document, std::string(reinterpret_cast<const char*>(data), size)))
     return 0;
+  // The post-process classes join the built-in rows once.
+  static const bool postProcess = (zrn::InstallPostProcessManager(), true);
+  (void)postProcess;
   zrn::IMaterialSystem system(nullptr, nullptr, false);
   zrn::RegisterBuiltInMaterialClasses(system);
   // Twice: the second pass reads the defaults the first one stored.
@@ -45,6 +49,12 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
     for (uint32_t key = 0; key < zrn::IMaterialSystem::kFilterKeys; ++key)
       if ((system.FilterKey(key) >> 16) != 1) std::abort();
   }
+  // The post-process manager reads its quality from the same document and
+  // passes it to its effects.
+  zrn::PostProcessManager manager;
+  const zrn::EffectRef effect = manager.GetEffect("ColorsEffect");
+  manager.ApplySettings(document.RootElement());
+  if (effect == nullptr || manager.EffectCount() != 1) std::abort();
   return 0;
 }
 

@@ -12,7 +12,8 @@
 
 namespace zrn {
 
-const TypeInfo PostProcessManager::kTypeInfo{"PostProcessManager"};
+const TypeInfo PostProcessEffectSource::kTypeInfo{"PostProcessManager"};
+const TypeInfo PostProcessEffectBase::kTypeInfo{"PostProcessEffectBase"};
 const TypeInfo LoadWorldProgressEvent::kTypeInfo{"LoadWorldProgressEvent"};
 const TypeInfo WorldEvent::kTypeInfo{"WorldEvent"};
 const TypeInfo WorldAfterPostProcessEvent::kTypeInfo{"WorldAfterPostProcessEvent"};
@@ -40,9 +41,13 @@ WorldMaterialLoader* InstallWorldMaterialLoader(WorldMaterialLoader* loader) {
   return gMaterialLoader.exchange(loader, std::memory_order_acq_rel);
 }
 
+PostProcessEffectBase::~PostProcessEffectBase() {
+  if (ownerSet_ != nullptr) ownerSet_->RemoveEffect(this);
+}
+
 void PostProcessSlot::Release() {
-  if (effect != nullptr && handle != nullptr) effect->DestroySlotHandle(handle);
-  handle = nullptr;
+  if (effect != nullptr && binding != nullptr) effect->DestroyBinding(binding);
+  binding = nullptr;
   material.reset();
   effect.reset();
 }
@@ -55,10 +60,10 @@ void BaseWorld::ReleasePostProcess() {
 bool BaseWorld::SetPostProcessEffect(int32_t camera, int32_t slot, const char* effectName,
                                      const char* materialName) {
   Engine* const engine = GetEngine();
-  auto* const manager =
-      engine != nullptr
-          ? static_cast<PostProcessManager*>(engine->FindModule(PostProcessManager::kTypeInfo))
-          : nullptr;
+  auto* const manager = engine != nullptr
+                            ? static_cast<PostProcessEffectSource*>(
+                                  engine->FindModule(PostProcessEffectSource::kTypeInfo))
+                            : nullptr;
   if (manager == nullptr) return false;
   if (camera < 0 || camera >= kCameraCount || slot < 0 || slot >= kPostProcessSlots) return false;
   const char* const effectText = effectName != nullptr ? effectName : "";
@@ -69,17 +74,18 @@ bool BaseWorld::SetPostProcessEffect(int32_t camera, int32_t slot, const char* e
               materialText);
     return false;
   }
-  const std::shared_ptr<PostProcessEffect> effect = manager->CreateEffect(effectText);
+  const std::shared_ptr<PostProcessEffectBase> effect(manager->GetEffect(effectText).release(),
+                                                      EffectRelease());
   if (effect == nullptr) {
     EngineLog(4, 4, "Cannot find PP effect %s, is the name correct?", effectText);
     return false;
   }
   PostProcessSlot& bound = postProcess_[static_cast<size_t>(camera)][static_cast<size_t>(slot)];
-  void* const handle = effect->CreateSlotHandle(*material, *this, camera);
+  void* const binding = effect->CreateBinding(material.get(), this, camera);
   bound.Release();
   bound.effect = effect;
   bound.material = material;
-  bound.handle = handle;
+  bound.binding = binding;
   return true;
 }
 
@@ -91,14 +97,19 @@ void BaseWorld::RunPostProcessChain(RenderTarget* target, int32_t camera) {
   PostProcessSlot* active[kPostProcessSlots];
   int32_t count = 0;
   for (PostProcessSlot& slot : postProcess_[static_cast<size_t>(camera)]) {
-    if (slot.effect != nullptr && slot.material != nullptr &&
-        slot.effect->IsActive(camera, *this, slot.handle, *slot.material))
+    if (slot.effect != nullptr &&
+        slot.effect->IsActive(camera, this, slot.binding, slot.material.get()))
       active[count++] = &slot;
   }
+  PostProcessView view;
+  view.target = target;
   const auto position = [&](int32_t i) { return i == 0 ? 0 : i == count - 1 ? 2 : 1; };
-  for (int32_t i = 0; i < count; ++i) active[i]->effect->RenderFirst(target, active[i]->handle, position(i));
   for (int32_t i = 0; i < count; ++i)
-    active[i]->effect->RenderSecond(target, active[i]->handle, position(i));
+    active[i]->effect->Render(0, position(i), view, camera, this, active[i]->binding,
+                              active[i]->material.get());
+  for (int32_t i = 0; i < count; ++i)
+    active[i]->effect->AfterRender(position(i), view, camera, this, active[i]->binding,
+                                   active[i]->material.get());
 }
 
 bool BaseWorld::RenderCamera(RenderTarget* target, int32_t index) {

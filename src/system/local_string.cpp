@@ -114,4 +114,22 @@ void LocalString::ToLower() {
   for (char& c : text_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+const char* LocalString::FindLastChar(char character) const {
+  for (size_t i = text_.size(); i > 1; --i)
+    if (text_[i - 1] == character) return text_.c_str() + i - 1;
+  return nullptr;
+}
+
+const char* LocalString::Find(const char* pattern, const char* start) const {
+  if (text_.empty() || pattern == nullptr) return nullptr;
+  const char* const begin = text_.c_str();
+  size_t from = 0;
+  if (start != nullptr) {
+    if (start < begin || start > begin + text_.size()) return nullptr;
+    from = static_cast<size_t>(start - begin);
+  }
+  const size_t at = text_.find(pattern, from);
+  return at == std::string::npos ? nullptr : begin + at;
+}
+
 }  // namespace zrn

@@ -60,6 +60,14 @@ class LocalString {
   // Answers the text.
   const char* FormatTwo(uint32_t room, const char* format, const char* first, const char* second);
 
+  // The last occurrence of the character, searched from the last character
+  // down to the second (the first is never examined); null when absent or
+  // for an empty text.
+  const char* FindLastChar(char character) const;
+  // The first occurrence of the pattern at or after start (a position in
+  // this text, null: its beginning); null when absent or for an empty text.
+  const char* Find(const char* pattern, const char* start = nullptr) const;
+
   const char* Chars() const { return text_.c_str(); }
   uint32_t Length() const { return static_cast<uint32_t>(text_.size()); }
   bool Empty() const { return text_.empty(); }

@@ -75,8 +75,8 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
   EXPECT_EQ(missingLine.find("MatEngineCommon"), std::string::npos) << missingLine;
-  for (const char* built :
-       {"MatFontInternall", "MatSimplePix", "MatCommon", "MatBasic", "MatNormal"})
+  for (const char* built : {"MatFontInternall", "MatSimplePix", "MatCommon", "MatBasic",
+                            "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;

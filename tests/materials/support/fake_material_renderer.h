@@ -102,9 +102,28 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     instanceCounts.push_back(count);
   }
   void Draw(int32_t, const MaterialGeometry&, bool indexed) override { ++draws; }
+  void SetPixelTexture(int32_t, uint32_t slot, Texture* texture) override {
+    pixelTextures[slot] = texture;
+  }
+  void SetShaders(int32_t, RendererShader* vertex, RendererShader* pixel) override {
+    vertexShader = vertex;
+    pixelShader = pixel;
+  }
+  void SetConstants(int32_t, uint32_t stage, uint32_t slot, const float* values,
+                    uint32_t registers) override {
+    constants[{stage, slot}].assign(values, values + 4 * registers);
+  }
+  void DrawQuad(int32_t) override { ++quads; }
 
   NullTextureDevice device;
   std::map<std::pair<int32_t, uint32_t>, uint32_t> states;
+  // The screen passes: textures by slot, the shaders, constants by (stage,
+  // slot) and the quads drawn.
+  std::map<uint32_t, Texture*> pixelTextures;
+  RendererShader* vertexShader = nullptr;
+  RendererShader* pixelShader = nullptr;
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<float>> constants;
+  int quads = 0;
   std::map<uint32_t, int> stateWrites;
   uint32_t depthState = 0;
   std::vector<int32_t> viewport;

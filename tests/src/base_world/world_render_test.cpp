@@ -26,20 +26,22 @@ void Capture(uint32_t level, uint32_t channel, const char* text) {
 }
 
 // Names its calls into a journal; active unless told otherwise.
-class JournalEffect final : public PostProcessEffect {
+class JournalEffect final : public PostProcessEffectBase {
  public:
   JournalEffect(std::string effectName, std::string& journal)
       : name(std::move(effectName)), journal_(journal) {}
-  void* CreateSlotHandle(Material& material, BaseWorld&, int32_t camera) override {
-    journal_ += name + " handle " + material.name + " " + std::to_string(camera) + "; ";
+  void* CreateBinding(Material* material, BaseWorld*, int32_t camera) override {
+    journal_ += name + " handle " + material->name + " " + std::to_string(camera) + "; ";
     return this;
   }
-  void DestroySlotHandle(void*) override { journal_ += name + " destroyed; "; }
-  bool IsActive(int32_t, BaseWorld&, void*, Material&) override { return active; }
-  void RenderFirst(RenderTarget*, void*, int32_t position) override {
+  void DestroyBinding(void*) override { journal_ += name + " destroyed; "; }
+  bool IsActive(int32_t, BaseWorld*, void*, Material*) const override { return active; }
+  void Render(int32_t, int32_t position, const PostProcessView&, int32_t, BaseWorld*, void*,
+              Material*) override {
     journal_ += name + " first " + std::to_string(position) + "; ";
   }
-  void RenderSecond(RenderTarget*, void*, int32_t position) override {
+  void AfterRender(int32_t position, const PostProcessView&, int32_t, BaseWorld*, void*,
+                   Material*) override {
     journal_ += name + " second " + std::to_string(position) + "; ";
   }
   std::string name;
@@ -49,16 +51,25 @@ class JournalEffect final : public PostProcessEffect {
   std::string& journal_;
 };
 
-class TestManager final : public PostProcessManager {
+// Makes a new effect per request and tells which of them still live.
+class TestManager final : public PostProcessEffectSource {
  public:
   explicit TestManager(std::string& journal) : journal_(journal) {}
-  std::shared_ptr<PostProcessEffect> CreateEffect(const char* name) override {
+  EffectRef GetEffect(const char* name) override {
     if (std::string(name) == "unknown") return nullptr;
-    auto effect = std::make_shared<JournalEffect>(name, journal_);
+    auto* const effect = new JournalEffect(name, journal_);
+    effect->SetOwner(nullptr, this);
     made.push_back(effect);
-    return effect;
+    return EffectRef(effect);
   }
-  std::vector<std::weak_ptr<JournalEffect>> made;
+  bool RemoveEffect(PostProcessEffectBase* effect) override {
+    for (auto& entry : made)
+      if (entry == effect) entry = nullptr;
+    return true;
+  }
+  bool Gone(size_t index) const { return made[index] == nullptr; }
+  JournalEffect* Made(size_t index) const { return made[index]; }
+  std::vector<JournalEffect*> made;
 
  private:
   std::string& journal_;
@@ -130,14 +141,14 @@ TEST_F(PostProcessTest, ASecondBindingReleasesTheFirst) {
   const PostProcessSlot& slot = world_.PostProcess(2, 5);
   ASSERT_NE(slot.effect, nullptr);
   EXPECT_EQ(slot.material->name, "soft");
-  EXPECT_EQ(slot.handle, slot.effect.get());
+  EXPECT_EQ(slot.binding, slot.effect.get());
   ASSERT_TRUE(world_.SetPostProcessEffect(2, 5, "glow", "hard"));
   EXPECT_EQ(journal_, "blur handle soft 2; glow handle hard 2; blur destroyed; ");
-  EXPECT_TRUE(manager_->made[0].expired()) << "the slot held the only reference";
+  EXPECT_TRUE(manager_->Gone(0)) << "the slot held the only reference";
   EXPECT_EQ(slot.material->name, "hard");
   world_.Clear();
-  EXPECT_TRUE(manager_->made[1].expired());
-  EXPECT_EQ(world_.PostProcess(2, 5).handle, nullptr);
+  EXPECT_TRUE(manager_->Gone(1));
+  EXPECT_EQ(world_.PostProcess(2, 5).binding, nullptr);
 }
 
 class PassSink final : public EventHandler {
@@ -165,6 +176,19 @@ class NestingWorld final : public BaseWorld {
   bool otherResult = false;
 };
 
+TEST_F(PostProcessTest, ASingleActiveEffectIsFirstNotLast) {
+  WithManager();
+  WithMaterials();
+  world_.AllocateCamera(0);
+  ASSERT_TRUE(world_.SetPostProcessEffect(0, 4, "only", "m"));
+  ASSERT_TRUE(world_.SetPostProcessEffect(0, 9, "idle", "m"));
+  manager_->Made(1)->active = false;
+  journal_.clear();
+  EXPECT_TRUE(world_.RenderCamera(nullptr, 0));
+  EXPECT_EQ(journal_, "only first 0; only second 0; ");
+  world_.Clear();
+}
+
 TEST_F(PostProcessTest, ACameraPassRunsTheChainInTwoRoundsAndTellsTheSink) {
   WithManager();
   WithMaterials();
@@ -177,7 +201,7 @@ TEST_F(PostProcessTest, ACameraPassRunsTheChainInTwoRoundsAndTellsTheSink) {
     const std::string name = "e" + std::to_string(slot);
     ASSERT_TRUE(world.SetPostProcessEffect(1, slot, name.c_str(), "m"));
   }
-  static_cast<JournalEffect*>(manager_->made[2].lock().get())->active = false;  // slot 12
+  manager_->Made(2)->active = false;  // slot 12
   ASSERT_TRUE(world.SetPostProcessEffect(1, 15, "e15", "m"));
   journal_.clear();
   world.SetFrameNumber(77);

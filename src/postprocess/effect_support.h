@@ -1,0 +1,62 @@
+#pragma once
+// What the drawn effects share beside their base: reading a material's
+// float rows with non-finite values refused, the viewport of a pass, and
+// the class-name helpers of the effect and material class pairs.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "src/postprocess/post_process_effect.h"
+
+namespace zrn {
+
+class ISuperShader;
+class Material;
+class MaterialRenderer;
+class RendererShader;
+class Texture;
+
+// The row's value, or the fallback; false (value untouched) when the value
+// is not finite, which makes an effect inactive rather than reaching its
+// constants.
+bool ReadFinite(const Material& material, uint32_t row, float& value);
+
+// The renderer the effects draw through: the current material system's,
+// null on a server without a device.
+MaterialRenderer* EffectRenderer();
+
+// The compiled variant of the family for the dimension values given in
+// order; null when the family or the variant is missing.
+RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values);
+
+// The random state the effects draw from, on the thread that renders.
+uint32_t& SharedRandomState();
+
+// The viewport of a pass and the size of the view: the view's when it
+// gives one, else the renderer's output size.
+struct PassFrame {
+  float width = 0;
+  float height = 0;
+  PixelRect viewport;
+};
+PassFrame FrameOf(const PostProcessView& view, const MaterialRenderer* renderer);
+
+// One full-screen quad over the frame image: the pass's states, the image
+// on pixel slot 0 clamped, the screen constants of the frame (vertex slot
+// 2), the effect's pixel constants (slot 0) and its shaders. Nothing is
+// drawn without both shaders.
+struct QuadPass {
+  RendererShader* vertex = nullptr;
+  RendererShader* pixel = nullptr;
+  const float* pixelConstants = nullptr;
+  uint32_t pixelRegisters = 0;
+  // Null: the screen constants of the frame.
+  const float* vertexConstants = nullptr;
+  uint32_t vertexRegisters = 0;
+  // False: slot 0 stays empty (the pass blends over the current image).
+  bool frameImage = true;
+};
+void DrawFramePass(MaterialRenderer& renderer, int32_t context, const PassFrame& frame,
+                   const QuadPass& pass);
+
+}  // namespace zrn

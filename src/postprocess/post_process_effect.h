@@ -1,0 +1,139 @@
+#pragma once
+// The base of the drawn screen effects: the manager's quality check, the
+// states every pass starts from, and the screen-space arithmetic the
+// effects share (constant layouts, corner coordinates, clamp rectangles,
+// target sizes, down-size and filter taps).
+//
+// The arithmetic is free functions over plain arrays so that each effect's
+// constants are computed the same way wherever they are filled; registers
+// are four floats, written row by row.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "src/base_world/post_process.h"
+#include "src/render/zrn_rendtargetcache.h"
+
+namespace zrn {
+
+class MaterialRenderer;
+
+// A rectangle in pixels: x, y, width, height.
+struct PixelRect {
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+};
+
+// A texture's size as the corner coordinates need it.
+struct TextureSize {
+  float width = 1;
+  float height = 1;
+};
+
+class PostProcessEffect : public PostProcessEffectBase {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr uint32_t kQuadDeclaration = 0x200;
+  static constexpr uint32_t kQuadBuffer = 0x400;
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || PostProcessEffectBase::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "PostProcessEffect"; }
+
+  // The material's class answers to the effect's class name.
+  bool AcceptsMaterial(Material* material, BaseWorld* world, void* binding) const override;
+  // The checks every drawn effect makes before its own: the manager's
+  // quality, a material, and one of the effect's class.
+  bool PassesCommonChecks(BaseWorld* world, void* binding, Material* material) const;
+
+  // The quad resources asked for (flags kQuadDeclaration, kQuadBuffer).
+  void InitQuad(uint32_t flags) { quadFlags_ |= flags; }
+  uint32_t QuadFlags() const { return quadFlags_; }
+  // The states of a pass, each written only when it differs.
+  static void BeginPass(MaterialRenderer& renderer, int32_t context);
+  // A target of the renderer's cache at least the wanted size and a power-
+  // of-two fraction of the full size (ChooseTargetSize); the caller gives it
+  // back with Reset. Empty without a renderer.
+  static CachedTargetHandle AcquireTarget(uint32_t format, uint32_t wantedWidth,
+                                          uint32_t wantedHeight, uint32_t fullWidth,
+                                          uint32_t fullHeight, uint32_t flags);
+
+ private:
+  uint32_t quadFlags_ = 0;
+};
+
+// A cached target effects share: the first user of a frame acquires and
+// fills it, the last one gives it back.
+class PPSharedRenderTarget {
+ public:
+  virtual ~PPSharedRenderTarget() {
+    if (handle_.slot != 0) handle_.Reset();
+  }
+  // The held target, acquired when none is; created tells whether this call
+  // acquired it, so its caller renders the contents.
+  CachedTargetHandle Acquire(uint32_t format, uint32_t wantedWidth, uint32_t wantedHeight,
+                             uint32_t fullWidth, uint32_t fullHeight, uint32_t flags,
+                             bool& created);
+  virtual void Release();
+  int32_t Users() const { return users_; }
+
+ private:
+  CachedTargetHandle handle_;
+  int32_t users_ = 0;
+};
+
+// The unit quad's four vertices and the six screen-triangle vertices
+// (x, y, z, corner).
+extern const std::array<float, 8> kUnitQuad;
+extern const std::array<std::array<float, 4>, 6> kScreenTriangles;
+
+// Register 0 the unit-square to clip transform, then count texture-
+// coordinate transforms (36 floats for the nine registers).
+void FillScreenConstants(float* out, float width, float height, const PixelRect& viewport,
+                         const PixelRect& source, uint32_t count, uint32_t mask,
+                         const float* pixelOffsets);
+// u for corners 0 to 3 in registers 0 to 3, v in 4 to 7, component 0
+// (32 floats). Without a rectangle the whole texture.
+void FillCornerCoords(float width, float height, float* out, const PixelRect* rect);
+// The same for up to four textures (component i for texture i); shift
+// mode 0 none, 1 half a texel, 2 -0.375 texel; a clip rectangle rounds the
+// rectangles' sizes as down-sizing needs.
+void FillSampleCornerCoords(const TextureSize* textures, uint32_t textureCount, int32_t shiftMode,
+                            float* out, const PixelRect* rects, uint32_t rectCount,
+                            const PixelRect* clip);
+// The texel centres of the rectangle's edge texels: (u max, v max, u min,
+// v min).
+std::array<float, 4> ComputeClampRect(const TextureSize& texture, const PixelRect& rect);
+
+// The size of a target for the wanted size: the full size divided by the
+// largest power of two not above full / wanted, per axis.
+struct TargetSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+TargetSize ChooseTargetSize(uint32_t wantedWidth, uint32_t wantedHeight, uint32_t fullWidth,
+                            uint32_t fullHeight);
+
+// The taps per axis of a down-size by the factor: 0 for a factor without a
+// shader. Bilinear sampling stays on unless the factor is 3.
+struct DownsizePlan {
+  uint32_t taps = 0;
+  bool bilinear = false;
+};
+DownsizePlan PlanDownsize(uint32_t factor, bool bilinear);
+// The down-size pixel constants: the clamp rectangle (or zeros), then the
+// taps two per register and one spare register.
+std::vector<float> DownsizeConstants(uint32_t taps, const TextureSize& source,
+                                     const std::array<float, 4>* clamp);
+// One pass of a separable filter: the clamp rectangle (or zeros), a zero
+// register, then one register per tap (offset along the axis / size, 0, 0,
+// weight). Offsets null: i - count / 2.
+std::vector<float> FilterConstants(const float* weights, uint32_t count, const float* offsets,
+                                   float size, bool horizontal, const std::array<float, 4>* clamp);
+
+}  // namespace zrn

@@ -178,6 +178,7 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/road_net.h"
 #include "landscape/terrain_synthesizer.h"
+#include "materials/material_script_scope.h"
 #include "materials/material_start_up.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/map_grid.h"
@@ -240,6 +241,7 @@
 #include "server/particle_links.h"
 #include "server/profile_readers.h"
 #include "server/script_action_links.h"
+#include "server/script_material_scope.h"
 #include "server/session_voice_listener.h"
 #include "server/sound_links.h"
 #include "server/static_object_faces.h"
@@ -1545,6 +1547,9 @@ int main(int argc, char** argv) {
   // material classes that exist; no renderer on the server.
   zrn::InstallMaterialSystem();
   InstallServerMaterialLinks();
+  // Material files' script references read the script context's classes
+  // and globals.
+  zrn::InstallMaterialScriptScope(&ServerMaterialScriptScope());
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

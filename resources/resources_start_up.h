@@ -12,5 +12,10 @@ void InstallResourceManager();
 // root), else the server's device-less texture device.
 class TextureDevice;
 void SetTextureDeviceSource(TextureDevice* (*source)());
+// Where the particle system finds its materials: the source given (the
+// material system's, set by the composition root; not owned), else the
+// server's file check.
+class ParticleMaterialSource;
+void SetParticleMaterialSource(ParticleMaterialSource* source);
 
 }  // namespace zrn

@@ -76,6 +76,9 @@ class ScriptScope final : public zrn::MaterialScriptScope {
     return Record(variable, [&](zrn::ValueSource& source) {
       source.flags = 0;
       source.storage = variable->IsStaticArray() ? variable->value.p : &variable->value;
+      // A read wider than the variable (a matrix of two vectors) stops at
+      // its end.
+      source.floatCount = variable->ElementCount();
     });
   }
 

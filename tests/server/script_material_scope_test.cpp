@@ -114,6 +114,24 @@ TEST_F(ScopeRun, VectorsAndArraysAnswerTheirKindAndCount) {
   EXPECT_FLOAT_EQ(colour[3], 0.4f) << "four floats are a whole colour";
 }
 
+TEST_F(ScopeRun, AReadWiderThanItsVariableStopsAtTheVariablesEnd) {
+  float* const pair = Global<float>("gPair", "vector", 2);
+  float* const after = Global<float>("gAfter", "float", 16);
+  ASSERT_NE(pair, nullptr);
+  ASSERT_NE(after, nullptr);
+  for (int i = 0; i < 6; ++i) pair[i] = static_cast<float>(i + 2);
+  for (int i = 0; i < 16; ++i) after[i] = 99.0f;
+
+  zrn::Material* const material = Parse("Transform (gPair)");
+  ASSERT_NE(material, nullptr);
+  float matrix[16] = {};
+  material->GetParamMatrix(matrix, plain_->matrixRow);
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(matrix[i], static_cast<float>(i + 2));
+  for (int i = 6; i < 16; ++i)
+    EXPECT_FLOAT_EQ(matrix[i], i % 5 == 0 ? 1.0f : 0.0f)
+        << i << ": two vectors fill six floats, the identity the rest";
+}
+
 TEST_F(ScopeRun, AClassMemberIsBoundByItsIndexAndTypeForTheDrawnObject) {
   const zrn::test::CompiledModule compiled = zrn::test::CompileSource(
       context_, nullptr,

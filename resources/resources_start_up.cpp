@@ -27,6 +27,7 @@ TextureParamsDevice& ServerParamsDevice() {
 
 std::atomic<TextureDevice* (*)()> gTextureDeviceSource{nullptr};
 std::atomic<ParticleMaterialSource*> gParticleMaterials{nullptr};
+std::atomic<ParticleRenderer*> gParticleRenderer{nullptr};
 
 Module* CreateResourceManager(Engine& /*engine*/) {
   TextureDevice* (*const source)() = gTextureDeviceSource.load();
@@ -45,6 +46,7 @@ Module* CreateParticleSystemOnTextures(Engine& engine) {
     system->SetTextureDevice(&ServerParamsDevice());
     ParticleMaterialSource* const materials = gParticleMaterials.load();
     system->SetMaterialSource(materials != nullptr ? materials : &ServerParticleMaterials());
+    system->SetRenderer(gParticleRenderer.load());
   }
   return module;
 }
@@ -61,6 +63,10 @@ void SetTextureDeviceSource(TextureDevice* (*source)()) {
 
 void SetParticleMaterialSource(ParticleMaterialSource* source) {
   gParticleMaterials.store(source);
+}
+
+void SetParticleRenderer(ParticleRenderer* renderer) {
+  gParticleRenderer.store(renderer);
 }
 
 void InstallResourceManager() {

@@ -17,5 +17,9 @@ void SetTextureDeviceSource(TextureDevice* (*source)());
 // server's file check.
 class ParticleMaterialSource;
 void SetParticleMaterialSource(ParticleMaterialSource* source);
+// What the particle system needs of the renderer (its buffers, the
+// material system's frame stamp): the one given (not owned), else none.
+class ParticleRenderer;
+void SetParticleRenderer(ParticleRenderer* renderer);
 
 }  // namespace zrn

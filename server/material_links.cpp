@@ -155,6 +155,17 @@ class SystemParticleMaterials final : public zrn::ParticleMaterialSource {
   }
 };
 
+// The particle system's renderer: no buffers (the server has no device)
+// and the material system's frame stamp, so emitters refresh their render
+// keys once per material frame.
+class SystemParticleRenderer final : public zrn::ParticleRenderer {
+ public:
+  uint32_t MaterialStamp() const override {
+    const zrn::IMaterialSystem* const system = zrn::IMaterialSystem::Current();
+    return system != nullptr ? system->FrameCounter() : 0;
+  }
+};
+
 // A fade's resource node: the file's material and the derived one the
 // effect draws with.
 class FadeMaterialNode final : public PostProcessMaterialResource {
@@ -223,6 +234,11 @@ zrn::ParticleMaterialSource& ServerSystemParticleMaterials() {
   return materials;
 }
 
+zrn::ParticleRenderer& ServerParticleRenderer() {
+  static SystemParticleRenderer renderer;
+  return renderer;
+}
+
 zrn::WorldMaterialLoader& ServerWorldMaterials() {
   static WorldLoader loader;
   return loader;
@@ -240,4 +256,5 @@ void InstallServerMaterialLinks() {
   InstallWorldMaterials(&ServerWorldMaterialResources());
   zrn::InstallMaterialLink(&ServerMaterialSystemLink());
   zrn::SetParticleMaterialSource(&ServerSystemParticleMaterials());
+  zrn::SetParticleRenderer(&ServerParticleRenderer());
 }

@@ -13,6 +13,7 @@ class DecalMaterials;
 class MaterialLink;
 class MaterialManager;
 class ParticleMaterialSource;
+class ParticleRenderer;
 class WorldMaterialLoader;
 }  // namespace zrn
 
@@ -30,6 +31,9 @@ const zrn::MaterialLink& ServerMaterialSystemLink();
 // Particle effects' materials: the material system's clone for the
 // sprite or streak flags, its tiling from its class.
 zrn::ParticleMaterialSource& ServerSystemParticleMaterials();
+// The particle system's renderer: no buffers, the material system's frame
+// stamp.
+zrn::ParticleRenderer& ServerParticleRenderer();
 // A post-process fade's material from its file into the fade's slot: what
 // the slot held is given back; the file's material and, when it has a
 // class, its blend and scope materials ("<file>_blend ", "<file>_scope ")

@@ -139,6 +139,13 @@ TEST(ServerMaterialLinks, ParticleEffectsHoldTheSystemsCloneWithItsTiling) {
   zrn::Material* const master = system.FindMaterial(zrn::ResourceName::FromName("p/glow.emat"));
   ASSERT_NE(master, nullptr);
   master->Release();
+
+  // The emitters' render keys follow the material system's frames.
+  const zrn::ParticleRenderer& renderer = ServerParticleRenderer();
+  const uint32_t stamp = renderer.MaterialStamp();
+  system.BeginFrame();
+  EXPECT_EQ(renderer.MaterialStamp(), stamp + 1);
+  EXPECT_EQ(renderer.MaterialStamp(), system.FrameCounter());
 }
 
 // A material system made current with the plain test class, and

@@ -13,11 +13,6 @@ namespace {
 constexpr int32_t kVertexKind = 3;
 constexpr int32_t kPixelKind = 4;
 
-constexpr uint8_t kFloat3 = 6;
-constexpr uint8_t kFloat2 = 16;
-constexpr uint8_t kUnorm4 = 28;
-constexpr uint8_t kFloat1 = 41;
-
 constexpr size_t kMaxParts = 4;
 
 // A shader or a family made by CreateShaders; families take their
@@ -101,10 +96,10 @@ constexpr Member kMembers[] = {
 };
 
 uint32_t ShapeDeclaration(MaterialRenderer& renderer, uint32_t index) {
-  MaterialVertexElement elements[3] = {{"POSITION", 0, kFloat3}};
+  MaterialVertexElement elements[3] = {{"POSITION", 0, kVertexFloat3}};
   uint32_t count = 1;
-  if ((index & 1) != 0) elements[count++] = {"NORMAL", 0, kFloat3};
-  if ((index & 2) != 0) elements[count++] = {"COLOR", 0, kUnorm4};
+  if ((index & 1) != 0) elements[count++] = {"NORMAL", 0, kVertexFloat3};
+  if ((index & 2) != 0) elements[count++] = {"COLOR", 0, kVertexUnorm8x4};
   return renderer.CreateVertexDeclaration(elements, count);
 }
 
@@ -141,14 +136,17 @@ int32_t MatEngineCommon::CreateDeviceResources(const TiXmlElement*) {
   if (renderer == nullptr) return 0;
   for (uint32_t shape = 0; shape < 4; ++shape)
     declarations_[kShape0 + shape] = ShapeDeclaration(*renderer, shape);
-  declarations_[kPosition] = Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kFloat3}});
-  declarations_[kScreen] =
-      Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kFloat2}, {"TEXCOORD", 0, kFloat2}});
+  declarations_[kPosition] =
+      Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kVertexFloat3}});
+  declarations_[kScreen] = Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kVertexFloat2},
+                                               {"TEXCOORD", 0, kVertexFloat2}});
   declarations_[kIndexedPosition] = Declare(
-      *renderer, {MaterialVertexElement{"POSITION", 0, kFloat3}, {"BLENDINDICES", 0, kFloat1}});
-  declarations_[kShadowCombine] = Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kFloat2},
-                                                      {"POSITION", 1, kFloat3},
-                                                      {"NORMAL", 0, kFloat3}});
+      *renderer,
+      {MaterialVertexElement{"POSITION", 0, kVertexFloat3}, {"BLENDINDICES", 0, kVertexFloat1}});
+  declarations_[kShadowCombine] =
+      Declare(*renderer, {MaterialVertexElement{"POSITION", 0, kVertexFloat2},
+                          {"POSITION", 1, kVertexFloat3},
+                          {"NORMAL", 0, kVertexFloat3}});
   return 0;
 }
 

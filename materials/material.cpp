@@ -14,6 +14,12 @@
 namespace zrn {
 namespace {
 
+// The floats of a bound value's storage a read may take: a source that
+// says how many its storage holds bounds the read.
+uint32_t StoredFloats(const ValueSource& source, uint32_t wanted) {
+  return source.floatCount != 0 ? std::min(source.floatCount, wanted) : wanted;
+}
+
 bool SameFloat(float stored, float value) {
   return stored == value || std::isnan(stored) || std::isnan(value);
 }
@@ -506,7 +512,8 @@ void Material::GetParamColor(float (&out)[4], uint32_t index, const float (&fall
       std::fill(out, out + 4, floats[0]);
       break;
     case kSourceFloatArray:
-      std::copy(floats, floats + 4, out);
+      std::copy(fallback, fallback + 4, out);
+      std::copy(floats, floats + StoredFloats(*value->source, 4), out);
       break;
     case kSourceVector:
       out[0] = floats[0], out[1] = floats[1], out[2] = floats[2], out[3] = 1.0f;
@@ -528,7 +535,8 @@ void Material::GetParamVector(float (&out)[4], uint32_t index) const {
     return;
   }
   const auto* const floats = static_cast<const float*>(storage);
-  std::copy(floats, floats + 4, out);
+  std::fill(out, out + 4, 0.0f);
+  std::copy(floats, floats + StoredFloats(*value->source, 4), out);
   if (value->source->ValueKind() == kSourceVector) out[3] = 1.0f;
 }
 
@@ -536,11 +544,15 @@ void Material::GetParamMatrix(float (&out)[16], uint32_t index) const {
   const MaterialValue* const value = Value(index);
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float* from = value != nullptr ? value->numbers : kIdentity;
+  uint32_t count = 16;
   if (value != nullptr) {
-    if (const void* const storage = SourceStorage(*value))
+    if (const void* const storage = SourceStorage(*value)) {
       from = static_cast<const float*>(storage);
+      count = StoredFloats(*value->source, 16);
+    }
   }
-  std::copy(from, from + 16, out);
+  std::copy(kIdentity, kIdentity + 16, out);
+  std::copy(from, from + count, out);
 }
 
 const float* Material::GetParamFloatArray(uint32_t index) const {

@@ -43,8 +43,19 @@ class MaterialFileErrors final : public CParseErrorHandler {
   }
 };
 
-bool IsSymbol(const CParserToken* token, Keyword keyword) {
-  return token != nullptr && token->text == KeywordText(keyword);
+// The keyword texts a file's lines are read by, looked up once per parse:
+// tokens compare with them by pointer.
+struct FileSymbols {
+  const char* openBrace = KeywordText(Keyword::kOpenBrace);
+  const char* closeBrace = KeywordText(Keyword::kCloseBrace);
+  const char* openParen = KeywordText(Keyword::kOpenParen);
+  const char* closeParen = KeywordText(Keyword::kCloseParen);
+  const char* colon = KeywordText(Keyword::kColon);
+  const char* comma = KeywordText(Keyword::kComma);
+};
+
+bool IsSymbol(const CParserToken* token, const char* symbol) {
+  return token != nullptr && token->text == symbol;
 }
 
 bool IsWord(const CParserToken* token, const char* word) {
@@ -96,8 +107,8 @@ class MaterialFileReader {
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       const CParserToken* const first = parser_.Token();
-      if (first == nullptr || IsSymbol(first, Keyword::kOpenBrace)) continue;
-      if (IsSymbol(first, Keyword::kCloseBrace)) return Close();
+      if (first == nullptr || IsSymbol(first, symbols_.openBrace)) continue;
+      if (IsSymbol(first, symbols_.closeBrace)) return Close();
       if (material_ != nullptr && !accepted_) continue;
       if (IsWord(first, "material")) {
         if (!Header()) return result_;
@@ -145,7 +156,7 @@ class MaterialFileReader {
     material_ = material;
     MaterialClass* materialClass = material->GetClass();
     bool classKnown = true;
-    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), Keyword::kColon)) {
+    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), symbols_.colon)) {
       if (!parser_.NextToken(true)) {
         ParserError(parser_, "Expecting ':' in %s!", file_);
         return End(material);
@@ -158,12 +169,12 @@ class MaterialFileReader {
         classKnown = false;
       }
       if (parser_.NextToken(false)) {
-        if (!IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+        if (!IsSymbol(parser_.Token(), symbols_.openParen)) {
           ParserError(parser_, "Expecting '{' in %s", file_);
           return End(material);
         }
         if (!parser_.NextToken(false) || !parser_.NextToken(false) ||
-            !IsSymbol(parser_.Token(), Keyword::kCloseParen)) {
+            !IsSymbol(parser_.Token(), symbols_.closeParen)) {
           ParserError(parser_, "Unexpected error in %s", file_);
           return End(material);
         }
@@ -210,7 +221,7 @@ class MaterialFileReader {
       return false;
     }
     if (!HasRoomFor(key)) return true;
-    if (IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
       BoundValue(*definition, key);
       return true;
     }
@@ -259,7 +270,7 @@ class MaterialFileReader {
 
   // Whether one more key fits; past the bound the rest are reported once.
   bool HasRoomFor(std::string_view key) {
-    if (source_.FindVar(key) >= 0 || source_.Vars().size() < MaterialFileLimits::kMaxKeys)
+    if (source_.Vars().size() < MaterialFileLimits::kMaxKeys || source_.FindVar(key) >= 0)
       return true;
     if (!keysReported_)
       ParserError(parser_, "More than %zu keys in %s: the rest are ignored",
@@ -372,7 +383,7 @@ class MaterialFileReader {
         break;
       }
       if (!parser_.NextToken(false)) break;
-      if (IsSymbol(parser_.Token(), Keyword::kComma) && !parser_.NextToken(true))
+      if (IsSymbol(parser_.Token(), symbols_.comma) && !parser_.NextToken(true))
         return TextureLine::kFailed;
     }
 
@@ -392,7 +403,7 @@ class MaterialFileReader {
         ParserError(parser_, "Can't animate special texture '%s'", special.c_str());
         return TextureLine::kFailed;
       }
-      if (!parser_.NextToken(true) || !parser_.Expect(KeywordText(Keyword::kOpenParen)) ||
+      if (!parser_.NextToken(true) || !parser_.Expect(symbols_.openParen) ||
           !parser_.RequireToken())
         return TextureLine::kFailed;
       if (IsNumber(parser_.Token())) {
@@ -405,7 +416,7 @@ class MaterialFileReader {
         animSource = variable->source;
         rate = 0.0f;
       }
-      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return TextureLine::kFailed;
+      if (!parser_.Expect(symbols_.closeParen)) return TextureLine::kFailed;
     }
     if (names.empty()) return TextureLine::kFailed;
 
@@ -477,7 +488,7 @@ class MaterialFileReader {
   bool SourceRef(const ScriptValueRef*& variable) {
     variable = nullptr;
     bool parenthesis = false;
-    if (IsSymbol(parser_.Token(), Keyword::kOpenParen)) {
+    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
       if (!parser_.NextToken(true)) return false;
       parenthesis = true;
     }
@@ -498,13 +509,13 @@ class MaterialFileReader {
       EngineLog(kLogError, kScriptReferenceChannel, "No variable or constant '%s'",
                 identifier->text);
       if (!parser_.NextToken(true)) return false;
-      closed = IsSymbol(parser_.Token(), Keyword::kCloseParen);
+      closed = IsSymbol(parser_.Token(), symbols_.closeParen);
     }
     if (!parenthesis) {
       if (!closed) parser_.NextToken(false);
     } else {
       if (!closed && !parser_.NextToken(true)) return false;
-      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return false;
+      if (!parser_.Expect(symbols_.closeParen)) return false;
     }
     return variable != nullptr;
   }
@@ -514,6 +525,7 @@ class MaterialFileReader {
   const ResourceName name_;
   const char* const file_;
   CParser& parser_;
+  const FileSymbols symbols_;
   const MaterialVarDef* physMaterial_ = nullptr;
   Material* material_ = nullptr;
   Material* result_ = nullptr;

@@ -93,7 +93,7 @@ MaterialSource::MatSrcVar& MaterialSource::SetVarText(int32_t type, std::string_
   const int32_t found = FindVar(name);
   MatSrcVar& var = found >= 0 ? *vars_[found] : AddVar(type, name);
   var.source = nullptr;
-  if (!text.empty()) var.text = std::string(text);
+  if (!text.empty()) var.text.assign(text);
   var.choice = nullptr;
   if (choices != nullptr)
     for (const PropertyChoice& choice : *choices)

@@ -55,13 +55,26 @@ enum RenderStateIndex : uint32_t {
   kStateMultisample = 16,
 };
 
-// One element of a vertex declaration: stream 0, per vertex, placed right
-// after the element before it. Formats are the renderer's codes (float3 6,
+// One element of a vertex declaration, placed right after the element
+// before it in its stream. Formats are the renderer's codes (float3 6,
 // float2 16, four normalised bytes 28, one float 41).
 struct MaterialVertexElement {
   const char* usage;  // "POSITION", "NORMAL", "COLOR", "TEXCOORD", "BLENDINDICES"
   uint8_t usageIndex;
   uint8_t format;
+  uint8_t stream = 0;
+  bool perInstance = false;  // stepped once per instance, not per vertex
+};
+
+// The renderer's vertex element formats (DXGI numbers).
+enum VertexFormatCode : uint8_t {
+  kVertexFloat4 = 2,
+  kVertexFloat3 = 6,
+  kVertexFloat2 = 16,
+  kVertexUnorm10x3 = 24,
+  kVertexUnorm8x4 = 28,
+  kVertexShort2 = 38,
+  kVertexFloat1 = 41,
 };
 
 // The four addressing states texture values choose by their clamp bits.

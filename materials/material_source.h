@@ -30,6 +30,9 @@ struct ValueSource {
   const void* storage = nullptr;
   // A resource-name source: its text.
   const char* text = nullptr;
+  // The floats the storage holds from the data offset on; 0: as many as
+  // the value read needs. A wider read takes its defaults past them.
+  uint32_t floatCount = 0;
 
   uint32_t ValueKind() const { return (kindWord >> 12) & 0xF; }
 };

@@ -8,6 +8,7 @@
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
 #include "materials/renderer_material_link.h"
+#include "materials/particles/mat_particle.h"
 #include "materials/world/mat_object_classes.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
@@ -36,12 +37,20 @@ std::unique_ptr<MaterialClass> Make(IMaterialSystem& system) {
 
 // The rows whose classes are built; every other row is not present.
 constexpr Row kBuilt[] = {
-    {"MatEngineCommon", &Make<MatEngineCommon>},   {"MatWidgetCommon", &Make<MatWidgetCommon>},
-    {"MatFontInternall", &Make<MatFontInternall>}, {"MatSimplePix", &Make<MatSimplePix>},
-    {"MatSimplePixLine", &Make<MatSimplePixLine>}, {"MatCommon", &Make<MatCommon>},
-    {"MatCommonSkinned", &Make<MatCommonSkinned>}, {"MatBasic", &Make<MatBasic>},
-    {"MatBasicSkinned", &Make<MatBasicSkinned>},   {"MatNormal", &Make<MatNormal>},
+    {"MatEngineCommon", &Make<MatEngineCommon>},
+    {"MatWidgetCommon", &Make<MatWidgetCommon>},
+    {"MatFontInternall", &Make<MatFontInternall>},
+    {"MatSimplePix", &Make<MatSimplePix>},
+    {"MatSimplePixLine", &Make<MatSimplePixLine>},
+    {"MatCommon", &Make<MatCommon>},
+    {"MatCommonSkinned", &Make<MatCommonSkinned>},
+    {"MatBasic", &Make<MatBasic>},
+    {"MatBasicSkinned", &Make<MatBasicSkinned>},
+    {"MatNormal", &Make<MatNormal>},
     {"MatNormalSkinned", &Make<MatNormalSkinned>},
+    {"MatParticle", &Make<MatParticle>},
+    {"MatParticleSprite", &Make<MatParticleSprite>},
+    {"MatParticleStreak", &Make<MatParticleStreak>},
 };
 
 std::vector<Row>& AddedRows() {

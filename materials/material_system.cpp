@@ -13,6 +13,7 @@
 #include "materials/material_file_options.h"
 #include "materials/material_file_parser.h"
 #include "materials/super_shader.h"
+#include "resources/resource_manager.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine.h"
 #include "src/system/engine_events.h"
@@ -194,6 +195,10 @@ IMaterialSystem::IMaterialSystem(std::unique_ptr<MaterialRenderer> renderer, Eng
 }
 
 IMaterialSystem::~IMaterialSystem() {
+  // The resource manager outlives the system: the unused resources it
+  // caches (meshes, particle effects) give their materials back first.
+  if (gCurrent.load() == this)
+    if (IResourceManager* const resources = CurrentResourceManager()) resources->FreeCached();
   {
     const std::lock_guard<std::recursive_mutex> hold(lock_);
     UnregisterFlushableObject(this);

@@ -26,6 +26,8 @@ TextureParamsDevice& ServerParamsDevice() {
 }
 
 std::atomic<TextureDevice* (*)()> gTextureDeviceSource{nullptr};
+std::atomic<ParticleMaterialSource*> gParticleMaterials{nullptr};
+std::atomic<ParticleRenderer*> gParticleRenderer{nullptr};
 
 Module* CreateResourceManager(Engine& /*engine*/) {
   TextureDevice* (*const source)() = gTextureDeviceSource.load();
@@ -42,7 +44,9 @@ Module* CreateParticleSystemOnTextures(Engine& engine) {
   if (ParticleSystem* const system = CurrentParticleSystem();
       system != nullptr && module == system) {
     system->SetTextureDevice(&ServerParamsDevice());
-    system->SetMaterialSource(&ServerParticleMaterials());
+    ParticleMaterialSource* const materials = gParticleMaterials.load();
+    system->SetMaterialSource(materials != nullptr ? materials : &ServerParticleMaterials());
+    system->SetRenderer(gParticleRenderer.load());
   }
   return module;
 }
@@ -55,6 +59,14 @@ void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
 
 void SetTextureDeviceSource(TextureDevice* (*source)()) {
   gTextureDeviceSource.store(source);
+}
+
+void SetParticleMaterialSource(ParticleMaterialSource* source) {
+  gParticleMaterials.store(source);
+}
+
+void SetParticleRenderer(ParticleRenderer* renderer) {
+  gParticleRenderer.store(renderer);
 }
 
 void InstallResourceManager() {

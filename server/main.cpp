@@ -178,6 +178,7 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/road_net.h"
 #include "landscape/terrain_synthesizer.h"
+#include "materials/material_script_scope.h"
 #include "materials/material_start_up.h"
 #include "materials/renderer_material_link.h"
 #include "missions/global_alive_implementation.h"
@@ -241,6 +242,7 @@
 #include "server/particle_links.h"
 #include "server/profile_readers.h"
 #include "server/script_action_links.h"
+#include "server/script_material_scope.h"
 #include "server/session_voice_listener.h"
 #include "server/sound_links.h"
 #include "server/static_object_faces.h"
@@ -1553,6 +1555,9 @@ int main(int argc, char** argv) {
   InstallServerMaterialLinks();
   // The post-process manager module and the effects' material classes.
   zrn::InstallPostProcessManager();
+  // Material files' script references read the script context's classes
+  // and globals.
+  zrn::InstallMaterialScriptScope(&ServerMaterialScriptScope());
   // Authored graphs write their sub-files only below the profile folder.
   zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.

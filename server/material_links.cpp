@@ -1,14 +1,18 @@
 #include "server/material_links.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "materials/material.h"
+#include "materials/material_class.h"
 #include "materials/material_system.h"
 #include "resources/material_link.h"
+#include "resources/resources_start_up.h"
 #include "resources/server_materials.h"
 #include "src/base_world/decals/decal_materials.h"
+#include "src/base_world/particles/particle_seams.h"
 #include "src/base_world/post_process.h"
 #include "src/script/engine/material_manager.h"
 #include "world/post_process_slot.h"
@@ -111,6 +115,57 @@ class SystemMaterialLink final : public zrn::MaterialLink {
   }
 };
 
+// An emitter's material: the material system's clone for the sprite or
+// streak flags, whose reference the answer holds; an emitter's use is a
+// use of the material.
+class SystemParticleMaterial final : public zrn::ParticleMaterial {
+ public:
+  explicit SystemParticleMaterial(zrn::Material& material) : material_(material) {
+    int32_t columns = 1, rows = 1;
+    if (const zrn::MaterialClass* const materialClass = material.GetClass())
+      materialClass->GetSpriteFrames(material, columns, rows);
+    across_ = static_cast<uint32_t>(std::max(columns, 1));
+    down_ = static_cast<uint32_t>(std::max(rows, 1));
+  }
+  ~SystemParticleMaterial() override { material_.Release(); }
+  uint32_t TilesAcross() const override { return across_; }
+  uint32_t TilesDown() const override { return down_; }
+  void Acquire() override { material_.AcquireUse(); }
+  void Release() override { material_.ReleaseUse(); }
+
+ private:
+  zrn::Material& material_;
+  uint32_t across_ = 1;
+  uint32_t down_ = 1;
+};
+
+// Without a material system the server's file check answers.
+class SystemParticleMaterials final : public zrn::ParticleMaterialSource {
+ public:
+  std::shared_ptr<zrn::ParticleMaterial> GetMaterial(const char* name,
+                                                     uint32_t creationFlags) override {
+    zrn::IMaterialSystem* const system = zrn::IMaterialSystem::Current();
+    if (system == nullptr) return zrn::ServerParticleMaterials().GetMaterial(name, creationFlags);
+    const std::string file = zrn::MaterialFileName(name != nullptr ? name : "");
+    if (file.empty()) return nullptr;
+    zrn::Material* const material =
+        system->GetMaterial(zrn::ResourceName::FromName(file.c_str()), creationFlags, true);
+    if (material == nullptr) return nullptr;
+    return std::make_shared<SystemParticleMaterial>(*material);
+  }
+};
+
+// The particle system's renderer: no buffers (the server has no device)
+// and the material system's frame stamp, so emitters refresh their render
+// keys once per material frame.
+class SystemParticleRenderer final : public zrn::ParticleRenderer {
+ public:
+  uint32_t MaterialStamp() const override {
+    const zrn::IMaterialSystem* const system = zrn::IMaterialSystem::Current();
+    return system != nullptr ? system->FrameCounter() : 0;
+  }
+};
+
 // A fade's resource node: the file's material and the derived one the
 // effect draws with.
 class FadeMaterialNode final : public PostProcessMaterialResource {
@@ -174,6 +229,16 @@ const zrn::MaterialLink& ServerMaterialSystemLink() {
   return link;
 }
 
+zrn::ParticleMaterialSource& ServerSystemParticleMaterials() {
+  static SystemParticleMaterials materials;
+  return materials;
+}
+
+zrn::ParticleRenderer& ServerParticleRenderer() {
+  static SystemParticleRenderer renderer;
+  return renderer;
+}
+
 zrn::WorldMaterialLoader& ServerWorldMaterials() {
   static WorldLoader loader;
   return loader;
@@ -189,4 +254,7 @@ void InstallServerMaterialLinks() {
   zrn::InstallWorldMaterialLoader(&ServerWorldMaterials());
   zrn::InstallDecalMaterials(&ServerDecalMaterials());
   InstallWorldMaterials(&ServerWorldMaterialResources());
+  zrn::InstallMaterialLink(&ServerMaterialSystemLink());
+  zrn::SetParticleMaterialSource(&ServerSystemParticleMaterials());
+  zrn::SetParticleRenderer(&ServerParticleRenderer());
 }

@@ -12,6 +12,8 @@ namespace zrn {
 class DecalMaterials;
 class MaterialLink;
 class MaterialManager;
+class ParticleMaterialSource;
+class ParticleRenderer;
 class WorldMaterialLoader;
 }  // namespace zrn
 
@@ -26,6 +28,12 @@ zrn::DecalMaterials& ServerDecalMaterials();
 WorldMaterials& ServerWorldMaterialResources();
 // Meshes' materials found in the material system for their creation flags.
 const zrn::MaterialLink& ServerMaterialSystemLink();
+// Particle effects' materials: the material system's clone for the
+// sprite or streak flags, its tiling from its class.
+zrn::ParticleMaterialSource& ServerSystemParticleMaterials();
+// The particle system's renderer: no buffers, the material system's frame
+// stamp.
+zrn::ParticleRenderer& ServerParticleRenderer();
 // A post-process fade's material from its file into the fade's slot: what
 // the slot held is given back; the file's material and, when it has a
 // class, its blend and scope materials ("<file>_blend ", "<file>_scope ")

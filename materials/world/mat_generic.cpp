@@ -11,12 +11,6 @@ namespace zrn {
 namespace {
 
 // DXGI format codes of the vertex elements.
-constexpr uint8_t kFloat3 = 6;
-constexpr uint8_t kFloat4 = 2;
-constexpr uint8_t kFloat1 = 41;
-constexpr uint8_t kUnorm10x3 = 24;
-constexpr uint8_t kUnorm8x4 = 28;
-constexpr uint8_t kShort2 = 38;
 constexpr uint32_t kScissorState = 17;
 constexpr uint32_t kScissorFlag = 0x80;
 constexpr uint32_t kClampUOption = 0x200;
@@ -45,12 +39,12 @@ const char* const kFormatDefines[] = {nullptr,           "DEF_Point",    "DEF_Ba
                                       "DEF_NormalCustom"};
 const char* const kVariantDefines[] = {nullptr, "SKIN", "INST"};
 
-constexpr MaterialVertexElement kPosition{"POSITION", 0, kFloat3};
-constexpr MaterialVertexElement kNormal{"NORMAL", 0, kUnorm10x3};
-constexpr MaterialVertexElement kUv0{"TEXCOORD", 0, kShort2};
-constexpr MaterialVertexElement kUv1{"TEXCOORD", 1, kShort2};
-constexpr MaterialVertexElement kTangent0{"TANGENT", 0, kUnorm10x3};
-constexpr MaterialVertexElement kTangent1{"TANGENT", 1, kUnorm10x3};
+constexpr MaterialVertexElement kPosition{"POSITION", 0, kVertexFloat3};
+constexpr MaterialVertexElement kNormal{"NORMAL", 0, kVertexUnorm10x3};
+constexpr MaterialVertexElement kUv0{"TEXCOORD", 0, kVertexShort2};
+constexpr MaterialVertexElement kUv1{"TEXCOORD", 1, kVertexShort2};
+constexpr MaterialVertexElement kTangent0{"TANGENT", 0, kVertexUnorm10x3};
+constexpr MaterialVertexElement kTangent1{"TANGENT", 1, kVertexUnorm10x3};
 
 struct FormatLayout {
   MaterialVertexElement elements[9];
@@ -60,7 +54,7 @@ struct FormatLayout {
 FormatLayout LayoutOf(uint32_t format) {
   switch (format) {
     case kDefPoint:
-      return {{kPosition, kUv0, {"COLOR", 0, kUnorm8x4}}, 3};
+      return {{kPosition, kUv0, {"COLOR", 0, kVertexUnorm8x4}}, 3};
     case kDefBasic:
       return {{kPosition, kNormal, kUv0}, 3};
     case kDefNormal:
@@ -75,9 +69,9 @@ FormatLayout LayoutOf(uint32_t format) {
                kUv0,
                kTangent0,
                kTangent1,
-               {"POSITION", 1, kFloat3},
-               {"POSITION", 2, kFloat4},
-               {"TEXCOORD", 2, kFloat1}},
+               {"POSITION", 1, kVertexFloat3},
+               {"POSITION", 2, kVertexFloat4},
+               {"TEXCOORD", 2, kVertexFloat1}},
               8};
   }
 }
@@ -85,8 +79,8 @@ FormatLayout LayoutOf(uint32_t format) {
 uint32_t MakeDeclaration(MaterialRenderer& renderer, uint32_t format, uint32_t variant) {
   FormatLayout layout = LayoutOf(format);
   if (variant == kVariantSkinned) {
-    layout.elements[layout.count++] = {"BLENDWEIGHT", 0, kUnorm8x4};
-    layout.elements[layout.count++] = {"BLENDINDICES", 0, kUnorm8x4};
+    layout.elements[layout.count++] = {"BLENDWEIGHT", 0, kVertexUnorm8x4};
+    layout.elements[layout.count++] = {"BLENDINDICES", 0, kVertexUnorm8x4};
   }
   return renderer.CreateVertexDeclaration(layout.elements, layout.count);
 }

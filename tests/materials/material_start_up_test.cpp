@@ -39,7 +39,7 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 11u);
+  ASSERT_EQ(system.GetClasses().size(), 14u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
@@ -49,7 +49,9 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   for (const char* name : {"MatCommon", "MatCommonSkinned", "MatBasic", "MatBasicSkinned",
                            "MatNormal", "MatNormalSkinned"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 11);
+  for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak"})
+    EXPECT_NE(system.FindClass(name), nullptr) << name;
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 14);
   EXPECT_EQ(missing.front(), "MatHeightMapShadowCaster") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "materials/material.h"
+#include "resources/resource_manager.h"
+#include "resources/resource_object.h"
 #include "src/render/zrn_rendstates.h"
 #include "src/system/engine_events.h"
 #include "tests/materials/support/fake_material_renderer.h"
@@ -485,6 +487,45 @@ TEST(MaterialShutdown, ACleanShutdownReportsNoLeaks) {
     clone->Release();
   }
   EXPECT_EQ(CountLines(log, "Material leaks"), 0);
+}
+
+// A resource that holds a reference of a material as a mesh does, given
+// back when the resource is unloaded.
+class MaterialHolder final : public ResourceObject {
+ public:
+  static const TypeInfo kTypeInfo;
+  explicit MaterialHolder(Material* material) : material_(material) { material_->AddRef(); }
+  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  const char* GetClassName() const override { return "MaterialHolder"; }
+  void Unload() override {
+    if (material_ != nullptr) material_->Release();
+    material_ = nullptr;
+  }
+
+ private:
+  Material* material_;
+};
+const TypeInfo MaterialHolder::kTypeInfo{"MaterialHolder"};
+
+// The resource manager outlives the material system: what it caches unused
+// gives its materials back before the system reports what is left.
+TEST(MaterialSystemEnd, ResourcesCachedUnusedGiveTheirMaterialsBackBeforeTheLeakReport) {
+  IResourceManager resources;
+  resources.MakeCurrent();
+  test::EngineLogCapture log;
+  {
+    IMaterialSystem system(nullptr, nullptr, false);
+    system.MakeCurrent();
+    auto* const holder =
+        new MaterialHolder(system.GetOrCreateMaterial(ResourceName::FromName("m/held.emat")));
+    holder->SetResourceName(ResourceName::FromName("m/held.tst"));
+    ASSERT_TRUE(resources.AddObject(*holder));
+    holder->Release();
+    ASSERT_EQ(resources.GetCachedCount(), 1u) << "kept for reuse";
+  }
+  EXPECT_EQ(resources.GetCachedCount(), 0u);
+  for (const std::string& text : log.Texts())
+    EXPECT_EQ(text.find("Material leaks"), std::string::npos) << text;
 }
 
 }  // namespace

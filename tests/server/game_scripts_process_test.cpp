@@ -80,6 +80,9 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
+  // The game finds the crate's material through the world, read from its
+  // file, and sets one of its class's parameters.
+  EXPECT_EQ(Count(text, "Sample game: crate material SpecularPow set: 1"), 1u) << text;
   // Every native the sample's scripts declare has its handler.
   EXPECT_EQ(text.find("Linking non-existing fuction"), std::string::npos) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;

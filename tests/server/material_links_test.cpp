@@ -11,12 +11,16 @@
 #include <memory>
 
 #include "materials/material.h"
+#include "materials/material_file_parser.h"
+#include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "resources/material_link.h"
 #include "src/base_world/decals/decal.h"
 #include "src/base_world/decals/decal_materials.h"
+#include "src/base_world/particles/particle_seams.h"
 #include "src/base_world/post_process.h"
 #include "src/script/engine/material_manager.h"
+#include "src/system/streams.h"
 #include "tests/materials/support/test_classes.h"
 #include "world/post_process_slot.h"
 #include "world/world_materials.h"
@@ -82,10 +86,66 @@ TEST(ServerMaterialLinks, TheWorldHoldsAUseAndAReferenceWhileItKeepsAMaterial) {
 TEST(ServerMaterialLinks, TheStartInstallsTheWorldsLoader) {
   zrn::MaterialManager* const manager = zrn::GetMaterialManager();
   zrn::WorldMaterialLoader* const before = zrn::InstallWorldMaterialLoader(nullptr);
+  const zrn::MaterialLink& link = zrn::GetMaterialLink();
   InstallServerMaterialLinks();
   EXPECT_EQ(zrn::GetMaterialManager(), &ServerMaterialManager());
   EXPECT_EQ(zrn::InstallWorldMaterialLoader(before), &ServerWorldMaterials());
+  EXPECT_EQ(&zrn::GetMaterialLink(), &ServerMaterialSystemLink()) << "meshes ask the system";
   zrn::SetMaterialManager(manager);
+  zrn::InstallMaterialLink(&link);
+}
+
+// The material files a test's material system reads, by name.
+zrn::Material* ParseParticleFixture(zrn::IMaterialSystem& system, const char* name) {
+  if (std::string(name) != "p/glow.emat") return nullptr;
+  const std::string text = "material \"glow\" : ParticleSprite\n{\nTileU 3\nTileV 2\n}\n";
+  zrn::CBufferInputStream stream(text.data(), text.size());
+  return zrn::ParseMaterialFile(system, zrn::ResourceName::FromName(name), stream);
+}
+
+TEST(ServerMaterialLinks, ParticleEffectsHoldTheSystemsCloneWithItsTiling) {
+  zrn::IMaterialSystem system(nullptr, nullptr, false);
+  system.MakeCurrent();
+  zrn::RegisterBuiltInMaterialClasses(system);
+  system.SetFileParser(&ParseParticleFixture);
+  zrn::ParticleMaterialSource& source = ServerSystemParticleMaterials();
+  {
+    const std::shared_ptr<zrn::ParticleMaterial> sprite =
+        source.GetMaterial("p/glow", zrn::kParticleSpriteMaterial);
+    ASSERT_NE(sprite, nullptr) << "the file's name takes its extension";
+    EXPECT_EQ(sprite->TilesAcross(), 3u);
+    EXPECT_EQ(sprite->TilesDown(), 2u);
+    zrn::Material* const clone = system.GetMaterial(zrn::ResourceName::FromName("p/glow.emat"),
+                                                    zrn::kParticleSpriteMaterial, false);
+    ASSERT_NE(clone, nullptr);
+    const int32_t references = clone->RefCount();
+    sprite->Acquire();
+    EXPECT_EQ(clone->UseCount(), 1) << "an emitter's use is the material's";
+    sprite->Release();
+    EXPECT_EQ(clone->UseCount(), 0);
+
+    const std::shared_ptr<zrn::ParticleMaterial> streak =
+        source.GetMaterial("p/glow.emat", zrn::kParticleStreakMaterial);
+    ASSERT_NE(streak, nullptr) << "a sprite's file serves a streaking emitter too";
+    EXPECT_EQ(streak->TilesAcross(), 3u);
+    zrn::Material* const streakClone = system.GetMaterial(
+        zrn::ResourceName::FromName("p/glow.emat"), zrn::kParticleStreakMaterial, false);
+    EXPECT_EQ(zrn::ClassNameOf(streakClone->GetClass()), "ParticleStreak");
+    streakClone->Release();
+    EXPECT_EQ(source.GetMaterial("p/none.emat", zrn::kParticleSpriteMaterial), nullptr);
+    clone->Release();
+    EXPECT_EQ(clone->RefCount(), references - 1);
+  }
+  zrn::Material* const master = system.FindMaterial(zrn::ResourceName::FromName("p/glow.emat"));
+  ASSERT_NE(master, nullptr);
+  master->Release();
+
+  // The emitters' render keys follow the material system's frames.
+  const zrn::ParticleRenderer& renderer = ServerParticleRenderer();
+  const uint32_t stamp = renderer.MaterialStamp();
+  system.BeginFrame();
+  EXPECT_EQ(renderer.MaterialStamp(), stamp + 1);
+  EXPECT_EQ(renderer.MaterialStamp(), system.FrameCounter());
 }
 
 // A material system made current with the plain test class, and

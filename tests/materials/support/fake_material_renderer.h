@@ -93,6 +93,8 @@ class FakeMaterialRenderer final : public MaterialRenderer {
       if (!layout.empty()) layout += ' ';
       layout += std::string(elements[i].usage) + std::to_string(elements[i].usageIndex) + ":" +
                 std::to_string(elements[i].format);
+      if (elements[i].stream != 0 || elements[i].perInstance)
+        layout += "@" + std::to_string(elements[i].stream) + (elements[i].perInstance ? "i" : "");
     }
     declarations.push_back(layout);
     return static_cast<uint32_t>(declarations.size());

@@ -1,6 +1,6 @@
-// The sample's world materials read as the server reads them: each file
-// finds its class, sets its keys with no report, and the crate's and sign's
-// values and modifier arrive.
+// The sample's world and particle materials read as the server reads them:
+// each file finds its class, sets its keys with no report, and the crate's
+// and sign's values and modifier and the glow's frame sheet arrive.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,9 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
       {"meshes/crate_wood.emat", "MatCommon"},
       {"meshes/crate_metal.emat", "MatCommon"},
       {"meshes/figure_skin.emat", "MatCommonSkinned"},
+      {"particles/smoke.emat", "ParticleSprite"},
+      {"particles/spark.emat", "ParticleStreak"},
+      {"particles/glow.emat", "ParticleSprite"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -48,6 +51,11 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
     }
     if (std::string(c.file).find("sign") != std::string::npos) {
       EXPECT_EQ(material->ModifierCount(), 1u) << "the shift";
+    }
+    if (std::string(c.file).find("glow") != std::string::npos) {
+      int32_t columns = 0, rows = 0;
+      material->GetClass()->GetSpriteFrames(*material, columns, rows);
+      EXPECT_EQ(columns * rows, 4) << "a sheet of 2 x 2 frames";
     }
     material->Release();
   }

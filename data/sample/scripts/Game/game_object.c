@@ -53,3 +53,10 @@ class Mission
 }
 
 proto native CGame GetGame();
+
+// The world's script face: its materials by name (".emat" added when the
+// name has no extension).
+class World
+{
+	proto native Material GetMaterial(string name);
+};

@@ -21,6 +21,7 @@ class SampleGame extends CGame
 	Human m_GraphSurvivor;
 	bool m_OptionsTold;
 	bool m_GraphSurvivorTold;
+	bool m_MaterialTold;
 
 	override void OnAfterCreate()
 	{
@@ -209,6 +210,19 @@ class SampleGame extends CGame
 				if (m_LitFlashlight.IsOn() && power < 1)
 					Print("Sample game: the flashlight with its battery is still on and the battery's power went down");
 			}
+		}
+		// The crate's material, looked up through the world, takes a
+		// sharper highlight.
+		if (!m_MaterialTold)
+		{
+			m_MaterialTold = true;
+			World materialWorld = new World();
+			Material crateMaterial = materialWorld.GetMaterial("graphics/materials/sample/crate");
+			int specularSet = 0;
+			if (crateMaterial && Material.SetParam(crateMaterial, "SpecularPow", 64.0))
+				specularSet = 1;
+			delete materialWorld;
+			Print("Sample game: crate material SpecularPow set: " + specularSet.ToString());
 		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
 		if (m_SinceHeartbeat >= 10)

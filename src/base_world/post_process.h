@@ -109,6 +109,9 @@ class PostProcessEffectSource : public Module {
 
   // Null for an unknown name.
   virtual EffectRef GetEffect(const char* name) = 0;
+  // Whether the name is one of the effects this build lists but does not
+  // draw yet; their materials are not expected to exist.
+  virtual bool IsPendingEffect(const char* /*name*/) const { return false; }
   // False when the effect is not this manager's.
   virtual bool RemoveEffect(PostProcessEffectBase* effect) = 0;
 };

@@ -101,6 +101,18 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
   return EffectRef(effect);
 }
 
+bool PostProcessManager::IsPendingEffect(const char* name) const {
+  static constexpr const TypeInfo* kPending[] = {
+      &SSAOEffect::kTypeInfo, &UnderWaterEffect::kTypeInfo,  &RotBlurEffect::kTypeInfo,
+      &GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,     &WetDistortEffect::kTypeInfo,
+      &GlowEffect::kTypeInfo,  &SMAAEffect::kTypeInfo,       &CloudsEffect::kTypeInfo,
+      &GaussFilterEffect::kTypeInfo};
+  if (name == nullptr) return false;
+  for (const TypeInfo* type : kPending)
+    if (std::strcmp(type->name, name) == 0) return true;
+  return false;
+}
+
 PostProcessEffectBase* PostProcessManager::FindEffectOfType(const TypeInfo* type) const {
   for (PostProcessEffectBase* effect : effects_)
     if (effect->IsKindOf(type)) return effect;

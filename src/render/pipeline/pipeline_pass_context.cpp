@@ -1,0 +1,32 @@
+#include "src/render/pipeline/pipeline_pass_context.h"
+
+#include "src/render/zrn_renderer.h"
+
+namespace zrn {
+
+BoundTarget::BoundTarget(IRenderer& renderer, RenderTarget* target, uint32_t face, uint32_t flags)
+    : renderer_(renderer) {
+  if (target == nullptr) return;
+  renderer_.PushRenderTarget(0, target, face, 0, flags);
+  bound_ = true;
+}
+
+BoundTarget::~BoundTarget() {
+  if (bound_) renderer_.PopRenderTarget(0);
+}
+
+OriginAt::OriginAt(PassMaterials& materials, const Vector3& position)
+    : materials_(materials), remembered_(materials.GlobalVector(PassMaterials::kRenderOrigin)) {
+  materials_.SetGlobalVector(PassMaterials::kRenderOrigin,
+                             {position.x, position.y, position.z, remembered_[3]});
+  materials_.SetGlobalVector(
+      PassMaterials::kOriginOffset,
+      {remembered_[0] - position.x, remembered_[1] - position.y, remembered_[2] - position.z, 0});
+}
+
+OriginAt::~OriginAt() {
+  materials_.SetGlobalVector(PassMaterials::kRenderOrigin, remembered_);
+  materials_.SetGlobalVector(PassMaterials::kOriginOffset, {0, 0, 0, 0});
+}
+
+}  // namespace zrn

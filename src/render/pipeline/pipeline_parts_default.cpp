@@ -281,7 +281,10 @@ bool DefaultPipelineParts::HasSunShadowItems() const {
 }
 
 void DefaultPipelineParts::MergeAllSets() {
-  if (items_) items_->MergeAllSets(lights_.Types());
+  if (!items_) return;
+  items_->MergeAllSets(lights_.Types());
+  // The cascades drawn are those some submitted caster asked for.
+  cascades_.viewMask = items_->CascadeMask();
 }
 
 PassContext* DefaultPipelineParts::Context(uint32_t renderContext) {

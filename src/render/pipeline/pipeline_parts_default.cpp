@@ -104,14 +104,7 @@ void PipelinePassMaterials::SetGlobalVector(uint32_t index, const std::array<flo
 }
 
 bool PipelinePassMaterials::PushViewport(const PassView& view) {
-  PipelineViewport viewport;
-  viewport.nearPlane = view.nearDistance;
-  viewport.farPlane = view.farDistance;
-  if (view.orthographic) {
-    viewport.orthoWidth = view.width;
-    viewport.orthoHeight = view.height;
-  }
-  return CurrentPipelineMaterials().PushViewport(viewport);
+  return CurrentPipelineMaterials().PushViewport(view);
 }
 
 void PipelinePassMaterials::PopViewport() {
@@ -119,11 +112,7 @@ void PipelinePassMaterials::PopViewport() {
 }
 
 bool PipelinePassMaterials::PushView(const PassView& view) {
-  const Matrix4 camera{view.orientation, view.position};
-  Matrix4 toView;
-  toView.orientation.SetTransposed(view.orientation);
-  toView.position = -(toView.orientation * view.position);
-  return CurrentPipelineMaterials().PushView(camera, toView);
+  return CurrentPipelineMaterials().PushView(view);
 }
 
 void PipelinePassMaterials::PopView() {
@@ -175,6 +164,10 @@ void DefaultPipelineParts::ReserveThreadStore(uint32_t thread) {
 
 void DefaultPipelineParts::ClearLists(uint32_t viewCounter) {
   if (items_) items_->ClearForView(viewCounter);
+  // A view without a sun or rain draws no cascade or rain mask of the last.
+  cascades_.count = 0;
+  cascades_.viewMask = 0;
+  rain_.set = false;
 }
 
 void DefaultPipelineParts::ClearCascadeMasks() {

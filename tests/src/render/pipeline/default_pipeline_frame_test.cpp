@@ -42,9 +42,9 @@ class FrameMaterials final : public PipelineMaterials {
   void StartView(const ViewCamera&, int32_t) override {}
   void SetView(const ViewCamera&, int32_t) override {}
   void EndView() override {}
-  bool PushViewport(const PipelineViewport&) override { return true; }
+  bool PushViewport(const PassView&) override { return true; }
   void PopViewport() override {}
-  bool PushView(const Matrix4&, const Matrix4&) override { return true; }
+  bool PushView(const PassView&) override { return true; }
   void PopView() override {}
   Texture* GrabSceneColour() override { return nullptr; }
   void SetDepthBias(int32_t, float) override {}

@@ -76,6 +76,11 @@ class FrameClass final : public PassClass {
     const std::lock_guard<std::mutex> lock(lock_);
     return threads_;
   }
+  void Clear() {
+    const std::lock_guard<std::mutex> lock(lock_);
+    lines_.clear();
+    threads_.clear();
+  }
   // Names the targets a line may show.
   void Name(const RenderTarget* target, std::string name) {
     names_.emplace_back(target, std::move(name));
@@ -214,7 +219,7 @@ class PipelineFrame : public RenderFixture {
     if (f >= 2) return;
     PipelineLight& spot = spots_[f];
     const int32_t index = parts.Lights().AddLight(spot, false);
-    ASSERT_GT(index, 0) << "the sun is light 0";
+    ASSERT_GE(index, 0);
     items.AddShadowItem(thread, ground, static_cast<uint32_t>(index), 0, 0);
     const uint8_t lights[1] = {static_cast<uint8_t>(index)};
     const int32_t slot = items.LightCombinationSlot(thread, static_cast<uint64_t>(index), lights);
@@ -223,10 +228,10 @@ class PipelineFrame : public RenderFixture {
                       filing.instance, 0);
   }
 
-  // One view: begun, filed from four threads (each into its own store, or
-  // with one render thread one after the other into store 0), rendered,
-  // ended.
-  void RunFrame(FrameListener& listener) {
+  // One view of the world (or of none): begun, filed from four threads
+  // (each into its own store, or with one render thread one after the
+  // other into store 0), rendered, ended.
+  void RunFrame(FrameListener& listener, bool withWorld = true) {
     for (uint32_t s = 0; s < 2; ++s) {
       LightState& spot = spots_[s].state;
       spot.type = LightState::kSpot;
@@ -235,9 +240,7 @@ class PipelineFrame : public RenderFixture {
       spot.range = 20;
       spot.cone = 0.5f;
     }
-    pipeline_->BeginView(&world_, 0, ViewFrustum{}, Camera());
-    ASSERT_EQ(pipeline_->View().cascadeCount, 4u);
-    ASSERT_TRUE(pipeline_->DefaultParts()->Rain().set);
+    pipeline_->BeginView(withWorld ? &world_ : nullptr, 0, ViewFrustum{}, Camera());
     const bool oneThread = pipeline_->Threads().Count() == 1;
     std::vector<std::thread> threads;
     std::mutex oneStore;
@@ -249,7 +252,6 @@ class PipelineFrame : public RenderFixture {
       });
     }
     for (std::thread& thread : threads) thread.join();
-    ASSERT_EQ(pipeline_->DefaultParts()->Lights().Count(), 3u);
     pipeline_->Render(&listener);
     pipeline_->EndView();
   }
@@ -258,9 +260,11 @@ class PipelineFrame : public RenderFixture {
   // cascades, the rain mask, then each layer's depth-tested and main lists,
   // layer 0 followed by its light list (the spots' maps, then the objects
   // they light).
-  static std::vector<std::string> ExpectedFrame() {
-    std::vector<std::string> lines = {"depth pass 1",     "cascade 0 pass 2", "cascade 1 pass 2",
-                                      "cascade 2 pass 2", "cascade 3 pass 2", "rain pass 2"};
+  static std::vector<std::string> ExpectedFrame(bool cascades = true, bool rain = true) {
+    std::vector<std::string> lines = {"depth pass 1"};
+    for (int c = 0; c < 4 && cascades; ++c)
+      lines.push_back("cascade " + std::to_string(c) + " pass 2");
+    if (rain) lines.push_back("rain pass 2");
     for (uint32_t layer = 0; layer < Lists::kLayers; ++layer) {
       lines.push_back("screen pass 5 layer " + std::to_string(layer));
       lines.push_back("screen pass 4 layer " + std::to_string(layer));
@@ -289,6 +293,9 @@ TEST_F(PipelineFrame, FourThreadsFilingDrawTheDepthPassCascadesRainMaskAndLayers
   ASSERT_NE(pipeline.Shadows().cascades[3], nullptr);
   FrameListener listener;
   RunFrame(listener);
+  EXPECT_EQ(pipeline.View().cascadeCount, 4u);
+  EXPECT_TRUE(pipeline.DefaultParts()->Rain().set);
+  EXPECT_EQ(pipeline.DefaultParts()->Lights().Count(), 3u) << "the sun and the two spots";
   EXPECT_EQ(class_->Lines(), ExpectedFrame());
   EXPECT_TRUE(pipeline.ShadowsDrawn());
   EXPECT_EQ(listener.idle, 1);
@@ -311,6 +318,26 @@ TEST_F(PipelineFrame, OneRenderThreadDrawsTheSameFrameInsideRenderAndIsNeverDone
   ASSERT_FALSE(drawing.empty());
   EXPECT_TRUE(std::all_of(drawing.begin(), drawing.end(),
                           [](std::thread::id id) { return id == std::this_thread::get_id(); }));
+}
+
+// A view that sets up no cascades or no rain view draws none, whatever the
+// view before it set up and whatever casters and occluders are filed.
+TEST_F(PipelineFrame, AViewWithoutSunShadowsOrWithoutAWorldDrawsNoCascadeOrRainOfTheLastView) {
+  Make(kThreads);
+  FrameListener listener;
+  RunFrame(listener);
+  ASSERT_EQ(class_->Lines(), ExpectedFrame());
+
+  world_.SunLight()->flags &= ~LightFlags::kCastShadow;
+  class_->Clear();
+  RunFrame(listener);
+  EXPECT_EQ(pipeline_->View().cascadeCount, 0u);
+  EXPECT_EQ(class_->Lines(), ExpectedFrame(false, true)) << "the sun casts no shadow";
+
+  class_->Clear();
+  RunFrame(listener, false);
+  EXPECT_FALSE(pipeline_->DefaultParts()->Rain().set);
+  EXPECT_EQ(class_->Lines(), ExpectedFrame(false, false)) << "no world";
 }
 
 }  // namespace

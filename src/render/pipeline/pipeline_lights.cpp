@@ -234,6 +234,7 @@ uint32_t omniState = 0;
 
 void PipelineLights::BeginView(const LightViewFacts& facts) {
   facts_ = facts;
+  if (++view_ == 0) view_ = 1;
   records_.clear();
   types_.clear();
 }
@@ -250,11 +251,11 @@ bool PipelineLights::Accepts(const LightState& light) const {
 }
 
 int32_t PipelineLights::AddLight(PipelineLight& light, bool force) {
-  if (light.stamp.load(std::memory_order_acquire) == facts_.frame)
+  if (light.stamp.load(std::memory_order_acquire) == view_)
     return light.index.load(std::memory_order_acquire);
   while (locked_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
   int32_t result = light.index.load(std::memory_order_relaxed);
-  if (light.stamp.load(std::memory_order_relaxed) != facts_.frame) {
+  if (light.stamp.load(std::memory_order_relaxed) != view_) {
     // Even a forced light needs one of the 64 light-face slots.
     const bool add = records_.size() < kMaxLights && (force || Accepts(light.state));
     result = -1;
@@ -266,7 +267,7 @@ int32_t PipelineLights::AddLight(PipelineLight& light, bool force) {
       types_.push_back(light.state.type);
     }
     light.index.store(result, std::memory_order_relaxed);
-    light.stamp.store(facts_.frame, std::memory_order_release);
+    light.stamp.store(view_, std::memory_order_release);
   }
   locked_.store(false, std::memory_order_release);
   return result;

@@ -4,9 +4,11 @@
 // lights, of which at most 4 cast shadows through maps drawn in the batch.
 //
 // Registration may run on any render thread: a light stamped with the
-// view's frame answers its index without a lock; registering takes the
-// spin lock on the list. A light's index is its place in the records and
-// in the light-face lists (8 + face * 64 + index).
+// view answers its index without a lock; registering takes the spin lock
+// on the list. The stamp is the lights' own view count, never 0, so a new
+// light and a light of an earlier view (a world's frame value may repeat,
+// and is 0 without a world) are always registered afresh. A light's index is its place in the
+// records and in the light-face lists (8 + face * 64 + index).
 
 #include <array>
 #include <atomic>
@@ -60,7 +62,6 @@ struct LightRecord {
 
 // What registration compares a light with.
 struct LightViewFacts {
-  uint32_t frame = 0;
   uint32_t lightLevel = 2;
   Vector3 camera;
   float targetHeight = 0;
@@ -93,6 +94,7 @@ class PipelineLights {
   bool Accepts(const LightState& light) const;
 
   LightViewFacts facts_;
+  uint32_t view_ = 0;
   std::vector<LightRecord> records_;
   std::vector<uint8_t> types_;
   std::atomic<bool> locked_{false};

@@ -64,4 +64,31 @@ void PipelineMeshView::FileItem(const MeshDrawItem& item, uint32_t pass) {
   items_.AddListItem(thread_, list, *record, filed->instance, key);
 }
 
+uint32_t FileShadowCaster(PipelineItems& items, uint32_t thread, const MeshDrawRecord& record,
+                          const Box3& box, const CascadeData& cascades,
+                          const PipelineLights* lights) {
+  if (record.material == nullptr || (record.material->flags & PipelineMaterial::kCastsShadows) == 0)
+    return 0;
+  const uint32_t mask = GetShadowMask(cascades, box);
+  const uint32_t cascadeBits = mask & 0xF;
+  if (cascadeBits != 0) {
+    const uint32_t key = cascadeBits << 27 | uint32_t{record.material->index} << 8;
+    items.AddShadowItem(thread, record, 0, static_cast<int32_t>(key), 0);
+  }
+  if ((mask & kRainMaskBit) != 0)
+    items.AddListItem(thread, PipelineThreadData::kRain, record,
+                      *items.ThreadStore(thread).instance, record.sortValue);
+  if (lights == nullptr ||
+      (record.material->classFlags & PipelineMaterial::kCastsLocalShadows) == 0)
+    return mask;
+  std::array<uint8_t, 48> faces{};
+  if (!lights->GetLightFaceMask(box, faces)) return mask;
+  // Light 0's first face list is the sun's cascade list: a local light
+  // there (the sun refused) casts no map.
+  for (uint32_t bit = 0; bit < 6 * lights->Count(); ++bit)
+    if ((faces[bit / 8] & (1u << (bit % 8))) != 0 && bit / 6 != 0)
+      items.AddShadowItem(thread, record, bit / 6, record.sortValue, bit % 6);
+  return mask;
+}
+
 }  // namespace zrn

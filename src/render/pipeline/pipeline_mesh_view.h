@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "src/render/mesh_render_buffers.h"
+#include "src/render/pipeline/pipeline_cascades.h"
 #include "src/render/pipeline/pipeline_items.h"
+#include "src/render/pipeline/pipeline_lights.h"
 
 namespace zrn {
 
@@ -51,5 +53,14 @@ class PipelineMeshView final : public RendererMeshView {
   const PipelineMaterialOf materialOf_;
   uint64_t refused_ = 0;
 };
+
+// Files a shadow caster whose world box is given: into the sun's cascade
+// list with its cascade mask in key bits 27 and up and its material index
+// in bits 8 to 23, into the rain list when the rain mask needs it, and,
+// for a material casting local shadows, into each light face that sees
+// it. Answers the cascade mask.
+uint32_t FileShadowCaster(PipelineItems& items, uint32_t thread, const MeshDrawRecord& record,
+                          const Box3& box, const CascadeData& cascades,
+                          const PipelineLights* lights);
 
 }  // namespace zrn

@@ -179,7 +179,6 @@ void DefaultPipelineParts::ClearLights() {
   LightViewFacts facts;
   if (pipeline_ != nullptr) {
     const PipelineViewRecord& view = pipeline_->View();
-    facts.frame = view.counter;
     facts.lightLevel = pipeline_->Desc().lightLevel;
     facts.camera = view.camera.Position();
     const RenderTarget* const target = pipeline_->Renderer().GetRenderTarget(0);

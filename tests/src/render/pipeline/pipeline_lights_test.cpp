@@ -16,9 +16,8 @@
 namespace zrn {
 namespace {
 
-LightViewFacts Facts(uint32_t frame) {
+LightViewFacts Facts() {
   LightViewFacts facts;
-  facts.frame = frame;
   facts.lightLevel = 1;
   facts.targetHeight = 1000;
   return facts;
@@ -35,7 +34,7 @@ LightState Spot(const Vector3& at, float range = 10) {
 
 TEST(AddLight, EachLightIsRegisteredOncePerViewAndTheSixtyFifthIsRefused) {
   PipelineLights lights;
-  lights.BeginView(Facts(7));
+  lights.BeginView(Facts());
   std::deque<PipelineLight> scene(65);
   for (uint32_t i = 0; i < 64; ++i) {
     scene[i].state = Spot({static_cast<float>(i), 0, 10});
@@ -47,8 +46,9 @@ TEST(AddLight, EachLightIsRegisteredOncePerViewAndTheSixtyFifthIsRefused) {
   EXPECT_EQ(lights.AddLight(scene[64], true), -1) << "answered once per view";
   EXPECT_EQ(lights.Count(), 64u);
 
-  lights.BeginView(Facts(8));
+  lights.BeginView(Facts());
   EXPECT_EQ(lights.AddLight(scene[64], false), 0) << "a new view registers afresh";
+  EXPECT_EQ(lights.AddLight(scene[3], false), 1) << "not the index of the view before";
 }
 
 TEST(AddLight, LightsThatCannotBeSeenAreRefusedUnlessForced) {
@@ -79,7 +79,7 @@ TEST(AddLight, LightsThatCannotBeSeenAreRefusedUnlessForced) {
   };
   for (const Case& c : cases) {
     PipelineLights lights;
-    LightViewFacts facts = Facts(1);
+    LightViewFacts facts = Facts();
     facts.planes.Add(Plane{{0, 0, -1}, 0});  // the view: z >= 0
     lights.BeginView(facts);
     PipelineLight light;
@@ -91,7 +91,7 @@ TEST(AddLight, LightsThatCannotBeSeenAreRefusedUnlessForced) {
 
 TEST(AddLight, ThreadsRegisteringTheSameLightsGetOneRecordEach) {
   PipelineLights lights;
-  lights.BeginView(Facts(3));
+  lights.BeginView(Facts());
   std::deque<PipelineLight> scene(40);
   for (uint32_t i = 0; i < scene.size(); ++i) scene[i].state = Spot({static_cast<float>(i), 0, 10});
   std::vector<std::thread> threads;
@@ -110,7 +110,7 @@ TEST(AddLight, ThreadsRegisteringTheSameLightsGetOneRecordEach) {
 
 TEST(LightFaceMask, APointLightMarksTheFacesThatSeeTheBoxAndASpotItsFirstBit) {
   PipelineLights lights;
-  lights.BeginView(Facts(1));
+  lights.BeginView(Facts());
   PipelineLight point;
   point.state = Spot({0, 0, 0}, 10);
   point.state.type = LightState::kPoint;
@@ -130,7 +130,7 @@ TEST(LightFaceMask, APointLightMarksTheFacesThatSeeTheBoxAndASpotItsFirstBit) {
 // light.
 class LightBatches : public ::testing::Test {
  protected:
-  LightBatches() { lights_.BeginView(Facts(1)); }
+  LightBatches() { lights_.BeginView(Facts()); }
   uint32_t AddSpot(bool casters) {
     PipelineLight& light = scene_.emplace_back();
     light.state = Spot({static_cast<float>(scene_.size()), 0, 10});
@@ -226,7 +226,7 @@ TEST_F(LightPassTest, EachBatchDrawsTheLitListsOfItsCombinationsOnly) {
   LocklessStackAlloc frame(0x10000, 2);
   Items().material.flags = PipelineMaterial::kCastsShadows;
   PipelineLights lights;
-  lights.BeginView(Facts(1));
+  lights.BeginView(Facts());
   std::deque<PipelineLight> scene(5);
   PipelineThreadData merged;
   std::deque<std::vector<uint8_t>> bytes;

@@ -83,8 +83,9 @@ uint32_t LayerList(uint32_t layer, int32_t pass) {
   return pass == kPassLayerDepthTested ? Lists::DepthTestedList(layer) : Lists::MainList(layer);
 }
 
-void Schedule(MeshItemSet& list, CThreadManager* manager) {
-  list.ScheduleSort(manager);
+// Thread t's list: sorted here for thread 0, else on t's own manager.
+void Schedule(RenderThreads& threads, uint32_t thread, MeshItemSet& list) {
+  list.ScheduleSort(threads.Manager(thread));
 }
 
 }  // namespace
@@ -233,32 +234,30 @@ void DefaultPipelineParts::SetupRainView(const RainRequest& request) {
 
 void DefaultPipelineParts::ScheduleDepthTestedSorts(uint32_t thread, RenderThreads& threads) {
   if (!items_ || thread >= items_->Threads()) return;
-  CThreadManager* const manager = threads.Manager(thread);
   PipelineThreadData& store = items_->ThreadStore(thread);
   for (uint32_t layer = 0; layer < Lists::kLayers; ++layer)
-    Schedule(store.lists[Lists::DepthTestedList(layer)], manager);
+    Schedule(threads, thread, store.lists[Lists::DepthTestedList(layer)]);
 }
 
 void DefaultPipelineParts::ScheduleOtherSorts(uint32_t thread, RenderThreads& threads) {
   if (!items_ || thread >= items_->Threads()) return;
-  CThreadManager* const manager = threads.Manager(thread);
   PipelineThreadData& store = items_->ThreadStore(thread);
   const std::span<const uint8_t> types = lights_.Types();
   for (uint32_t light = 0; light < types.size() && light < Lists::kLights; ++light) {
     const uint32_t faces = types[light] == LightState::kPoint ? Lists::kFaces : 1;
     for (uint32_t face = 0; face < faces; ++face)
-      Schedule(store.lists[Lists::LightFaceList(light, face)], manager);
+      Schedule(threads, thread, store.lists[Lists::LightFaceList(light, face)]);
   }
   const uint32_t combinations = std::min(store.combinationCount, Lists::kCombinations);
   for (uint32_t layer = 0; layer < Lists::kLayers; ++layer) {
-    Schedule(store.lists[Lists::MainList(layer)], manager);
+    Schedule(threads, thread, store.lists[Lists::MainList(layer)]);
     for (uint32_t c = 0; c < combinations; ++c)
-      Schedule(store.lists[Lists::LitList(layer, c)], manager);
+      Schedule(threads, thread, store.lists[Lists::LitList(layer, c)]);
     for (uint32_t slot = 0; slot < Lists::kSlots; ++slot)
-      Schedule(store.lists[Lists::SlotList(layer, slot)], manager);
-    Schedule(store.lists[Lists::UnslottedList(layer)], manager);
+      Schedule(threads, thread, store.lists[Lists::SlotList(layer, slot)]);
+    Schedule(threads, thread, store.lists[Lists::UnslottedList(layer)]);
   }
-  Schedule(store.lists[Lists::kRain], manager);
+  Schedule(threads, thread, store.lists[Lists::kRain]);
 }
 
 bool DefaultPipelineParts::SunCastsShadows() const {

@@ -129,7 +129,7 @@ TiXmlElement ShadowSettings() {
 // objects.
 struct ThreadFiling {
   std::array<MeshDrawRecord, Lists::kLayers> records{};
-  PipelineInstance instance;
+  std::array<PipelineInstance, 2> instances;
 };
 
 class PipelineFrame : public RenderFixture {
@@ -204,28 +204,35 @@ class PipelineFrame : public RenderFixture {
     DefaultPipelineParts& parts = *pipeline_->DefaultParts();
     PipelineItems& items = *parts.Items();
     ThreadFiling& filing = filings_[f];
-    filing.instance.identity = f + 1;
+    // Two items a list, filed out of order, so that every list is sorted.
+    const auto fileTwice = [&](uint32_t list, const MeshDrawRecord& record) {
+      for (uint32_t copy = 0; copy < 2; ++copy)
+        items.AddListItem(thread, list, record, filing.instances[copy],
+                          static_cast<int32_t>(1 - copy));
+    };
+    for (uint32_t copy = 0; copy < 2; ++copy) filing.instances[copy].identity = 2 * f + copy + 1;
     for (uint32_t layer = 0; layer < Lists::kLayers; ++layer) {
       MeshDrawRecord& record = filing.records[layer];
       ASSERT_NE(items.MakeDrawRecord(record, thread, 0, static_cast<int32_t>(f),
                                      &layerMaterials_[layer], static_cast<int32_t>(layer), 0),
                 nullptr);
-      items.AddListItem(thread, Lists::MainList(layer), record, filing.instance, 0);
-      items.AddListItem(thread, Lists::DepthTestedList(layer), record, filing.instance, 0);
+      fileTwice(Lists::MainList(layer), record);
+      fileTwice(Lists::DepthTestedList(layer), record);
     }
     const MeshDrawRecord& ground = filing.records[0];
-    items.AddShadowItem(thread, ground, 0, static_cast<int32_t>(1u << (30 - f)), 0);
-    items.AddListItem(thread, Lists::kRain, ground, filing.instance, 0);
+    for (uint32_t copy = 0; copy < 2; ++copy)
+      items.AddShadowItem(thread, ground, 0, static_cast<int32_t>(1u << (30 - f)), 0);
+    fileTwice(Lists::kRain, ground);
     if (f >= 2) return;
     PipelineLight& spot = spots_[f];
     const int32_t index = parts.Lights().AddLight(spot, false);
     ASSERT_GE(index, 0);
-    items.AddShadowItem(thread, ground, static_cast<uint32_t>(index), 0, 0);
+    for (uint32_t copy = 0; copy < 2; ++copy)
+      items.AddShadowItem(thread, ground, static_cast<uint32_t>(index), 0, 0);
     const uint8_t lights[1] = {static_cast<uint8_t>(index)};
     const int32_t slot = items.LightCombinationSlot(thread, static_cast<uint64_t>(index), lights);
     ASSERT_GE(slot, 0);
-    items.AddListItem(thread, Lists::LitList(0, static_cast<uint32_t>(slot)), ground,
-                      filing.instance, 0);
+    fileTwice(Lists::LitList(0, static_cast<uint32_t>(slot)), ground);
   }
 
   // One view of the world (or of none): begun, filed from four threads
@@ -298,6 +305,10 @@ TEST_F(PipelineFrame, FourThreadsFilingDrawTheDepthPassCascadesRainMaskAndLayers
   EXPECT_EQ(pipeline.DefaultParts()->Lights().Count(), 3u) << "the sun and the two spots";
   EXPECT_EQ(class_->Lines(), ExpectedFrame());
   EXPECT_TRUE(pipeline.ShadowsDrawn());
+  const MeshItemSet& merged = pipeline.DefaultParts()->Items()->Merged().lists[Lists::MainList(0)];
+  ASSERT_EQ(merged.Count(), 2 * kThreads);
+  for (uint32_t i = 1; i < merged.Count(); ++i)
+    EXPECT_LE(CompareItems(merged[i - 1], merged[i]), 0) << i;
   EXPECT_EQ(listener.idle, 1);
   EXPECT_EQ(listener.done, 1) << "the frame was drawn on render thread 1";
   const std::vector<std::thread::id> drawing = class_->Threads();

@@ -42,7 +42,10 @@ PlaneSet PlanesOf(const ViewFrustum& frustum) {
 }
 
 // The camera as the passes see it; the slopes follow the vertical field of
-// view and the material side's aspect ratio.
+// view (for an orthographic camera its height) and the material side's
+// aspect ratio. The projection type is the camera record's own: a
+// perspective camera's volume is the pyramid from its eye, an orthographic
+// one's the eight corners from its near plane.
 PipelineCamera PassCamera(const CameraParams& params, float aspect) {
   PipelineCamera camera;
   camera.position = params.transform.position;
@@ -50,7 +53,7 @@ PipelineCamera PassCamera(const CameraParams& params, float aspect) {
   camera.nearDistance = params.nearPlane;
   camera.farDistance = params.farPlane;
   const bool orthographic = params.type == kCameraOrthographic;
-  camera.projectionType = orthographic ? 1 : PipelineCamera::kPerspective;
+  camera.projectionType = params.type;
   camera.slopeUp =
       orthographic ? params.fov * 0.5f : std::tan(params.fov * 0.5f * kDegreesToRadians);
   camera.slopeAcross = camera.slopeUp * aspect;

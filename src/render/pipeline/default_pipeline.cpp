@@ -114,7 +114,7 @@ bool DefaultPipeline::Configure(const TiXmlElement* settings) {
   return ConfigureShadowMaps(Renderer(), settings, MutableDesc(), shadows_);
 }
 
-float DefaultPipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+float DefaultPipeline::BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                                  const ViewCamera& camera) {
   const float height = Pipeline::BeginView(world, viewIndex, frustum, camera);
   Parts().ClearCascadeMasks();

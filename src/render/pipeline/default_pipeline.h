@@ -36,7 +36,7 @@ class DefaultPipeline : public Pipeline {
   // the engine's pipeline slot the pipeline says so in the log.
   void LoadSettings(const TiXmlElement* settingsRoot) override;
   bool Configure(const TiXmlElement* settings) override;
-  float BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+  float BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                   const ViewCamera& camera) override;
   void ApplyView() override;
   void Render(RenderListener* listener) override;

@@ -130,7 +130,7 @@ bool Pipeline::IsKindOf(const TypeInfo* type) const {
          Module::IsKindOf(type);
 }
 
-float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                           const ViewCamera& camera) {
   ++view_.counter;
   view_.camera = camera;

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "src/render/pipeline/pipeline_pass_context.h"
 #include "src/render/pipeline/pipeline_view.h"
 
 namespace zrn {

@@ -31,16 +31,6 @@ constexpr size_t kLightFaceCounter = 1;
 constexpr size_t kLayerCounter = 2;
 constexpr size_t kFirstThreadCounter = 3;
 
-PlaneSet PlanesOf(const ViewFrustum& frustum) {
-  PlaneSet set;
-  const uint32_t count = std::min(frustum.planeCount, ViewFrustum::kMaxPlanes);
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::array<float, 4>& p = frustum.planes[i];
-    set.Add(Plane{{p[0], p[1], p[2]}, p[3]});
-  }
-  return set;
-}
-
 // The camera as the passes see it; the slopes follow the vertical field of
 // view (for an orthographic camera its height) and the material side's
 // aspect ratio. The projection type is the camera record's own: a
@@ -88,42 +78,10 @@ uint32_t LayerList(uint32_t layer, int32_t pass) {
 
 // Thread t's list: sorted here for thread 0, else on t's own manager.
 void Schedule(RenderThreads& threads, uint32_t thread, MeshItemSet& list) {
-  list.ScheduleSort(threads.Manager(thread));
+  ScheduleSort(threads, thread, list);
 }
 
 }  // namespace
-
-// ---- the passes' material side ----
-
-float PipelinePassMaterials::GlobalFloat(uint32_t index) const {
-  return CurrentPipelineMaterials().GetGlobalFloat(index);
-}
-
-std::array<float, 4> PipelinePassMaterials::GlobalVector(uint32_t index) const {
-  return CurrentPipelineMaterials().GetGlobalVector(index);
-}
-
-void PipelinePassMaterials::SetGlobalVector(uint32_t index, const std::array<float, 4>& value) {
-  CurrentPipelineMaterials().SetGlobalVector(index, value);
-}
-
-bool PipelinePassMaterials::PushViewport(const PassView& view) {
-  return CurrentPipelineMaterials().PushViewport(view);
-}
-
-void PipelinePassMaterials::PopViewport() {
-  CurrentPipelineMaterials().PopViewport();
-}
-
-bool PipelinePassMaterials::PushView(const PassView& view) {
-  return CurrentPipelineMaterials().PushView(view);
-}
-
-void PipelinePassMaterials::PopView() {
-  CurrentPipelineMaterials().PopView();
-}
-
-// ---- the parts ----
 
 DefaultPipelineParts::DefaultPipelineParts() = default;
 DefaultPipelineParts::~DefaultPipelineParts() = default;
@@ -187,7 +145,7 @@ void DefaultPipelineParts::ClearLights() {
     facts.camera = view.camera.Position();
     const RenderTarget* const target = pipeline_->Renderer().GetRenderTarget(0);
     facts.targetHeight = target != nullptr ? static_cast<float>(target->Height()) : 0;
-    facts.planes = PlanesOf(view.mainPlanes);
+    facts.planes = view.mainPlanes;
   }
   lights_.BeginView(facts);
 }
@@ -214,7 +172,7 @@ uint32_t DefaultPipelineParts::SetupCascades(CascadeRequest& request) {
   const bool hasClip = c[0] != 0 || c[1] != 0 || c[2] != 0;
   setup.clipPlane = hasClip ? &clip : nullptr;
   ::zrn::SetupCascades(cascades_, setup, PassCamera(*request.camera, setup.aspect),
-                       PlanesOf(*request.shadowPlanes), request.depthExtent);
+                       *request.shadowPlanes, request.depthExtent);
   return cascades_.count;
 }
 
@@ -283,15 +241,12 @@ void DefaultPipelineParts::MergeAllSets() {
 
 PassContext* DefaultPipelineParts::Context(uint32_t renderContext) {
   if (pipeline_ == nullptr) return nullptr;
-  if (!context_) {
-    context_ = std::make_unique<PassContext>(
-        PassContext{pipeline_->Renderer(), materials_, {}, {}, renderContext});
-  }
-  PassContext& context = *context_;
-  context.renderContext = renderContext;
+  // The material side installed now, which a test or the start-up may
+  // have changed since the last pass.
+  PassContext& context = context_.emplace(pipeline_->Renderer(), CurrentPipelineMaterials(),
+                                          PassTargets{}, DrawContext{}, renderContext);
   context.targets = {pipeline_->DepthTarget().target, pipeline_->ShadowMaskTarget().target,
                      pipeline_->RainMaskTarget().target};
-  context.draw = DrawContext{};
   context.draw.pipeline = pipeline_;
   context.draw.renderer = &pipeline_->Renderer();
   context.draw.sceneColour = {&GrabSceneColour, nullptr};

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "src/render/pipeline/pipeline_cascades.h"
 #include "src/render/pipeline/pipeline_items.h"
@@ -22,22 +23,6 @@
 namespace zrn {
 
 class DefaultPipeline;
-class PipelineMaterials;
-
-// The passes' view of the installed material side: global parameters,
-// views and viewports. Classes are reached through the materials' own
-// pipeline records, so the engine-common class is none here.
-class PipelinePassMaterials final : public PassMaterials {
- public:
-  float GlobalFloat(uint32_t index) const override;
-  std::array<float, 4> GlobalVector(uint32_t index) const override;
-  void SetGlobalVector(uint32_t index, const std::array<float, 4>& value) override;
-  bool PushViewport(const PassView& view) override;
-  void PopViewport() override;
-  bool PushView(const PassView& view) override;
-  void PopView() override;
-  PassClass* EngineCommon() override { return nullptr; }
-};
 
 class DefaultPipelineParts final : public PipelineParts {
  public:
@@ -103,8 +88,7 @@ class DefaultPipelineParts final : public PipelineParts {
   RainView rain_;
   std::unique_ptr<ShadowRotTexture> shadowRotation_;
   std::unique_ptr<OmniShadowRotTexture> omniShadowRotation_;
-  PipelinePassMaterials materials_;
-  std::unique_ptr<PassContext> context_;
+  std::optional<PassContext> context_;
 };
 
 }  // namespace zrn

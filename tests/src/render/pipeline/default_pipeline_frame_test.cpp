@@ -247,7 +247,7 @@ class PipelineFrame : public RenderFixture {
       spot.range = 20;
       spot.cone = 0.5f;
     }
-    pipeline_->BeginView(withWorld ? &world_ : nullptr, 0, ViewFrustum{}, Camera());
+    pipeline_->BeginView(withWorld ? &world_ : nullptr, 0, PlaneSet{}, Camera());
     const bool oneThread = pipeline_->Threads().Count() == 1;
     std::vector<std::thread> threads;
     std::mutex oneStore;

@@ -69,13 +69,21 @@ void SetRow(float (&out)[16], size_t row, float x, float y, float z, float w) {
   out[row * 4 + 3] = w;
 }
 
+std::unique_ptr<PipelineParts> OrDefaultParts(std::unique_ptr<PipelineParts> parts) {
+  if (parts) return parts;
+  return std::make_unique<DefaultPipelineParts>();
+}
+
 }  // namespace
 
 const TypeInfo DefaultPipeline::kTypeInfo{"DefaultPipeline"};
 
 DefaultPipeline::DefaultPipeline(IRenderer& renderer, const PipelineDesc& desc,
                                  std::unique_ptr<PipelineParts> parts)
-    : Pipeline(renderer, desc, std::move(parts)) {
+    : Pipeline(renderer, desc, OrDefaultParts(std::move(parts))) {
+  // Once, at construction: the parts need the pipeline's maps and targets.
+  defaultParts_ = dynamic_cast<DefaultPipelineParts*>(&Parts());
+  if (defaultParts_ != nullptr) defaultParts_->Attach(*this);
   Parts().CreateRotationTextures(renderer);
   for (uint32_t bit = 0; bit < kStencilBits; ++bit) {
     stencilPresets_[bit] = renderer.AddDepthStencilPreset(
@@ -106,7 +114,7 @@ bool DefaultPipeline::Configure(const TiXmlElement* settings) {
   return ConfigureShadowMaps(Renderer(), settings, MutableDesc(), shadows_);
 }
 
-float DefaultPipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+float DefaultPipeline::BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                                  const ViewCamera& camera) {
   const float height = Pipeline::BeginView(world, viewIndex, frustum, camera);
   Parts().ClearCascadeMasks();

@@ -9,6 +9,7 @@
 
 #include "src/render/pipeline/pipeline.h"
 #include "src/render/pipeline/pipeline_configure.h"
+#include "src/render/pipeline/pipeline_parts_default.h"
 
 namespace zrn {
 
@@ -20,6 +21,7 @@ class DefaultPipeline : public Pipeline {
   static constexpr uint32_t kLayers = 8;
   static constexpr uint32_t kStencilBits = 5;
 
+  // Without parts given the pipeline runs its own default parts.
   DefaultPipeline(IRenderer& renderer, const PipelineDesc& desc,
                   std::unique_ptr<PipelineParts> parts = nullptr);
   ~DefaultPipeline() override;
@@ -34,7 +36,7 @@ class DefaultPipeline : public Pipeline {
   // the engine's pipeline slot the pipeline says so in the log.
   void LoadSettings(const TiXmlElement* settingsRoot) override;
   bool Configure(const TiXmlElement* settings) override;
-  float BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+  float BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                   const ViewCamera& camera) override;
   void ApplyView() override;
   void Render(RenderListener* listener) override;
@@ -64,6 +66,8 @@ class DefaultPipeline : public Pipeline {
   void SetViewFog(const AerialFog* fog) { viewFog_ = fog; }
   void SetEmissiveMultiplier(const std::array<float, 4>& multiplier) { emissive_ = multiplier; }
 
+  // The default parts the scene files into; null when other parts were given.
+  DefaultPipelineParts* DefaultParts() const { return defaultParts_; }
   const ShadowMaps& Shadows() const { return shadows_; }
   bool ShadowsDrawn() const { return shadowsDrawn_; }
   // The values the shadow resolves are given (each 1 until set).
@@ -73,6 +77,7 @@ class DefaultPipeline : public Pipeline {
  private:
   void PrepareLayer(uint32_t layer);
 
+  DefaultPipelineParts* defaultParts_ = nullptr;
   ShadowMaps shadows_;
   std::array<int32_t, kStencilBits> stencilPresets_{-1, -1, -1, -1, -1};
   bool shadowsDrawn_ = false;

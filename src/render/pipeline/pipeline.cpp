@@ -130,7 +130,7 @@ bool Pipeline::IsKindOf(const TypeInfo* type) const {
          Module::IsKindOf(type);
 }
 
-float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                           const ViewCamera& camera) {
   ++view_.counter;
   view_.camera = camera;
@@ -142,6 +142,9 @@ float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum
   const Vector3& position = camera.Position();
   for (int axis = 0; axis < 3; ++axis) view_.gridCell[axis] = GridCell(position[axis]);
 
+  // The lights compare themselves with the view's planes.
+  view_.mainPlanes = frustum;
+  view_.shadowPlanes = frustum;
   parts_->ClearLists(view_.counter);
   view_.sceneColourRequested = false;
   parts_->ClearLights();
@@ -149,8 +152,6 @@ float Pipeline::BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum
 
   PipelineMaterials& materials = CurrentPipelineMaterials();
   materials.StartView(camera, camera.renderMode);
-  view_.mainPlanes = frustum;
-  view_.shadowPlanes = frustum;
   SetViewDistances(camera);
   SetupSunCascades(world);
   SetupRain(world);

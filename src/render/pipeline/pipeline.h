@@ -102,8 +102,8 @@ struct PipelineViewRecord {
   BaseWorld* world = nullptr;
   uint32_t worldFrame = 0;
   std::array<int32_t, 3> gridCell{};
-  ViewFrustum mainPlanes;
-  ViewFrustum shadowPlanes;
+  PlaneSet mainPlanes;
+  PlaneSet shadowPlanes;
   float viewDistance = 0;
   uint32_t cascadeCount = 0;
   bool rainViewSet = false;
@@ -127,7 +127,7 @@ class Pipeline : public Module {
 
   virtual bool Configure(const TiXmlElement* settings) { return true; }
   // Starts a view; answers the current render target's height.
-  virtual float BeginView(BaseWorld* world, int32_t viewIndex, const ViewFrustum& frustum,
+  virtual float BeginView(BaseWorld* world, int32_t viewIndex, const PlaneSet& frustum,
                           const ViewCamera& camera);
   virtual void ApplyView() {}
   virtual void EndView();

@@ -18,6 +18,7 @@
 #include "resources/textures/procedural_texture.h"
 #include "src/render/pipeline/pipeline_items.h"
 #include "src/render/pipeline/pipeline_pass_context.h"
+#include "src/render/pipeline/pipeline_view.h"
 
 namespace zrn {
 
@@ -36,17 +37,6 @@ struct PipelineCamera {
   float slopeAcross = 1;
   float slopeUp = 1;
   int32_t projectionType = kPerspective;
-};
-
-// Inside a plane is normal . p - d <= 0: normals point out.
-struct PlaneSet {
-  static constexpr uint32_t kMax = 8;
-  uint32_t count = 0;
-  std::array<Plane, kMax> planes{};
-
-  void Add(const Plane& plane) {
-    if (count < kMax) planes[count++] = plane;
-  }
 };
 
 struct Box3 {

@@ -12,20 +12,6 @@
 
 namespace zrn {
 
-// Sorts one list on a render thread.
-class SortListJob final : public CThreadJob {
- public:
-  explicit SortListJob(MeshItemSet& list) : list_(list) {}
-  int32_t Run(int32_t) override {
-    list_.Sort();
-    list_.sorting_.store(false, std::memory_order_release);
-    return 0;
-  }
-
- private:
-  MeshItemSet& list_;
-};
-
 namespace {
 
 template <typename Order>
@@ -146,17 +132,6 @@ void MeshItemSet::Sort() {
     QuickSort(Data(), Count(), &Descend);
   else
     QuickSort(Data(), Count(), &CompareItems);
-}
-
-bool MeshItemSet::ScheduleSort(CThreadManager* manager) {
-  if (Count() < 2) return false;
-  if (manager == nullptr) {
-    Sort();
-    return false;
-  }
-  sorting_.store(true, std::memory_order_relaxed);
-  manager->Enqueue(std::make_unique<SortListJob>(*this));
-  return true;
 }
 
 void MergeItemLists(MeshItemSet& dest, std::span<MeshItemSet* const> sources) {

@@ -17,12 +17,12 @@
 #include <span>
 #include <thread>
 
+#include "src/render/pipeline/render_threads.h"
+
 namespace zrn {
 
-class CThreadManager;
 class LocklessStackAlloc;
 class PassClass;
-class SortListJob;
 
 // What the pipeline reads of a material; the material system fills it.
 struct PipelineMaterial {
@@ -131,18 +131,13 @@ class MeshItemSet : public PipelineArray<MeshItem> {
   // Orders the items; equal items keep no particular order.
   void Sort();
   // Waits for a queued sort of the list to finish.
-  void WaitSorted() const {
-    while (sorting_.load(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  // Sorts the list on the manager, or here without one; a list of fewer
-  // than 2 items is left as it is. True when a job was queued.
-  bool ScheduleSort(CThreadManager* manager);
+  void WaitSorted() const { sortJob.Wait(); }
+  // The sort queued on a render thread (ScheduleSort, render_threads.h);
+  // the thread that queued it or the one that merges waits for it.
+  mutable RenderJobHandle sortJob;
 
  private:
-  friend class SortListJob;
   bool descending_ = false;
-  // Set while a queued sort has not finished; the job clears it.
-  std::atomic<bool> sorting_{false};
 };
 
 // The bookkeeping head of a caller's render record.

@@ -170,7 +170,8 @@ void ResolveDraw(PassContext& context, const LightPassInput& input,
   if (shadowed.empty()) return;
   IRenderer& renderer = context.renderer;
   LightResolveConstants block;
-  const std::array<float, 4> origin = context.materials.GlobalVector(PassMaterials::kRenderOrigin);
+  const std::array<float, 4> origin =
+      context.materials.GetGlobalVector(global_vector::kRenderOrigin);
   block.camera = {origin[0], origin[1], origin[2], 1};
   const float texel = input.mapSize != 0 ? 1.0f / static_cast<float>(input.mapSize) : 0;
   const RenderTarget* const target = renderer.GetRenderTarget(0);
@@ -179,7 +180,7 @@ void ResolveDraw(PassContext& context, const LightPassInput& input,
   block.texel = {texel, texel / 2, width / 32, height / 32};
   block.viewValues = input.viewValues;
   block.screen = {width, height, width != 0 ? 1 / width : 0, height != 0 ? 1 / height : 0};
-  block.globalVector = context.materials.GlobalVector(PassMaterials::kOriginOffset);
+  block.globalVector = context.materials.GetGlobalVector(global_vector::kOriginOffset);
   const uint32_t channelBase = points ? static_cast<uint32_t>(batch.shadowedSpots.size()) : 0;
   for (size_t i = 0; i < shadowed.size() && i < 4; ++i) {
     const LightRecord& record = input.lights->Record(shadowed[i]);
@@ -387,7 +388,8 @@ uint8_t* PackLightList(const LightBatch& batch, const PipelineLights& lights,
 void RenderLightListPass(PassContext& context, uint32_t layer, const LightPassInput& input) {
   const ProfilerScope scope("PIP_RenderLights", "zrn::DefaultPipeline::RenderLightListPass");
   if (input.lights == nullptr || input.merged == nullptr || input.frameMemory == nullptr) return;
-  const std::array<float, 4> origin = context.materials.GlobalVector(PassMaterials::kRenderOrigin);
+  const std::array<float, 4> origin =
+      context.materials.GetGlobalVector(global_vector::kRenderOrigin);
   const std::vector<uint32_t> order =
       CombinationLights(input.merged->merged.View(), input.lights->Count());
   const BatchFacts facts{input.lights, input.merged, layer, origin};
@@ -417,8 +419,8 @@ void RenderLightListPass(PassContext& context, uint32_t layer, const LightPassIn
       context.targets.shadowMask->Resolve();
     }
     DrawLitLists(context, layer, input, batch, scratch);
-    context.materials.SetGlobalVector(PassMaterials::kRenderOrigin, origin);
-    context.materials.SetGlobalVector(PassMaterials::kOriginOffset, {0, 0, 0, 0});
+    context.materials.SetGlobalVector(global_vector::kRenderOrigin, origin);
+    context.materials.SetGlobalVector(global_vector::kOriginOffset, {0, 0, 0, 0});
   }
 }
 

@@ -37,12 +37,12 @@ void PipelineMaterials::Missing() {
     ReportMissingStep("Draw the render pipeline's views through the material system");
 }
 
-bool PipelineMaterials::PushViewport(const PipelineViewport&) {
+bool PipelineMaterials::PushViewport(const PassView&) {
   Missing();
   return false;
 }
 
-bool PipelineMaterials::PushView(const Matrix4&, const Matrix4&) {
+bool PipelineMaterials::PushView(const PassView&) {
   Missing();
   return false;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // What the renderer and its pipeline reach of the material system, which
 // lies above them: the material class registered under a name, and the
-// view, global-parameter and pass operations the pipeline calls.
+// view and global-parameter operations the pipeline calls. A material's
+// pass operations are its class's own (PassClass, draw_lists.h), reached
+// through the pipeline record the material system fills for it.
 //
 // The material system installs both at start-up. Until a class lookup is
 // installed every name answers null (no class: the quad clear then clears
 // nothing) and the first question writes one report line. Until the
 // material side is installed the base answers: it keeps the global
-// parameters itself, finds no class and does nothing for the view and pass
+// parameters itself, finds no class and does nothing for the view
 // operations, the first of which writes one report line.
 
 #include <array>
@@ -19,11 +21,7 @@
 namespace zrn {
 
 class MaterialClass;
-class Material;
 class Texture;
-class Pipeline;
-struct DrawContext;
-struct MeshDrawRecord;
 
 // The registered class of that name, or null.
 using MaterialClassLookup = MaterialClass* (*)(const char* name);
@@ -51,29 +49,6 @@ inline constexpr uint32_t kRenderOrigin = 7;
 
 using GlobalVector = std::array<float, 4>;
 
-// A viewport with its projection as a pass pushes it.
-struct PipelineViewport {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  float nearPlane = 0;
-  float farPlane = 1;
-  // Orthographic width and height of the projection (0: the camera's own).
-  float orthoWidth = 0;
-  float orthoHeight = 0;
-};
-
-// What the list drawing reads of a material; the installed side answers.
-struct MaterialFacts {
-  MaterialClass* materialClass = nullptr;
-  uint32_t flags = 0;
-  uint8_t classFlags = 0;
-  uint8_t layer = 0;
-  uint16_t group = 0;
-  uint16_t index = 0;
-};
-
 class PipelineMaterials {
  public:
   static constexpr uint32_t kGlobalCount = 64;
@@ -87,10 +62,11 @@ class PipelineMaterials {
   virtual void StartView(const ViewCamera& camera, int32_t renderMode) { Missing(); }
   virtual void SetView(const ViewCamera& camera, int32_t renderMode) { Missing(); }
   virtual void EndView() { Missing(); }
-  // False when the stack (16 deep) is full.
-  virtual bool PushViewport(const PipelineViewport& viewport);
+  // A pass's view as viewport and projection, then as camera; false when
+  // the stack (16 deep) is full.
+  virtual bool PushViewport(const PassView& view);
   virtual void PopViewport() { Missing(); }
-  virtual bool PushView(const Matrix4& camera, const Matrix4& view);
+  virtual bool PushView(const PassView& view);
   virtual void PopView() { Missing(); }
   // A copy of the current colour target, or null.
   virtual Texture* GrabSceneColour();
@@ -104,46 +80,11 @@ class PipelineMaterials {
   virtual void SetGlobalVector(uint32_t index, const GlobalVector& value);
   virtual GlobalVector GetGlobalVector(uint32_t index) const;
 
-  // ---- materials and their classes ----
+  // ---- material classes; each draws through its own pass class ----
   virtual MaterialClass* FindClass(const char* name) { return FindMaterialClass(name); }
-  virtual MaterialFacts FactsOf(const Material& material) const { return {}; }
-  // Stamps the material as used this frame; false when it is not ready.
-  virtual bool MarkUsed(Material& material) { return false; }
-
-  // ---- a class's pass operations, in the order list drawing calls them ----
-  virtual void BeginPass(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                         int32_t pass) {
-    Missing();
-  }
-  virtual void EndPass(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                       int32_t pass) {
-    Missing();
-  }
-  virtual void SetMaterial(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                           int32_t pass, Material& material, const void* passData) {
-    Missing();
-  }
-  virtual void SetObject(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                         int32_t pass, const void* instance) {
-    Missing();
-  }
-  virtual void Draw(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                    int32_t pass, Material& material, const MeshDrawRecord& record) {
-    Missing();
-  }
-  virtual void SetBatch(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                        int32_t pass, const void* firstInstance, Material& material,
-                        const MeshDrawRecord& record, const void* passData) {
-    Missing();
-  }
-  virtual void DrawInstanced(MaterialClass& materialClass, Pipeline& pipeline, DrawContext& context,
-                             int32_t pass, const MeshDrawRecord& record,
-                             const void* const* instances, uint32_t count) {
-    Missing();
-  }
 
  protected:
-  // The base's view and pass operations: the first writes the report line.
+  // The base's view operations: the first writes the report line.
   void Missing();
 
  private:

@@ -24,7 +24,7 @@ struct CascadeRequest {
   uint32_t shadowMapSize = 0;
   const CameraParams* camera = nullptr;
   Vector3 sunDirection;
-  const ViewFrustum* shadowPlanes = nullptr;
+  const PlaneSet* shadowPlanes = nullptr;
   // In: the shadow distance; out: the depth extent of the cascade set.
   float depthExtent = 0;
   // Zero when the world has none.

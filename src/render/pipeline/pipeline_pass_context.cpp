@@ -15,18 +15,18 @@ BoundTarget::~BoundTarget() {
   if (bound_) renderer_.PopRenderTarget(0);
 }
 
-OriginAt::OriginAt(PassMaterials& materials, const Vector3& position)
-    : materials_(materials), remembered_(materials.GlobalVector(PassMaterials::kRenderOrigin)) {
-  materials_.SetGlobalVector(PassMaterials::kRenderOrigin,
+OriginAt::OriginAt(PipelineMaterials& materials, const Vector3& position)
+    : materials_(materials), remembered_(materials.GetGlobalVector(global_vector::kRenderOrigin)) {
+  materials_.SetGlobalVector(global_vector::kRenderOrigin,
                              {position.x, position.y, position.z, remembered_[3]});
   materials_.SetGlobalVector(
-      PassMaterials::kOriginOffset,
+      global_vector::kOriginOffset,
       {remembered_[0] - position.x, remembered_[1] - position.y, remembered_[2] - position.z, 0});
 }
 
 OriginAt::~OriginAt() {
-  materials_.SetGlobalVector(PassMaterials::kRenderOrigin, remembered_);
-  materials_.SetGlobalVector(PassMaterials::kOriginOffset, {0, 0, 0, 0});
+  materials_.SetGlobalVector(global_vector::kRenderOrigin, remembered_);
+  materials_.SetGlobalVector(global_vector::kOriginOffset, {0, 0, 0, 0});
 }
 
 }  // namespace zrn

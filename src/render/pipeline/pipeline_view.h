@@ -1,10 +1,14 @@
 #pragma once
-// The camera and the frustum one view of the render pipeline is drawn
-// from, as the scene hands them to BeginView.
+// The camera and the planes one view of the render pipeline is drawn
+// from, as the scene hands them to BeginView, and the views its passes
+// push on the material side.
 
 #include <array>
 #include <cstdint>
 
+#include "core/math/matrix3.h"
+#include "core/math/plane.h"
+#include "core/math/vector3.h"
 #include "src/base_world/camera.h"
 
 namespace zrn {
@@ -21,12 +25,29 @@ struct ViewCamera {
   const Vector3& Position() const { return params.transform.position; }
 };
 
-// Planes as (normal, distance) with the normals pointing out: a point p is
-// inside when normal·p - distance <= 0.
-struct ViewFrustum {
-  static constexpr uint32_t kMaxPlanes = 8;
-  uint32_t planeCount = 0;
-  std::array<std::array<float, 4>, kMaxPlanes> planes{};
+// Inside a plane is normal . p - d <= 0: normals point out.
+struct PlaneSet {
+  static constexpr uint32_t kMax = 8;
+  uint32_t count = 0;
+  std::array<Plane, kMax> planes{};
+
+  void Add(const Plane& plane) {
+    if (count < kMax) planes[count++] = plane;
+  }
+};
+
+// A view pushed on the material system: an orthographic box (width,
+// height) or a perspective cone (field of view in degrees, aspect).
+struct PassView {
+  Vector3 position;
+  Matrix3 orientation;
+  bool orthographic = false;
+  float width = 0;
+  float height = 0;
+  float fieldOfView = 90;
+  float aspect = 1;
+  float nearDistance = 0;
+  float farDistance = 0;
 };
 
 }  // namespace zrn

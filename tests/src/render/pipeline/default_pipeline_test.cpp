@@ -210,7 +210,7 @@ TEST_F(PipelineFixture, AViewWithoutAWorldHasTwoPlainLightEntriesAndNoCascadesOr
       renderer_->CreateRenderTarget(32, 24, kFormatA8R8G8B8, 0, 0, 0, 0, "View");
   ASSERT_NE(target, nullptr);
   renderer_->PushRenderTarget(0, target, 0, 0, 0);
-  const float height = pipeline.BeginView(nullptr, 2, ViewFrustum{}, Camera(3, {-4, 7.5f, 3}));
+  const float height = pipeline.BeginView(nullptr, 2, PlaneSet{}, Camera(3, {-4, 7.5f, 3}));
   renderer_->PopRenderTarget(0);
   target->Release();
 
@@ -231,7 +231,7 @@ TEST_F(PipelineFixture, AViewWithoutAWorldHasTwoPlainLightEntriesAndNoCascadesOr
   }
   EXPECT_EQ(log_.Texts(), (std::vector<std::string>{"clear lists 1", "clear lights", "start view 3",
                                                     "clear cascade masks"}));
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1));
   EXPECT_EQ(pipeline.View().counter, 2u);
 }
 
@@ -239,9 +239,9 @@ TEST_F(PipelineFixture, TheGridCellIsTruncatedAndBoundedForAnyPosition) {
   DefaultPipeline& pipeline = Make(1);
   const float huge = 1e30f;
   const float none = std::nanf("");
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1, {huge, -huge, none}));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1, {huge, -huge, none}));
   EXPECT_EQ(pipeline.View().gridCell, (std::array<int32_t, 3>{INT32_MAX, INT32_MIN, 0}));
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1, {-2.9f, 2.9f, 6.0f}));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1, {-2.9f, 2.9f, 6.0f}));
   EXPECT_EQ(pipeline.View().gridCell, (std::array<int32_t, 3>{0, 0, 2}));
 }
 
@@ -264,7 +264,7 @@ TEST_F(PipelineFixture, TheViewAndShadowDistancesFollowTheCameraOrTheDesc) {
   DefaultPipeline& pipeline = Make(1, desc);
   for (const Case& c : cases) {
     materials_.SetGlobalFloat(global_float::kShadowDistance, c.storedShadow);
-    pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1, {}, c.cameraFar));
+    pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1, {}, c.cameraFar));
     EXPECT_EQ(materials_.GetGlobalFloat(global_float::kViewDistance), c.view) << c.cameraFar;
     EXPECT_EQ(materials_.GetGlobalFloat(global_float::kShadowDistance), c.shadow)
         << c.cameraFar << " " << c.storedShadow;
@@ -287,7 +287,7 @@ TEST_F(PipelineFixture, TheSunBecomesTheSecondEntryAndSetsUpCascadesOnlyWhenItCa
   desc.cascadeCount = 4;
   DefaultPipeline& pipeline = Make(1, desc);
 
-  pipeline.BeginView(&world, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(&world, 0, PlaneSet{}, Camera(1));
   ASSERT_EQ(pipeline.LightParameters().size(), 2u);
   const LightParameterEntry& entry = pipeline.LightParameters()[1];
   EXPECT_FLOAT_EQ(entry.intensity, 2.0f);
@@ -311,7 +311,7 @@ TEST_F(PipelineFixture, TheSunBecomesTheSecondEntryAndSetsUpCascadesOnlyWhenItCa
 
   log_.Clear();
   sun.flags &= ~LightFlags::kCastShadow;
-  pipeline.BeginView(&world, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(&world, 0, PlaneSet{}, Camera(1));
   calls = log_.Texts();
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& text) { return text.rfind("cascades", 0) == 0; }),
@@ -321,7 +321,7 @@ TEST_F(PipelineFixture, TheSunBecomesTheSecondEntryAndSetsUpCascadesOnlyWhenItCa
 
 TEST_F(PipelineFixture, ApplyViewHandsTheViewsCameraAndModeToTheMaterialSide) {
   DefaultPipeline& pipeline = Make(1);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(6));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(6));
   log_.Clear();
   pipeline.ApplyView();
   EXPECT_EQ(log_.Texts(), std::vector<std::string>{"set view 6"});
@@ -333,10 +333,10 @@ TEST_F(PipelineFixture, TheVertexCachesTakeTheDescsRingsAndCacheAAdvancesEveryVi
   EXPECT_EQ(pipeline.VertexCacheB().RingSize(), 2u);
   const uint32_t entryA = pipeline.VertexCacheA().CurrentEntry();
   const uint32_t entryB = pipeline.VertexCacheB().CurrentEntry();
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1));
   EXPECT_NE(pipeline.VertexCacheA().CurrentEntry(), entryA);
   EXPECT_EQ(pipeline.VertexCacheB().CurrentEntry(), entryB);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1));
   EXPECT_EQ(pipeline.VertexCacheA().CurrentEntry(), entryA) << "a ring of two";
 }
 
@@ -345,7 +345,7 @@ TEST_F(PipelineFixture, ARainMaskSizeOfZeroLeavesTheRainViewUnset) {
   PipelineDesc desc;
   desc.rainMaskSize = 0;
   DefaultPipeline& pipeline = Make(1, desc);
-  pipeline.BeginView(&world, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(&world, 0, PlaneSet{}, Camera(1));
   EXPECT_FALSE(pipeline.View().rainViewSet);
   const std::vector<std::string> calls = log_.Texts();
   EXPECT_EQ(std::find(calls.begin(), calls.end(), "rain view"), calls.end());
@@ -355,7 +355,7 @@ TEST_F(PipelineFixture, ARainMaskSizeOfZeroLeavesTheRainViewUnset) {
 
 TEST_F(PipelineFixture, OneRenderThreadDrawsTheFrameInsideRenderAndNeverCallsOnRenderDone) {
   DefaultPipeline& pipeline = Make(1);
-  pipeline.BeginView(nullptr, 5, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(nullptr, 5, PlaneSet{}, Camera(1));
   log_.Clear();
   RecordingListener listener(log_);
   pipeline.Render(&listener);
@@ -372,7 +372,7 @@ TEST_F(PipelineFixture, OneRenderThreadDrawsTheFrameInsideRenderAndNeverCallsOnR
 
 TEST_F(PipelineFixture, FourThreadsSortFromTheLastThreadDownAndDrawOnThreadOne) {
   DefaultPipeline& pipeline = Make(4);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(2));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(2));
   log_.Clear();
   RecordingListener listener(log_);
   pipeline.Render(&listener);
@@ -446,7 +446,7 @@ TEST_F(PipelineFixture, EachThreadsListsAreSortedOnThatThreadBeforeTheMergeReads
   PipelineDesc desc;
   desc.renderThreadCount = 4;
   pipeline_ = std::make_unique<DefaultPipeline>(WithDevice(), desc, std::move(parts));
-  pipeline_->BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  pipeline_->BeginView(nullptr, 0, PlaneSet{}, Camera(1));
   for (int frame = 0; frame < 3; ++frame) {
     for (auto& store : sorting.stores)
       for (auto& list : store) list.sortedOn.store(0);
@@ -466,7 +466,7 @@ TEST_F(PipelineFixture, EachThreadsListsAreSortedOnThatThreadBeforeTheMergeReads
 TEST_F(PipelineFixture, TheRenderModeChoosesTheFirstPassesTheLightListsAndTheLayerSettings) {
   DefaultPipeline& pipeline = Make(1);
   for (const int32_t mode : {1, 3, 4, 6, 7, 8}) {
-    pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(mode));
+    pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(mode));
     log_.Clear();
     pipeline.RenderPasses();
     const std::vector<std::string> first =
@@ -480,7 +480,7 @@ TEST_F(PipelineFixture, TheRenderModeChoosesTheFirstPassesTheLightListsAndTheLay
 
 TEST_F(PipelineFixture, ARequestedSceneColourIsGrabbedBeforeLayerSixOnceAndForgotten) {
   DefaultPipeline& pipeline = Make(1);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(4));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(4));
   pipeline.RequestSceneColour();
   log_.Clear();
   pipeline.RenderPasses();
@@ -491,7 +491,7 @@ TEST_F(PipelineFixture, ARequestedSceneColourIsGrabbedBeforeLayerSixOnceAndForgo
   EXPECT_EQ(log_.Texts(), LayerCalls(4)) << "asked once, grabbed once";
 
   pipeline.RequestSceneColour();
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(8));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(8));
   pipeline.RequestSceneColour();
   log_.Clear();
   pipeline.RenderPasses();
@@ -505,11 +505,11 @@ TEST_F(PipelineFixture, LayerSevenStartsFromClearedDepthAndStencil) {
       renderer_->CreateRenderTarget(16, 16, kFormatA8R8G8B8, 45, 0, 0, 0, "Layers");
   ASSERT_NE(target, nullptr);
   renderer_->PushRenderTarget(0, target, 0, 0, 0);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(4));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(4));
   const size_t before = Device().CallCount("ClearDepthStencilView");
   pipeline.RenderPasses();
   EXPECT_EQ(Device().CallCount("ClearDepthStencilView"), before + 1);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(8));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(8));
   pipeline.RenderPasses();
   EXPECT_EQ(Device().CallCount("ClearDepthStencilView"), before + 1) << "wireframe clears nothing";
   renderer_->PopRenderTarget(0);
@@ -523,7 +523,7 @@ TEST_F(PipelineFixture, EndViewSumsTheStatisticsEndsTheMaterialViewAndFreesTheFr
   desc.framePageSize = 4096;
   desc.framePageCount = 2;
   DefaultPipeline& pipeline = Make(1, desc);
-  pipeline.BeginView(nullptr, 0, ViewFrustum{}, Camera(1));
+  pipeline.BeginView(nullptr, 0, PlaneSet{}, Camera(1));
   for (int i = 0; i < 4; ++i) EXPECT_NE(pipeline.AllocFrameMemory(2048), nullptr) << i;
   EXPECT_EQ(pipeline.AllocFrameMemory(2048), nullptr) << "both pages are used";
   EXPECT_EQ(pipeline.AllocFrameMemory(8192), nullptr) << "more than a page";

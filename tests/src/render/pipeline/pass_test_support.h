@@ -40,13 +40,13 @@ class RecordingPassClass final : public PassClass {
   uint32_t draws = 0;
 };
 
-class RecordingMaterials final : public PassMaterials {
+class RecordingMaterials final : public PipelineMaterials {
  public:
-  float GlobalFloat(uint32_t index) const override {
+  float GetGlobalFloat(uint32_t index) const override {
     const auto at = floats.find(index);
     return at != floats.end() ? at->second : 0;
   }
-  std::array<float, 4> GlobalVector(uint32_t index) const override { return Vector(index); }
+  std::array<float, 4> GetGlobalVector(uint32_t index) const override { return Vector(index); }
   std::array<float, 4> Vector(uint32_t index) const {
     const auto at = vectors.find(index);
     return at != vectors.end() ? at->second : std::array<float, 4>{};
@@ -67,7 +67,6 @@ class RecordingMaterials final : public PassMaterials {
     return true;
   }
   void PopView() override { --depth; }
-  PassClass* EngineCommon() override { return engineCommon; }
 
   std::map<uint32_t, float> floats;
   std::map<uint32_t, std::array<float, 4>> vectors;
@@ -75,7 +74,6 @@ class RecordingMaterials final : public PassMaterials {
   std::vector<PassView> viewports;
   uint32_t pushedViews = 0;
   int depth = 0;
-  PassClass* engineCommon = nullptr;
 };
 
 // Lists of items drawn by one recording class.

@@ -255,7 +255,7 @@ TEST_F(ShadowPassTest, EachCascadeDrawsItsItemsAndAnEmptyOneIsStillCleared) {
   EXPECT_EQ(CountCalls("ClearDepthStencilView"), 4u) << "the empty cascade's map is cleared too";
   EXPECT_EQ(Materials().pushedViews, 3u);
   EXPECT_EQ(Materials().depth, 0) << "every view pushed is popped";
-  EXPECT_EQ(Materials().Vector(PassMaterials::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(Materials().Vector(global_vector::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -108,30 +108,32 @@ TEST(ItemSort, AlreadyOrderedAndReversedListsSort) {
 }
 
 TEST(ItemSort, AListOfFewerThanTwoItemsIsNeitherSortedNorQueued) {
-  CThreadManager manager(1, 256, 0x20000);
-  ASSERT_TRUE(manager.Create(1, "Sort test", 0x20000, 2));
+  RenderThreads threads(2);
   ItemPool pool;
   MeshItemSet empty;
   MeshItemSet one;
   one.Push(pool.Item(3));
-  EXPECT_FALSE(empty.ScheduleSort(&manager));
-  EXPECT_FALSE(one.ScheduleSort(&manager));
-  EXPECT_FALSE(one.ScheduleSort(nullptr));
+  ScheduleSort(threads, 1, empty);
+  ScheduleSort(threads, 1, one);
+  EXPECT_FALSE(empty.sortJob.Pending());
+  EXPECT_FALSE(one.sortJob.Pending());
   EXPECT_EQ(one.Count(), 1u);
 
   MeshItemSet two;
   two.Push(pool.Item(9));
   two.Push(pool.Item(1));
-  EXPECT_TRUE(two.ScheduleSort(&manager)) << "two items go to the render thread";
+  ScheduleSort(threads, 1, two);
+  EXPECT_TRUE(two.sortJob.Pending()) << "two items go to the render thread";
   two.WaitSorted();
+  EXPECT_FALSE(two.sortJob.Pending());
   EXPECT_EQ(Keys(two), (std::vector<int32_t>{1, 9}));
 
   MeshItemSet inline_;
   inline_.Push(pool.Item(9));
   inline_.Push(pool.Item(1));
-  EXPECT_FALSE(inline_.ScheduleSort(nullptr)) << "without a manager the list is sorted here";
+  ScheduleSort(threads, 0, inline_);
+  EXPECT_FALSE(inline_.sortJob.Pending()) << "thread 0 sorts the list here";
   EXPECT_EQ(Keys(inline_), (std::vector<int32_t>{1, 9}));
-  manager.Stop();
 }
 
 TEST(ItemMerge, EmptySourcesLeaveTheDestinationEmptyAndOneSourceIsCopiedInOrder) {
@@ -355,11 +357,7 @@ TEST(ItemThreads, FourThreadsFileSortOnTheirManagersAndMergeIntoOneOrderedList) 
   PipelineMaterial material;
   int passClass = 0;
   material.passClass = reinterpret_cast<PassClass*>(&passClass);
-  std::vector<std::unique_ptr<CThreadManager>> managers;
-  for (int i = 1; i < 4; ++i) {
-    managers.push_back(std::make_unique<CThreadManager>(i, 256, 0x20000));
-    ASSERT_TRUE(managers.back()->Create(i, "Sort test", 0x20000, 2));
-  }
+  RenderThreads sorters(4);
   std::deque<MeshDrawRecord> records[4];
   std::deque<PipelineInstance> instances[4];
   std::vector<std::thread> threads;
@@ -373,8 +371,7 @@ TEST(ItemThreads, FourThreadsFileSortOnTheirManagersAndMergeIntoOneOrderedList) 
         items.AddListItem(t, Lists::MainList(0), record, instances[t].back(),
                           static_cast<int32_t>(random() % 500));
       }
-      items.ThreadStore(t).lists[Lists::MainList(0)].ScheduleSort(t == 0 ? nullptr
-                                                                         : managers[t - 1].get());
+      ScheduleSort(sorters, t, items.ThreadStore(t).lists[Lists::MainList(0)]);
     });
   for (std::thread& thread : threads) thread.join();
   items.MergeAllSets({});
@@ -383,7 +380,6 @@ TEST(ItemThreads, FourThreadsFileSortOnTheirManagersAndMergeIntoOneOrderedList) 
   for (uint32_t i = 1; i < merged.Count(); ++i)
     ASSERT_LE(CompareItems(merged[i - 1], merged[i]), 0) << i;
   EXPECT_EQ(items.Merged().drawRecordCount, 8000u);
-  for (auto& manager : managers) manager->Stop();
 }
 
 TEST(RenderRecords, ARecordTakesItsValueTheMaterialByteAndTheDrawRecord) {

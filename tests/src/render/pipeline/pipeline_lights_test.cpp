@@ -253,7 +253,7 @@ TEST_F(LightPassTest, EachBatchDrawsTheLitListsOfItsCombinationsOnly) {
   const auto* const second = static_cast<const uint8_t*>(Classes().passData[6]);
   EXPECT_EQ(second[1], 1) << "the second batch lights one spot";
   EXPECT_EQ(Materials().depth, 0);
-  EXPECT_EQ(Materials().Vector(PassMaterials::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(Materials().Vector(global_vector::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
 
   // A shadowed spot's matrix takes a point on its axis to the map's centre.
   const std::array<float, 16>& m = lights.Record(0).shadowMatrix;

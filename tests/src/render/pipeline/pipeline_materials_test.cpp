@@ -80,8 +80,8 @@ TEST(PipelineMaterials, TheBasesViewOperationsDoNothingAndTheFirstIsReportedOnce
   ForgetReportedMissingSteps();
   PipelineMaterials base;
   base.StartView(ViewCamera{}, 1);
-  EXPECT_FALSE(base.PushViewport(PipelineViewport{})) << "nothing was pushed";
-  EXPECT_FALSE(base.PushView(Matrix4{}, Matrix4{}));
+  EXPECT_FALSE(base.PushViewport(PassView{})) << "nothing was pushed";
+  EXPECT_FALSE(base.PushView(PassView{}));
   EXPECT_EQ(base.GrabSceneColour(), nullptr);
   base.SetDepthBias(0, -1.0f);
   base.EndView();

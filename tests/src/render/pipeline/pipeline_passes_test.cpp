@@ -133,14 +133,14 @@ TEST_F(PassesTest, TheRainMaskIsDrawnOnlyWithRain) {
   EXPECT_EQ(Materials().pushedViews, 0u);
 
   view.rainValue = 1;
-  Materials().vectors[PassMaterials::kRenderOrigin] = {5, 6, 7, 0};
+  Materials().vectors[global_vector::kRenderOrigin] = {5, 6, 7, 0};
   RenderRainMaskPass(Context(), view, rain);
   EXPECT_EQ(Classes().drawPasses, (std::vector<uint32_t>{2, 2}));
   ASSERT_EQ(Materials().views.size(), 1u);
   EXPECT_TRUE(Materials().views[0].orthographic);
   EXPECT_EQ(Materials().views[0].width, 512);
   EXPECT_EQ(Materials().depth, 0);
-  EXPECT_EQ(Materials().Vector(PassMaterials::kRenderOrigin), (std::array<float, 4>{5, 6, 7, 0}));
+  EXPECT_EQ(Materials().Vector(global_vector::kRenderOrigin), (std::array<float, 4>{5, 6, 7, 0}));
 }
 
 TEST_F(PassesTest, TheTextureQuadAddsTheStepsItsOptionsAskAndPutsTheStateBack) {

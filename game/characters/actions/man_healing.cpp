@@ -11,6 +11,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man.h"
+#include "game/characters/moves/moves_type_man.h"
 #include "game/characters/soldier/character_activities.h"
 #include "objects/object_landscape.h"
 
@@ -163,6 +164,14 @@ void Man::GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t i
   if (IsActionInProgress(context_function::kActivity, false)) return;
   AddActivity(Ref<EntityActivity>(
       new ActivityGetIn(*this, vehicle, static_cast<GetInPosition>(positionKind), turret, index)));
+}
+
+Vector3 Man::GetMoveOffset(const RString& move) const {
+  const MovesTypeMan* const moves = Type().moveType.Get();
+  if (moves == nullptr || move.IsEmpty()) return Vector3(0.0f, 0.0f, 0.0f);
+  const MoveInfoBase* const info = moves->GetMoveInfo(moves->GetMoveId(move.CStr()));
+  if (info == nullptr || !info->animation) return Vector3(0.0f, 0.0f, 0.0f);
+  return info->animation->Step();
 }
 
 Ref<ActionContextBase> Man::CreateGearContext(const Action& action) {

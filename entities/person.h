@@ -387,6 +387,11 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The action played on leaving the seat in the transport by the precise
   // get-out; empty for none.
   RString GetPreciseGetOutAction(const IGetOutTransport& transport) const;
+  // --- the action menu ---
+  // Busy with an activity the menu offers only to cancel; none here.
+  virtual bool IsBusyWithCancellableActivity() const { return false; }
+  // The menu is blocked in the gunner's view; never here.
+  virtual bool IsActionMenuBlocked() const { return false; }
   // Where the named move starts, in model space, from where the person
   // stands: a get-in move's start is where its approach must end. Zero
   // for a move, or move data, the person lacks.

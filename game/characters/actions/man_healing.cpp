@@ -166,6 +166,20 @@ void Man::GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t i
       new ActivityGetIn(*this, vehicle, static_cast<GetInPosition>(positionKind), turret, index)));
 }
 
+bool Man::IsBusyWithCancellableActivity() const {
+  if (!IsAliveCharacter()) return false;
+  if (const Entity* const parent = HierParent();
+      parent != nullptr && parent->IsKindOf(NetworkObjectKind::Transport))
+    return false;
+  for (const int32_t function :
+       {context_function::kActivity, context_function::kThrow, context_function::kTakeInHands}) {
+    if (IsActionInProgress(function, false)) return true;
+  }
+  if (!IsActionInProgress(context_function::kUserAction, false)) return false;
+  const ActionContextBase* const context = GetCurrentActionContext();
+  return context != nullptr && context->GetActionIndex() == static_cast<int32_t>(ManAction::Gear);
+}
+
 Vector3 Man::GetMoveOffset(const RString& move) const {
   const MovesTypeMan* const moves = Type().moveType.Get();
   if (moves == nullptr || move.IsEmpty()) return Vector3(0.0f, 0.0f, 0.0f);

@@ -85,6 +85,11 @@ bool ActionLadder::ReadParams(std::span<const uint8_t> params) {
   return ac::ReadOnlyInt(params, index_);
 }
 
+int32_t ActionLadder::CheckPlacement(EntityAI&, const Matrix4&) const {
+  constexpr int32_t kLadderOff = 49;
+  return Type() == kLadderOff ? 2 : 1;
+}
+
 bool ActionLadder::IsEqual(const Action* other) const {
   return Action::IsEqual(other) && static_cast<const ActionLadder*>(other)->index_ == index_;
 }

@@ -67,6 +67,8 @@ class ActionLadder : public Action {
   LSError Serialize(ParamArchive& archive) override;
   // [type, target, ladder].
   bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
+  // Leaving the ladder is taken from anywhere.
+  int32_t CheckPlacement(EntityAI& person, const Matrix4& frame) const override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;

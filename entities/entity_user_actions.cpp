@@ -113,6 +113,10 @@ bool Action::Process(EntityAI& person) {
   return true;
 }
 
+int32_t Action::CheckPlacement(EntityAI& person, const Matrix4& frame) const {
+  return TheEntityActionServices().PlacementRule(*this, person, frame).value_or(1);
+}
+
 bool Action::SameAs(const Action& other) const {
   return type_ == other.type_ && Target() == other.Target() && WriteParams() == other.WriteParams();
 }

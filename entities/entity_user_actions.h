@@ -18,6 +18,7 @@
 
 #include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
+#include "core/math/matrix4.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
@@ -120,6 +121,16 @@ class Action : public RefCount {
   // without a target ("No target" reported) or with one that performs no
   // actions.
   virtual bool Process(EntityAI& person);
+
+  // Where the person, acting through the acting object (itself or its
+  // vehicle) in that frame, may take the action from: 0 not from there,
+  // 1 within reach ahead, 2 from anywhere, 3 within reach in any
+  // direction. The type's own rule when it has one
+  // (EntityActionServices::PlacementRule), else 1.
+  virtual int32_t CheckPlacement(EntityAI& person, const Matrix4& frame) const;
+  // The target's model components the action is taken at; none stands for
+  // the target as a whole.
+  virtual std::vector<int32_t> GetComponents() const { return {}; }
 
   // Takes the class's own parameters from a script array whose element 0
   // is the type's name and element 1 the target. A count other than the
@@ -359,6 +370,12 @@ class EntityActionServices {
   // performed, or nullopt for a type its target performs. The stand-in
   // has no rules.
   virtual std::optional<bool> PerformRule(const Action& action, EntityAI& person) {
+    return std::nullopt;
+  }
+  // The placement rule of a type that has one (the get-ins: the side of
+  // the entry point the frame stands on), or nullopt.
+  virtual std::optional<int32_t> PlacementRule(const Action& action, EntityAI& person,
+                                               const Matrix4& frame) {
     return std::nullopt;
   }
 };

@@ -26,6 +26,7 @@
 #include "network/messages/network_links.h"
 
 class CharacterItemRecords;
+class Turret;
 class PersonHandsInventory;
 class ParamClass;
 class ValuePackReader;
@@ -386,6 +387,23 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The action played on leaving the seat in the transport by the precise
   // get-out; empty for none.
   RString GetPreciseGetOutAction(const IGetOutTransport& transport) const;
+  // --- the action menu ---
+  // Busy with an activity the menu offers only to cancel; none here.
+  virtual bool IsBusyWithCancellableActivity() const { return false; }
+  // The menu is blocked in the gunner's view; never here.
+  virtual bool IsActionMenuBlocked() const { return false; }
+  // Where the named move starts, in model space, from where the person
+  // stands: a get-in move's start is where its approach must end. Zero
+  // for a move, or move data, the person lacks.
+  virtual Vector3 GetMoveOffset(const RString& move) const { return Vector3(0.0f, 0.0f, 0.0f); }
+  // Starts getting into the vehicle's place of the get-in action type (1
+  // and 2 the driver, 3 the cargo seat, 4 the turret): the vehicle's own
+  // get-in plays the get-in move and seats the person. False when the
+  // vehicle seats nobody there.
+  virtual bool StartGetIn(IGetOutTransport& vehicle, int32_t actionType, Turret* turret,
+                          int32_t cargoIndex) {
+    return vehicle.StartGetIn(*this, actionType, turret, cargoIndex);
+  }
 
   // --- camera ---
   // How far the World's camera has switched into the gunner view (weight)

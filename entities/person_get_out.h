@@ -11,6 +11,7 @@
 #include "core/strings/rstring.h"
 
 class Object;
+class Turret;
 
 // A turret type's keys: "gunnerGetOutAction" and "preciseGetInOut".
 struct TurretGetOutKeys {
@@ -64,6 +65,12 @@ class IGetOutTransport {
   virtual const TurretGetInKeys* TurretGetInKeysOf(const Object* turret) const { return nullptr; }
   // The seat change: the person's unit now sits at the place.
   virtual void SeatPerson(Object& person, int32_t position, Object* turret, int32_t cargoIndex) {}
+  // A person's get-in action of the type (1 and 2 the driver, 3 the cargo
+  // seat, 4 the turret) once its rules allowed it: the transport plays
+  // the get-in and seats the person; false when it seats nobody.
+  virtual bool StartGetIn(Object& person, int32_t actionType, Turret* turret, int32_t cargoIndex) {
+    return false;
+  }
   virtual void GetInFinished(Object& person) {}
   // False while the person may not leave yet (the transport moves).
   virtual bool TestGetOut(const Object& person) const { return true; }

@@ -276,6 +276,8 @@
 #include "ui/chat/chat.h"
 #include "ui/chat/chat_links.h"
 #include "ui/chat/world_chat_surroundings.h"
+#include "ui/ingame/action_manager.h"
+#include "ui/ingame/game_action_manager.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
 #include "unitai/fsm/ai_task.h"
@@ -1583,7 +1585,14 @@ int main(int argc, char** argv) {
   static NetworkManagerChat chatNetwork;
   static Chat chat(chatPlayer, chatNetwork);
   InstallChat(chat);
+  // The game module's action menu, gathered from the World's camera and
+  // network.
+  static const WorldActionManagerWorld actionManagerWorld;
+  InstallActionManagerWorld(&actionManagerWorld);
+  static GameActionManager gameActionManager;
+  game::InstallScriptActionManager(&gameActionManager);
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
+  game::InstallScriptActionManager(nullptr);
   UninstallChat();
   // The uses noted last are dropped unloaded before the animations go.
   GAnimationRTCache().DropPending();

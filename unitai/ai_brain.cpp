@@ -333,6 +333,16 @@ bool AIBrain::GetInVehicle(Transport* vehicle, int32_t kind, Turret* turret, int
   return true;
 }
 
+void AIBrain::PlanGetIn(Transport& vehicle, const Vector3& moveOffset,
+                        const GetInTransform& entry) {
+  const Matrix4 standing = entry.StandingTransform();
+  // The move carries the person by its offset: the approach ends that far
+  // short of the entry, in the standing frame.
+  getInPlan_.vehicle = ObjectLink(&vehicle);
+  getInPlan_.position = standing.position - standing.orientation * moveOffset;
+  getInPlan_.direction = standing.orientation.Direction();
+}
+
 bool AIBrain::LeaveVehicle(bool driverFlag, bool parachute) {
   Transport* const vehicle = GetVehicleIn();
   if (vehicle == nullptr || !CanAct()) return false;

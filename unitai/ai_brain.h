@@ -34,6 +34,15 @@ class ParamArchive;
 class Person;
 class Transport;
 class Turret;
+struct GetInTransform;
+
+// Where a unit getting into a vehicle walks to and the way it faces
+// there; no vehicle before the first plan.
+struct GetInApproach {
+  ObjectLink vehicle;
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+};
 
 // The features a script may switch off for a unit ("disableAI").
 enum DisabledAIFlag : int32_t {
@@ -166,6 +175,12 @@ class AIBrain : public PersonBrain {
   // --- vehicles ---
   // Kind 1 or 2 the driver's seat, 4 the turret, any other a cargo seat.
   bool GetInVehicle(Transport* vehicle, int32_t kind, Turret* turret, int32_t cargoIndex);
+  // Plans the approach of a unit getting into the vehicle: to where the
+  // get-in move, starting at the offset from the person (model space),
+  // brings it onto the entry point, facing the entry as a person standing
+  // there does. The last plan holds until the next.
+  void PlanGetIn(Transport& vehicle, const Vector3& moveOffset, const GetInTransform& entry);
+  const GetInApproach& GetInPlan() const { return getInPlan_; }
   bool LeaveVehicle(bool driverFlag, bool parachute);
   void GetOutOfVehicle(Transport& vehicle, bool driverFlag, bool parachute, const Vector3& offset);
   bool HasVehicleControl() const;
@@ -271,6 +286,7 @@ class AIBrain : public PersonBrain {
   int32_t iter_ = 0;
   Time delay_;
   ObjectLink house_;
+  GetInApproach getInPlan_;
   int32_t housePos_ = -1;
   bool identityPending_ = true;
   bool refusedOnLoad_ = false;

@@ -11,6 +11,7 @@
 #include "exprscript/game_var_space.h"
 #include "game/inventory/recipes.h"
 #include "input/actions/perform/action_perform_rules.h"
+#include "input/actions/perform/action_placement.h"
 #include "network/manager/network_manager.h"
 #include "network/server/chat_list_sink.h"
 #include "objects/object.h"
@@ -96,6 +97,12 @@ void GameEntityActionServices::CallOnAction(Object& target, int32_t id, EntityAI
 
 std::optional<bool> GameEntityActionServices::PerformRule(const Action& action, EntityAI& person) {
   return PerformActionRule(action, person);
+}
+
+std::optional<int32_t> GameEntityActionServices::PlacementRule(const Action& action,
+                                                               EntityAI& person,
+                                                               const Matrix4& frame) {
+  return ActionPlacementRule(action, person, frame);
 }
 
 }  // namespace game

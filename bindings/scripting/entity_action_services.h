@@ -31,6 +31,9 @@ class GameEntityActionServices final : public EntityActionServices {
                     std::span<const uint8_t> params) override;
   // The performing rules of the get-ins, the flags and the goggles.
   std::optional<bool> PerformRule(const Action& action, EntityAI& person) override;
+  // The get-ins' placement on the side of their entry points.
+  std::optional<int32_t> PlacementRule(const Action& action, EntityAI& person,
+                                       const Matrix4& frame) override;
 };
 
 }  // namespace game

@@ -3,17 +3,25 @@
 #include <atomic>
 #include <optional>
 
+#include "config/param_archive.h"
 #include "core/diagnostics.h"
+#include "entities/action_params.h"
 #include "entities/action_sounds.h"
+#include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_network.h"
+#include "entities/entity_script_events.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_type.h"
 #include "game/inventory/drop_position.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/magazine.h"
 #include "game/inventory/magazine_type.h"
 #include "game/weapons/ammunition/ammo_type.h"
+#include "objects/object_actions.h"
 
 namespace magazine_actions {
 namespace {
@@ -100,17 +108,72 @@ void MagazineActionServices::Give(Magazine& magazine, EntityAI& person) { magazi
 
 // --- the action records ---
 
+NetworkId ActionMagazine::GunnerId() const {
+  return magazine_actions::IdOf(gunner_.Get(), gunnerId_);
+}
+
 NetworkId ActionMagazine::SecondId() const { return magazine_actions::IdOf(magazine_.Get(), magazineId_); }
+
+void ActionMagazine::WriteObjects(std::vector<uint8_t>& out) const {
+  WriteNetworkIdParam(out, GunnerId());
+  WriteNetworkIdParam(out, SecondId());
+}
+
+bool ActionMagazine::ReadObjects(ActionParamReader& reader) {
+  NetworkId gunner;
+  NetworkId magazine;
+  if (!ReadObjectRef(reader, gunner) || !ReadObjectRef(reader, magazine)) return false;
+  const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();
+  SetObjects(gunner.IsNull() ? nullptr : world.Target(gunner),
+             magazine.IsNull() ? nullptr : world.Target(magazine));
+  gunnerId_ = gunner;
+  magazineId_ = magazine;
+  return true;
+}
+
+void ActionMagazine::SetObjects(Object* gunner, Object* magazine) {
+  gunner_ = ObjectLink(gunner != nullptr && CastToEntityAI(gunner) != nullptr ? gunner : nullptr);
+  magazine_ = ObjectLink(
+      magazine != nullptr && magazine->IsKindOf(NetworkObjectKind::Magazine) ? magazine : nullptr);
+  gunnerId_ = NetworkId();
+  magazineId_ = NetworkId();
+}
+
+LSError ActionMagazine::SerializeObjects(ParamArchive& archive) {
+  if (const LSError error = SerializeLink(archive, "gunner", gunner_); error != LSOK) return error;
+  return SerializeLink(archive, "magazine", magazine_);
+}
+
+void ActionMagazine::CopyObjectsTo(ActionMagazine& copy) const {
+  copy.gunner_ = ObjectLink(Gunner());
+  copy.magazine_ = ObjectLink(MagazineObject());
+  copy.gunnerId_ = gunnerId_;
+  copy.magazineId_ = magazineId_;
+  copy.fromGUI = fromGUI;
+}
 
 std::vector<uint8_t> ActionMagazine::WriteParams() const {
   std::vector<uint8_t> out;
-  magazine_actions::PutIdWords(out, SecondId());
+  WriteObjects(out);
   return out;
 }
 
 bool ActionMagazine::ReadParams(std::span<const uint8_t> params) {
-  if (params.size() != 12) return false;
-  magazineId_ = magazine_actions::IdAt(params, 0);
+  ActionParamReader reader(params);
+  return ReadObjects(reader) && reader.Done();
+}
+
+LSError ActionMagazine::Serialize(ParamArchive& archive) {
+  if (const LSError error = Action::Serialize(archive); error != LSOK) return error;
+  return SerializeObjects(archive);
+}
+
+bool ActionMagazine::SetParamsFromScript(GameState& state, const GameArrayType& array) {
+  if (array.Size() != 4) {
+    state.SetError(EvalDim, {array.Size(), 4});
+    return false;
+  }
+  SetObjects(EntityFromValue(array[2]), EntityFromValue(array[3]));
   return true;
 }
 
@@ -118,7 +181,7 @@ bool ActionMagazine::IsEqual(const Action* other) const {
   if (!Action::IsEqual(other)) return false;
   const auto* const theirs = static_cast<const ActionMagazine*>(other);
   return theirs->Gunner() == Gunner() && theirs->MagazineObject() == MagazineObject() &&
-         theirs->SecondId() == SecondId();
+         theirs->GunnerId() == GunnerId() && theirs->SecondId() == SecondId();
 }
 
 int ActionMagazine::Compare(const Action& other) const {
@@ -129,9 +192,8 @@ int ActionMagazine::Compare(const Action& other) const {
 }
 
 Ref<Action> ActionMagazine::Clone() const {
-  auto* const copy = new ActionMagazine(Type(), Target(), Gunner(), MagazineObject());
-  copy->magazineId_ = magazineId_;
-  copy->fromGUI = fromGUI;
+  auto* const copy = new ActionMagazine(Type(), Target());
+  CopyObjectsTo(*copy);
   return Ref<Action>(copy);
 }
 

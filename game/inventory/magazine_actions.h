@@ -12,6 +12,7 @@
 #include "entities/entity_user_actions.h"
 #include "objects/object_link.h"
 
+class ActionParamReader;
 class EntityAI;
 class Magazine;
 
@@ -25,6 +26,10 @@ inline constexpr int32_t kSplitMagazine = 116;
 
 // An action with the acting person and a second magazine: filling a
 // magazine from a pile (the pile the target), placing an explosive.
+//
+// Where it travels both go by their network identities; a received or
+// scripted one keeps only an entity as the gunner and only a magazine as
+// the magazine, else none.
 class ActionMagazine : public Action {
  public:
   ActionMagazine(int32_t type, Object* target, Object* gunner = nullptr, Object* magazine = nullptr)
@@ -32,20 +37,36 @@ class ActionMagazine : public Action {
   Object* Gunner() const { return gunner_.Get(); }
   Object* MagazineObject() const { return magazine_.Get(); }
   Object* Second() const override { return magazine_.Get(); }
+  // The identities of the gunner and of the magazine: the objects', else
+  // the ones a request named.
+  NetworkId GunnerId() const;
   NetworkId SecondId() const override;
-  // The magazine's network id.
+  // The gunner's and the magazine's network identities.
   std::vector<uint8_t> WriteParams() const override;
-  // The id is read back only to ask the target for its offers with it.
+  // False for bytes that are not exactly the two identities.
   bool ReadParams(std::span<const uint8_t> params) override;
+  // "gunner", "magazine".
+  LSError Serialize(ParamArchive& archive) override;
+  // [type, target, gunner, magazine].
+  bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
   // Same gunner and magazine; ordered by their identities.
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
 
  protected:
+  // The two identities, then whatever the subclass adds.
+  void WriteObjects(std::vector<uint8_t>& out) const;
+  bool ReadObjects(ActionParamReader& reader);
+  LSError SerializeObjects(ParamArchive& archive);
+  // Each kept only when of its field's kind.
+  void SetObjects(Object* gunner, Object* magazine);
+  void CopyObjectsTo(ActionMagazine& copy) const;
+
   ObjectLink gunner_;
   ObjectLink magazine_;
-  // The magazine a received request names, until it is looked up.
+  // What a received request names, for objects this side does not know.
+  NetworkId gunnerId_;
   NetworkId magazineId_;
 };
 

@@ -31,14 +31,6 @@ int CompareNoCase(const RString& a, const RString& b) {
   return StrICmp(a.GetLength() > 0 ? a.CStr() : "", b.GetLength() > 0 ? b.CStr() : "");
 }
 
-NetworkId IdOf(const Object* object, const NetworkId& fallback) {
-  return object != nullptr ? object->GetNetworkId() : fallback;
-}
-
-Object* Resolved(const NetworkId& id) {
-  return id.IsNull() ? nullptr : TheObjectActionRequestWorld().Target(id);
-}
-
 }  // namespace
 }  // namespace load_magazine_action
 
@@ -72,10 +64,6 @@ ActionMagazineAndMuzzle::ActionMagazineAndMuzzle(int32_t type, Object* target, O
       weapon_(const_cast<WeaponType*>(weapon)),
       muzzle_(const_cast<MuzzleType*>(muzzle)) {}
 
-NetworkId ActionMagazineAndMuzzle::GunnerId() const {
-  return lma::IdOf(Gunner(), gunnerId_);
-}
-
 void ActionMagazineAndMuzzle::SetNames(const RString& weapon, const RString& muzzle) {
   weapon_ = FindDeclaredWeaponType(weapon.CStr());
   muzzle_ =
@@ -84,8 +72,7 @@ void ActionMagazineAndMuzzle::SetNames(const RString& weapon, const RString& muz
 
 std::vector<uint8_t> ActionMagazineAndMuzzle::WriteParams() const {
   std::vector<uint8_t> out;
-  WriteNetworkIdParam(out, GunnerId());
-  WriteNetworkIdParam(out, SecondId());
+  WriteObjects(out);
   WriteStringParam(out, lma::NameOf(Weapon()));
   WriteStringParam(out, lma::NameOf(Muzzle()));
   return out;
@@ -93,35 +80,18 @@ std::vector<uint8_t> ActionMagazineAndMuzzle::WriteParams() const {
 
 bool ActionMagazineAndMuzzle::ReadParams(std::span<const uint8_t> params) {
   ActionParamReader reader(params);
-  NetworkId gunner;
-  NetworkId magazine;
   RString weapon;
   RString muzzle;
-  if (!ReadObjectRef(reader, gunner) || !ReadObjectRef(reader, magazine) ||
-      !ReadStringParam(reader, weapon, lma::kMaxClassName) ||
+  if (!ReadObjects(reader) || !ReadStringParam(reader, weapon, lma::kMaxClassName) ||
       !ReadStringParam(reader, muzzle, lma::kMaxClassName) || !reader.Done()) {
     return false;
   }
-  gunnerId_ = gunner;
-  magazineId_ = magazine;
-  // The objects the identities name, each kept when of its field's kind.
-  Object* const gunnerObject = lma::Resolved(gunner);
-  Object* const magazineObject = lma::Resolved(magazine);
-  gunner_ = ObjectLink(
-      gunnerObject != nullptr && CastToEntityAI(gunnerObject) != nullptr ? gunnerObject : nullptr);
-  magazine_ =
-      ObjectLink(magazineObject != nullptr && magazineObject->IsKindOf(NetworkObjectKind::Magazine)
-                     ? magazineObject
-                     : nullptr);
   SetNames(weapon, muzzle);
   return true;
 }
 
 LSError ActionMagazineAndMuzzle::Serialize(ParamArchive& archive) {
-  if (const LSError error = Action::Serialize(archive); error != LSOK) return error;
-  if (const LSError error = SerializeLink(archive, "gunner", gunner_); error != LSOK) return error;
-  if (const LSError error = SerializeLink(archive, "magazine", magazine_); error != LSOK)
-    return error;
+  if (const LSError error = ActionMagazine::Serialize(archive); error != LSOK) return error;
   RString weapon = lma::NameOf(Weapon());
   RString muzzle = lma::NameOf(Muzzle());
   if (const LSError error = SerializeWithDefault(archive, "weapon", weapon); error != LSOK)
@@ -143,13 +113,7 @@ bool ActionMagazineAndMuzzle::SetParamsFromScript(GameState& state, const GameAr
       return false;
     }
   }
-  Object* const gunner = EntityFromValue(array[2]);
-  Object* const magazine = EntityFromValue(array[3]);
-  gunner_ = ObjectLink(gunner != nullptr && CastToEntityAI(gunner) != nullptr ? gunner : nullptr);
-  magazine_ = ObjectLink(
-      magazine != nullptr && magazine->IsKindOf(NetworkObjectKind::Magazine) ? magazine : nullptr);
-  gunnerId_ = NetworkId();
-  magazineId_ = NetworkId();
+  SetObjects(EntityFromValue(array[2]), EntityFromValue(array[3]));
   SetNames(array[4].GetString(), array[5].GetString());
   return true;
 }
@@ -157,8 +121,7 @@ bool ActionMagazineAndMuzzle::SetParamsFromScript(GameState& state, const GameAr
 bool ActionMagazineAndMuzzle::IsEqual(const Action* other) const {
   if (!ActionMagazine::IsEqual(other)) return false;
   const auto* const theirs = static_cast<const ActionMagazineAndMuzzle*>(other);
-  return theirs->GunnerId() == GunnerId() && theirs->Weapon() == Weapon() &&
-         theirs->Muzzle() == Muzzle();
+  return theirs->Weapon() == Weapon() && theirs->Muzzle() == Muzzle();
 }
 
 int ActionMagazineAndMuzzle::Compare(const Action& other) const {
@@ -175,9 +138,7 @@ int ActionMagazineAndMuzzle::Compare(const Action& other) const {
 
 Ref<Action> ActionMagazineAndMuzzle::Clone() const {
   auto* const copy =
-      new ActionMagazineAndMuzzle(Type(), Target(), Gunner(), MagazineObject(), Weapon(), Muzzle());
-  copy->gunnerId_ = gunnerId_;
-  copy->magazineId_ = magazineId_;
-  copy->fromGUI = fromGUI;
+      new ActionMagazineAndMuzzle(Type(), Target(), nullptr, nullptr, Weapon(), Muzzle());
+  CopyObjectsTo(*copy);
   return Ref<Action>(copy);
 }

@@ -24,7 +24,6 @@ class ActionMagazineAndMuzzle final : public ActionMagazine {
                           const MuzzleType* muzzle = nullptr);
   const WeaponType* Weapon() const { return weapon_.Get(); }
   const MuzzleType* Muzzle() const { return muzzle_.Get(); }
-  NetworkId GunnerId() const;
 
   // The gunner's and the magazine's network identities, then the weapon
   // type's and the muzzle's names (empty for none).
@@ -47,7 +46,6 @@ class ActionMagazineAndMuzzle final : public ActionMagazine {
   // Both names resolved as a received action resolves them.
   void SetNames(const RString& weapon, const RString& muzzle);
 
-  NetworkId gunnerId_;
   Ref<WeaponType> weapon_;
   Ref<MuzzleType> muzzle_;
 };

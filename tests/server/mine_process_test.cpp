@@ -106,11 +106,15 @@ TEST_P(MineProcess, APlacedMineIsLeftByPersonsAndSetOffByAHeavyTruckParkedBeside
   })) << Tail(TempDir::Read(report));
 
   std::optional<NetworkId> mine;
-  ASSERT_TRUE(askUntil([&] { return sapper.PerformAction(kPutMagazineAction, sapperPerson, MagazineParams(*magazine)); },
-                       [&] {
-                         mine = CreatedOfClass(watcher, "SampleMineAmmo");
-                         return mine.has_value();
-                       }))
+  ASSERT_TRUE(askUntil(
+      [&] {
+        return sapper.PerformAction(kPutMagazineAction, sapperPerson,
+                                    MagazineParams(sapperPerson, *magazine));
+      },
+      [&] {
+        mine = CreatedOfClass(watcher, "SampleMineAmmo");
+        return mine.has_value();
+      }))
       << Tail(TempDir::Read(report));
   const auto placed = Clock::now();
 

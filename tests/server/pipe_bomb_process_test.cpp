@@ -135,19 +135,27 @@ TEST(PipeBombProcess, APlacedPipeBombIsSeenByOthersAndItsOwnersTouchOffExplodesI
 
   // Not the watcher's bomb: refused, and nothing is placed.
   const std::string refusal = "action refused: action 108 of player ";
-  EXPECT_TRUE(askUntil([&] { return watcher.PerformAction(kPutMagazineAction, bomberPerson, MagazineParams(*magazine)); },
-                       [&] { return TempDir::Read(report).find(refusal) != std::string::npos; }))
+  EXPECT_TRUE(askUntil(
+      [&] {
+        return watcher.PerformAction(kPutMagazineAction, bomberPerson,
+                                     MagazineParams(bomberPerson, *magazine));
+      },
+      [&] { return TempDir::Read(report).find(refusal) != std::string::npos; }))
       << Tail(TempDir::Read(report));
   EXPECT_FALSE(CreatedOfClass(watcher, "SamplePipeBombAmmo"));
 
   // The bomber's own placing: the watcher is told of the bomb, and the
   // magazine is gone.
   std::optional<NetworkId> bomb;
-  ASSERT_TRUE(askUntil([&] { return bomber.PerformAction(kPutMagazineAction, bomberPerson, MagazineParams(*magazine)); },
-                       [&] {
-                         bomb = CreatedOfClass(watcher, "SamplePipeBombAmmo");
-                         return bomb.has_value();
-                       }))
+  ASSERT_TRUE(askUntil(
+      [&] {
+        return bomber.PerformAction(kPutMagazineAction, bomberPerson,
+                                    MagazineParams(bomberPerson, *magazine));
+      },
+      [&] {
+        bomb = CreatedOfClass(watcher, "SamplePipeBombAmmo");
+        return bomb.has_value();
+      }))
       << Tail(TempDir::Read(report));
   EXPECT_TRUE(pump(std::chrono::seconds(10), [&] { return ReceivedDeletionOf(watcher, *magazine); }));
 

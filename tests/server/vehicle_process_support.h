@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/strings/rstring.h"
+#include "entities/action_params.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_value_types.h"
 #include "network/manager/cursor_output_message.h"
@@ -96,14 +97,12 @@ inline float MostDamageOf(const HeadlessClient& client, const NetworkId& id) {
   return most;
 }
 
-// A placing names the magazine: its creator and its id, low word first.
-inline std::vector<uint8_t> MagazineParams(const NetworkId& magazine) {
+// A placing names the person placing and the magazine, by their network
+// identities.
+inline std::vector<uint8_t> MagazineParams(const NetworkId& gunner, const NetworkId& magazine) {
   std::vector<uint8_t> out;
-  const uint64_t id = static_cast<uint64_t>(magazine.id);
-  for (const uint32_t word : {static_cast<uint32_t>(magazine.creator), static_cast<uint32_t>(id),
-                              static_cast<uint32_t>(id >> 32)}) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-  }
+  WriteNetworkIdParam(out, gunner);
+  WriteNetworkIdParam(out, magazine);
   return out;
 }
 

@@ -31,18 +31,6 @@ constexpr int32_t kSplitMagazine = 116;
 // The weapon action that loads a carried magazine.
 constexpr int32_t kLoadMagazine = 15;
 
-// A network id as an action's parameters carry it: the creator, then the
-// id's low and high words, each little-endian.
-std::vector<uint8_t> IdWords(const NetworkId& id) {
-  std::vector<uint8_t> out;
-  const uint64_t value = static_cast<uint64_t>(id.id);
-  for (const uint32_t word : {static_cast<uint32_t>(id.creator), static_cast<uint32_t>(value),
-                              static_cast<uint32_t>(value >> 32)}) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
-  }
-  return out;
-}
-
 }  // namespace
 }  // namespace headless_requests
 
@@ -55,7 +43,13 @@ int32_t HeadlessClient::SplitMagazine(const NetworkId& pile) {
 }
 
 int32_t HeadlessClient::FillMagazine(const NetworkId& pile, const NetworkId& magazine) {
-  return PerformAction(headless_requests::kMoveToMagazine, pile, headless_requests::IdWords(magazine));
+  const std::optional<NetworkId> person = OwnPerson();
+  if (!person) return -1;
+  // The person fills the magazine: the gunner, then the magazine.
+  std::vector<uint8_t> params;
+  WriteNetworkIdParam(params, *person);
+  WriteNetworkIdParam(params, magazine);
+  return PerformAction(headless_requests::kMoveToMagazine, pile, std::move(params));
 }
 
 int32_t HeadlessClient::LoadMagazine(const NetworkId& magazine, const std::string& weaponClass,

@@ -68,8 +68,9 @@ class LoadPlayer {
   void ReadMessage(const RecordedMessage& message);
   void Walk(HeadlessClient& client);
   void TakeRifle(HeadlessClient& client);
-  // Asks for one of the person's own magazines to be loaded; false while
-  // the client knows none.
+  // Asks for the load of a magazine the server last offered the person
+  // on itself (its type: a load into an empty rifle is not a plain load);
+  // false while it offers none.
   bool LoadOwnMagazine(HeadlessClient& client);
   void Fight(HeadlessClient& client, double seconds);
   void Drive(HeadlessClient& client);
@@ -94,7 +95,6 @@ class LoadPlayer {
   std::optional<Vector3> own_;
   float heading_ = 0.0f;
   std::vector<Seen> rifles_;
-  std::vector<NetworkId> magazines_;
   std::vector<Seen> infected_;
   std::vector<Seen> vehicles_;
   // The rifle asked for, until the server put it in the person's hands or
@@ -115,8 +115,10 @@ class LoadPlayer {
   std::optional<double> driveStart_;
   double nextGetIn_ = 0.0;
   std::optional<NetworkId> pointedAt_;
-  // The actions the server last offered on what the cursor points at.
+  // The actions the server last offered on what the cursor points at, and
+  // on the person itself.
   std::vector<OfferedAction> offers_;
+  std::vector<OfferedAction> ownOffers_;
 };
 
 }  // namespace net_load

@@ -78,6 +78,12 @@ struct GetInTransform {
   Matrix4 StandingTransform() const;
 };
 
+// A turret a person gets into and the move of its gunner getting in.
+struct TurretEntry {
+  Turret* turret = nullptr;
+  RString getInMove;
+};
+
 // The crew moves of the user actions, by their action types.
 inline constexpr int32_t kActionMoveToDriver = 26;
 inline constexpr int32_t kActionMoveToPilot = 27;
@@ -339,6 +345,28 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   GetInTransform GetTurretGetOutPoint(const Person& person);
   GetInTransform GetCargoGetOutPoint(const Person& person) const;
   GetInTransform GetGetOutPointForUnit(const Person& person);
+
+  // --- a person's get-in action: the move, the entry, the start ---
+  // The type's move of a driver getting in; empty for none.
+  const RString& GetDriverGetInMove() const;
+  // The entry of the position nearest to the place: where the approach
+  // of a person getting in there ends.
+  virtual GetInTransform GetDriverEntryPoint(const Vector3& place) const {
+    return GetDriverGetInPoint(place);
+  }
+  virtual GetInTransform GetCargoEntryPoint(int32_t seat, const Vector3& place) const {
+    return GetCargoGetInPoint(seat, place);
+  }
+  virtual GetInTransform GetTurretEntryPoint(const Turret& turret, const Vector3& place) const {
+    return GetTurretGetInPoint(&turret, place);
+  }
+  // The turret the vehicle gives the person getting into the wanted one,
+  // with the move of its gunner getting in: the wanted turret when it is
+  // this vehicle's and the person may take it now; false otherwise.
+  virtual bool FindTurretEntry(const Person& person, Turret& wanted, TurretEntry& out);
+  // Seats the person at the place of the get-in type (the cargo seat in
+  // range, the turret this vehicle's); false when nobody was seated.
+  bool StartGetIn(Object& person, int32_t actionType, Turret* turret, int32_t cargoIndex) override;
 
   // --- getting in and out ---
   bool GetInCommander(Person& person, bool notify = true, bool instant = false);

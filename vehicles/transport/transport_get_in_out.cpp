@@ -17,6 +17,7 @@
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/transport/vehicle_actions.h"
 #include "vehicles/turret/turret.h"
 #include "vehicles/turret/turret_type.h"
 #include "vehicles/turret/turret_visual_state.h"
@@ -592,4 +593,39 @@ Transport* SeatedVehicleOf(const Person& person) {
   const InventoryLocation& location = person.CurrentLocation();
   if (location.type != InventoryPlace::kVehicle) return nullptr;
   return transport_get_in_out::CrewingVehicle(location.parent.Get(), person);
+}
+
+// --- a person's get-in action
+// ----------------------------------------------------------------------
+
+const RString& Transport::GetDriverGetInMove() const {
+  return Type().getInAction;
+}
+
+bool Transport::FindTurretEntry(const Person& person, Turret& wanted, TurretEntry& out) {
+  TurretContext context;
+  if (!FindTurretContext(wanted, context) || context.turret != &wanted ||
+      !CanGetInTurret(wanted, person))
+    return false;
+  out.turret = &wanted;
+  out.getInMove = wanted.Type().gunnerGetInAction;
+  return true;
+}
+
+bool Transport::StartGetIn(Object& person, int32_t actionType, Turret* turret, int32_t cargoIndex) {
+  using namespace vehicle_action;
+  if (!person.IsKindOf(NetworkObjectKind::Person)) return false;
+  Person& unit = static_cast<Person&>(person);
+  switch (actionType) {
+    case kGetInDriver:
+    case kGetInPilot:
+      return GetInDriver(unit);
+    case kGetInCargo:
+      return cargoIndex >= 0 && cargoIndex < manCargo_.Size() && GetInCargo(unit, cargoIndex);
+    case kGetInTurret:
+      // GetInTurret finds the turret among this vehicle's own first.
+      return turret != nullptr && GetInTurret(*turret, unit);
+    default:
+      return false;
+  }
 }

@@ -142,6 +142,12 @@ void TransportType::RefreshGetOutKeys() {
   getOutKeys_.cargoPreciseGetInOut = cargoPreciseGetInOut;
 }
 
+const RString& TransportType::CargoGetInMove(int32_t seat) const {
+  static const RString kNone;
+  if (cargoGetInAction.Empty()) return kNone;
+  return cargoGetInAction[std::clamp(seat, 0, cargoGetInAction.Size() - 1)];
+}
+
 void TransportType::LoadCrewMoves(const ParamEntryPtr& entry) {
   driverAction = RequiredMoveName(entry, "driverAction");
   driverInAction = RequiredMoveName(entry, "driverInAction");

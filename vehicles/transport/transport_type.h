@@ -108,6 +108,9 @@ class TransportType : public EntityAIType {
   RString getOutAction;
   AutoArray<RString> cargoAction;
   AutoArray<RString> cargoGetInAction;
+  // The move of a person getting into the cargo seat: the seat's, the
+  // last one's for a seat past the list; empty for none.
+  const RString& CargoGetInMove(int32_t seat) const;
   AutoArray<RString> cargoGetOutAction;
   int32_t preciseGetInOut = 0;
   AutoArray<int32_t> cargoPreciseGetInOut;

@@ -261,14 +261,9 @@ void Transport::PerformAction(const Action& action, EntityAI* person) {
   switch (action.Type()) {
     case kGetInDriver:
     case kGetInPilot:
-      GetInDriver(unit);
-      return;
     case kGetInCargo:
-      if (place != nullptr && place->Index() >= 0 && place->Index() < manCargo_.Size())
-        GetInCargo(unit, place->Index());
-      return;
     case kGetInTurret:
-      if (turret != nullptr) GetInTurret(*turret, unit);
+      StartGetIn(unit, action.Type(), turret, place != nullptr ? place->Index() : -1);
       return;
     case kGetOut:
       if (LetsOut(unit) && CanGetOutHere(unit)) CurrentCrewPerson().StartGetOut(unit, *this, false);

@@ -11,6 +11,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/actions/action_contexts.h"
 #include "game/characters/man/man.h"
+#include "game/characters/moves/moves_type_man.h"
 #include "game/characters/soldier/character_activities.h"
 #include "objects/object_landscape.h"
 
@@ -163,6 +164,28 @@ void Man::GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t i
   if (IsActionInProgress(context_function::kActivity, false)) return;
   AddActivity(Ref<EntityActivity>(
       new ActivityGetIn(*this, vehicle, static_cast<GetInPosition>(positionKind), turret, index)));
+}
+
+bool Man::IsBusyWithCancellableActivity() const {
+  if (!IsAliveCharacter()) return false;
+  if (const Entity* const parent = HierParent();
+      parent != nullptr && parent->IsKindOf(NetworkObjectKind::Transport))
+    return false;
+  for (const int32_t function :
+       {context_function::kActivity, context_function::kThrow, context_function::kTakeInHands}) {
+    if (IsActionInProgress(function, false)) return true;
+  }
+  if (!IsActionInProgress(context_function::kUserAction, false)) return false;
+  const ActionContextBase* const context = GetCurrentActionContext();
+  return context != nullptr && context->GetActionIndex() == static_cast<int32_t>(ManAction::Gear);
+}
+
+Vector3 Man::GetMoveOffset(const RString& move) const {
+  const MovesTypeMan* const moves = Type().moveType.Get();
+  if (moves == nullptr || move.IsEmpty()) return Vector3(0.0f, 0.0f, 0.0f);
+  const MoveInfoBase* const info = moves->GetMoveInfo(moves->GetMoveId(move.CStr()));
+  if (info == nullptr || !info->animation) return Vector3(0.0f, 0.0f, 0.0f);
+  return info->animation->Step();
 }
 
 Ref<ActionContextBase> Man::CreateGearContext(const Action& action) {

@@ -1283,6 +1283,12 @@ class Man : public Person {
   // Starts getting into the vehicle's place (the kinds of the get-in user
   // actions); nothing while another activity move runs.
   virtual void GetIn(Object* vehicle, int32_t positionKind, Object* turret, int32_t index);
+  // Alive, on foot and running an activity, a throw, a take into the
+  // hands or the gear: what the action menu offers to cancel.
+  bool IsBusyWithCancellableActivity() const override;
+  // The move's start offset: the step its animation carries the man by;
+  // zero for a move its moves lack or one without an animation.
+  Vector3 GetMoveOffset(const RString& move) const override;
   // The patient's "HandleHeal" answer: true when a script took it over.
   virtual bool HandleHeal(Man& healer, bool heal);
   // Falls do not hurt for that long from now.

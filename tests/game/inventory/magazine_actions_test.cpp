@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entities/action_params.h"
 #include "entities/entity_action_requests.h"
 #include "entities/inventory_location.h"
+#include "exprscript/eval_error.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_type.h"
 #include "objects/object_actions.h"
 #include "tests/entities/entity_support.h"
 #include "tests/game/inventory/magazine_fixture.h"
@@ -73,6 +82,92 @@ TEST_F(MagazineTest, MagazineActionsAreTheSameByGunnerAndItems) {
   EXPECT_FALSE(ActionWeaponIndex(&magazine, &Person(), &pile, 0, 2).IsEqual(&chamber));
   EXPECT_LT(chamber.Compare(ActionWeaponIndex(&magazine, &Person(), &pile, 1, 0)), 0);
   EXPECT_FALSE(chamber.IsEqual(&fill)) << "another type";
+}
+
+// The objects a received identity names.
+class IdWorld final : public ObjectActionRequestWorld {
+ public:
+  explicit IdWorld(std::vector<Object*> objects)
+      : objects_(std::move(objects)), previous_(InstallObjectActionRequestWorld(this)) {}
+  ~IdWorld() override { InstallObjectActionRequestWorld(previous_); }
+  Object* Target(const NetworkId& id) const override {
+    for (Object* const object : objects_) {
+      if (object->GetNetworkId() == id) return object;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<Object*> objects_;
+  const ObjectActionRequestWorld* previous_;
+};
+
+std::vector<uint8_t> IdBytes(std::initializer_list<NetworkId> ids) {
+  std::vector<uint8_t> out;
+  for (const NetworkId& id : ids) WriteNetworkIdParam(out, id);
+  return out;
+}
+
+TEST_F(MagazineTest, AMagazineActionTravelsWithItsGunnerAndMagazineEachOfItsKind) {
+  Magazine& pile = Make("Pile");
+  Magazine& magazine = Make("Mag30");
+  Person().SetNetworkId(NetworkId{2, 1});
+  pile.SetNetworkId(NetworkId{2, 10});
+  magazine.SetNetworkId(NetworkId{2, 11});
+  const IdWorld world({&Person(), &pile, &magazine});
+  const ActionMagazine fill(at::kMoveToMagazine, &pile, &Person(), &magazine);
+  EXPECT_EQ(fill.WriteParams(), IdBytes({NetworkId{2, 1}, NetworkId{2, 11}}));
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool read;
+    Object* gunner;
+    Object* magazine;
+  };
+  std::vector<uint8_t> longer = IdBytes({NetworkId{2, 1}, NetworkId{2, 11}});
+  longer.push_back(0);
+  const Case cases[] = {
+      {"the gunner and the magazine", IdBytes({NetworkId{2, 1}, NetworkId{2, 11}}), true, &Person(),
+       &magazine},
+      {"the person named as the magazine", IdBytes({NetworkId{2, 1}, NetworkId{2, 1}}), true,
+       &Person(), nullptr},
+      {"no gunner", IdBytes({NetworkId{}, NetworkId{2, 11}}), true, nullptr, &magazine},
+      {"an unknown gunner", IdBytes({NetworkId{2, 99}, NetworkId{2, 11}}), true, nullptr,
+       &magazine},
+      {"the magazine alone", IdBytes({NetworkId{2, 11}}), false, nullptr, nullptr},
+      {"a byte past the two", longer, false, nullptr, nullptr},
+      {"nothing", {}, false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ActionMagazine back(at::kMoveToMagazine, &pile);
+    ASSERT_EQ(back.ReadParams(c.bytes), c.read);
+    if (!c.read) continue;
+    EXPECT_EQ(back.Gunner(), c.gunner);
+    EXPECT_EQ(back.MagazineObject(), c.magazine);
+    EXPECT_EQ(back.IsEqual(&fill), c.gunner == &Person() && c.magazine == &magazine);
+    // What was named travels on unchanged.
+    EXPECT_EQ(back.WriteParams(), c.bytes);
+  }
+
+  // A script names both, or reports the count it found and the one it needs.
+  GameState& state = GlobalGameState();
+  GameArrayType three;
+  for (const GameValue& value : {GameValue("MoveToMagazine"), GameValue(), GameValue()})
+    three.Add(value);
+  ActionMagazine scripted(at::kMoveToMagazine, &pile, &Person(), &magazine);
+  EXPECT_FALSE(scripted.SetParamsFromScript(state, three));
+  EXPECT_EQ(state.GetLastErrorCode(), EvalDim);
+  const std::string text = state.GetLastErrorText().CStr();
+  EXPECT_NE(text.find('3'), std::string::npos) << text;
+  EXPECT_NE(text.find('4'), std::string::npos) << text;
+  state.SetError(EvalOK);
+  GameArrayType four = three;
+  four.Add(GameValue());
+  ASSERT_TRUE(scripted.SetParamsFromScript(state, four));
+  EXPECT_EQ(scripted.Gunner(), nullptr) << "nothing names no gunner";
+  EXPECT_EQ(scripted.MagazineObject(), nullptr);
 }
 
 TEST_F(MagazineTest, APileFillsOnlyMagazinesItsRoundsFit) {
@@ -309,13 +404,19 @@ TEST_F(MagazineTest, TheServersCheckPerformsOnlyWhatThePileOffersWithTheNamedMag
   };
   const Case cases[] = {
       {"a fill of another's magazine far away",
-       ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &elsewhere).ToRequest(), false},
-      {"a fill naming no magazine", [&] {
-         InputAction request = ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &magazine).ToRequest();
-         request.params.assign(12, 0xEE);
+       ActionMagazine(at::kMoveToMagazine, &pile, &Person(), &elsewhere).ToRequest(), false},
+      {"a fill naming no magazine",
+       [&] {
+         InputAction request =
+             ActionMagazine(at::kMoveToMagazine, &pile, &Person(), &magazine).ToRequest();
+         request.params.assign(24, 0xEE);
          return request;
-       }(), false},
-      {"a fill of the own magazine", ActionMagazine(at::kMoveToMagazine, &pile, nullptr, &magazine).ToRequest(), true},
+       }(),
+       false},
+      {"a fill of the own magazine for another gunner",
+       ActionMagazine(at::kMoveToMagazine, &pile, &pile, &magazine).ToRequest(), false},
+      {"a fill of the own magazine",
+       ActionMagazine(at::kMoveToMagazine, &pile, &Person(), &magazine).ToRequest(), true},
       {"a split of the pile, now empty", ActionBasic(at::kSplitMagazine, &pile).ToRequest(), false},
   };
   for (const Case& c : cases) {
@@ -324,7 +425,7 @@ TEST_F(MagazineTest, TheServersCheckPerformsOnlyWhatThePileOffersWithTheNamedMag
   }
   EXPECT_EQ(magazine.GetAmmoCount(), 15);
   EXPECT_EQ(elsewhere.GetAmmoCount(), 0);
-  EXPECT_EQ(check.Refused() - refused, 3);
+  EXPECT_EQ(check.Refused() - refused, 4);
   pile.ClearHierState();
   magazine.ClearHierState();
   InstallObjectActionRequestWorld(previous);

@@ -284,8 +284,9 @@ TEST_F(LoadMagazineActionTest, LoadsDifferInTheirWeaponTypeOrMuzzleAndOrderByThe
 
 // The seeds of the load's fuzz target: the byte that picks the type, then
 // the bytes the load's own writer writes (with names and without).
-TEST(LoadMagazineFuzzSeeds, EverySeedReadsAsALoad) {
+TEST(LoadMagazineFuzzSeeds, EverySeedReadsAsAMagazineAction) {
   RegisterWeaponActions();
+  RegisterMagazineActions();
   std::vector<std::vector<uint8_t>> seeds;
   for (const char* name : {"", "SampleRifle"}) {
     for (uint8_t type = 0; type < 3; ++type) {
@@ -298,6 +299,20 @@ TEST(LoadMagazineFuzzSeeds, EverySeedReadsAsALoad) {
       request.params = bytes;
       EXPECT_NE(TheActionTypes().Rebuild(request, nullptr), nullptr) << name;
     }
+  }
+  // A fill and a placing: the gunner and the magazine.
+  for (const auto& [pick, type] : {std::pair<uint8_t, int32_t>{3, action_type::kMoveToMagazine},
+                                   std::pair<uint8_t, int32_t>{4, action_type::kPutMagazine}}) {
+    std::vector<uint8_t> bytes;
+    WriteNetworkIdParam(bytes, NetworkId{2, 41});
+    WriteNetworkIdParam(bytes, NetworkId{2, 42});
+    std::vector<uint8_t> seed{pick};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+    InputAction request;
+    request.type = type;
+    request.params = bytes;
+    EXPECT_NE(TheActionTypes().Rebuild(request, nullptr), nullptr) << type;
   }
   vorn::test::WriteFuzzSeedsOnRequest("load_magazine_action_fuzz", seeds);
 }

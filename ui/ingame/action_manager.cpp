@@ -1,0 +1,226 @@
+#include "ui/ingame/action_manager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "entities/action_classes.h"
+#include "entities/entity_ai.h"
+#include "entities/person.h"
+#include "models/lod_shape.h"
+#include "objects/object.h"
+#include "objects/object_world_box.h"
+#include "unitai/ai_brain.h"
+
+namespace action_manager {
+namespace {
+
+constexpr int32_t kCancelAction = 68;
+constexpr int32_t kGear = 69;
+constexpr int32_t kSurfaceAction = 98;
+
+// Placements: dropped, kept, reach tested without the cone (1 tests it).
+constexpr int32_t kPlacementNone = 0;
+constexpr int32_t kPlacementKept = 2;
+constexpr int32_t kPlacementNoCone = 3;
+
+const ActionManagerWorld gStandIn;
+std::atomic<const ActionManagerWorld*> gWorld{nullptr};
+
+UIAction NewEntry(int32_t type, Object* target) {
+  return UIAction(Ref<Action>(new ActionBasic(type, target)));
+}
+
+bool HasGear(const std::vector<UIAction>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const UIAction& entry) {
+    return entry.action != nullptr && entry.action->Type() == kGear;
+  });
+}
+
+// Higher priority first, then the actions' own order.
+bool MenuOrder(const UIAction& a, const UIAction& b) {
+  if (a.priority != b.priority) return a.priority > b.priority;
+  if (a.action == nullptr || b.action == nullptr) return a.action != nullptr && b.action == nullptr;
+  return a.action->Compare(*b.action) < 0;
+}
+
+float Reach(const Object& acting, float radius) {
+  return radius >= 0.0f ? radius + acting.CollisionRadius(acting.StoredVisualState()) : -radius;
+}
+
+Vector3 ToModel(const Matrix4& frame, const Vector3& point) {
+  Matrix4 inverse;
+  inverse.SetInvertScaled(frame);
+  return inverse.TransformPoint(point);
+}
+
+}  // namespace
+}  // namespace action_manager
+
+namespace am = action_manager;
+
+const ActionManagerWorld& TheActionManagerWorld() {
+  const ActionManagerWorld* const world = am::gWorld.load(std::memory_order_acquire);
+  return world != nullptr ? *world : am::gStandIn;
+}
+
+const ActionManagerWorld* InstallActionManagerWorld(const ActionManagerWorld* world) {
+  return am::gWorld.exchange(world, std::memory_order_acq_rel);
+}
+
+WorldCameraType CameraTypeOfChange(WorldCameraType old, WorldCameraType now, float progress) {
+  if (progress <= 0.0f) return old;
+  if (progress >= 1.0f) return now;
+  if (old == WorldCameraType::kGunner || now == WorldCameraType::kGunner)
+    return WorldCameraType::kGunner;
+  return progress > 0.5f ? now : old;
+}
+
+bool CanUseActions(const AIBrain* unit, WorldCameraType cameraType) {
+  if (unit == nullptr) return false;
+  const int32_t life = unit->GetLifeState();
+  if ((life != 0 && life != 2) || unit->captive != 0) return false;
+  const Person* const person = unit->GetPerson();
+  if (person == nullptr) return false;
+  return !(person->IsActionMenuBlocked() && cameraType == WorldCameraType::kGunner);
+}
+
+bool IsInActionRange(const Object& acting, const Matrix4& frame, const Vector3& point, float radius,
+                     bool cone) {
+  const Vector3 local = am::ToModel(frame, point);
+  if (cone && std::fabs(local.x) > local.z) return false;
+  const float reach = am::Reach(acting, radius);
+  return local.SquaredSize() <= reach * reach;
+}
+
+bool IsInActionRangeOrTouching(const Object& acting, const Matrix4& frame, int32_t type,
+                               const Object& target, const Vector3& point, float radius,
+                               bool cone) {
+  if (type == am::kGear && target.IsKindOf(NetworkObjectKind::Transport)) {
+    return ObjectBoxesMeet(ObjectWorldBox(target), ObjectWorldBox(acting));
+  }
+  return IsInActionRange(acting, frame, point, radius, cone);
+}
+
+bool IsComponentInActionRange(const Object& acting, const Matrix4& frame,
+                              const std::vector<int32_t>& components, int32_t component,
+                              const Vector3& point, float radius) {
+  const float reach = am::Reach(acting, radius);
+  if ((point - frame.position).SquaredSize() > reach * reach) return false;
+  return std::find(components.begin(), components.end(), component) != components.end();
+}
+
+void ActionManager::SetActions(const std::vector<UIAction>& mine,
+                               const std::vector<UIAction>& target) {
+  myActions_ = mine;
+  targetActions_ = target;
+}
+
+void ActionManager::ClearActions() {
+  std::vector<UIAction>().swap(menuActions_);
+}
+
+void ActionManager::SetCursorTarget(Object* object, Object* hit, int32_t component,
+                                    const Vector3& position, const RString& surface) {
+  cursorObject_ = ObjectLink(object);
+  cursorHitObject_ = ObjectLink(hit);
+  cursorComponent_ = component;
+  cursorPosition_ = position;
+  cursorSurface_ = surface;
+}
+
+bool ActionManager::ProcessActions(AIBrain* unit) {
+  const ActionManagerWorld& world = TheActionManagerWorld();
+  std::vector<UIAction> candidates;
+  const WorldCameraType camera = CameraTypeOfChange(world.OldCameraType(), world.NewCameraType(),
+                                                    world.CameraChangeProgress());
+  if (CanUseActions(unit, camera)) {
+    Person& person = *unit->GetPerson();
+    if (person.IsBusyWithCancellableActivity()) {
+      candidates.push_back(am::NewEntry(am::kCancelAction, &person));
+    } else {
+      Object* const acting = unit->GetVehicleOrPerson();
+      Object& vehicle = acting != nullptr ? *acting : person;
+      if (world.IsAuthoritative()) CollectActions(person, vehicle);
+      candidates.insert(candidates.end(), myActions_.begin(), myActions_.end());
+      AddFilteredTargets(*unit, vehicle, candidates);
+      if (!am::HasGear(candidates)) {
+        UIAction gear = am::NewEntry(am::kGear, nullptr);
+        gear.show = false;
+        gear.showWindow = false;
+        candidates.push_back(std::move(gear));
+      }
+    }
+    std::sort(candidates.begin(), candidates.end(), am::MenuOrder);
+  }
+  return StoreActions(candidates);
+}
+
+void ActionManager::CollectActions(Person& person, Object& vehicle) {
+  std::vector<UIAction>().swap(myActions_);
+  std::vector<UIAction>().swap(targetActions_);
+  const ActionCollector mine = [this](const UIAction& entry) { AddMyAction(entry); };
+  if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(&vehicle)))
+    entity->GetActions(mine, &person);
+  if (&vehicle != &person) person.GetActions(mine, &person);
+  if (EntityAI* const held = person.GetEntityInHands())
+    held->CollectTypeUserActions(mine, &person, true);
+  Object* const target = cursorObject_.Get();
+  if (target == nullptr || target == &vehicle || target == &person) return;
+  if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(target))) {
+    entity->GetActions([this](const UIAction& entry) { AddTargetAction(entry); }, &person);
+  }
+}
+
+void ActionManager::AddFilteredTargets(AIBrain& unit, Object& acting,
+                                       std::vector<UIAction>& candidates) const {
+  const Matrix4 frame = acting.StoredVisualState().Transform();
+  for (const UIAction& entry : targetActions_) {
+    if (PassesTargetFilter(entry, *unit.GetPerson(), acting, frame)) candidates.push_back(entry);
+  }
+}
+
+bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
+                                       const Matrix4& frame) const {
+  const Action* const action = entry.action.Get();
+  if (action == nullptr) return false;
+  Object* const target = action->Target();
+  if (target == nullptr) return action->Type() == am::kSurfaceAction;
+  const int32_t placement = action->CheckPlacement(person, frame);
+  if (placement == am::kPlacementNone) return false;
+  if (placement == am::kPlacementKept) return true;
+  const bool cone = placement != am::kPlacementNoCone;
+  const std::vector<int32_t> components = action->GetComponents();
+  if (!components.empty()) {
+    Object* const hit = cursorHitObject_.Get();
+    return hit != nullptr && hit == cursorObject_.Get() && hit == target &&
+           IsComponentInActionRange(acting, frame, components, cursorComponent_, cursorPosition_,
+                                    entry.radius);
+  }
+  const Matrix4 targetFrame = target->StoredVisualState().Transform();
+  if (entry.memoryPoints.empty()) {
+    return IsInActionRangeOrTouching(acting, frame, action->Type(), *target, targetFrame.position,
+                                     entry.radius, cone);
+  }
+  const LODShape* const model = target->GetShape();
+  if (model == nullptr || model->memoryLevel < 0) return false;
+  for (const int32_t point : entry.memoryPoints) {
+    const Vector3 at =
+        point < 0 ? targetFrame.position
+                  : targetFrame.TransformPoint(target->AnimatePoint(model->memoryLevel, point));
+    if (IsInActionRange(acting, frame, at, entry.radius, cone)) return true;
+  }
+  return false;
+}
+
+bool ActionManager::StoreActions(std::vector<UIAction>& candidates) {
+  bool changed = candidates.size() != menuActions_.size();
+  for (size_t i = 0; !changed && i < candidates.size(); ++i) {
+    const Action* const stored = menuActions_[i].action.Get();
+    const Action* const now = candidates[i].action.Get();
+    changed = stored == nullptr || now == nullptr || stored->Target() != now->Target() ||
+              !now->IsEqual(stored);
+  }
+  menuActions_ = std::move(candidates);
+  return changed;
+}

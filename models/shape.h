@@ -397,6 +397,8 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   AutoArray<int32_t> boneList;
   // The level's own permanent reference; the reference owns the level.
   ShapeRef* permanentRef = nullptr;
+  // Whether the faces it had to drop were reported (once a level).
+  std::atomic<bool> droppedPolygonsReported{false};
   std::unique_ptr<ShapeLoadSource> loadSource;
   std::atomic<int32_t> geometryLockCount{0};
 

@@ -100,6 +100,8 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
   level.InvalidateFaceOffsets();
 
   const FaceData& oldFaces = *level.Faces();
+  // Faces may only name vertices the table holds in full.
+  const int32_t vertexCount = std::min(level.VertexCount(), level.Data()->positions.Size());
   PolygonStore built(3 * oldFaces.faceCount + 16, false);
   FaceData& newFaces = built.EnsureFaces();
   int32_t dropped = 0;
@@ -122,7 +124,7 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
     const int32_t end = std::min(section.end, oldFaces.ByteLength());
     for (int32_t offset = std::max(section.begin, 0); offset < end && oldFaces.HasFaceAt(offset);
          offset = oldFaces.NextFace(offset)) {
-      if (!polygon.Load(oldFaces, offset, level.VertexCount())) {
+      if (!polygon.Load(oldFaces, offset, vertexCount)) {
         ++dropped;
         continue;
       }

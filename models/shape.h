@@ -13,6 +13,7 @@
 
 #include "core/containers/auto_array.h"
 #include "core/links/link_bidir_frame_store.h"
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/interned_string.h"
@@ -34,6 +35,8 @@ class QIStream;
 class SectionBuilder;
 class AnimationContext;
 class Shape;
+class FacePolygon;
+class SurfaceHeights;
 
 // Where a level's geometry is loaded again from after it was dropped; the
 // binarized reader provides it.
@@ -334,6 +337,26 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // The face offsets are rebuilt on their next use.
   void InvalidateFaceOffsets() { faceOffsets_.Clear(); }
 
+  // Cuts one face by a world-space plane (normal . p + distance >= 0 in
+  // front) through the transform into its front and back parts, new
+  // vertices made on the crossing edges (merged with close ones unless
+  // exact).
+  void SplitFaceByPlane(const FacePolygon& polygon, const Matrix4& transform, FacePolygon& front,
+                        FacePolygon& back, const Vector3& normal, float distance, bool exact);
+  // Cuts the level's faces along the terrain grid coarsened by 2^gridLevel
+  // (and to the clip rectangle of terrain cells {x min, z min, x max,
+  // z max} when given) and moves every vertex onto the terrain at the
+  // height offset plus its own height times the scale; faces the cuts would
+  // have to drop are reported once with the model's name.
+  void SurfaceSplit(const SurfaceHeights& ground, const Matrix4& transform, float offset,
+                    float scale, const int32_t* clipRectangle, bool exact, int32_t gridLevel,
+                    const char* modelName);
+  // The same for wheel and foot tracks: a vertex also rests on the highest
+  // roadway below it.
+  void SurfaceSplitTrack(const SurfaceHeights& ground, const Matrix4& transform, float offset,
+                         float scale, const int32_t* clipRectangle, bool exact, int32_t gridLevel,
+                         const char* modelName);
+
   // Appends the source's vertices (under the transform; normals turned by
   // its orientation only, equal vertices merged), faces, sections and
   // textures (shape_merge.cpp).
@@ -397,6 +420,8 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   AutoArray<int32_t> boneList;
   // The level's own permanent reference; the reference owns the level.
   ShapeRef* permanentRef = nullptr;
+  // Whether the faces it had to drop were reported (once a level).
+  std::atomic<bool> droppedPolygonsReported{false};
   std::unique_ptr<ShapeLoadSource> loadSource;
   std::atomic<int32_t> geometryLockCount{0};
 

@@ -142,6 +142,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   const Color& SkyTopColor() const { return skyTopColor_; }
   const Color& LightColor() const { return lightColor_; }
   const Color& LightTopColor() const { return lightTopColor_; }
+  const Color& ConstantColor() const { return constantColor_; }
   // The cloud blend the last recalculation lit with.
   float CloudBlend() const { return cloudBlend_; }
 

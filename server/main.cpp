@@ -233,6 +233,7 @@
 #include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
 #include "scene/scene.h"
+#include "scene/scene_model_views.h"
 #include "scene/scene_thunderbolt_light.h"
 #include "server/character_population.h"
 #include "server/custom_face_folders.h"
@@ -1018,6 +1019,8 @@ int main(int argc, char** argv) {
   // player profile, the core models, the main light of the game date and
   // the fog. A thunderbolt's flash lights it as a point light.
   InstallSceneFactory();
+  // The models lay road faces on its terrain and read its camera.
+  InstallSceneModelViews();
   static SceneThunderboltLight thunderboltLight;
   InstallThunderboltLight(&thunderboltLight);
   static ServerWorldObjectClasses worldObjectClasses;

@@ -75,6 +75,29 @@ class Texture : public RemoveLLinks,
   // area ask for (a scale of 0 or less: the whole texture). The server's
   // textures answer ready: nothing waits for pixels there.
   virtual bool ReadyForArea(float scale, float area, bool flag) { return true; }
+  // Texture-use requests from any thread preparing drawing: the finest
+  // detail (area / scale) any user needs is raised lock-free and the
+  // texture is queued once in the process's bank for it to serve. A scale
+  // of 0 or below asks the full resolution.
+  void RequestForDraw(float scale, float area, uint8_t flags);
+  void RequestForPreload(float scale, float area, uint8_t flags);
+  // Asks the full resolution (remembered when forced); true when the top
+  // detail is already loaded.
+  bool RequestTopLevel(bool force);
+  float DrawNeed() const { return drawNeed_.load(std::memory_order_relaxed); }
+  float PreloadNeed() const { return preloadNeed_.load(std::memory_order_relaxed); }
+  bool TopLevelWanted() const { return topLevelWanted_.load(std::memory_order_relaxed); }
+  uint8_t RequestFlags() const { return requestFlags_.load(std::memory_order_relaxed); }
+  float RequestedDistance() const { return requestedDistance_.load(std::memory_order_relaxed); }
+  // The detail the loaded levels give and that of the largest level, kept
+  // by the bank.
+  float LoadedDetail() const { return loadedDetail_; }
+  float TopDetail() const { return topDetail_; }
+  void SetDetails(float loaded, float top) {
+    loadedDetail_ = loaded;
+    topDetail_ = top;
+  }
+
   // Whether the texture waits in its bank's request queue.
   bool IsQueued() const { return queued_.load(std::memory_order_acquire) != 0; }
   virtual int32_t Width() const { return 0; }
@@ -117,6 +140,15 @@ class Texture : public RemoveLLinks,
   // The animation this texture is a frame of; cleared by the animation
   // before it lets go of its frames.
   AnimatedTexture* animation_ = nullptr;
+  void RaiseNeed(std::atomic<float>& need, float scale, float area, uint8_t flags);
+
+  std::atomic<float> drawNeed_{0.0f};
+  std::atomic<float> preloadNeed_{0.0f};
+  std::atomic<bool> topLevelWanted_{false};
+  std::atomic<uint8_t> requestFlags_{0};
+  std::atomic<float> requestedDistance_{1e10f};
+  float loadedDetail_ = 0.0f;
+  float topDetail_ = 0.0f;
   // 1 while the texture is in a request queue; exchanged from 0 so that it
   // is queued once. The queue's bank, while queued.
   std::atomic<int32_t> queued_{0};

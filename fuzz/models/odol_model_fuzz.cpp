@@ -9,18 +9,19 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 
 #include "banks/streams/data_source_stream.h"
+#include "fuzz/models/level_clip_exercise.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "modelanim/animation_holder.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
-#include "modelanim/animation_holder.h"
 
 namespace odol_model_fuzz {
 
@@ -67,6 +68,7 @@ void ReadDirectly(const uint8_t* data, size_t size) {
       level->LoadGeometry(reference);
       level->UnloadGeometry();
       level->LoadGeometry(reference);
+      fuzz_models::ClipAndSplit(*level, "fuzz.p3d");
     }
   }
   if (model->animationHolder) ExerciseHolder(*model);

@@ -14,6 +14,7 @@
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
+#include "fuzz/models/level_clip_exercise.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
@@ -93,6 +94,10 @@ extern "C" int VORN_FUZZ_ENTRY(p3d_model_fuzz, TestOneInput)(const uint8_t* data
     for (int32_t offset = 0; faces.HasFaceAt(offset); offset = faces.NextFace(offset)) {
       if (!FaceInTable(faces, offset, level->VertexCount())) __builtin_trap();
     }
+  }
+  for (int32_t i = 0; i < model->LevelCount(); ++i) {
+    if (Shape* const level = model->LevelShape(i))
+      fuzz_models::ClipAndSplit(*level, "fuzz\\model.p3d");
   }
   return 0;
 }

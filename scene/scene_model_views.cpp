@@ -1,0 +1,71 @@
+#include "scene/scene_model_views.h"
+
+#include <cfloat>
+
+#include "engine/camera.h"
+#include "landscape/landscape.h"
+#include "landscape/scenery.h"
+#include "models/scene_view.h"
+#include "models/surface_heights.h"
+#include "scene/scene.h"
+
+namespace {
+
+Landscape* CurrentLandscape() {
+  Scene* scene = GScene();
+  return scene != nullptr ? scene->GetLandscape() : nullptr;
+}
+
+class SceneSurfaceHeights final : public SurfaceHeights {
+ public:
+  float TerrainGrid() const override {
+    const Landscape* land = CurrentLandscape();
+    return land != nullptr ? land->GetScenery()._terrainGrid : Landscape::kInitialLandGrid;
+  }
+  float HeightOnGrid(float x, float z, int level) const override {
+    const Landscape* land = CurrentLandscape();
+    return land != nullptr ? land->LevelHeightAt(x, z, level) : 0.0f;
+  }
+  float SurfaceY(float x, float z) const override {
+    const Landscape* land = CurrentLandscape();
+    return land != nullptr ? land->SurfaceY(x, z) : 0.0f;
+  }
+  float RoadSurfaceWithoutWater(const Vector3& position) const override {
+    Landscape* land = CurrentLandscape();
+    return land != nullptr ? land->RoadSurfaceYwoutWater(position, position.y, 0) : -FLT_MAX;
+  }
+};
+
+class SceneCameraView final : public SceneView {
+ public:
+  bool Values(SceneViewValues& out) const override {
+    const Scene* scene = GScene();
+    if (scene == nullptr) return false;
+    const Camera& camera = scene->GetCamera();
+    out.nearZ = camera.Near();
+    out.farZ = camera.Far();
+    out.scaledTransform = camera.ScaledTransform();
+    out.scaledInvTransform = camera.ScaledInvTransform();
+    out.scaledInvTransformNormal = camera.ScaledInvTransformNormal();
+    out.constantColor = scene->ConstantColor();
+    const SunMoon& light = scene->MainLightState();
+    out.lightDiffuse = light.DiffuseColor();
+    out.lightAmbient = light.AmbientColor();
+    out.lightDirection = light.MainLightDirection();
+    return true;
+  }
+  uint8_t FogAt(float distance2) const override {
+    const Scene* scene = GScene();
+    return scene != nullptr ? scene->GetFogTable().Lookup(distance2) : 0;
+  }
+};
+
+const SceneSurfaceHeights gSceneSurfaceHeights;
+const SceneCameraView gSceneCameraView;
+
+}  // namespace
+
+void InstallSceneModelViews() {
+  InstallSurfaceHeights(&gSceneSurfaceHeights);
+  InstallSceneView(&gSceneCameraView);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The process's Scene as the models see it: the terrain and roadway
+// heights of its landscape and its camera and lighting as plain values.
+// Both read the Scene current at each call, so they answer "none" before
+// the first World and after the last.
+
+// Installs both views for the models.
+void InstallSceneModelViews();

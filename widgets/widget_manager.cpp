@@ -6,6 +6,8 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
+#include "widgets/button_widget.h"
+#include "widgets/check_box_widget.h"
 #include "widgets/console_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
@@ -108,6 +110,21 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
+  RegisterUIWidgetClasses();
+}
+
+void IWidgetManager::RegisterUIWidgetClasses() {
+  // Each type's factory, then its class, in the order layouts and scripts
+  // list the interactive types.
+  const auto add = [this](const WidgetFactory& factory, WidgetClass* created) {
+    AddWidgetFactory(factory);
+    ownedClasses_.emplace_back(created);
+    RegisterClass(created);
+  };
+  add({&ButtonWidget::kTypeInfo, []() -> Widget* { return new ButtonWidget(); }},
+      new ButtonWidgetClass());
+  add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},
+      new CheckBoxWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

@@ -1,0 +1,397 @@
+// The interactive widgets: their class tables, loading from a layout of the
+// project's writer, buttons and check boxes driven by pointer and
+// controller frames, and the nine-part style frame on the recording back
+// end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/widgets/widget_font_support.h"
+#include "tools/widget_writer/widget_writer.h"
+#include "widgets/button_widget.h"
+#include "widgets/check_box_widget.h"
+#include "widgets/ui_widget_classes.h"
+
+namespace zrn {
+namespace {
+
+constexpr std::array<int32_t, 3> kNoButton{0, 0, 0};
+constexpr std::array<int32_t, 3> kLeftHeld{-1, 0, 0};
+constexpr std::array<int32_t, 3> kRightHeld{0, -1, 0};
+
+int32_t VarCount(const WidgetClass& widgetClass) {
+  return static_cast<int32_t>(widgetClass.PropertyCount());
+}
+
+std::string WrittenText(const std::string& description) {
+  std::string out;
+  std::string error;
+  EXPECT_TRUE(widget_writer::Write(description, out, error)) << error;
+  return out;
+}
+
+// Every click and change that reaches it, as "click 0 (15,25)" and
+// "change finished (0,0)"; takes the events named in `take`.
+class ClickChangeRecorder : public WidgetEventHandler {
+ public:
+  bool OnClick(const WidgetEventClick& event) override {
+    seen.push_back("click " + std::to_string(event.button) + At(event));
+    return takeClicks;
+  }
+  bool OnChange(const WidgetEventChange& event) override {
+    seen.push_back(std::string(event.finished ? "change finished" : "change") + At(event));
+    return false;
+  }
+  static std::string At(const WidgetEvent& event) {
+    return " (" + std::to_string(event.x) + "," + std::to_string(event.y) + ")";
+  }
+  std::vector<std::string> seen;
+  bool takeClicks = false;
+};
+
+// A menu frame holding a button at (10, 20) 100 x 30 and a check box at
+// (10, 60) 100 x 20, with styles whose frame images all differ in size.
+class InteractiveWidgetsTest : public FontTestBase {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UseFixedDefaultFont());
+    const std::string set =
+        WriteTestText("skin.imageset", WrittenText(R"(imagesetfile skin skin.edds
+  image lt 0 0 4 3
+  image t 0 0 1 3
+  image rt 0 0 5 3
+  image r 0 0 5 1
+  image rb 0 0 5 2
+  image b 0 0 1 2
+  image lb 0 0 4 2
+  image l 0 0 4 1
+  image c 0 0 1 1
+  image box 0 0 12 12
+  image mark 0 0 12 12
+)"));
+    ASSERT_TRUE(manager_.LoadImageSet(set.c_str(), false));
+    std::string styles = "styles\n  widgetstyles ButtonWidget\n    style plain skin\n";
+    for (const char* state : {"Normal", "Pushed", "Disabled", "Focus"}) {
+      styles += std::string("      state ") + state + "\n" + FrameItems("        ");
+    }
+    styles += "    style hover skin\n      state Normal\n" + FrameItems("        ") +
+              "      state Highlight\n" + FrameItems("        ") +
+              "  widgetstyles CheckBoxWidget\n    style plain skin\n"
+              "      state Normal\n        item CheckBox box\n"
+              "      state Mark\n        item CheckBox mark\n";
+    manager_.LoadStyles(WriteTestText("ui.styles", WrittenText(styles)).c_str());
+    workspace_ = manager_.CreateWorkspace();
+  }
+  static std::string FrameItems(const std::string& indent) {
+    static const char* const kImages[] = {"lt", "t", "rt", "r", "rb", "b", "lb", "l", "c"};
+    std::string out;
+    for (size_t i = 0; i < 9; ++i) {
+      out += indent + "item " + kFrameItems[i] + " " + kImages[i] + "\n";
+    }
+    return out;
+  }
+  // The menu with the button's and check box's extra property lines.
+  Widget* Load(const std::string& button = "", const std::string& check = "") {
+    const std::string exact =
+        "      property hexactpos 1\n      property vexactpos 1\n"
+        "      property hexactsize 1\n      property vexactsize 1\n";
+    const std::string layout = WrittenText(
+        "layout\n  widget FrameWidget menu\n    property size 1 1\n"
+        "    widget ButtonWidget ok\n      property position 10 20\n      property size 100 30\n" +
+        exact + "      property style plain\n" + button +
+        "    widget CheckBoxWidget sound\n      property position 10 60\n"
+        "      property size 100 20\n" +
+        exact + "      property style plain\n" + check);
+    const WidgetSourcePtr source = manager_.ReadLayout(layout, nullptr);
+    EXPECT_NE(source, nullptr);
+    if (source == nullptr) return nullptr;
+    Widget* const menu = manager_.CreateWidgets(*source, nullptr);
+    if (menu != nullptr) {
+      workspace_->AddChild(menu, true);
+      menu->SetHandler(&parent_);
+    }
+    return menu;
+  }
+  ButtonWidget* Button() {
+    return static_cast<ButtonWidget*>(manager_.FindAnyWidget(workspace_, "ok"));
+  }
+  CheckBoxWidget* Check() {
+    return static_cast<CheckBoxWidget*>(manager_.FindAnyWidget(workspace_, "sound"));
+  }
+  void Frame(int32_t x, int32_t y, const std::array<int32_t, 3>& buttons = kNoButton) {
+    manager_.OnMouseInput(x, y, buttons, 0, nullptr);
+  }
+  void Click(int32_t x, int32_t y, const std::array<int32_t, 3>& down = kLeftHeld) {
+    Frame(x, y, down);
+    Frame(x, y, kNoButton);
+  }
+  // The rectangles (x, y, w, h) of the image quads drawn since the last call.
+  std::vector<std::array<float, 4>> DrawnRects() {
+    std::vector<std::array<float, 4>> rects;
+    for (const auto& draw : backEnd_.quads) {
+      for (size_t at = 0; at + 6 <= draw.vertices.size(); at += 6) {
+        const WidgetVertex& a = draw.vertices[at];
+        const WidgetVertex& c = draw.vertices[at + 2];
+        rects.push_back({a.x, a.y, c.x - a.x, c.y - a.y});
+      }
+    }
+    backEnd_.quads.clear();
+    return rects;
+  }
+  void DrawOne(Widget& widget) {
+    WidgetQuadBatch batch;
+    WidgetDrawContext context(&renderInterface_, &batch);
+    context.clip = {0, 0, 1280, 720};
+    backEnd_.quads.clear();
+    backEnd_.texts.clear();
+    widget.Draw(&context);
+  }
+
+  Widget* workspace_ = nullptr;
+  ClickChangeRecorder parent_;
+};
+
+// ---- Class tables -------------------------------------------------------------------
+
+TEST(InteractiveWidgetClassesTest, ChoiceListsGiveTheirValues) {
+  const ButtonWidgetClass button;
+  const struct {
+    const char* key;
+    const char* choice;
+    int32_t value;
+  } cases[] = {
+      {"text_valign", "top", 3},  {"text_valign", "bottom", 4}, {"text_valign", "center", 0},
+      {"text_halign", "left", 1}, {"text_halign", "right", 2},  {"switch", "once", 1},
+      {"switch", "toggle", 2},
+  };
+  for (const auto& c : cases) {
+    int32_t value = -1;
+    ASSERT_NE(button.FindProperty(c.key), nullptr) << c.key;
+    EXPECT_TRUE(button.FindProperty(c.key)->FindChoice(c.choice, value)) << c.key;
+    EXPECT_EQ(value, c.value) << c.key << " " << c.choice;
+  }
+}
+
+TEST(InteractiveWidgetClassesTest, DerivedClassesKeepTheirBasesIndexesAndNumbers) {
+  const BaseListboxWidgetClass base;
+  const TextListboxWidgetClass text;
+  ASSERT_EQ(VarCount(text), VarCount(base)) << "the text listbox adds no key";
+  for (int32_t i = 0; i < VarCount(base); ++i) {
+    EXPECT_EQ(text.Variable(i)->Name(), base.Variable(i)->Name());
+  }
+  const UIWidgetClass ui;
+  const SliderWidgetClass slider;
+  EXPECT_EQ(ui.FindVariable("next down"), slider.FindVariable("next down"));
+  EXPECT_EQ(slider.FindVariable("minimum"), VarCount(ui));
+  EXPECT_EQ(slider.FindItem("Center"), 8);
+  EXPECT_EQ(slider.FindItem("BarLeftTop"), 9);
+  const TimeBasedGraphWithAxesWidgetClass graph;
+  EXPECT_EQ(graph.FindState("Normal"), 0);
+  EXPECT_EQ(graph.FindItem("Center"), 8) << "re-declared names keep their numbers";
+  EXPECT_EQ(graph.FindVariable("graph color"), VarCount(ui));
+  const WindowWidgetClass window;
+  EXPECT_EQ(window.FindItem("TitleCenter"), 17);
+}
+
+TEST(InteractiveWidgetClassesTest, ThePixelRectangleFloorsItsEdges) {
+  const struct {
+    WidgetRect screen;
+    std::array<float, 4> pixels;
+  } cases[] = {
+      {{10.4f, 0, 20, 0}, {10, 0, 20, 0}},
+      {{-0.5f, 0, 20, 0}, {-1, 0, 20, 0}},
+      {{0, 2.9995f, 0, 10}, {0, 2, 0, 11}},
+      {{5.999f, 0, 0.0f, 0}, {5, 0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    const WidgetRect r = PixelRect(c.screen);
+    EXPECT_EQ((std::array<float, 4>{r.x, r.y, r.w, r.h}), c.pixels) << c.screen.x;
+  }
+}
+
+// ---- Loading -------------------------------------------------------------------------
+
+TEST_F(InteractiveWidgetsTest, ALayoutMakesTheInteractiveTypesThroughTheirClasses) {
+  ASSERT_NE(Load("      property text_valign bottom\n      property switch toggle\n"
+                 "      property \"next left\" sound\n      property \"text color\" 1 0 0 0.5\n"),
+            nullptr);
+  ButtonWidget* const button = Button();
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->IsKindOf(&ButtonWidget::kTypeInfo));
+  EXPECT_TRUE(button->IsKindOf(&UIWidget::kTypeInfo));
+  EXPECT_EQ(button->GetClassType(), &ButtonWidgetClass::kTypeInfo);
+  EXPECT_EQ(button->GetTextVerticalAlignment(), kButtonTextBottom);
+  EXPECT_EQ(button->GetSwitchType(), kButtonToggle);
+  EXPECT_EQ(button->GetStyleName(), "plain");
+  EXPECT_STREQ(button->GetNextLeft(), "sound");
+  EXPECT_STREQ(button->GetNextUp(), "") << "never null";
+  EXPECT_EQ(button->GetTextColor(), 0x80FF0000u) << "0.5 x 255 = 127.5 goes to the even 128";
+  ASSERT_NE(Check(), nullptr);
+  EXPECT_TRUE(Check()->IsKindOf(&CheckBoxWidget::kTypeInfo));
+  EXPECT_EQ(manager_.FindClassByName("UIWidget"), nullptr) << "the base is never registered";
+}
+
+TEST_F(InteractiveWidgetsTest, AWidgetWithoutStyleDrawsNothing) {
+  for (const TypeInfo* type : {&ButtonWidget::kTypeInfo, &CheckBoxWidget::kTypeInfo}) {
+    Widget* const widget = manager_.CreateWidget(type, workspace_, {10, 20, 100, 30},
+                                                 VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0);
+    ASSERT_NE(widget, nullptr) << type->name;
+    EXPECT_EQ(static_cast<UIWidget*>(widget)->GetStyle(), nullptr);
+    DrawOne(*widget);
+    EXPECT_TRUE(DrawnRects().empty()) << type->name;
+    EXPECT_TRUE(backEnd_.texts.empty()) << type->name;
+  }
+}
+
+// ---- Buttons ---------------------------------------------------------------------------
+
+TEST_F(InteractiveWidgetsTest, ANormalButtonClicksOnTheReleaseOverTheButtonThatTookThePress) {
+  ASSERT_NE(Load(), nullptr);
+  Frame(20, 30, kLeftHeld);
+  EXPECT_TRUE(parent_.seen.empty()) << "no click on the press";
+  EXPECT_TRUE(Button()->GetState()) << "held under the pointer";
+  Frame(20, 30, kNoButton);
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"click 0 (20,30)"}));
+  parent_.seen.clear();
+  Frame(500, 500, kLeftHeld);
+  Frame(20, 30, kNoButton);
+  EXPECT_TRUE(parent_.seen.empty()) << "a press elsewhere released over the button";
+  EXPECT_FALSE(Button()->GetState());
+}
+
+TEST_F(InteractiveWidgetsTest, ToggleAndOnceButtonsSwitchOnThePress) {
+  const struct {
+    const char* name;
+    const char* switchType;
+    std::vector<std::array<int32_t, 3>> presses;
+    bool state;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"toggle twice",
+       "toggle",
+       {kLeftHeld, kLeftHeld},
+       false,
+       {"click 0 (20,30)", "click 0 (20,30)"}},
+      {"toggle once", "toggle", {kLeftHeld}, true, {"click 0 (20,30)"}},
+      {"toggle by the right button", "toggle", {kRightHeld}, false, {"click 1 (20,30)"}},
+      {"once latches",
+       "once",
+       {kLeftHeld, kLeftHeld},
+       true,
+       {"click 0 (20,30)", "click 0 (20,30)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    parent_.seen.clear();
+    Widget* const menu = Load(std::string("      property switch ") + c.switchType + "\n");
+    ASSERT_NE(menu, nullptr);
+    for (const auto& press : c.presses) Click(20, 30, press);
+    EXPECT_EQ(Button()->GetState(), c.state);
+    EXPECT_EQ(parent_.seen, c.events);
+    menu->Destroy();
+  }
+}
+
+TEST_F(InteractiveWidgetsTest, ControlOneClicksTheButtonAndADisabledButtonStaysStill) {
+  ASSERT_NE(Load("      property switch toggle\n"), nullptr);
+  WidgetEventController press(Button());
+  press.control = 1;
+  press.value = 1;
+  Button()->SendEvent(press);
+  EXPECT_TRUE(Button()->GetState());
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"click 0 (0,0)"}));
+  Button()->Enable(false);
+  parent_.seen.clear();
+  Button()->SendEvent(press);
+  Click(20, 30);
+  EXPECT_TRUE(Button()->GetState());
+  EXPECT_TRUE(parent_.seen.empty());
+}
+
+// ---- Check boxes ------------------------------------------------------------------------
+
+TEST_F(InteractiveWidgetsTest, ALeftClickFlipsTheCheckBoxWithTwoChangeEvents) {
+  ASSERT_NE(Load("", "      property checked 1\n"), nullptr);
+  EXPECT_FALSE(Check()->IsChecked()) << "a check box always starts unchecked";
+  Click(15, 65);
+  EXPECT_TRUE(Check()->IsChecked());
+  // The box acts on the click before it bubbles on to the parent.
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"change finished (0,0)",
+                                                    "change finished (15,65)", "click 0 (15,65)"}));
+  parent_.seen.clear();
+  Click(15, 65, kRightHeld);
+  EXPECT_TRUE(Check()->IsChecked()) << "the right button only clicks";
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"click 1 (15,65)"}));
+}
+
+TEST_F(InteractiveWidgetsTest, AHandlerThatTakesTheClickKeepsTheCheckBox) {
+  ASSERT_NE(Load(), nullptr);
+  ClickChangeRecorder own;
+  own.takeClicks = true;
+  Check()->SetHandler(&own);
+  Click(15, 65);
+  EXPECT_FALSE(Check()->IsChecked());
+  EXPECT_EQ(own.seen, (std::vector<std::string>{"click 0 (15,65)"}));
+  EXPECT_TRUE(parent_.seen.empty());
+}
+
+TEST_F(InteractiveWidgetsTest, ControlOneAndSetCheckedSendOneChangePerFlip) {
+  ASSERT_NE(Load(), nullptr);
+  WidgetEventController press(Check());
+  press.control = 1;
+  press.value = 1;
+  EXPECT_TRUE(Check()->SendEvent(press));
+  EXPECT_TRUE(Check()->IsChecked());
+  EXPECT_FALSE(Check()->SetChecked(true)) << "the same value sends nothing";
+  EXPECT_FALSE(Check()->SetChecked(false));
+  EXPECT_EQ(parent_.seen,
+            (std::vector<std::string>{"change finished (0,0)", "change finished (0,0)"}));
+}
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+TEST_F(InteractiveWidgetsTest, AButtonDrawsTheNinePartFrameOfItsState) {
+  ASSERT_NE(Load(), nullptr);
+  DrawOne(*Button());
+  // Corners at natural size, edges and centre stretched between them.
+  const std::vector<std::array<float, 4>> frame{
+      {10, 20, 4, 3},  {105, 20, 5, 3}, {10, 48, 4, 2},   {105, 48, 5, 2}, {14, 20, 91, 3},
+      {14, 48, 91, 2}, {10, 23, 4, 25}, {105, 23, 5, 25}, {14, 23, 91, 25}};
+  EXPECT_EQ(DrawnRects(), frame);
+  manager_.SetFocus(Button(), true);
+  DrawOne(*Button());
+  EXPECT_EQ(DrawnRects().size(), 18u) << "the focus frame over the normal one";
+}
+
+TEST_F(InteractiveWidgetsTest, TheCheckBoxDrawsItsBoxAndTheMarkWhenChecked) {
+  ASSERT_NE(Load(), nullptr);
+  DrawOne(*Check());
+  EXPECT_EQ(DrawnRects(), (std::vector<std::array<float, 4>>{{10, 64, 12, 12}}))
+      << "centred in the 20 px height";
+  Check()->SetChecked(true);
+  Check()->SetSize(100, 8);
+  DrawOne(*Check());
+  EXPECT_EQ(DrawnRects(), (std::vector<std::array<float, 4>>{{10, 60, 8, 8}, {10, 60, 8, 8}}))
+      << "a box lower than its image is drawn square, as high as the widget";
+}
+
+TEST_F(InteractiveWidgetsTest, ADisabledButtonWritesItsCaptionInTheDisabledColour) {
+  ASSERT_NE(Load("      property text ok\n      property \"disabled text color\" 0 1 0 1\n"
+                 "      property \"text color\" 1 0 0 1\n"),
+            nullptr);
+  const struct {
+    bool enabled;
+    uint32_t color;
+  } cases[] = {{true, 0xFFFF0000u}, {false, 0xFF00FF00u}};
+  for (const auto& c : cases) {
+    Button()->Enable(c.enabled);
+    DrawOne(*Button());
+    ASSERT_FALSE(backEnd_.texts.empty());
+    EXPECT_EQ(backEnd_.texts.front().front().color, c.color) << c.enabled;
+  }
+}
+
+}  // namespace
+}  // namespace zrn

@@ -9,6 +9,7 @@
 #include "widgets/button_widget.h"
 #include "widgets/check_box_widget.h"
 #include "widgets/console_widget.h"
+#include "widgets/edit_box_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
@@ -121,6 +122,8 @@ void IWidgetManager::RegisterUIWidgetClasses() {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   };
+  add({&EditBoxWidget::kTypeInfo, []() -> Widget* { return new EditBoxWidget(); }},
+      new EditBoxWidgetClass());
   add({&ButtonWidget::kTypeInfo, []() -> Widget* { return new ButtonWidget(); }},
       new ButtonWidgetClass());
   add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},

@@ -12,6 +12,8 @@
 #include "tools/widget_writer/widget_writer.h"
 #include "widgets/button_widget.h"
 #include "widgets/check_box_widget.h"
+#include "widgets/edit_box_widget.h"
+#include "widgets/keyboard_listener.h"
 #include "widgets/ui_widget_classes.h"
 
 namespace zrn {
@@ -390,6 +392,214 @@ TEST_F(InteractiveWidgetsTest, ADisabledButtonWritesItsCaptionInTheDisabledColou
     DrawOne(*Button());
     ASSERT_FALSE(backEnd_.texts.empty());
     EXPECT_EQ(backEnd_.texts.front().front().color, c.color) << c.enabled;
+  }
+}
+
+// ---- Edit boxes ---------------------------------------------------------------------------
+
+namespace edit_box {
+
+// Every change and typed character that reaches it; takes the characters
+// in `swallow`.
+class ChangeCounter : public WidgetEventHandler {
+ public:
+  bool OnChange(const WidgetEventChange& event) override {
+    seen.push_back(event.finished ? "finished" : "change");
+    return false;
+  }
+  bool OnKeyPress(const WidgetEventKeyPress& event) override {
+    seen.push_back(std::string("press ") + static_cast<char>(event.character));
+    return swallow.find(static_cast<char>(event.character)) != std::string::npos;
+  }
+  std::vector<std::string> seen;
+  std::string swallow;
+};
+
+// A clipboard holding one text, recording what is written to it.
+class TestClipboard : public KeyboardClipboard {
+ public:
+  bool ReadText(std::string& utf8) override {
+    utf8 = text;
+    return true;
+  }
+  void WriteText(std::string_view utf8) override { written.emplace_back(utf8); }
+  std::string text;
+  std::vector<std::string> written;
+};
+
+struct Key {
+  int32_t key;
+  int32_t modifier = 0;
+  char character = 0;  // typed instead of a key when set
+};
+Key Type(char c) {
+  return {0, 0, c};
+}
+
+}  // namespace edit_box
+
+class EditBoxWidgetTest : public InteractiveWidgetsTest {
+ protected:
+  EditBoxWidget* MakeBox(const char* text, float width = 200) {
+    Widget* const widget =
+        manager_.CreateWidget(&EditBoxWidget::kTypeInfo, workspace_, {10, 20, width, 30},
+                              VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0);
+    auto* const box = static_cast<EditBoxWidget*>(widget);
+    if (box != nullptr) {
+      box->SetText(text);
+      box->SetHandler(&counter_);
+    }
+    return box;
+  }
+  static void Feed(EditBoxWidget& box, const std::vector<edit_box::Key>& keys) {
+    for (const edit_box::Key& key : keys) {
+      if (key.character != 0) {
+        box.OnChar(key.character);
+      } else {
+        box.OnKeyDown(key.key, key.modifier);
+      }
+    }
+  }
+  EditBoxWidget* LoadBox(const std::string& properties) {
+    const std::string layout = WrittenText(
+        "layout\n  widget EditBoxWidget name\n    property size 200 30\n"
+        "    property hexactsize 1\n    property vexactsize 1\n" +
+        properties);
+    const WidgetSourcePtr source = manager_.ReadLayout(layout, nullptr);
+    if (source == nullptr) return nullptr;
+    Widget* const box = manager_.CreateWidgets(*source, nullptr);
+    if (box != nullptr) workspace_->AddChild(box, true);
+    return static_cast<EditBoxWidget*>(box);
+  }
+
+  edit_box::ChangeCounter counter_;
+};
+
+TEST_F(EditBoxWidgetTest, KeysEditTheTextAndMoveTheCaret) {
+  using edit_box::Type;
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<edit_box::Key> keys;
+    std::u16string result;
+    uint32_t caret;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"typing at the end", "ab", {Type('c')}, u"abc", 3, {"press c", "change"}},
+      {"typing before the end", "ab", {{KC_HOME}, Type('x')}, u"xab", 1, {"press x", "change"}},
+      {"backspace", "abc", {{KC_LEFT}, {KC_BACK}}, u"ac", 1, {"change"}},
+      {"backspace at the start", "abc", {{KC_HOME}, {KC_BACK}}, u"abc", 0, {}},
+      {"delete at the end", "abc", {{KC_DELETE}}, u"abc", 3, {}},
+      {"delete", "abc", {{KC_HOME}, {KC_DELETE}}, u"bc", 0, {"change"}},
+      {"enter", "abc", {{KC_RETURN}}, u"abc", 3, {"finished"}},
+      {"control left from the end", "hello world", {{KC_LEFT, KC_LCONTROL}}, u"hello world", 6, {}},
+      {"control right from the start",
+       "hello world",
+       {{KC_HOME}, {KC_RIGHT, KC_LCONTROL}},
+       u"hello world",
+       6,
+       {}},
+      {"right stops at the end", "ab", {{KC_RIGHT}, {KC_RIGHT}}, u"ab", 2, {}},
+      {"control codes are not typed", "ab", {Type('\n'), Type('\t')}, u"ab", 2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter_.seen.clear();
+    EditBoxWidget* const box = MakeBox(c.text);
+    ASSERT_NE(box, nullptr);
+    Feed(*box, c.keys);
+    EXPECT_EQ(box->GetText(), c.result);
+    EXPECT_EQ(box->GetCaret(), c.caret);
+    EXPECT_EQ(counter_.seen, c.events);
+    box->Destroy();
+  }
+}
+
+TEST_F(EditBoxWidgetTest, AHandledKeyPressBlocksTheCharacter) {
+  EditBoxWidget* const box = MakeBox("");
+  counter_.swallow = "q";
+  Feed(*box, {edit_box::Type('q'), edit_box::Type('w')});
+  EXPECT_EQ(box->GetText(), u"w");
+}
+
+TEST_F(EditBoxWidgetTest, AFullBoxRefusesTheNextCharacterAndLongTextsAreCut) {
+  EditBoxWidget* const box = MakeBox("");
+  box->SetTextWide(std::u16string(70000, u'a'));
+  ASSERT_EQ(box->GetText().size(), kUIWidgetTextMaxUnits);
+  counter_.seen.clear();
+  EXPECT_TRUE(box->OnChar('b')) << "consumed";
+  EXPECT_EQ(box->GetText().size(), kUIWidgetTextMaxUnits);
+  EXPECT_EQ(counter_.seen, (std::vector<std::string>{"press b"})) << "no change event";
+  // A localised text is bounded by the localiser first.
+  box->SetText(std::string(70000, 'c').c_str());
+  EXPECT_LE(box->GetText().size(), kUIWidgetTextMaxUnits);
+  EXPECT_EQ(box->GetCaret(), box->GetText().size());
+}
+
+TEST_F(EditBoxWidgetTest, LimitVisibleRefusesOnceTheTextAndALineHeightReachTheWidth) {
+  // 10 px glyphs, 20 px line height, 200 px wide: room for 18 characters.
+  EditBoxWidget* const box = LoadBox("    property \"limit visible\" 1\n");
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 25; ++i) box->OnChar('a');
+  EXPECT_EQ(box->GetText().size(), 18u);
+}
+
+TEST_F(EditBoxWidgetTest, PastingTypesTheClipboardAndCopyingWritesNothing) {
+  EditBoxWidget* const box = MakeBox("");
+  edit_box::TestClipboard clipboard;
+  clipboard.text = "a\nb";
+  EXPECT_TRUE(DeliverKeyDown(*box, KC_V, KC_LCONTROL, clipboard));
+  EXPECT_EQ(box->GetText(), u"ab") << "the line feed is dropped";
+  EXPECT_EQ(counter_.seen, (std::vector<std::string>{"press a", "change", "press b", "change"}));
+  EXPECT_TRUE(DeliverKeyDown(*box, KC_C, KC_LCONTROL, clipboard));
+  EXPECT_EQ(clipboard.written, (std::vector<std::string>{""}));
+  AbsentClipboard absent;
+  EXPECT_FALSE(DeliverKeyDown(*box, KC_V, KC_LCONTROL, absent));
+  EXPECT_EQ(box->GetText(), u"ab");
+}
+
+TEST_F(EditBoxWidgetTest, TheHintShowsWhileTheUnfocusedBoxIsEmpty) {
+  EditBoxWidget* const box = LoadBox(
+      "    property \"Use default text\" 1\n    property text name?\n"
+      "    property \"Default text color\" 0 0 1 1\n    property \"text color\" 1 0 0 1\n");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetShownText(), u"name?");
+  EXPECT_EQ(box->GetText(), u"") << "the hint is no text";
+  EXPECT_EQ(box->GetTextColor(), 0xFF0000FFu);
+  manager_.SetFocus(box, true);
+  EXPECT_EQ(box->GetShownText(), u"");
+  EXPECT_EQ(box->GetTextColor(), 0xFFFF0000u);
+  EXPECT_EQ(manager_.GetKeyboardListener(), box);
+  box->OnChar('x');
+  EXPECT_EQ(box->GetText(), u"") << "still marked as the hint while focused";
+  manager_.SetFocus(nullptr, true);
+  EXPECT_EQ(manager_.GetKeyboardListener(), nullptr);
+  EXPECT_EQ(box->GetText(), u"x") << "typed and left";
+  box->SetText("");
+  EXPECT_EQ(box->GetShownText(), u"name?");
+  EXPECT_EQ(box->GetText(), u"");
+  manager_.SetFocus(box, true);
+  box->Destroy();
+  EXPECT_EQ(manager_.GetKeyboardListener(), nullptr);
+}
+
+TEST_F(EditBoxWidgetTest, ThePointerPlacesTheCaret) {
+  const struct {
+    const char* text;
+    int32_t x;
+    uint32_t caret;
+  } cases[] = {
+      {"abcdef", 500, 6},  // far right of the text
+      {"abcdef", 35, 2},   // the middle of the third character
+      {"abcdef", 0, 0},    // left of the box
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EditBoxWidget* const box = MakeBox(c.text);
+    EXPECT_TRUE(box->OnMouseButtonDown(WidgetEventMouseButtonDown(box, 0, c.x, 30)));
+    EXPECT_EQ(box->GetCaret(), c.caret) << c.text << " at " << c.x;
+    EXPECT_FALSE(box->OnMouseButtonDown(WidgetEventMouseButtonDown(box, 1, c.x, 30)));
+    box->Destroy();
   }
 }
 

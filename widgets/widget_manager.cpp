@@ -14,6 +14,7 @@
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
 #include "widgets/rich_text_widget.h"
+#include "widgets/slider_widgets.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
@@ -128,6 +129,13 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new ButtonWidgetClass());
   add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},
       new CheckBoxWidgetClass());
+  add({&SimpleProgressBarWidget::kTypeInfo,
+       []() -> Widget* { return new SimpleProgressBarWidget(); }},
+      new SimpleProgressBarWidgetClass());
+  add({&ProgressBarWidget::kTypeInfo, []() -> Widget* { return new ProgressBarWidget(); }},
+      new ProgressBarWidgetClass());
+  add({&SliderWidget::kTypeInfo, []() -> Widget* { return new SliderWidget(); }},
+      new SliderWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

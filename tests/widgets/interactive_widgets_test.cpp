@@ -14,6 +14,7 @@
 #include "widgets/check_box_widget.h"
 #include "widgets/edit_box_widget.h"
 #include "widgets/keyboard_listener.h"
+#include "widgets/slider_widgets.h"
 #include "widgets/ui_widget_classes.h"
 
 namespace zrn {
@@ -601,6 +602,121 @@ TEST_F(EditBoxWidgetTest, ThePointerPlacesTheCaret) {
     EXPECT_FALSE(box->OnMouseButtonDown(WidgetEventMouseButtonDown(box, 1, c.x, 30)));
     box->Destroy();
   }
+}
+
+// ---- Sliders and progress bars ------------------------------------------------------------
+
+class SliderWidgetTest : public InteractiveWidgetsTest {
+ protected:
+  // A widget of the class at (0, 0), 200 x 20, with the property lines.
+  template <typename Type>
+  Type* LoadBar(const char* type, const std::string& properties) {
+    const std::string layout = WrittenText(
+        std::string("layout\n  widget ") + type +
+        " bar\n    property size 200 20\n    property hexactpos 1\n    property vexactpos 1\n"
+        "    property hexactsize 1\n    property vexactsize 1\n" +
+        properties);
+    const WidgetSourcePtr source = manager_.ReadLayout(layout, nullptr);
+    if (source == nullptr) return nullptr;
+    Widget* const bar = manager_.CreateWidgets(*source, nullptr);
+    if (bar == nullptr) return nullptr;
+    workspace_->AddChild(bar, true);
+    bar->SetHandler(&parent_);
+    return static_cast<Type*>(bar);
+  }
+};
+
+TEST_F(SliderWidgetTest, APressTakesTheValueToTheNearestStep) {
+  const struct {
+    const char* name;
+    std::string properties;
+    int32_t x;
+    int32_t y;
+    float value;
+  } cases[] = {
+      {"33 px right", "    property step 10\n", 33, 5, 20.0f},
+      {"33 px right, flipped", "    property step 10\n    property flipped 1\n", 33, 5, 80.0f},
+      {"2.5 steps goes to 2", "    property step 10\n", 50, 5, 20.0f},
+      {"3.5 steps goes to 4", "    property step 10\n", 70, 5, 40.0f},
+      {"right of the slider", "    property step 10\n", 400, 5, 100.0f},
+      {"vertical by y", "    property step 10\n    property vertical 1\n", 150, 10, 50.0f},
+      {"an empty range stores the minimum",
+       "    property minimum 5\n    property maximum 5\n    property step 10\n", 100, 5, 5.0f},
+      {"a step of 0 follows the pointer", "    property step 0\n", 33, 5, 16.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    parent_.seen.clear();
+    auto* const slider = LoadBar<SliderWidget>("SliderWidget", c.properties);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(slider->OnMouseButtonDown(WidgetEventMouseButtonDown(slider, 0, c.x, c.y)));
+    EXPECT_FLOAT_EQ(slider->GetCurrent(), c.value);
+    EXPECT_EQ(parent_.seen, (std::vector<std::string>{"change (" + std::to_string(c.x) + "," +
+                                                      std::to_string(c.y) + ")"}));
+    slider->Destroy();
+  }
+}
+
+TEST_F(SliderWidgetTest, DraggingFollowsThePointerOnlyWhileThePressLasts) {
+  auto* const slider = LoadBar<SliderWidget>("SliderWidget", "    property step 10\n");
+  ASSERT_NE(slider, nullptr);
+  Frame(40, 5, kLeftHeld);
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 20.0f);
+  Frame(120, 5, kLeftHeld);
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 60.0f);
+  Frame(120, 5, kNoButton);
+  Frame(180, 5, kNoButton);
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 60.0f) << "released";
+  parent_.seen.clear();
+  EXPECT_TRUE(slider->OnMouseButtonDown(WidgetEventMouseButtonDown(slider, 1, 10, 5)));
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 60.0f) << "the right button is taken and ignored";
+  slider->Enable(false);
+  EXPECT_FALSE(slider->OnMouseButtonDown(WidgetEventMouseButtonDown(slider, 0, 10, 5)));
+  EXPECT_TRUE(parent_.seen.empty());
+}
+
+TEST_F(SliderWidgetTest, ControllerLeftAndRightStepAndStopAtTheEnds) {
+  auto* const slider =
+      LoadBar<SliderWidget>("SliderWidget", "    property step 30\n    property current 80\n");
+  ASSERT_NE(slider, nullptr);
+  WidgetEventController right(slider);
+  right.control = 4;
+  right.value = 1;
+  EXPECT_TRUE(slider->SendEvent(right));
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 100.0f) << "stops at the end";
+  EXPECT_TRUE(slider->SendEvent(right));
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"change (0,0)"})) << "none at the end";
+  WidgetEventController left(slider);
+  left.control = 3;
+  left.value = 1;
+  slider->SendEvent(left);
+  EXPECT_FLOAT_EQ(slider->GetCurrent(), 70.0f);
+}
+
+TEST_F(SliderWidgetTest, ValuesAreClampedWhenSetAndWhenDrawnButNotWhenLoaded) {
+  auto* const bar =
+      LoadBar<SimpleProgressBarWidget>("SimpleProgressBarWidget", "    property current 150\n");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FLOAT_EQ(bar->GetCurrent(), 150.0f);
+  const struct {
+    BarRange range;
+    std::array<float, 4> filled;
+  } cases[] = {
+      {{0, 100, 150, false, false}, {0, 0, 200, 20}}, {{0, 100, 25, false, false}, {0, 0, 50, 20}},
+      {{0, 100, 25, false, true}, {150, 0, 50, 20}},  {{0, 100, 25, true, true}, {0, 15, 200, 5}},
+      {{0, 100, 0, false, false}, {0, 0, 0, 0}},      {{50, 50, 50, false, false}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const WidgetRect r = FilledBarRect({0, 0, 200, 20}, c.range);
+    EXPECT_EQ((std::array<float, 4>{r.x, r.y, r.w, r.h}), c.filled) << c.range.current;
+  }
+  bar->SetCurrent(-5);
+  EXPECT_FLOAT_EQ(bar->GetCurrent(), 0.0f);
+  bar->SetCurrent(500);
+  EXPECT_FLOAT_EQ(bar->GetCurrent(), 100.0f);
+  EXPECT_FALSE(bar->OnMouseButtonDown(WidgetEventMouseButtonDown(bar, 0, 10, 5)))
+      << "a progress bar ignores the pointer";
+  EXPECT_FALSE(bar->IsControlClass());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "src/system/string_table.h"
 #include "widgets/button_widget.h"
 #include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
 #include "widgets/console_widget.h"
 #include "widgets/edit_box_widget.h"
 #include "widgets/image_widget.h"
@@ -19,6 +20,7 @@
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 #include "widgets/widgets_start_up.h"
+#include "widgets/window_widgets.h"
 
 namespace zrn {
 
@@ -123,10 +125,16 @@ void IWidgetManager::RegisterUIWidgetClasses() {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   };
+  add({&WindowWidget::kTypeInfo, []() -> Widget* { return new WindowWidget(); }},
+      new WindowWidgetClass());
+  add({&PanelWidget::kTypeInfo, []() -> Widget* { return new PanelWidget(); }},
+      new PanelWidgetClass());
   add({&EditBoxWidget::kTypeInfo, []() -> Widget* { return new EditBoxWidget(); }},
       new EditBoxWidgetClass());
   add({&ButtonWidget::kTypeInfo, []() -> Widget* { return new ButtonWidget(); }},
       new ButtonWidgetClass());
+  add({&XComboBoxWidget::kTypeInfo, []() -> Widget* { return new XComboBoxWidget(); }},
+      new XComboBoxWidgetClass());
   add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},
       new CheckBoxWidgetClass());
   add({&SimpleProgressBarWidget::kTypeInfo,

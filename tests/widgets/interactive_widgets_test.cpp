@@ -12,10 +12,12 @@
 #include "tools/widget_writer/widget_writer.h"
 #include "widgets/button_widget.h"
 #include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
 #include "widgets/edit_box_widget.h"
 #include "widgets/keyboard_listener.h"
 #include "widgets/slider_widgets.h"
 #include "widgets/ui_widget_classes.h"
+#include "widgets/window_widgets.h"
 
 namespace zrn {
 namespace {
@@ -83,7 +85,12 @@ class InteractiveWidgetsTest : public FontTestBase {
               "      state Highlight\n" + FrameItems("        ") +
               "  widgetstyles CheckBoxWidget\n    style plain skin\n"
               "      state Normal\n        item CheckBox box\n"
-              "      state Mark\n        item CheckBox mark\n";
+              "      state Mark\n        item CheckBox mark\n"
+              "  widgetstyles XComboBoxWidget\n    style plain skin\n"
+              "      state Normal\n        item ArrowLeft box\n        item ArrowRight box\n"
+              "      state Disabled\n        item ArrowLeft box\n        item ArrowRight box\n"
+              "  widgetstyles WindowWidget\n    style plain skin\n      state Normal\n" +
+              FrameItems("        ");
     manager_.LoadStyles(WriteTestText("ui.styles", WrittenText(styles)).c_str());
     workspace_ = manager_.CreateWorkspace();
   }
@@ -606,7 +613,7 @@ TEST_F(EditBoxWidgetTest, ThePointerPlacesTheCaret) {
 
 // ---- Sliders and progress bars ------------------------------------------------------------
 
-class SliderWidgetTest : public InteractiveWidgetsTest {
+class SingleWidgetLayoutTest : public InteractiveWidgetsTest {
  protected:
   // A widget of the class at (0, 0), 200 x 20, with the property lines.
   template <typename Type>
@@ -626,7 +633,7 @@ class SliderWidgetTest : public InteractiveWidgetsTest {
   }
 };
 
-TEST_F(SliderWidgetTest, APressTakesTheValueToTheNearestStep) {
+TEST_F(SingleWidgetLayoutTest, APressTakesTheValueToTheNearestStep) {
   const struct {
     const char* name;
     std::string properties;
@@ -657,7 +664,7 @@ TEST_F(SliderWidgetTest, APressTakesTheValueToTheNearestStep) {
   }
 }
 
-TEST_F(SliderWidgetTest, DraggingFollowsThePointerOnlyWhileThePressLasts) {
+TEST_F(SingleWidgetLayoutTest, DraggingFollowsThePointerOnlyWhileThePressLasts) {
   auto* const slider = LoadBar<SliderWidget>("SliderWidget", "    property step 10\n");
   ASSERT_NE(slider, nullptr);
   Frame(40, 5, kLeftHeld);
@@ -675,7 +682,7 @@ TEST_F(SliderWidgetTest, DraggingFollowsThePointerOnlyWhileThePressLasts) {
   EXPECT_TRUE(parent_.seen.empty());
 }
 
-TEST_F(SliderWidgetTest, ControllerLeftAndRightStepAndStopAtTheEnds) {
+TEST_F(SingleWidgetLayoutTest, ControllerLeftAndRightStepAndStopAtTheEnds) {
   auto* const slider =
       LoadBar<SliderWidget>("SliderWidget", "    property step 30\n    property current 80\n");
   ASSERT_NE(slider, nullptr);
@@ -693,7 +700,7 @@ TEST_F(SliderWidgetTest, ControllerLeftAndRightStepAndStopAtTheEnds) {
   EXPECT_FLOAT_EQ(slider->GetCurrent(), 70.0f);
 }
 
-TEST_F(SliderWidgetTest, ValuesAreClampedWhenSetAndWhenDrawnButNotWhenLoaded) {
+TEST_F(SingleWidgetLayoutTest, ValuesAreClampedWhenSetAndWhenDrawnButNotWhenLoaded) {
   auto* const bar =
       LoadBar<SimpleProgressBarWidget>("SimpleProgressBarWidget", "    property current 150\n");
   ASSERT_NE(bar, nullptr);
@@ -717,6 +724,115 @@ TEST_F(SliderWidgetTest, ValuesAreClampedWhenSetAndWhenDrawnButNotWhenLoaded) {
   EXPECT_FALSE(bar->OnMouseButtonDown(WidgetEventMouseButtonDown(bar, 0, 10, 5)))
       << "a progress bar ignores the pointer";
   EXPECT_FALSE(bar->IsControlClass());
+}
+
+// ---- Combo boxes and windows --------------------------------------------------------------
+
+TEST_F(SingleWidgetLayoutTest, ItemsSplitAtSemicolons) {
+  const struct {
+    const char* items;
+    std::vector<std::u16string> expected;
+  } cases[] = {
+      {"a;b;", {u"a", u"b"}},
+      {"a;;b", {u"a", u"", u"b"}},
+      {";", {u""}},
+      {"a", {u"a"}},
+  };
+  for (const auto& c : cases) {
+    auto* const combo = LoadBar<XComboBoxWidget>(
+        "XComboBoxWidget", std::string("    property items ") + c.items + "\n");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetItems(), c.expected) << c.items;
+    combo->Destroy();
+  }
+}
+
+TEST_F(SingleWidgetLayoutTest, ArrowsStepThroughTheItemsAndWrap) {
+  // The arrows are 12 px wide at both ends of the 200 px box.
+  auto* const combo = LoadBar<XComboBoxWidget>(
+      "XComboBoxWidget", "    property style plain\n    property items a;b;c\n");
+  ASSERT_NE(combo, nullptr);
+  Click(5, 10);
+  EXPECT_EQ(combo->GetCurrentItem(), 2) << "left of the first is the last";
+  // Its user handler sees the click before the box acts on it.
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"click 0 (5,10)", "change finished (0,0)"}));
+  Click(195, 10);
+  EXPECT_EQ(combo->GetCurrentItem(), 0) << "right of the last is the first";
+  Click(195, 10, kRightHeld);
+  EXPECT_EQ(combo->GetCurrentItem(), 1) << "the right button steps too";
+  parent_.seen.clear();
+  Frame(5, 10, kLeftHeld);
+  Frame(100, 10, kLeftHeld);
+  Frame(100, 10, kNoButton);
+  EXPECT_TRUE(parent_.seen.empty()) << "pressed on an arrow, released over the middle";
+  Click(100, 10);
+  EXPECT_EQ(combo->GetCurrentItem(), 1);
+  EXPECT_EQ(parent_.seen, (std::vector<std::string>{"click 0 (100,10)", "change finished (0,0)"}));
+  parent_.seen.clear();
+  ClickChangeRecorder own;
+  own.takeClicks = true;
+  combo->SetHandler(&own);
+  Click(5, 10);
+  EXPECT_EQ(combo->GetCurrentItem(), 1) << "a handler that takes the click keeps the item";
+  EXPECT_EQ(own.seen, (std::vector<std::string>{"click 0 (5,10)"}));
+  combo->SetHandler(&parent_);
+  WidgetEventController left(combo);
+  left.control = 3;
+  left.value = 1;
+  EXPECT_TRUE(combo->SendEvent(left));
+  EXPECT_EQ(combo->GetCurrentItem(), 0);
+}
+
+TEST_F(SingleWidgetLayoutTest, ItemIndexesOutsideTheListChangeNothingAndTheListIsCapped) {
+  auto* const combo = LoadBar<XComboBoxWidget>("XComboBoxWidget", "    property items a;b\n");
+  ASSERT_NE(combo, nullptr);
+  for (int32_t index : {-1, 2, 1000}) {
+    combo->SetItem(index, "x");
+    combo->RemoveItem(index);
+  }
+  EXPECT_EQ(combo->GetItems(), (std::vector<std::u16string>{u"a", u"b"}));
+  combo->SetItem(1, "c");
+  combo->RemoveItem(0);
+  EXPECT_EQ(combo->GetItems(), (std::vector<std::u16string>{u"c"}));
+  combo->SetCurrentItem(7);
+  DrawOne(*combo);
+  EXPECT_TRUE(backEnd_.texts.empty()) << "a current item outside the list shows no text";
+  while (combo->GetNumItems() < static_cast<int32_t>(XComboBoxWidget::kMaxItems)) {
+    combo->AddItem("i");
+  }
+  EXPECT_EQ(combo->AddItem("one more"), -1);
+  EXPECT_EQ(combo->GetNumItems(), static_cast<int32_t>(XComboBoxWidget::kMaxItems));
+}
+
+TEST_F(SingleWidgetLayoutTest, ATitledWindowMovesByItsTitleAndResizesByItsCorner) {
+  const struct {
+    const char* name;
+    std::string properties;
+    std::array<int32_t, 2> press;
+    std::array<float, 4> after;
+  } cases[] = {
+      {"by the title", "    property \"title visible\" 1\n", {50, 5}, {20, 10, 200, 100}},
+      {"by the body", "    property \"title visible\" 1\n", {50, 50}, {0, 0, 200, 100}},
+      {"by the corner", "    property \"title visible\" 1\n", {190, 90}, {0, 0, 220, 110}},
+      {"without title", "", {50, 5}, {0, 0, 200, 100}},
+      {"placed relatively",
+       "    property \"title visible\" 1\n    property hexactpos 0\n",
+       {50, 5},
+       {0, 0, 200, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* const window =
+        LoadBar<WindowWidget>("WindowWidget", "    property size 200 100\n" + c.properties);
+    ASSERT_NE(window, nullptr);
+    Frame(c.press[0], c.press[1], kLeftHeld);
+    Frame(c.press[0] + 20, c.press[1] + 10, kLeftHeld);
+    Frame(c.press[0] + 20, c.press[1] + 10, kNoButton);
+    const auto [x, y] = window->GetPos();
+    const auto [w, h] = window->GetSize();
+    EXPECT_EQ((std::array<float, 4>{x, y, w, h}), c.after);
+    window->Destroy();
+  }
 }
 
 }  // namespace

@@ -92,12 +92,17 @@ void EditBoxWidget::LoadProperties(const BaseContainer& source) {
   UIWidget::LoadProperties(source);
   WidgetLock lock(GetManager());
   useDefaultText_ = source.GetBool("Use default text", false);
-  SetText(source.GetString("text", ""));
+  // Both colours are taken before the text is set: an empty layout text
+  // shows the hint at once, which would otherwise keep a colour of 0 as
+  // the one the user types in.
   if (useDefaultText_) {
-    defaultText_ = text_;
     savedTextColor_ = GetTextColor();
     defaultTextColor_ =
         PackAttributeColor(source.GetColor("Default text color", {1.0f, 1.0f, 1.0f, 1.0f}));
+  }
+  SetText(source.GetString("text", ""));
+  if (useDefaultText_) {
+    defaultText_ = text_;
     SetTextColor(defaultTextColor_);
   }
   limitVisible_ = source.GetBool("limit visible", false);

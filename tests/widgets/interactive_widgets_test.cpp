@@ -591,6 +591,16 @@ TEST_F(EditBoxWidgetTest, TheHintShowsWhileTheUnfocusedBoxIsEmpty) {
   EXPECT_EQ(manager_.GetKeyboardListener(), nullptr);
 }
 
+TEST_F(EditBoxWidgetTest, AHintBoxWithAnEmptyLayoutTextTypesInItsTextColour) {
+  EditBoxWidget* const box = LoadBox(
+      "    property \"Use default text\" 1\n    property \"Default text color\" 0 0 1 1\n"
+      "    property \"text color\" 1 0 0 1\n");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetTextColor(), 0xFF0000FFu);
+  manager_.SetFocus(box, true);
+  EXPECT_EQ(box->GetTextColor(), 0xFFFF0000u) << "not the colour of nothing";
+}
+
 TEST_F(EditBoxWidgetTest, ThePointerPlacesTheCaret) {
   const struct {
     const char* text;

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zrn {
 
 // Scan codes of the keys the text widgets handle.
 enum KeyCode : int32_t {
   KC_BACK = 14,
+  KC_C = 46,
+  KC_V = 47,
   KC_RETURN = 28,
   KC_LCONTROL = 29,
   KC_LSHIFT = 42,
@@ -35,5 +38,30 @@ class KeyboardListener {
   // UTF-8; empty by default.
   virtual void GetCopyText(std::string& out) const { out.clear(); }
 };
+
+// The system clipboard as keyboard input reaches it.
+class KeyboardClipboard {
+ public:
+  virtual ~KeyboardClipboard() = default;
+  // False when there is no clipboard or no text on it.
+  virtual bool ReadText(std::string& utf8) = 0;
+  virtual void WriteText(std::string_view utf8) = 0;
+};
+
+// Linux and the server have no clipboard: nothing is read, writes are dropped.
+class AbsentClipboard final : public KeyboardClipboard {
+ public:
+  bool ReadText(std::string& utf8) override {
+    utf8.clear();
+    return false;
+  }
+  void WriteText(std::string_view /*utf8*/) override {}
+};
+
+// One key press as the input device hands it on: the listener's OnKeyDown,
+// then with the left Control key V types the clipboard's text character by
+// character and C puts the listener's copy text on the clipboard.
+bool DeliverKeyDown(KeyboardListener& listener, int32_t key, int32_t modifier,
+                    KeyboardClipboard& clipboard);
 
 }  // namespace zrn

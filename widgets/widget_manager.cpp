@@ -6,15 +6,21 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
+#include "widgets/button_widget.h"
+#include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
 #include "widgets/console_widget.h"
+#include "widgets/edit_box_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
 #include "widgets/rich_text_widget.h"
+#include "widgets/slider_widgets.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 #include "widgets/widgets_start_up.h"
+#include "widgets/window_widgets.h"
 
 namespace zrn {
 
@@ -108,6 +114,36 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
+  RegisterUIWidgetClasses();
+}
+
+void IWidgetManager::RegisterUIWidgetClasses() {
+  // Each type's factory, then its class, in the order layouts and scripts
+  // list the interactive types.
+  const auto add = [this](const WidgetFactory& factory, WidgetClass* created) {
+    AddWidgetFactory(factory);
+    ownedClasses_.emplace_back(created);
+    RegisterClass(created);
+  };
+  add({&WindowWidget::kTypeInfo, []() -> Widget* { return new WindowWidget(); }},
+      new WindowWidgetClass());
+  add({&PanelWidget::kTypeInfo, []() -> Widget* { return new PanelWidget(); }},
+      new PanelWidgetClass());
+  add({&EditBoxWidget::kTypeInfo, []() -> Widget* { return new EditBoxWidget(); }},
+      new EditBoxWidgetClass());
+  add({&ButtonWidget::kTypeInfo, []() -> Widget* { return new ButtonWidget(); }},
+      new ButtonWidgetClass());
+  add({&XComboBoxWidget::kTypeInfo, []() -> Widget* { return new XComboBoxWidget(); }},
+      new XComboBoxWidgetClass());
+  add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},
+      new CheckBoxWidgetClass());
+  add({&SimpleProgressBarWidget::kTypeInfo,
+       []() -> Widget* { return new SimpleProgressBarWidget(); }},
+      new SimpleProgressBarWidgetClass());
+  add({&ProgressBarWidget::kTypeInfo, []() -> Widget* { return new ProgressBarWidget(); }},
+      new ProgressBarWidgetClass());
+  add({&SliderWidget::kTypeInfo, []() -> Widget* { return new SliderWidget(); }},
+      new SliderWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

@@ -178,6 +178,10 @@ class WidgetManager : public Module {
   void BeginDrag(Widget* widget, float x, float y);
   void EndDrag(float x, float y, Widget* target);
   Widget* GetDragged() const { return dragged_.Get(); }
+  // The widget that took the press of the mouse button (0 to 2) still held.
+  Widget* GetPressed(int32_t button) const {
+    return button >= 0 && button < 3 ? pressed_[static_cast<size_t>(button)].Get() : nullptr;
+  }
   void SetCapture(Widget* widget) { capture_.Reset(widget); }
   Widget* GetCapture() const { return capture_.Get(); }
   void SetCursorWidget(Widget* widget);
@@ -332,6 +336,8 @@ class IWidgetManager : public WidgetManager {
   ~IWidgetManager() override;
 
   void OnResize(uint32_t width, uint32_t height, bool windowed) override;
+  // The interactive widget types with their classes (made at construction).
+  void RegisterUIWidgetClasses();
 
   void RegisterClass(WidgetClass* widgetClass) override;
   WidgetClass* FindClassByName(std::string_view name) override;

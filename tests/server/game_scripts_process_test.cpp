@@ -63,6 +63,12 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   // laid out on its 1280 x 720 screen, (0.25, 0.5, 0.5, 0.25) of it.
   EXPECT_EQ(Count(text, "Sample game: frame SampleFrame at 320 360 size 640 180"), 1u) << text;
   EXPECT_EQ(text.find("Cannot open layout"), std::string::npos) << text;
+  // Its button and check box are made through their registered classes.
+  EXPECT_EQ(Count(text,
+                  "Sample game: SampleButton is a ButtonWidget, SampleSound is a "
+                  "CheckBoxWidget"),
+            1u)
+      << text;
   // The material system is a module; it names once, in registration
   // order, the rows whose classes are not built, and the engine-common and
   // widget materials' classes are built. A clean stop leaves no material

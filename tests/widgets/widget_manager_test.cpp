@@ -15,7 +15,7 @@ TEST(WidgetManagerTest, ATypeWithoutAFactoryCreatesNothing) {
   IWidgetManager manager(nullptr, 1280, 720);
   EXPECT_EQ(manager.CreateWidget(&Widget::kTypeInfo, nullptr, {0, 0, 1, 1}, VISIBLE, 0, 0),
             nullptr);
-  EXPECT_EQ(manager.CreateWidgetByTypeName("ButtonWidget"), nullptr);
+  EXPECT_EQ(manager.CreateWidgetByTypeName("UIWidget"), nullptr);
   EXPECT_EQ(manager.WidgetCount(), 0u);
   EXPECT_EQ(manager.GetRoots(), nullptr);
 }

@@ -27,7 +27,16 @@ bool Split(std::string_view text, std::vector<Line>& lines, std::string& error) 
     }
     Line line{number, static_cast<int>(blanks / 2), {}};
     std::istringstream words(raw.substr(blanks));
-    for (std::string word; words >> word;) line.words.push_back(word);
+    for (std::string word; words >> word;) {
+      // A word opening with a double quote runs to the word closing it, so
+      // a key with blanks ("next left") is one word.
+      if (word.size() > 1 && word.front() == '"') {
+        std::string more;
+        while (word.back() != '"' && words >> more) word += ' ' + more;
+        if (word.back() == '"') word = word.substr(1, word.size() - 2);
+      }
+      line.words.push_back(word);
+    }
     lines.push_back(std::move(line));
   }
   return true;

@@ -8,7 +8,8 @@
 //   layout | imageset NAME | widget CLASS NAME | property NAME VALUE...
 //   imagesetfile NAME IMAGEFILE | image NAME X Y W H [htile] [vtile] | group
 //   styles | widgetstyles TYPE | style NAME [IMAGESET [FONT]] | state NAME | item NAME [IMAGE]
-// A layout's widgets and a style's states nest under their line.
+// A layout's widgets and a style's states nest under their line. A word in
+// double quotes may hold blanks ("next left").
 
 #include <string>
 #include <string_view>

@@ -19,7 +19,8 @@ proto int TickCount(int start);
 class Widget : Managed
 {
 	proto string GetName();
-	proto bool Show(bool show);
+        proto string GetTypeName();
+        proto bool Show(bool show);
 	proto int SetFlags(int flags, bool update = true);
 	proto void SetAlpha(float alpha);
 	proto float GetAlpha();

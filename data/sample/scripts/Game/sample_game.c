@@ -67,13 +67,15 @@ class SampleGame extends CGame
 		frame.GetScreenPos(x, y);
 		frame.GetScreenSize(width, height);
 		Print("Sample game: frame " + frame.GetName() + " at " + x.ToString() + " " + y.ToString() + " size " + width.ToString() + " " + height.ToString());
-                Widget button = frame.FindAnyWidget("SampleButton");
-                Widget sound = frame.FindAnyWidget("SampleSound");
-                if (button && sound) {
-                  Print("Sample game: " + button.GetName() + " is a " + button.GetTypeName() +
-                        ", " + sound.GetName() + " is a " + sound.GetTypeName());
-                }
-        }
+		Widget button = frame.FindAnyWidget("SampleButton");
+		Widget sound = frame.FindAnyWidget("SampleSound");
+		if (button && sound)
+		{
+			string first = button.GetName() + " is a " + button.GetTypeName();
+			string second = sound.GetName() + " is a " + sound.GetTypeName();
+			Print("Sample game: " + first + ", " + second);
+		}
+	}
 
 	override void OnUpdate(bool doSim, float timeslice)
 	{

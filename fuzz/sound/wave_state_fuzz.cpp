@@ -244,5 +244,10 @@ extern "C" int VORN_FUZZ_ENTRY(wave_state_fuzz, TestOneInput)(const uint8_t* dat
       Check(wave.Position() < static_cast<int32_t>(header.dataSize));
   }
   made->Unload();
+  // No job is left running when the input ends: after the last one the
+  // process exits, and a header load still in flight would read the file
+  // layer's tables as exit destroys them.
+  system.Commit();
+  Sound::Internal::Threading::GetAudioJobManager().WaitUntilIdle();
   return 0;
 }

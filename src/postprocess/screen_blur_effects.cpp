@@ -253,7 +253,10 @@ MatFilmGrain::MatFilmGrain(IMaterialSystem& owner) : MatPostprocess(owner) {
       "Distorsion noise effect, noise is used as bias to sample the original texture"));
   AddParameter(MaterialVarDef(1, 0, "Frequency", 4, "50", "slider", "1 1000 1",
                               "Time in ms of noise change"));
-  AddParameter(MaterialVarDef(9, 16, "NoiseMap", 0, "system/textures/noise", "texture", nullptr,
+  // No default file: the name the table gives ("system/textures/noise")
+  // has no extension, which the resource manager refuses with an error at
+  // every load; a material naming none takes the engine's black texture.
+  AddParameter(MaterialVarDef(9, 16, "NoiseMap", 0, nullptr, "texture", nullptr,
                               "Noise texture"));
   AddParameter(MaterialVarDef(1, 0, "", 4, nullptr, "", nullptr, nullptr));
   AddParameter(MaterialVarDef(4, 0, "", 4, nullptr, "", nullptr, nullptr));

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 #include "tests/server/server_process_support.h"
@@ -38,21 +37,10 @@ TEST(SampleMaterialsProcess, TheSamplesMaterialsResolveWithoutAReport) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   const std::string text = TempDir::Read(report);
-  for (const char* fault : {"cannot create clone", "with unknown file extension",
+  for (const char* fault : {"Can't load", "cannot create clone", "with unknown file extension",
                             "Unknown material", ".emat(", "No variable or constant",
                             "Particle materials are not present", "==== Material leaks ===="})
     EXPECT_EQ(text.find(fault), std::string::npos) << fault << "\n" << text;
-  // The film grain's default noise texture, "system/textures/noise", has no
-  // file the resource manager accepts; every other texture a sample
-  // material names loads.
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("Can't load") == std::string::npos) continue;
-    EXPECT_NE(line.find("'NoiseMap' 'system/textures/noise', in material "
-                        "'graphics/materials/postprocess/filmgrainDistort.emat"),
-              std::string::npos)
-        << line;
-  }
 }
 
 }  // namespace

@@ -350,6 +350,9 @@ TEST_F(ScreenPass, FilmGrainSendsTheNoiseTexelAndCornersAndBlendsOverTheImageWhe
 TEST_F(ScreenPass, FilmGrainWithoutANoiseTextureKeepsItsClock) {
   Material& material = Ready("FilmGrainEffect",
                              [](Material& m) { m.SetParamFloat(MatFilmGrain::kIntensity, 0.25f); });
+  // Without a noise file of its own the material holds the engine's black
+  // texture; here it holds none at all.
+  material.SetParamTexture(MatFilmGrain::kNoiseMap, nullptr, 0);
   material.SetParamFloat(MatFilmGrain::kNoiseClock, 7);
   EffectRef effect = manager_.GetEffect("FilmGrainEffect");
   effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);

@@ -111,47 +111,37 @@ int32_t FacePolygon::AppendTo(FaceData& faces) const {
 
 bool FacePolygon::ClipByPlane(ClipVertexTable& table, FacePolygon& out, const Vector3& normal,
                               float distance) const {
-  out.Clear();
-  if (IsEmpty()) return true;
-  bool cut = false;
-  uint16_t previous = vertices_[count_ - 1];
-  bool previousInside = IsInside(normal.Dot(table.Position(previous)) + distance);
-  for (int32_t i = 0; i < count_; ++i) {
-    const uint16_t current = vertices_[i];
-    const bool inside = IsInside(normal.Dot(table.Position(current)) + distance);
-    if (inside != previousInside)
-      AddCut(out, CanonicalCut(table, current, previous, normal, distance, nullptr));
-    if (inside) {
-      out.Add(current);
-    } else {
-      cut = true;
-    }
-    previous = current;
-    previousInside = inside;
-  }
-  DropIfDegenerate(out);
-  return cut;
+  return ClipPass(table, out, normal, distance, nullptr, [&](uint16_t vertex) {
+    return IsInside(normal.Dot(table.Position(vertex)) + distance);
+  });
 }
 
 bool FacePolygon::ClipByFlag(ClipVertexTable& table, FacePolygon& out, const Vector3& normal,
                              float distance, uint32_t flag, const FrustumDepths& depths) const {
+  return ClipPass(table, out, normal, distance, &depths,
+                  [&](uint16_t vertex) { return (table.ClipFlags(vertex) & flag) == 0; });
+}
+
+template <typename Inside>
+bool FacePolygon::ClipPass(ClipVertexTable& table, FacePolygon& out, const Vector3& normal,
+                           float distance, const FrustumDepths* depths, Inside inside) const {
   out.Clear();
   if (IsEmpty()) return true;
   bool cut = false;
   uint16_t previous = vertices_[count_ - 1];
-  bool previousInside = (table.ClipFlags(previous) & flag) == 0;
+  bool previousInside = inside(previous);
   for (int32_t i = 0; i < count_; ++i) {
     const uint16_t current = vertices_[i];
-    const bool inside = (table.ClipFlags(current) & flag) == 0;
-    if (inside != previousInside)
-      AddCut(out, CanonicalCut(table, current, previous, normal, distance, &depths));
-    if (inside) {
+    const bool currentInside = inside(current);
+    if (currentInside != previousInside)
+      AddCut(out, CanonicalCut(table, current, previous, normal, distance, depths));
+    if (currentInside) {
       out.Add(current);
     } else {
       cut = true;
     }
     previous = current;
-    previousInside = inside;
+    previousInside = currentInside;
   }
   DropIfDegenerate(out);
   return cut;

@@ -78,6 +78,12 @@ class FacePolygon {
                         float* t) const;
 
  private:
+  // One clipping pass: keeps the vertices `inside` accepts and adds a cut
+  // where an edge crosses; whether anything was cut away.
+  template <typename Inside>
+  bool ClipPass(ClipVertexTable& table, FacePolygon& out, const Vector3& normal, float distance,
+                const FrustumDepths* depths, Inside inside) const;
+
   int16_t count_ = 0;
   bool overflowed_ = false;
   uint16_t vertices_[kMaxVertices];

@@ -23,10 +23,7 @@ namespace {
 
 // The sample's classes the behaviours look for.
 constexpr const char* kRifleClass = "SampleRifle";
-// The weapon's loads: a magazine of the loaded type, of another type, into
-// an empty weapon.
-constexpr int32_t kLoadMagazineType = 15;
-constexpr int32_t kLoadEmptyMagazineType = 17;
+constexpr const char* kMagazineClass = "Mag_Sample30";
 constexpr const char* kInfectedClass = "ZombieM_Sample";
 constexpr const char* kVehicleClasses[] = {"Car_Sample"};
 
@@ -153,11 +150,7 @@ void LoadPlayer::ReadMessage(const RecordedMessage& message) {
   if (message.type == kUpdateServerCursorOutputType) {
     CursorOutputLists lists;
     offers_.clear();
-    ownOffers_.clear();
-    if (ReadCursorOutputMessage(record, lists)) {
-      offers_ = std::move(lists.targetActions);
-      ownOffers_ = std::move(lists.myActions);
-    }
+    if (ReadCursorOutputMessage(record, lists)) offers_ = std::move(lists.targetActions);
     return;
   }
   const std::optional<NetworkId> id = ObjectMessageId(record);
@@ -179,6 +172,8 @@ void LoadPlayer::ReadMessage(const RecordedMessage& message) {
         MessageItemField(record, message.type, "type", NetworkDataType::String));
     if (type == nullptr) return;
     const char* const name = type->CStr();
+    // A carried magazine has no place of its own in the world.
+    if (std::strcmp(name, kMagazineClass) == 0) magazines_.push_back(*id);
     if (!position) return;
     std::vector<Seen>* const kind = std::strcmp(name, kRifleClass) == 0      ? &rifles_
                                     : std::strcmp(name, kInfectedClass) == 0 ? &infected_
@@ -298,15 +293,21 @@ void LoadPlayer::TakeRifle(HeadlessClient& client) {
 }
 
 bool LoadPlayer::LoadOwnMagazine(HeadlessClient& client) {
-  // The server offers the loads of the magazines the person carries (in a
-  // backpack too), each of the type that fits the rifle's state: the one
-  // asked for is one it offers, as the action menu would perform it.
-  for (const OfferedAction& offer : ownOffers_) {
-    const int32_t type = offer.action.type;
-    if (type < kLoadMagazineType || type > kLoadEmptyMagazineType ||
-        offer.action.target != *person_)
-      continue;
-    if (client.PerformAction(type, offer.action.target, offer.action.params) < 0) return false;
+  // The person's own: carried by it, or in a container it carries (the
+  // backpack the mission gives every new survivor).
+  const auto carriedBy = [&client](const NetworkId& item, const NetworkId& person) {
+    const std::optional<HeadlessClient::RemoteInventoryPlace> place =
+        client.LastInventoryPlace(item);
+    if (!place) return false;
+    if (place->parent == person) return true;
+    const std::optional<HeadlessClient::RemoteInventoryPlace> outer =
+        client.LastInventoryPlace(place->parent);
+    return outer && outer->parent == person;
+  };
+  for (const NetworkId& magazine : magazines_) {
+    if (!carriedBy(magazine, *person_)) continue;
+    // The sample rifle is its own one muzzle.
+    if (client.LoadMagazine(magazine, kRifleClass, kRifleClass) < 0) return false;
     ++counts_.magazinesLoaded;
     return true;
   }

@@ -68,9 +68,8 @@ class LoadPlayer {
   void ReadMessage(const RecordedMessage& message);
   void Walk(HeadlessClient& client);
   void TakeRifle(HeadlessClient& client);
-  // Asks for the load of a magazine the server last offered the person
-  // on itself (its type: a load into an empty rifle is not a plain load);
-  // false while it offers none.
+  // Asks for one of the person's own magazines to be loaded; false while
+  // the client knows none.
   bool LoadOwnMagazine(HeadlessClient& client);
   void Fight(HeadlessClient& client, double seconds);
   void Drive(HeadlessClient& client);
@@ -95,6 +94,7 @@ class LoadPlayer {
   std::optional<Vector3> own_;
   float heading_ = 0.0f;
   std::vector<Seen> rifles_;
+  std::vector<NetworkId> magazines_;
   std::vector<Seen> infected_;
   std::vector<Seen> vehicles_;
   // The rifle asked for, until the server put it in the person's hands or
@@ -115,10 +115,8 @@ class LoadPlayer {
   std::optional<double> driveStart_;
   double nextGetIn_ = 0.0;
   std::optional<NetworkId> pointedAt_;
-  // The actions the server last offered on what the cursor points at, and
-  // on the person itself.
+  // The actions the server last offered on what the cursor points at.
   std::vector<OfferedAction> offers_;
-  std::vector<OfferedAction> ownOffers_;
 };
 
 }  // namespace net_load

@@ -359,13 +359,18 @@ class PlayerCharactersProcess : public ::testing::Test {
   // Where the client's character stands once its answered steps show it
   // still for half a second; none when it does not come to rest in time.
   std::optional<Placement> PumpUntilAtRest(HeadlessClient& client) {
+    // Only answers to steps sent from now on count: a loaded server answers
+    // a burst of earlier steps in one frame, all at one placement, while the
+    // character is still on its way.
+    const int32_t from = client.NextInputStep();
     std::optional<Placement> rest;
     const bool still = WaitFor(
         [&] {
           Pump();
           const std::vector<AnsweredStep> answered = AnsweredSteps(client);
           constexpr size_t kStill = 30;
-          if (answered.size() < kStill) return false;
+          if (answered.size() < kStill || answered[answered.size() - kStill].step < from)
+            return false;
           const AnsweredStep& last = answered.back();
           for (size_t i = answered.size() - kStill; i < answered.size(); ++i) {
             if ((answered[i].placement.position - last.placement.position).Size() > 1e-3f ||

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -97,6 +98,26 @@ inline bool WaitForFileText(const fs::path& file,
   return met;
 }
 
+// This process's environment with the named variables set to the values
+// given, as "NAME=value" entries for a child.
+inline std::vector<std::string> ChildEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& replaced) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    bool kept = true;
+    for (const auto& [name, value] : replaced) {
+      if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+          text[name.size()] == '=') {
+        kept = false;
+      }
+    }
+    if (kept) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : replaced) entries.push_back(name + "=" + value);
+  return entries;
+}
+
 class ServerProcess {
  public:
   ServerProcess(const fs::path& folder, const std::vector<std::string>& arguments)
@@ -105,11 +126,26 @@ class ServerProcess {
     // set up at once does not miss the first write.
     const int created = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (created >= 0) ::close(created);
+    // Its temporary folder lies inside the run's folder, so that another
+    // folder in the system's temporary folder is outside every root.
+    const fs::path temporary = folder / "tmp";
+    if (::mkdir(temporary.c_str(), 0700) != 0 && errno != EEXIST) return;
     std::vector<std::string> all{VORN_SERVER_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // Whatever lands in a home folder lands in the test's.
+    std::vector<std::string> environment =
+        ChildEnvironment({{"HOME", folder.string()},
+                          {"XDG_DATA_HOME", (folder / "home").string()},
+                          {"TMPDIR", temporary.string()}});
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // The test process has threads (a back end on loopback, say) that may
+    // hold the allocator's lock at the fork, so the child only makes calls
+    // that take no lock until the server replaces it.
     pid_ = ::fork();
     if (pid_ == 0) {
       const int out = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -118,15 +154,7 @@ class ServerProcess {
           ::dup2(errors, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {
         ::_exit(120);
       }
-      // Whatever lands in a home folder lands in the test's.
-      ::setenv("HOME", folder.c_str(), 1);
-      ::setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
-      // Its temporary folder lies inside the run's folder, so that another
-      // folder in the system's temporary folder is outside every root.
-      const std::string temporary = (folder / "tmp").string();
-      if (::mkdir(temporary.c_str(), 0700) != 0 || ::setenv("TMPDIR", temporary.c_str(), 1) != 0)
-        ::_exit(122);
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(121);
     }
   }

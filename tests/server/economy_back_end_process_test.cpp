@@ -59,7 +59,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // The countdown's five lines in order after the cause's line, and exit 0.
 void ExpectCountdownAndExitZero(ServerProcess& server, const std::string& cause) {
   const std::optional<int> status = server.WaitForExit(kTerminationLimit);
-  ASSERT_TRUE(status) << server.Output() << server.Errors();
+  ASSERT_TRUE(status) << server.Describe() << server.Output() << server.Errors();
   EXPECT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0) << server.Output() << server.Errors();
   const std::string output = server.Output();

@@ -170,6 +170,16 @@ class ServerProcess {
   void Signal(int signal) const { ::kill(pid_, signal); }
   std::string Output() const { return TempDir::Read(output_); }
   std::string Errors() const { return TempDir::Read(errors_); }
+  // Which program the process runs and where it waits, for a test that
+  // gave up on it: a child still running the test's own program never
+  // reached the server.
+  std::string Describe() const {
+    std::error_code error;
+    const fs::path proc = "/proc/" + std::to_string(pid_);
+    const fs::path program = fs::read_symlink(proc / "exe", error);
+    return "process " + std::to_string(pid_) + " runs " + program.string() + ", waits in " +
+           TempDir::Read(proc / "wchan") + "\n";
+  }
 
   // The exit status once the process has ended within the time, else none.
   // Waits on a process descriptor, which becomes readable when the child ends.
@@ -260,7 +270,7 @@ inline std::optional<uint16_t> WaitForSampleReady(ServerProcess& server, const T
                                                   std::string_view line = {}, size_t from = 0) {
   const std::optional<uint16_t> port = WaitForBannerPort(server, limit);
   if (!port) {
-    ADD_FAILURE() << "no banner from the server\n" << server.Output();
+    ADD_FAILURE() << "no banner from the server\n" << server.Describe() << server.Output();
     return std::nullopt;
   }
   if (!WaitForPlayerConnectEnabled(dir, limit, line, from)) {

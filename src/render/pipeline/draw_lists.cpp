@@ -80,16 +80,19 @@ void DrawItems(DrawContext& context, uint32_t pass, const MeshItemSet& list, con
   DrawBatch batch;
   LoopCounts counts;
   bool pending = false;
-  const uint32_t end = std::min(context.end, list.Count());
   const MeshItem* const items = list.Data();
-  for (uint32_t i = std::min(context.first, list.Count()); i < end; ++i) {
-    const MeshItem& item = items[i];
+  const MeshItem* const end = items + std::min(context.end, list.Count());
+  // The list's grab stays the same while it is drawn; read once, it spares a
+  // reload after every class call.
+  const SceneColourGrab sceneColour = context.sceneColour;
+  for (const MeshItem* at = items + std::min(context.first, list.Count()); at < end; ++at) {
+    const MeshItem& item = *at;
     const PipelineMaterial& material = *item.record->material;
     if constexpr (ChecksSceneColour(kVariant)) {
       constexpr uint32_t kReadsScene =
           PipelineMaterial::kSceneColourA | PipelineMaterial::kSceneColourB;
-      if ((material.flags & kReadsScene) == kReadsScene && context.sceneColour.grab != nullptr)
-        context.sceneColour.grab(context.sceneColour.owner);
+      if (sceneColour.grab != nullptr && (material.flags & kReadsScene) == kReadsScene)
+        sceneColour.grab(sceneColour.owner);
     }
     if (!Drawn<kVariant>(material) || material.passClass == nullptr) continue;
     if ((material.flags & PipelineMaterial::kInstanced) != 0) {

@@ -62,7 +62,7 @@ bool BoxInFrustum(const PlaneSet& planes, const Box3& box) {
   return true;
 }
 
-PassView LightView(const LightState& light, const Matrix3& orientation, float nearDistance) {
+PassView LightPassView(const LightState& light, const Matrix3& orientation, float nearDistance) {
   PassView view;
   view.position = light.position;
   view.orientation = orientation;
@@ -114,8 +114,8 @@ void DrawSpotShadow(PassContext& context, LightRecord& record, uint32_t light, R
   {
     const BoundTarget bound(context.renderer, map);
     context.renderer.Clear(context.renderContext, kClearDepth, nullptr, 0, 1.0f, 0);
-    const bool pushed =
-        context.materials.PushView(LightView(record.light, record.light.orientation, kSpotNear));
+    const bool pushed = context.materials.PushView(
+        LightPassView(record.light, record.light.orientation, kSpotNear));
     {
       const OriginAt origin(context.materials, record.light.position);
       DrawItemList(context.draw, DrawVariant::kShadowCaster, kPassLocalShadow,
@@ -138,7 +138,7 @@ void DrawPointShadow(PassContext& context, LightRecord& record, uint32_t light, 
       context.renderer.Clear(context.renderContext, kClearColour | kClearDepth, nullptr,
                              0xFFFFFFFFu, 1.0f, 0);
       const bool pushed = context.materials.PushView(
-          LightView(record.light, PointFaceOrientation(face), kFaceNear));
+          LightPassView(record.light, PointFaceOrientation(face), kFaceNear));
       {
         const OriginAt origin(context.materials, record.light.position);
         DrawItemList(context.draw, DrawVariant::kShadowCaster, kPassLocalShadow,

@@ -155,6 +155,7 @@ void InstallMaterialSystem(MaterialRendererSource renderer) {
   SetMaterialClassRegistration(&RegisterEngineMaterialClasses);
   SetMaterialClassLookup(&FindCurrentClass);
   SetClearShaderLookup(&EngineCommonClearShaders);
+  SetResolveShaderLookup(&EngineCommonResolveShaders);
 }
 
 }  // namespace zrn

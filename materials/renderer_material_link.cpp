@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "materials/mat_engine_common.h"
+#include "materials/super_shader.h"
 #include "resources/textures/texture_flags.h"
 #include "src/render/shader_keys.h"
 #include "src/render/zrn_renderer.h"
@@ -265,6 +266,24 @@ ClearShaders EngineCommonClearShaders(MaterialClass& engineCommon) {
     return shader != nullptr ? shader->RenderObject() : nullptr;
   };
   return {objectOf(MatEngineCommon::kClearVertex), objectOf(MatEngineCommon::kClearPixel)};
+}
+
+ResolveShaders EngineCommonResolveShaders(MaterialClass& engineCommon, ShadowResolve kind,
+                                          uint32_t multisampleLevel, uint32_t count) {
+  if (!engineCommon.IsKindOf(MatEngineCommon::kName.data()) || count == 0) return {};
+  const auto& common = static_cast<const MatEngineCommon&>(engineCommon);
+  const bool sun = kind == ShadowResolve::kSun;
+  const ISuperShader* const family = common.GetFamily(
+      sun ? MatEngineCommon::kShadowCombinePixel : MatEngineCommon::kLightShadowCombinePixel);
+  // The third switch: a one-channel map for the sun, cube maps for points.
+  const uint32_t third = kind == ShadowResolve::kPointLights ? 1 : 0;
+  const RendererShader* const pixel =
+      family != nullptr ? family->VariantOf({multisampleLevel, count - 1, third}) : nullptr;
+  const RendererShader* const vertex = common.GetShader(
+      sun ? MatEngineCommon::kShadowCombineVertex : MatEngineCommon::kLightShadowCombineVertex);
+  if (pixel == nullptr || vertex == nullptr) return {};
+  return {vertex->RenderObject(), pixel->RenderObject(),
+          static_cast<int32_t>(common.GetDeclaration(MatEngineCommon::kShadowCombine))};
 }
 
 }  // namespace zrn

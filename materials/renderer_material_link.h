@@ -78,4 +78,9 @@ std::unique_ptr<MaterialRenderer> MakeRendererMaterialLink(Engine& engine);
 // none for another class or for shaders the renderer did not make.
 ClearShaders EngineCommonClearShaders(MaterialClass& engineCommon);
 
+// The engine-common class's shadow-combine shaders of a resolve; none for
+// another class, a count past four or a variant not compiled.
+ResolveShaders EngineCommonResolveShaders(MaterialClass& engineCommon, ShadowResolve kind,
+                                          uint32_t multisampleLevel, uint32_t count);
+
 }  // namespace zrn

@@ -163,6 +163,17 @@ void ISuperShader::CompileOne(uint32_t index, const uint32_t (&values)[kMaxDimen
   variants_[index] = shader;
 }
 
+RendererShader* ISuperShader::VariantOf(std::initializer_list<uint32_t> values) const {
+  if (variants_.empty() || values.size() > dimensions_.size()) return nullptr;
+  uint32_t index = 0;
+  size_t d = 0;
+  for (const uint32_t value : values) {
+    if (value >= dimensions_[d].valueCount) return nullptr;
+    index += value * static_cast<uint32_t>(strides_[d++]);
+  }
+  return index < variants_.size() ? variants_[index] : nullptr;
+}
+
 void ISuperShader::CompileVariants(const uint32_t (&maxima)[kMaxDimensions]) {
   if (renderer_ != nullptr) renderer_->BeginShaderBatch();
   if (variants_.empty()) variants_.assign(VariantCount(), nullptr);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ class ISuperShader {
   int32_t Compare(const ISuperShader& other) const;
   // Null when not compiled; the index is not checked.
   RendererShader* GetVariant(uint32_t index) const { return variants_[index]; }
+  // The variant of one value per dimension, dimension 0 first (missing
+  // values 0); null when not compiled or a value is past its dimension.
+  RendererShader* VariantOf(std::initializer_list<uint32_t> values) const;
   void CompileVariants(const uint32_t (&maxima)[kMaxDimensions]);
   void Precompile();
 

@@ -125,6 +125,15 @@ void IRenderer::SetTexture(uint32_t, uint32_t slot, Texture* texture, uint32_t f
   }
 }
 
+void IRenderer::SetSamplerFilter(uint32_t, uint32_t slot, int32_t filter) {
+  if (slot >= StageTextures::kSlots || filter < 0) return;
+  StageTextures& table = state_.textures[RenderState::kPixelStage];
+  if (table.filterKeys[slot] == filter) return;
+  table.filterKeys[slot] = filter;
+  table.samplerDirty |= 1u << slot;
+  state_.dirty |= kStateDirtySamplers;
+}
+
 void IRenderer::SetVertexTexture(uint32_t, uint32_t slot, Texture* texture) {
   StampBound(texture);
   if (StoreTexture(state_.textures[RenderState::kVertexStage], slot, texture))

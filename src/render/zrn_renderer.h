@@ -338,6 +338,9 @@ class IRenderer : public Renderer, public TextureDevice {
   void SetVertexDeclaration(uint32_t context, int32_t id);
   // Flags bit 0: bind the texture's unresolved view.
   void SetTexture(uint32_t context, uint32_t slot, Texture* texture, uint32_t flags);
+  // A pixel-stage slot's filter preset (FilterPoint, FilterBilinear ...);
+  // a preset never registered (negative) leaves the slot as it is.
+  void SetSamplerFilter(uint32_t context, uint32_t slot, int32_t filter);
   void SetVertexTexture(uint32_t context, uint32_t slot, Texture* texture);
   void SetAuxTexture(uint32_t context, uint32_t slot, Texture* texture);
   void SetViewport(uint32_t context, const StateViewport& viewport);

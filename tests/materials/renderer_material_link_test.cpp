@@ -15,6 +15,7 @@
 #include "materials/mat_engine_common.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
+#include "materials/super_shader.h"
 #include "src/render/pipeline/pipeline_materials.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendstates.h"
@@ -151,6 +152,47 @@ TEST_F(RendererLinkTest, TheQuadClearFindsTheEngineCommonClassShaders) {
 
   SetClearShaderLookup(nullptr);
   SetMaterialClassLookup(nullptr);
+  system.reset();
+}
+
+TEST_F(RendererLinkTest, AShadowResolveFindsTheCombineVariantOfItsSamplesAndCount) {
+  IRenderer& renderer = WithoutDevice();
+  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer);
+  auto made = std::make_unique<MatEngineCommon>(*system);
+  MatEngineCommon& common = *made;
+  ASSERT_TRUE(system->RegisterClass(std::move(made)));
+  system->MakeCurrent();
+  SetMaterialClassLookup(
+      [](const char* name) { return IMaterialSystem::Current()->FindClass(name); });
+  SetResolveShaderLookup(&EngineCommonResolveShaders);
+  system->OnEvent(ReloadShadersEvent());
+
+  const auto variant = [&](MatEngineCommon::Family family, uint32_t level, uint32_t count,
+                           uint32_t third) {
+    const ISuperShader& shaders = *common.GetFamily(family);
+    const RendererShader* const shader = shaders.GetVariant(
+        level * shaders.Stride(0) + (count - 1) * shaders.Stride(1) + third * shaders.Stride(2));
+    return shader != nullptr ? shader->RenderObject() : nullptr;
+  };
+  const ResolveShaders sun = FindResolveShaders(ShadowResolve::kSun, 2, 3);
+  ASSERT_NE(sun.pixel, nullptr);
+  EXPECT_EQ(sun.pixel, variant(MatEngineCommon::kShadowCombinePixel, 2, 3, 0));
+  EXPECT_EQ(sun.vertex, common.GetShader(MatEngineCommon::kShadowCombineVertex)->RenderObject());
+  EXPECT_EQ(sun.declaration,
+            static_cast<int32_t>(common.GetDeclaration(MatEngineCommon::kShadowCombine)));
+  const ResolveShaders spots = FindResolveShaders(ShadowResolve::kSpotLights, 0, 2);
+  const ResolveShaders points = FindResolveShaders(ShadowResolve::kPointLights, 0, 2);
+  EXPECT_EQ(spots.pixel, variant(MatEngineCommon::kLightShadowCombinePixel, 0, 2, 0));
+  EXPECT_EQ(points.pixel, variant(MatEngineCommon::kLightShadowCombinePixel, 0, 2, 1));
+  EXPECT_NE(spots.pixel, points.pixel) << "point lights read cube maps";
+  // Past the families' switches: nothing, never another variant.
+  EXPECT_EQ(FindResolveShaders(ShadowResolve::kSun, 0, 5).pixel, nullptr);
+  EXPECT_EQ(FindResolveShaders(ShadowResolve::kSun, 5, 1).pixel, nullptr);
+  EXPECT_EQ(FindResolveShaders(ShadowResolve::kSun, 0, 0).pixel, nullptr);
+
+  SetResolveShaderLookup(nullptr);
+  SetMaterialClassLookup(nullptr);
+  EXPECT_EQ(FindResolveShaders(ShadowResolve::kSun, 0, 1).pixel, nullptr);
   system.reset();
 }
 

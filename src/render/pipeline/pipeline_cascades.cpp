@@ -11,6 +11,7 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendstate.h"
+#include "src/render/zrn_rendstates.h"
 
 namespace zrn {
 namespace {
@@ -513,9 +514,11 @@ SunResolveConstants SunResolveBlock(const CascadeData& data, const ShadowPassInp
 void ResolveSunShadows(PassContext& context, const CascadeData& data,
                        const ShadowPassInput& input) {
   IRenderer& renderer = context.renderer;
-  for (uint32_t c = 0; c < data.count; ++c)
-    if (input.maps[c] != nullptr)
-      renderer.SetTexture(context.renderContext, c, input.maps[c]->GetResolvedDepthTexture(), 0);
+  for (uint32_t c = 0; c < data.count; ++c) {
+    if (input.maps[c] == nullptr) continue;
+    renderer.SetTexture(context.renderContext, c, input.maps[c]->GetResolvedDepthTexture(), 0);
+    renderer.SetSamplerFilter(context.renderContext, c, FilterPoint);
+  }
   if (context.targets.sceneDepth != nullptr) {
     const uint32_t unresolved = context.targets.sceneDepth->SampleCount() > 1 ? 1 : 0;
     renderer.SetTexture(context.renderContext, 5, context.targets.sceneDepth, unresolved);
@@ -544,6 +547,7 @@ void ResolveSunShadows(PassContext& context, const CascadeData& data,
     const Vector3 ray = CameraCorner(camera, far, signs[i][0], signs[i][1]);
     corners[i] = Corner{signs[i][0], signs[i][1], 0, 1, ray.x, ray.y, ray.z};
   }
+  BindResolveShaders(context, ShadowResolve::kSun, std::max<uint32_t>(data.count, 1));
   renderer.DrawUserPrimitives(context.renderContext, kTriangleStrip, 2, corners, sizeof(Corner));
 }
 

@@ -12,6 +12,7 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendstate.h"
+#include "src/render/zrn_rendstates.h"
 
 namespace zrn {
 namespace {
@@ -193,6 +194,7 @@ void ResolveDraw(PassContext& context, const LightPassInput& input,
     block.lights[i] = {
         p.x, p.y, p.z, 1, d.x, d.y, d.z, 0, points ? kFaceNear : kSpotNear, record.light.range};
     renderer.SetTexture(context.renderContext, static_cast<uint32_t>(i), record.shadowMap, 0);
+    renderer.SetSamplerFilter(context.renderContext, static_cast<uint32_t>(i), FilterPoint);
   }
   if (context.targets.sceneDepth != nullptr)
     renderer.SetTexture(context.renderContext, 5, context.targets.sceneDepth,
@@ -206,6 +208,8 @@ void ResolveDraw(PassContext& context, const LightPassInput& input,
   // Every spot light's rectangle starts as the whole screen, so one draw
   // covers them all.
   const float strip[4][4] = {{-1, 1, 0, 1}, {-1, -1, 0, 1}, {1, 1, 0, 1}, {1, -1, 0, 1}};
+  BindResolveShaders(context, points ? ShadowResolve::kPointLights : ShadowResolve::kSpotLights,
+                     static_cast<uint32_t>(std::min<size_t>(shadowed.size(), 4)));
   renderer.DrawUserPrimitives(context.renderContext, kTriangleStrip, 2, strip, sizeof strip[0]);
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<MaterialClassLookup> gLookup{nullptr};
 std::atomic<ClearShaderLookup> gClearShaders{nullptr};
+std::atomic<ResolveShaderLookup> gResolveShaders{nullptr};
 std::atomic<PipelineMaterials*> gMaterials{nullptr};
 
 PipelineMaterials& TheBase() {
@@ -79,6 +80,17 @@ PipelineMaterials& CurrentPipelineMaterials() {
 
 void SetClearShaderLookup(ClearShaderLookup lookup) {
   gClearShaders.store(lookup);
+}
+
+void SetResolveShaderLookup(ResolveShaderLookup lookup) {
+  gResolveShaders.store(lookup);
+}
+
+ResolveShaders FindResolveShaders(ShadowResolve kind, uint32_t multisampleLevel, uint32_t count) {
+  MaterialClass* const engineCommon = FindMaterialClass(kEngineCommonClass);
+  const ResolveShaderLookup lookup = gResolveShaders.load(std::memory_order_acquire);
+  if (engineCommon == nullptr || lookup == nullptr || count == 0) return {};
+  return lookup(*engineCommon, kind, multisampleLevel, count);
 }
 
 ClearShaders FindClearShaders() {

@@ -119,4 +119,28 @@ void SetClearShaderLookup(ClearShaderLookup lookup);
 // The shaders of the engine-common class, none without a class or a lookup.
 ClearShaders FindClearShaders();
 
+// ---- the shadow resolves' shaders ----
+// Installed the same way: the engine-common class's shadow-combine programs
+// for a resolve of the sun's cascades or of local lights, by the scene
+// depth's multisample level (log2 of its sample count) and the cascades or
+// lights drawn.
+
+enum class ShadowResolve : uint8_t { kSun, kSpotLights, kPointLights };
+
+struct ResolveShaders {
+  const RenderShader* vertex = nullptr;
+  const RenderShader* pixel = nullptr;
+  // The renderer's declaration of the corner vertices, 0 for none.
+  int32_t declaration = 0;
+};
+
+using ResolveShaderLookup = ResolveShaders (*)(MaterialClass& engineCommon, ShadowResolve kind,
+                                               uint32_t multisampleLevel, uint32_t count);
+
+// Null takes the lookup back out.
+void SetResolveShaderLookup(ResolveShaderLookup lookup);
+
+// None without a class, a lookup or a compiled variant; `count` is at least 1.
+ResolveShaders FindResolveShaders(ShadowResolve kind, uint32_t multisampleLevel, uint32_t count);
+
 }  // namespace zrn

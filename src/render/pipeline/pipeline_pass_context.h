@@ -65,4 +65,9 @@ class OriginAt {
   std::array<float, 4> remembered_;
 };
 
+// Binds the engine-common class's shadow-combine shaders for a resolve of
+// `count` cascades or lights, chosen by the scene depth's multisample
+// level; with none found the resolve draws with no shaders bound.
+void BindResolveShaders(PassContext& context, ShadowResolve kind, uint32_t count);
+
 }  // namespace zrn

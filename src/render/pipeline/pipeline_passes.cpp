@@ -8,6 +8,7 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendstate.h"
+#include "src/render/zrn_rendstates.h"
 
 namespace zrn {
 namespace {
@@ -91,8 +92,13 @@ uint32_t DrawQuad(PassContext& context, Texture* texture, const QuadRect& rect,
   RenderState& state = renderer.State();
   const SavedQuadState saved(state);
   state.SetValue(kValueWriteMask0, 15);
+  renderer.SetSamplerFilter(context.renderContext, 0,
+                            options.linear ? FilterBilinear : FilterPoint);
   renderer.SetTexture(context.renderContext, 0, texture, 0);
-  if (options.sceneColour) renderer.SetTexture(context.renderContext, 1, sceneColour, 0);
+  if (options.sceneColour) {
+    renderer.SetTexture(context.renderContext, 1, sceneColour, 0);
+    renderer.SetSamplerFilter(context.renderContext, 1, FilterBilinear);
+  }
   std::array<float, 20> viewport{};
   viewport[0] = static_cast<float>(state.viewport.left);
   viewport[1] = static_cast<float>(state.viewport.top);

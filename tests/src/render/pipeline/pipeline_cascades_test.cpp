@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/render/zrn_rendrendertarget.h"
+#include "src/render/zrn_rendstates.h"
 #include "tests/src/render/pipeline/pass_test_support.h"
 
 namespace zrn {
@@ -247,8 +248,13 @@ TEST_F(ShadowPassTest, EachCascadeDrawsItsItemsAndAnEmptyOneIsStillCleared) {
   input.shadowsDrawn = true;
   input.mapSize = 64;
   for (uint32_t c = 0; c < 4; ++c) input.maps[c] = DepthMap();
+  for (uint32_t c = 0; c < 4; ++c) renderer_.SetSamplerFilter(0, c, FilterBilinear);
   Device().calls.clear();
   RenderShadowPass(Context(), data, input);
+  for (uint32_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(renderer_.State().textures[RenderState::kPixelStage].filterKeys[c], FilterPoint)
+        << "the resolve samples cascade map " << c << " unfiltered";
+  }
   EXPECT_EQ(Classes().draws, 4u) << "every cascade's items, each once";
   EXPECT_TRUE(data.cascades[0].drawn);
   EXPECT_FALSE(data.cascades[1].drawn);
@@ -256,6 +262,48 @@ TEST_F(ShadowPassTest, EachCascadeDrawsItsItemsAndAnEmptyOneIsStillCleared) {
   EXPECT_EQ(Materials().pushedViews, 3u);
   EXPECT_EQ(Materials().depth, 0) << "every view pushed is popped";
   EXPECT_EQ(Materials().Vector(global_vector::kOriginOffset), (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+// A material side whose engine-common class answers every resolve with
+// the same two stand-in shaders, remembering what was asked.
+struct AskedResolve {
+  ShadowResolve kind = ShadowResolve::kSpotLights;
+  uint32_t level = 99;
+  uint32_t count = 0;
+};
+AskedResolve gAsked;
+const int kVertex = 0, kPixel = 0;
+
+MaterialClass* AnyClass(const char*) {
+  static int storage;
+  return reinterpret_cast<MaterialClass*>(&storage);
+}
+
+ResolveShaders RecordResolve(MaterialClass&, ShadowResolve kind, uint32_t level, uint32_t count) {
+  gAsked = {kind, level, count};
+  return {reinterpret_cast<const RenderShader*>(&kVertex),
+          reinterpret_cast<const RenderShader*>(&kPixel), 3};
+}
+
+TEST_F(ShadowPassTest, TheSunResolveBindsTheCombineShadersOfItsCascadeCount) {
+  CascadeData data = NestedBoxes();
+  MeshItemSet& list = Items().List(true, {0x1});
+  ShadowPassInput input;
+  input.cascadeList = &list;
+  input.sunCastsShadows = true;
+  input.shadowsDrawn = true;
+  input.mapSize = 64;
+  for (uint32_t c = 0; c < 4; ++c) input.maps[c] = DepthMap();
+  SetMaterialClassLookup(&AnyClass);
+  SetResolveShaderLookup(&RecordResolve);
+  RenderShadowPass(Context(), data, input);
+  SetResolveShaderLookup(nullptr);
+  SetMaterialClassLookup(nullptr);
+  EXPECT_EQ(gAsked.kind, ShadowResolve::kSun);
+  EXPECT_EQ(gAsked.level, 0u) << "a single-sampled scene depth";
+  EXPECT_EQ(gAsked.count, data.count);
+  EXPECT_EQ(renderer_.State().pixelShader, reinterpret_cast<const RenderShader*>(&kPixel));
+  EXPECT_EQ(renderer_.State().vertexShader, reinterpret_cast<const RenderShader*>(&kVertex));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "src/render/zrn_rendstates.h"
 #include "tests/src/render/pipeline/pass_test_support.h"
 
 namespace zrn {
@@ -155,9 +156,14 @@ TEST_F(PassesTest, TheTextureQuadAddsTheStepsItsOptionsAskAndPutsTheStateBack) {
       {{true, 0, true}, 7},
   };
   renderer_.State().SetValue(kValueWriteMask0, 3);
+  const auto& filters = renderer_.State().textures[RenderState::kPixelStage].filterKeys;
   for (const Case& c : cases) {
+    renderer_.SetSamplerFilter(0, 1, FilterTrilinear);
     EXPECT_EQ(DrawTexture(Context(), nullptr, {0, 0, 1, 1}, c.options, steps, nullptr), c.variant);
     EXPECT_EQ(renderer_.State().values[kValueWriteMask0], 3u) << "the write mask comes back";
+    // Linear with point mips when asked, else point; the scene copy linear.
+    EXPECT_EQ(filters[0], c.options.linear ? FilterBilinear : FilterPoint);
+    EXPECT_EQ(filters[1], c.options.sceneColour ? FilterBilinear : FilterTrilinear);
   }
   EXPECT_EQ(DrawTextureWithTransform(Context(), {}, {}, nullptr, {0, 0, 1, 1}, {}, steps, nullptr),
             0u);

@@ -193,6 +193,13 @@ PipelineItems::PipelineItems(uint32_t threads, LocklessStackAlloc& frameMemory)
     for (uint32_t face = 0; face < Lists::kFaces; ++face)
       store.lists[Lists::LightFaceList(0, face)].Reserve(256);
     store.lists[Lists::CascadeList()].Reserve(512);
+    // The lists a frame with lights fills get their first allocation now,
+    // so that the first such frame allocates no more than any other.
+    for (uint32_t combination = 0; combination < Lists::kCombinations; ++combination)
+      store.lists[Lists::LitList(0, combination)].Reserve(1);
+    for (uint32_t light = 0; light < Lists::kLights; ++light)
+      for (uint32_t face = 0; face < Lists::kFaces; ++face)
+        store.lists[Lists::LightFaceList(light, face)].Reserve(1);
   }
 }
 

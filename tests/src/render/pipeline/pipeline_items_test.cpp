@@ -212,6 +212,18 @@ class PipelineItemsTest : public ::testing::Test {
   }
 };
 
+TEST_F(PipelineItemsTest, EveryStoreStartsWithTheListsAFrameWithLightsFills) {
+  using Lists = PipelineThreadData;
+  for (uint32_t thread = 0; thread < 4; ++thread) {
+    const PipelineThreadData& store = items_.ThreadStore(thread);
+    EXPECT_EQ(store.lists[Lists::CascadeList()].Capacity(), 512u);
+    EXPECT_EQ(store.lists[Lists::LightFaceList(0, 5)].Capacity(), 256u);
+    EXPECT_GE(store.lists[Lists::LightFaceList(63, 5)].Capacity(), 1u);
+    EXPECT_GE(store.lists[Lists::LitList(0, 63)].Capacity(), 1u);
+    EXPECT_EQ(store.lists[Lists::LitList(1, 0)].Capacity(), 0u) << "only layer 0's lit lists";
+  }
+}
+
 TEST_F(PipelineItemsTest, ADrawRecordNeedsAClassAndTakesItsSortValueFromTheMaterial) {
   MeshDrawRecord record;
   PipelineMaterial classless;

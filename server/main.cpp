@@ -181,6 +181,7 @@
 #include "materials/material_script_scope.h"
 #include "materials/material_start_up.h"
 #include "materials/renderer_material_link.h"
+#include "materials/terrain/terrain_entity.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/map_grid.h"
 #include "missions/menu_data.h"
@@ -1558,6 +1559,9 @@ int main(int argc, char** argv) {
   // for its classes' shaders and declarations and is destroyed before it.
   zrn::InstallMaterialSystem(&zrn::MakeRendererMaterialLink);
   InstallServerMaterialLinks();
+  // A terrain entity's body reads its height map (the sample world has
+  // none: its ground is the landscape's).
+  zrn::InstallTerrainEntities();
   // The post-process manager module and the effects' material classes.
   zrn::InstallPostProcessManager();
   // Material files' script references read the script context's classes

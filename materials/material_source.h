@@ -55,11 +55,20 @@ class ScriptInstanceView {
   virtual const void* VariableStorage(int32_t index) const = 0;
 };
 
+// What draws itself when its material's class hands over the draw.
+class MaterialDrawable {
+ public:
+  virtual ~MaterialDrawable() = default;
+  virtual void Draw(int32_t context) = 0;
+};
+
 // The object a class draws: its script instance, its time for animated
 // textures, its nearest cube and its render targets.
 class MaterialDrawObject {
  public:
   virtual ~MaterialDrawObject() = default;
+  // What draws this item itself; none for an item of plain geometry.
+  virtual MaterialDrawable* Drawable() const { return nullptr; }
   virtual const ScriptInstanceView* ScriptInstance() const { return nullptr; }
   virtual float Time() const { return 0.0f; }
   virtual Texture* NearestCube() const { return nullptr; }

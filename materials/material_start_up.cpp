@@ -7,8 +7,9 @@
 #include "materials/mat_simple.h"
 #include "materials/mat_widget_common.h"
 #include "materials/material_system.h"
-#include "materials/renderer_material_link.h"
 #include "materials/particles/mat_particle.h"
+#include "materials/renderer_material_link.h"
+#include "materials/terrain/mat_height_map_shadow_caster.h"
 #include "materials/world/mat_object_classes.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
@@ -40,6 +41,7 @@ constexpr Row kBuilt[] = {
     {"MatEngineCommon", &Make<MatEngineCommon>},
     {"MatWidgetCommon", &Make<MatWidgetCommon>},
     {"MatFontInternall", &Make<MatFontInternall>},
+    {"MatHeightMapShadowCaster", &Make<MatHeightMapShadowCaster>},
     {"MatSimplePix", &Make<MatSimplePix>},
     {"MatSimplePixLine", &Make<MatSimplePixLine>},
     {"MatCommon", &Make<MatCommon>},

@@ -39,11 +39,12 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 14u);
+  ASSERT_EQ(system.GetClasses().size(), 15u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
   EXPECT_NE(system.FindClass("MatFontInternall"), nullptr);
+  EXPECT_NE(system.FindClass("__HeightMapRayCaster__"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
   for (const char* name : {"MatCommon", "MatCommonSkinned", "MatBasic", "MatBasicSkinned",
@@ -51,8 +52,8 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
   for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 14);
-  EXPECT_EQ(missing.front(), "MatHeightMapShadowCaster") << "the rows before it are built";
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 15);
+  EXPECT_EQ(missing.front(), "MatSimplePBR") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }

@@ -123,6 +123,8 @@ class MatGeneric : public MatWorldClass {
   uint32_t CreationMask() const { return creationMask_; }
   int32_t TextureSlotRow(uint32_t slot) const { return slotRows_[slot]; }
   WorldDrawKind DrawKind() const { return drawKind_; }
+  // The view of the pass begun last; null outside a pass.
+  const RenderView* View() const { return view_; }
 
  protected:
   explicit MatGeneric(IMaterialSystem& owner);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,10 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   struct ConstantWrite {
     uint32_t stage, slot, registers;
     bool operator==(const ConstantWrite&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const ConstantWrite& write) {
+      return out << "{stage " << write.stage << ", slot " << write.slot << ", " << write.registers
+                 << " rows}";
+    }
   };
   struct VertexTexture {
     Texture* texture;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -108,10 +109,11 @@ TEST_F(WorldDrawBinds, AColourPassDrawBindsViewMaterialObjectAndEveryInstanceBat
   EXPECT_EQ(renderer_.constantWrites, (std::vector<Write>{{kVertex, 0, 12},
                                                           {kPixel, 3, 5},
                                                           {kVertex, 1, 4},
+                                                          {kPixel, 0, 9},
                                                           {kVertex, 4, 1024},
                                                           {kVertex, 4, 1024},
                                                           {kVertex, 4, 352}}))
-      << "view, pass, fog, then one transform buffer per batch of at most 256";
+      << "view, pass, fog, the material, then one transform buffer per batch of at most 256";
   EXPECT_EQ(renderer_.instanceCounts, (std::vector<uint32_t>{256, 256, 88}));
   EXPECT_EQ(Slot(kVertex, 4).front(), 512.0f * 16) << "the last batch starts at instance 512";
   EXPECT_EQ(Slot(kVertex, 4).back(), 600.0f * 16 - 1);
@@ -173,7 +175,7 @@ TEST_F(WorldDrawBinds, EachPassBindsItsDepthBlendAndShadowTexture) {
       {&opaque, 8, depth(DepthMode::kTestWrite), blend(BlendPreset::kOff), nullptr},
       {&opaque, 5, depth(DepthMode::kEqual), blend(BlendPreset::kOff), transparent},
       {&added, 5, depth(DepthMode::kTest), blend(BlendPreset::kAdd), transparent},
-      {&opaque, 6, depth(DepthMode::kTest), blend(BlendPreset::kAdd), nullptr},
+      {&opaque, 6, depth(DepthMode::kTest), blend(BlendPreset::kAdd), shadow_.Get()},
       {&opaque, 7, kUntouched, kUntouched, nullptr},
   };
   for (const auto& c : cases) {
@@ -271,6 +273,54 @@ TEST_F(WorldDrawBinds, LightsBindEightOfEachKindAndTheShadowTextureItsSampler) {
   EXPECT_EQ(renderer_.pixelTextures[15], shadow_.Get());
   EXPECT_EQ(renderer_.filters[15], 301u) << "linear";
   EXPECT_EQ(renderer_.addresses[15], 100u + static_cast<uint32_t>(AddressMode::kBorderBlack));
+}
+
+TEST_F(WorldDrawBinds, ObjectClassesBindTheirConstantsAndThePerLightPassItsLights) {
+  std::vector<WorldLightSource> sources(3);
+  std::vector<const WorldLightSource*> pointers;
+  for (const WorldLightSource& s : sources) pointers.push_back(&s);
+  LightList lights;
+  lights.pointCount = 3;
+  lights.leadingPoint = 1;
+  lights.lights = pointers.data();
+  view_.lighting.sunDirection[0] = 0.6f;
+  view_.lighting.sunDirection[1] = -0.8f;
+  Material& normal = Make("MatNormal");
+  Material& basic = Make("MatBasic");
+  Material& tested =
+      Make("MatBasic", [](Material& m) { m.SetParamFloat(Generic().alphaTest, 0.5f); });
+  const auto word = [&](uint32_t row, uint32_t c) {
+    return std::bit_cast<int32_t>(Slot(kPixel, 0).at(row * 4 + c));
+  };
+
+  MaterialClass& normalClass = *system_.FindClass("MatNormal");
+  normalClass.BeginPass(0, &view_, 6);
+  renderer_.constantWrites.clear();
+  normalClass.BindMaterial(0, 6, normal, &lights);
+  EXPECT_EQ(renderer_.constantWrites,
+            (std::vector<Write>{{kVertex, 1, 4}, {kPixel, 5, 6}, {kPixel, 0, 9}}))
+      << "the additive fog, the lights, then the lit constants";
+  EXPECT_EQ(word(2, 0), 3) << "three point lights";
+  EXPECT_EQ(word(2, 1), 0) << "no spot light";
+  EXPECT_EQ(word(5, 0), 1) << "one leads";
+  EXPECT_EQ(word(6, 1), 1);
+  EXPECT_EQ(renderer_.pixelTextures[15], shadow_.Get()) << "the shadow texture after the rows";
+  EXPECT_EQ(renderer_.filters[15], 301u);
+
+  MaterialClass& basicClass = *system_.FindClass("MatBasic");
+  basicClass.BeginPass(0, &view_, 4);
+  renderer_.constantWrites.clear();
+  basicClass.BindMaterial(0, 4, basic, nullptr);
+  EXPECT_EQ(Writes({kPixel, 0, 9}), 1u);
+  EXPECT_EQ(Row(kPixel, 0, 2), (std::vector<float>{-0.6f, 0.8f, -0.0f, 0}))
+      << "the colour rows light from the view's sun";
+
+  basicClass.BeginPass(0, &view_, 1);
+  renderer_.constantWrites.clear();
+  basicClass.BindMaterial(0, 1, basic, nullptr);
+  EXPECT_EQ(Writes({kPixel, 0, 2}), 0u) << "a depth pass without alpha test binds no rows";
+  basicClass.BindMaterial(0, 1, tested, nullptr);
+  EXPECT_EQ(Writes({kPixel, 0, 2}), 1u) << "with one, its reference";
 }
 
 TEST_F(WorldDrawBinds, WithoutAViewTheBindsDrawAsAViewOfNoSize) {

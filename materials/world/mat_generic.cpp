@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"

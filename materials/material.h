@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/zrn/resource_name_ref.h"
+#include "materials/material_file_keys.h"
 #include "materials/material_file_source.h"
 #include "materials/material_source.h"
 #include "resources/material_link.h"
@@ -281,7 +282,8 @@ class Material : public MaterialHandle {
   float ModifierNumber(const MaterialModifier& modifier, int position) const;
   void LoadParameter(uint32_t index, const MaterialVarDef& row,
                      const MaterialSource::MatSrcVar& var);
-  void LoadOption(const MaterialVarDef& row, const MaterialSource::MatSrcVar& var);
+  void LoadOption(MaterialOption option, const MaterialVarDef& row,
+                  const MaterialSource::MatSrcVar& var);
   void LoadModifiers(const MaterialSource& source);
   void LoadTextures();
   void DropLoadedTextures();

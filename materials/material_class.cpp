@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "materials/material.h"
+#include "materials/material_file_keys.h"
 #include "materials/material_system.h"
 
 namespace zrn {
@@ -41,6 +42,14 @@ const void* DefaultFor(const ValueSource& source) {
 
 MaterialClass::MaterialClass(IMaterialSystem& owner) : GenericClass(std::string()), owner_(owner) {
   RefreshSamplerStates(owner);
+}
+
+MaterialClass::~MaterialClass() = default;
+
+const MaterialFileKeys& MaterialClass::FileKeys() const {
+  std::call_once(fileKeysMade_,
+                 [this] { fileKeys_ = std::make_unique<const MaterialFileKeys>(owner_, this); });
+  return *fileKeys_;
 }
 
 uint32_t MaterialClass::SamplerState(uint32_t clampBits) {

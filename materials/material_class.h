@@ -9,6 +9,8 @@
 // variables and read a material's values by them.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "core/zrn/generic_class.h"
@@ -21,6 +23,7 @@ namespace zrn {
 
 class IMaterialSystem;
 class Material;
+class MaterialFileKeys;
 struct MaterialGeometry;
 struct RenderView;
 struct LightList;
@@ -35,7 +38,7 @@ struct MaterialFilter {
 class MaterialClass : public GenericClass<MaterialVarDef> {
  public:
   explicit MaterialClass(IMaterialSystem& owner);
-  ~MaterialClass() override = default;
+  ~MaterialClass() override;
   MaterialClass(const MaterialClass&) = delete;
   MaterialClass& operator=(const MaterialClass&) = delete;
 
@@ -98,6 +101,9 @@ class MaterialClass : public GenericClass<MaterialVarDef> {
   // value kind when the object has no such variable.
   const void* ResolveVariable(const ValueSource& source) const;
 
+  // The keys a material file of this class may write, made on first use.
+  const MaterialFileKeys& FileKeys() const;
+
   IMaterialSystem& Owner() const { return owner_; }
   const MaterialDrawObject* CurrentObject() const { return currentObject_; }
 
@@ -107,6 +113,8 @@ class MaterialClass : public GenericClass<MaterialVarDef> {
  private:
   IMaterialSystem& owner_;
   const MaterialDrawObject* currentObject_ = nullptr;
+  mutable std::once_flag fileKeysMade_;
+  mutable std::unique_ptr<const MaterialFileKeys> fileKeys_;
 };
 
 // The class's literal name; empty for a null class.

@@ -13,6 +13,7 @@
 
 #include "materials/material.h"
 #include "materials/material_class.h"
+#include "materials/material_file_keys.h"
 #include "materials/material_file_options.h"
 #include "materials/material_file_source.h"
 #include "materials/material_script_scope.h"
@@ -77,15 +78,28 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+// The text of each byte value as a colour component, "0.2510" for 64:
+// written once, so a packed colour costs three copies.
+struct ComponentTexts {
+  ComponentTexts() {
+    const double scale = static_cast<double>(1.0f / 255.0f);
+    for (unsigned int byte = 0; byte < 256; ++byte)
+      std::snprintf(texts[byte], sizeof texts[byte], "%.4lf", byte * scale);
+  }
+  char texts[256][8];
+};
+
 // The packed colour of a hexadecimal token as the text of its three
 // components, the lowest byte first; the top byte is not used.
 std::string PackedColorText(const char* token) {
-  unsigned int packed = 0;
-  std::sscanf(token, "%x", &packed);
-  const double scale = static_cast<double>(1.0f / 255.0f);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4lf %.4lf %.4lf", (packed & 0xFF) * scale,
-                ((packed >> 8) & 0xFF) * scale, ((packed >> 16) & 0xFF) * scale);
+  static const ComponentTexts kComponents;
+  const unsigned long packed = std::strtoul(token, nullptr, 16);
+  std::string text;
+  text.reserve(20);
+  for (unsigned int shift = 0; shift < 24; shift += 8) {
+    if (shift != 0) text += ' ';
+    text += kComponents.texts[(packed >> shift) & 0xFF];
+  }
   return text;
 }
 
@@ -205,15 +219,18 @@ class MaterialFileReader {
 
   // False when the parse ends.
   bool KeyLine() {
-    const std::string key = parser_.Token()->text;
+    // The token's text lives as long as the parser: the key is read in place.
+    const char* const key = parser_.Token()->text;
     const MaterialVarDef* definition = nullptr;
-    if (MaterialClass* const materialClass = source_.Class()) {
-      const int32_t index = materialClass->FindParameterIndex(key);
-      if (index >= 0) definition = materialClass->Parameter(static_cast<uint32_t>(index));
+    fileKey_ = nullptr;
+    if (const MaterialClass* const materialClass = source_.Class()) {
+      fileKey_ = materialClass->FileKeys().Find(key);
+      if (fileKey_ != nullptr) definition = fileKey_->definition;
+    } else {
+      definition = system_.FindCommonParameter(key);
     }
-    if (definition == nullptr) definition = system_.FindCommonParameter(key.c_str());
     if (definition == nullptr) {
-      ParserError(parser_, "Unknown material keyword %s in %s", key.c_str(), file_);
+      ParserError(parser_, "Unknown material keyword %s in %s", key, file_);
       return true;
     }
     if (!parser_.NextToken(true)) {
@@ -233,14 +250,15 @@ class MaterialFileReader {
       case 8:
       case 11:
       case 15:
-        source_.SetVarText(definition->Type(), key, parser_.Token()->text, &definition->Choices());
+        Keyed(source_.SetVarText(definition->Type(), key, parser_.Token()->text,
+                                 &definition->Choices()));
         break;
       case kParsedColorType:
-        source_.SetVarText(kParsedColorType, key,
-                           parser_.Token()->type == kTokenHexadecimal
-                               ? PackedColorText(parser_.Token()->text)
-                               : std::string(parser_.Token()->text),
-                           &definition->Choices());
+        Keyed(source_.SetVarText(kParsedColorType, key,
+                                 parser_.Token()->type == kTokenHexadecimal
+                                     ? PackedColorText(parser_.Token()->text)
+                                     : std::string(parser_.Token()->text),
+                                 &definition->Choices()));
         break;
       case kParsedBoolType:
         BoolValue(key);
@@ -252,9 +270,9 @@ class MaterialFileReader {
         break;
       }
       case kParsedFlagsType:
-        if (key == "SurfParm") {
+        if (std::strcmp(key, "SurfParm") == 0) {
           SurfaceWord(*definition);
-        } else if (key == "PassMask") {
+        } else if (std::strcmp(key, "PassMask") == 0) {
           PassMask(*definition);
         } else {
           set = false;
@@ -264,8 +282,16 @@ class MaterialFileReader {
         set = false;
         break;
     }
-    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", key.c_str(), file_);
+    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", key, file_);
     return true;
+  }
+
+  // Marks the var with the key of the line being read, so that applying
+  // the source finds its row without a second lookup.
+  template <typename Var>
+  Var& Keyed(Var& var) {
+    var.key = fileKey_;
+    return var;
   }
 
   // Whether one more key fits; past the bound the rest are reported once.
@@ -279,10 +305,10 @@ class MaterialFileReader {
     return false;
   }
 
-  void BoundValue(const MaterialVarDef& definition, const std::string& key) {
+  void BoundValue(const MaterialVarDef& definition, std::string_view key) {
     const ScriptValueRef* variable = nullptr;
     if (SourceRef(variable) && IsSourceCompatible(definition.Type(), variable)) {
-      source_.SetVarSource(definition.Type(), key, variable->source);
+      Keyed(source_.SetVarSource(definition.Type(), key, variable->source));
     } else if (variable == nullptr) {
       ParserError(parser_, "%s in %s", "Incompatible parameter", file_);
     } else {
@@ -291,12 +317,12 @@ class MaterialFileReader {
     }
   }
 
-  void BoolValue(const std::string& key) {
+  void BoolValue(std::string_view key) {
     const char* const text = parser_.Token()->text;
     if (std::strcmp(text, "true") != 0 && std::strcmp(text, "false") != 0)
       ParserError(parser_, "Bad boolean value '%s' in %s. Only true/false is allowed!", text,
                   file_);
-    source_.SetVarText(kParsedBoolType, key, text, nullptr);
+    Keyed(source_.SetVarText(kParsedBoolType, key, text, nullptr));
   }
 
   void SurfaceWord(const MaterialVarDef& definition) {
@@ -314,7 +340,7 @@ class MaterialFileReader {
       }
       return;
     }
-    MaterialSource::MatSrcVarFlags& flags = source_.GetFlagsVar("SurfParm");
+    MaterialSource::MatSrcVarFlags& flags = Keyed(source_.GetFlagsVar("SurfParm"));
     if (FindChoice(definition, word) == nullptr) {
       ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
     } else if (!flags.AddWord(word)) {
@@ -332,7 +358,7 @@ class MaterialFileReader {
         ParserError(parser_, "Unknown passmask keyword '%s' in %s'", token->text, file_);
       }
     }
-    MaterialSource::MatSrcVarFlags& flags = source_.GetFlagsVar("PassMask");
+    MaterialSource::MatSrcVarFlags& flags = Keyed(source_.GetFlagsVar("PassMask"));
     for (const PropertyChoice& choice : definition.Choices())
       if (choice.name != nullptr && choice.value != 0 &&
           (mask & static_cast<uint32_t>(choice.value)) == 0 && !flags.AddWord(choice.name))
@@ -364,7 +390,7 @@ class MaterialFileReader {
     return name;
   }
 
-  TextureLine TextureValue(const MaterialVarDef& definition, const std::string& key) {
+  TextureLine TextureValue(const MaterialVarDef& definition, const char* key) {
     std::vector<std::string> names;
     std::string special;
     for (const CParserToken* token = parser_.Token(); token != nullptr; token = parser_.Token()) {
@@ -420,14 +446,14 @@ class MaterialFileReader {
     }
     if (names.empty()) return TextureLine::kFailed;
 
-    MaterialSource::MatSrcVarTexture& texture = source_.GetTextureVar(key);
+    MaterialSource::MatSrcVarTexture& texture = Keyed(source_.GetTextureVar(key));
     texture.names.clear();
     texture.words.clear();
     for (const std::string& name : names)
       texture.names.push_back(system_.MakeTextureName(name.c_str()));
     for (const std::string& option : options) {
       if (texture.AddWord(option)) continue;
-      ReportTooManyWords(key.c_str());
+      ReportTooManyWords(key);
       texture.words.clear();
       texture.names.clear();
       return TextureLine::kCapped;
@@ -437,9 +463,9 @@ class MaterialFileReader {
     return TextureLine::kSet;
   }
 
-  TextureLine TooManyOnTextureLine(const char* what, const std::string& key) {
+  TextureLine TooManyOnTextureLine(const char* what, const char* key) {
     ParserError(parser_, "More than %zu %s for '%s' in %s",
-                MaterialFileLimits::kMaxTextureLineTokens, what, key.c_str(), file_);
+                MaterialFileLimits::kMaxTextureLineTokens, what, key, file_);
     return TextureLine::kCapped;
   }
 
@@ -527,6 +553,7 @@ class MaterialFileReader {
   CParser& parser_;
   const FileSymbols symbols_;
   const MaterialVarDef* physMaterial_ = nullptr;
+  const MaterialFileKey* fileKey_ = nullptr;
   Material* material_ = nullptr;
   Material* result_ = nullptr;
   bool accepted_ = false;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t kSourceTextureType = 9;
 constexpr int32_t kSourceFlagsType = 13;
+constexpr size_t kUsualKeys = 16;
 
 // Reads up to count floats of the text over what out holds.
 template <size_t N>
@@ -67,6 +68,8 @@ std::unique_ptr<MaterialSource::MatSrcVar> MaterialSource::CreateVar(int32_t typ
 
 void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* materialClass) {
   ClearVars();
+  // Room for the keys of a usual file, so that its lines do not regrow the list.
+  vars_.reserve(kUsualKeys);
   name_ = std::move(name);
   target_ = material;
   class_ = materialClass;

@@ -22,6 +22,7 @@ class CInputStream;
 class IMaterialSystem;
 class Material;
 class MaterialClass;
+struct MaterialFileKey;
 struct PropertyChoice;
 struct ValueSource;
 
@@ -47,6 +48,9 @@ class MaterialSource {
     std::string name;
     std::string text;
     const PropertyChoice* choice = nullptr;
+    // The key of the bound class's table the reader resolved; null when
+    // the var was made otherwise.
+    const MaterialFileKey* key = nullptr;
   };
 
   class MatSrcVarFlags : public MatSrcVar {

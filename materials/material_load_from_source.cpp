@@ -6,6 +6,7 @@
 
 #include "materials/material.h"
 #include "materials/material_class.h"
+#include "materials/material_file_keys.h"
 #include "materials/material_file_source.h"
 #include "materials/material_system.h"
 
@@ -57,6 +58,18 @@ bool FileChoiceOf(const MaterialVarDef* row, const std::string& word, int32_t& v
   return row != nullptr && row->FindChoice(word, value);
 }
 
+// The var's key in the class's table: the one the reader resolved when it
+// is this class's, else found by name.
+const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
+                             const MaterialClass& materialClass, const MaterialFileKeys& keys) {
+  const MaterialFileKey* const key = var.key;
+  if (key != nullptr && key->definition != nullptr &&
+      (key->row < 0 ? key->option != MaterialOption::kNone
+                    : materialClass.Parameter(static_cast<uint32_t>(key->row)) == key->definition))
+    return key;
+  return keys.Find(var.name);
+}
+
 }  // namespace
 
 void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
@@ -64,9 +77,10 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
   const int32_t type = row.Type();
   const bool bound = var.source != nullptr;
   if (bound && type != kFileTexture) SetParamSource(index, type, var.source);
-  const MaterialSource::MatSrcVar& literal = var;
-  const MaterialSource::MatSrcVar fromDefault = FileTextVar(FileDefaultOf(row));
-  const MaterialSource::MatSrcVar& text = bound ? fromDefault : literal;
+  // A bound value reads the row's default text; only then is it copied.
+  const MaterialSource::MatSrcVar fromDefault =
+      bound ? FileTextVar(FileDefaultOf(row)) : MaterialSource::MatSrcVar(0, std::string());
+  const MaterialSource::MatSrcVar& text = bound ? fromDefault : var;
   switch (type) {
     case kFileBool:
       SetParamBool(index, text.ToBool() ? 1 : 0);
@@ -121,40 +135,58 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
   }
 }
 
-void Material::LoadOption(const MaterialVarDef& row, const MaterialSource::MatSrcVar& var) {
-  const std::string& name = row.Name();
+void Material::LoadOption(MaterialOption option, const MaterialVarDef& row,
+                          const MaterialSource::MatSrcVar& var) {
   int32_t value = 0;
   const auto setFlag = [&](uint32_t flag) {
     flags_ = var.ToBool() ? flags_ | flag : flags_ & ~flag;
   };
-  if (name == "CastShadow") {
-    setFlag(kMatCastShadow);
-  } else if (name == "ReceiveShadow") {
-    setFlag(kMatReceiveShadow);
-  } else if (name == "Mirror") {
-    setFlag(kMatMirror);
-  } else if (name == "Distance") {
-    SetDistance(var.ToInt());
-  } else if (name == "Sort") {
-    SetSortGroup(FileChoiceOf(&row, var.text, value) ? value : 0);
-  } else if (name == "SortBias") {
-    SetSortBias(var.ToInt());
-  } else if (name == "Cull") {
-    if (var.text == "none") flags_ &= ~kMatSingleSided;
-    if (var.text == "ccw") flags_ |= kMatSingleSided;
-  } else if (name == "PassMask" && var.type == 13) {
-    const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
-    uint16_t mask = passMask_;
-    for (const FilePassWord& pass : kFilePassWords)
-      mask = words.HasWord(pass.word) ? mask & ~pass.bit : mask | pass.bit;
-    passMask_ = mask;
-  } else if (name == "SurfParm" && var.type == 13) {
-    const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
-    for (const std::string& word : words.words)
-      if (FileChoiceOf(&row, word, value)) surfaceFlags_ |= static_cast<uint32_t>(value);
-  } else if (name == "PhysMaterial") {
-    if (FileChoiceOf(&row, var.text, value))
-      surfaceFlags_ = (surfaceFlags_ & 0x00FFFFFFu) | ((static_cast<uint32_t>(value) & 0xFF) << 24);
+  switch (option) {
+    case MaterialOption::kCastShadow:
+      setFlag(kMatCastShadow);
+      break;
+    case MaterialOption::kReceiveShadow:
+      setFlag(kMatReceiveShadow);
+      break;
+    case MaterialOption::kMirror:
+      setFlag(kMatMirror);
+      break;
+    case MaterialOption::kDistance:
+      SetDistance(var.ToInt());
+      break;
+    case MaterialOption::kSort:
+      SetSortGroup(FileChoiceOf(&row, var.text, value) ? value : 0);
+      break;
+    case MaterialOption::kSortBias:
+      SetSortBias(var.ToInt());
+      break;
+    case MaterialOption::kCull:
+      if (var.text == "none") flags_ &= ~kMatSingleSided;
+      if (var.text == "ccw") flags_ |= kMatSingleSided;
+      break;
+    case MaterialOption::kPassMask: {
+      if (var.type != 13) break;
+      const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
+      uint16_t mask = passMask_;
+      for (const FilePassWord& pass : kFilePassWords)
+        mask = words.HasWord(pass.word) ? mask & ~pass.bit : mask | pass.bit;
+      passMask_ = mask;
+      break;
+    }
+    case MaterialOption::kSurfParm: {
+      if (var.type != 13) break;
+      const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
+      for (const std::string& word : words.words)
+        if (FileChoiceOf(&row, word, value)) surfaceFlags_ |= static_cast<uint32_t>(value);
+      break;
+    }
+    case MaterialOption::kPhysMaterial:
+      if (FileChoiceOf(&row, var.text, value))
+        surfaceFlags_ =
+            (surfaceFlags_ & 0x00FFFFFFu) | ((static_cast<uint32_t>(value) & 0xFF) << 24);
+      break;
+    case MaterialOption::kNone:
+      break;
   }
 }
 
@@ -199,16 +231,21 @@ bool Material::LoadFromSource(const MaterialSource& source) {
   MaterialClass* const materialClass = owner.class_;
   if (materialClass != nullptr) owner.AllocValues(materialClass->ParameterCount());
 
+  const MaterialFileKeys* const keys =
+      materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
   for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
-    const int32_t index =
-        materialClass != nullptr ? materialClass->FindParameterIndex(var->name) : -1;
-    if (index >= 0) {
-      owner.LoadParameter(static_cast<uint32_t>(index), *materialClass->Parameter(index), *var);
+    if (keys != nullptr) {
+      const MaterialFileKey* const key = KeyOf(*var, *materialClass, *keys);
+      if (key == nullptr) continue;
+      if (key->row >= 0)
+        owner.LoadParameter(static_cast<uint32_t>(key->row), *key->definition, *var);
+      else
+        owner.LoadOption(key->option, *key->definition, *var);
       continue;
     }
     const MaterialVarDef* const option =
         owner.system_ != nullptr ? owner.system_->FindCommonParameter(var->name.c_str()) : nullptr;
-    if (option != nullptr) owner.LoadOption(*option, *var);
+    if (option != nullptr) owner.LoadOption(MaterialOptionOf(option->Name()), *option, *var);
   }
   owner.LoadModifiers(source);
   owner.Prepare();

@@ -77,8 +77,14 @@ enum VertexFormatCode : uint8_t {
   kVertexFloat1 = 41,
 };
 
-// The four addressing states texture values choose by their clamp bits.
-enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp };
+// The four addressing states texture values choose by their clamp bits,
+// then the border of black that shadow lookups outside the map read.
+enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp, kBorderBlack };
+
+// The predefined blend, depth and filter states the world classes draw with.
+enum class BlendPreset : uint32_t { kOff, kModulate, kPremultiplied, kAdd, kReplace, kAddAlpha };
+enum class DepthMode : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
+enum class FilterPreset : uint32_t { kPoint, kLinear };
 
 class MaterialRenderer {
  public:
@@ -134,6 +140,19 @@ class MaterialRenderer {
   virtual void SetConstants(int32_t context, uint32_t stage, uint32_t slot, const float* values,
                             uint32_t registers) {}
   virtual void DrawQuad(int32_t context) {}
+
+  // World draws: the handles of the predefined states (0 from a renderer
+  // without them), the blend state of target 0, a vertex-stage texture with
+  // its sampler, the scissor rectangle and clearing a vertex stream.
+  virtual uint32_t BlendState(BlendPreset preset) const { return 0; }
+  virtual uint32_t DepthModeState(DepthMode mode) const { return 0; }
+  virtual uint32_t FilterState(FilterPreset preset) const { return 0; }
+  virtual void SetBlendState(int32_t context, uint32_t blend) {}
+  virtual void SetVertexTexture(int32_t context, uint32_t slot, Texture* texture, uint32_t filter,
+                                uint32_t address) {}
+  virtual void SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {}
+  virtual void UnbindVertexStream(int32_t context, uint32_t stream) {}
 
   virtual void SetInstanceCount(int32_t context, uint32_t count) = 0;
   virtual void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) = 0;

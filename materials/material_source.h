@@ -6,6 +6,7 @@
 // A source outlives every material value bound to it (script variables and
 // constants live as long as their script).
 
+#include <array>
 #include <cstdint>
 
 namespace zrn {
@@ -75,6 +76,10 @@ class MaterialDrawObject {
   virtual Texture* RenderTarget(int32_t index) const { return nullptr; }
   // The object's draw flags; 0x80 asks for its scissor rectangle.
   virtual uint32_t DrawFlags() const { return 0; }
+  // The object's transform, 16 floats of a 4x4 matrix; null: none.
+  virtual const float* Transform() const { return nullptr; }
+  // x, y, width and height of the scissor rectangle in pixels.
+  virtual std::array<float, 4> ScissorRect() const { return {}; }
 };
 
 }  // namespace zrn

@@ -53,6 +53,24 @@ void MarkSampler(IRenderer& renderer, uint32_t slot) {
   renderer.State().dirty |= kStateDirtySamplers;
 }
 
+// Writes a slot's sampler handles, marking only what changed.
+void SetSampler(IRenderer& renderer, StageTextures& stage, uint32_t slot, int32_t filter,
+                int32_t address) {
+  if (stage.filterKeys[slot] == filter && stage.addressPresets[slot] == address) return;
+  stage.filterKeys[slot] = filter;
+  stage.addressPresets[slot] = address;
+  stage.samplerDirty |= 1u << slot;
+  renderer.State().dirty |= kStateDirtySamplers;
+}
+
+const RenderShader* RenderObjectOf(const RendererShader* shader) {
+  return shader != nullptr ? shader->RenderObject() : nullptr;
+}
+
+uint32_t Handle(int32_t preset) {
+  return static_cast<uint32_t>(preset);
+}
+
 // The renderer's usage number of a usage name; -1 for a name it has none
 // for.
 int32_t UsageOf(const char* name) {
@@ -117,6 +135,8 @@ uint32_t RendererMaterialLink::AddressState(AddressMode mode) const {
       return static_cast<uint32_t>(AddressClampUWrapV);
     case AddressMode::kClampV:
       return static_cast<uint32_t>(AddressWrapUClampV);
+    case AddressMode::kBorderBlack:
+      return static_cast<uint32_t>(AddressBorderBlack);
     case AddressMode::kClamp:
       break;
   }
@@ -233,6 +253,104 @@ uint32_t RendererMaterialLink::CreateVertexDeclaration(const MaterialVertexEleme
   declaration.ComputeHash();
   const int32_t id = renderer_.RegisterVertexDeclaration(&declaration);
   return id > 0 ? static_cast<uint32_t>(id) : 0;
+}
+
+void RendererMaterialLink::SetPixelTexture(int32_t context, uint32_t slot, Texture* texture) {
+  renderer_.SetTexture(static_cast<uint32_t>(context), slot, texture, 0);
+}
+
+void RendererMaterialLink::SetShaders(int32_t context, RendererShader* vertex,
+                                      RendererShader* pixel) {
+  renderer_.SetVertexShader(static_cast<uint32_t>(context), RenderObjectOf(vertex));
+  renderer_.SetPixelShader(static_cast<uint32_t>(context), RenderObjectOf(pixel));
+}
+
+// The rows go into a buffer of the cache, which the stage's slot then
+// holds; a buffer that could not be had or mapped leaves the slot as it was.
+void RendererMaterialLink::SetConstants(int32_t, uint32_t stage, uint32_t slot, const float* values,
+                                        uint32_t registers) {
+  if (values == nullptr || registers == 0 || stage >= RenderState::kStageCount ||
+      slot >= StageConstantBuffers::kSlots || registers > UINT32_MAX / 16)
+    return;
+  const uint32_t bytes = registers * 16;
+  ConstantBufferCache& cache = renderer_.ConstantBuffers();
+  uint8_t* const room = cache.Lock(stage, bytes, slot, 1);
+  if (room == nullptr) {
+    cache.Unlock(nullptr);
+    return;
+  }
+  std::memcpy(room, values, bytes);
+  GpuBuffer* const buffer = cache.Unlock(nullptr);
+  StageConstantBuffers& bound = renderer_.State().constants[stage];
+  if (buffer == nullptr || bound.buffers[slot] == buffer) return;
+  bound.buffers[slot] = buffer;
+  bound.dirty |= 1u << slot;
+  renderer_.State().dirty |= kStateDirtyConstantBuffers;
+}
+
+void RendererMaterialLink::DrawQuad(int32_t context) {
+  renderer_.DrawQuad(static_cast<uint32_t>(context), 0);
+}
+
+uint32_t RendererMaterialLink::BlendState(BlendPreset preset) const {
+  switch (preset) {
+    case BlendPreset::kModulate:
+      return Handle(BlendPresetModulate);
+    case BlendPreset::kPremultiplied:
+      return Handle(BlendPresetPremultiplied);
+    case BlendPreset::kAdd:
+      return Handle(BlendPresetAdd);
+    case BlendPreset::kReplace:
+      return Handle(BlendPresetReplace);
+    case BlendPreset::kAddAlpha:
+      return Handle(BlendPresetAlphaAdd);
+    case BlendPreset::kOff:
+      break;
+  }
+  return Handle(BlendPresetOpaque);
+}
+
+uint32_t RendererMaterialLink::DepthModeState(DepthMode mode) const {
+  switch (mode) {
+    case DepthMode::kAlwaysWrite:
+      return Handle(DepthPresetAlwaysWrite);
+    case DepthMode::kTest:
+      return Handle(DepthPresetTest);
+    case DepthMode::kOff:
+      return Handle(DepthPresetDisabled);
+    case DepthMode::kEqual:
+      return Handle(DepthPresetTestEqual);
+    case DepthMode::kTestWrite:
+      break;
+  }
+  return Handle(DepthPresetTestWrite);
+}
+
+uint32_t RendererMaterialLink::FilterState(FilterPreset preset) const {
+  return Handle(preset == FilterPreset::kLinear ? FilterBilinear : FilterPoint);
+}
+
+void RendererMaterialLink::SetBlendState(int32_t, uint32_t blend) {
+  zrn::RenderState& state = renderer_.State();
+  if (state.blendPresets[0] == static_cast<int32_t>(blend)) return;
+  state.SetBlendValue(0, static_cast<int32_t>(blend));
+}
+
+void RendererMaterialLink::SetVertexTexture(int32_t context, uint32_t slot, Texture* texture,
+                                            uint32_t filter, uint32_t address) {
+  if (slot >= StageTextures::kSlots) return;
+  renderer_.SetVertexTexture(static_cast<uint32_t>(context), slot, texture);
+  SetSampler(renderer_, renderer_.State().textures[RenderState::kVertexStage], slot,
+             static_cast<int32_t>(filter), static_cast<int32_t>(address));
+}
+
+void RendererMaterialLink::SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
+                                          int32_t bottom) {
+  renderer_.SetScissorRect(static_cast<uint32_t>(context), GpuRect{left, top, right, bottom});
+}
+
+void RendererMaterialLink::UnbindVertexStream(int32_t context, uint32_t stream) {
+  renderer_.SetVertexStream(static_cast<uint32_t>(context), stream, nullptr, 0, 0);
 }
 
 void RendererMaterialLink::SetInstanceCount(int32_t, uint32_t count) {

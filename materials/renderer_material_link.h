@@ -62,6 +62,22 @@ class RendererMaterialLink final : public MaterialRenderer {
 
   uint32_t CreateVertexDeclaration(const MaterialVertexElement* elements, uint32_t count) override;
 
+  void SetPixelTexture(int32_t context, uint32_t slot, Texture* texture) override;
+  void SetShaders(int32_t context, RendererShader* vertex, RendererShader* pixel) override;
+  void SetConstants(int32_t context, uint32_t stage, uint32_t slot, const float* values,
+                    uint32_t registers) override;
+  void DrawQuad(int32_t context) override;
+
+  uint32_t BlendState(BlendPreset preset) const override;
+  uint32_t DepthModeState(DepthMode mode) const override;
+  uint32_t FilterState(FilterPreset preset) const override;
+  void SetBlendState(int32_t context, uint32_t blend) override;
+  void SetVertexTexture(int32_t context, uint32_t slot, Texture* texture, uint32_t filter,
+                        uint32_t address) override;
+  void SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom) override;
+  void UnbindVertexStream(int32_t context, uint32_t stream) override;
+
   void SetInstanceCount(int32_t context, uint32_t count) override;
   void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) override;
 

@@ -1,17 +1,23 @@
 #include "materials/world/mat_generic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
 #include "materials/super_shader.h"
+#include "src/render/pipeline/render_view.h"
 
 namespace zrn {
 namespace {
 
-// DXGI format codes of the vertex elements.
 constexpr uint32_t kScissorState = 17;
+constexpr uint32_t kVertexStage = 1;
+constexpr uint32_t kObjectSlot = 4;
+constexpr uint32_t kInstanceStream = 1;
+constexpr uint32_t kShadowTextureSlot = 15;
+constexpr uint32_t kMatrixRegisters = 4;
 constexpr uint32_t kScissorFlag = 0x80;
 constexpr uint32_t kClampUOption = 0x200;
 constexpr uint32_t kClampVOption = 0x400;
@@ -121,6 +127,20 @@ bool IsDepthPass(int32_t pass) {
 
 WorldDepth Either(bool on, WorldDepth state) {
   return on ? state : WorldDepth::kOff;
+}
+
+// The compiled variant, or null for a family without it.
+RendererShader* VariantOf(const ISuperShader* family, uint32_t index) {
+  if (family == nullptr || !family->VariantsAllocated() || index >= family->VariantCount())
+    return nullptr;
+  return family->GetVariant(index);
+}
+
+// A pixel coordinate of a rectangle, held inside the integers.
+int32_t PixelOf(float value) {
+  constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+  if (!(value > -kLimit)) return std::isnan(value) ? 0 : -static_cast<int32_t>(kLimit);
+  return value < kLimit ? static_cast<int32_t>(value) : static_cast<int32_t>(kLimit);
 }
 
 }  // namespace
@@ -302,21 +322,94 @@ WorldDepth MatGeneric::DepthFor(int32_t pass, const Material& material) {
   }
 }
 
+void MatGeneric::BeginPass(int32_t context, const RenderView* view, int32_t pass) {
+  if (MaterialRenderer* const renderer = Owner().Renderer())
+    renderer->UnbindVertexStream(context, kInstanceStream);
+  view_ = view;
+  BindViewConstants(context, view, pass);
+}
+
+void MatGeneric::ResetRenderState(int32_t context) {
+  MatWorldClass::ResetRenderState(context);
+  view_ = nullptr;
+}
+
+void MatGeneric::BindDepth(int32_t context, WorldDepth depth) const {
+  if (MaterialRenderer* const renderer = Owner().Renderer())
+    renderer->SetRasterValues(context, renderer->DepthModeState(depth),
+                              renderer->StencilReference(context));
+}
+
 int32_t MatGeneric::BindMaterial(int32_t context, int32_t pass, Material& material,
                                  const LightList*) {
   Owner().SetDepthBias(context, material.GetParamFloat(WorldRows().zBias, 0.0f));
-  if (pass == 3 && noCullInPass3_) {
-    Owner().ApplyCullMode(context, false);
-    return 1;
-  }
-  if (pass >= 4 && pass <= 6) {
-    const int32_t blend = pass == 6 ? kBlendAdd : material.GetParamInt(rows_.blendMode, kBlendOff);
-    // The fog rows themselves go to a constant buffer the renderer does not
-    // offer; the cache is kept so a refill happens only on a blend change.
-    TakeFogRefill(pass, blend);
+  MaterialRenderer* const renderer = Owner().Renderer();
+  switch (pass) {
+    case 1:
+    case 2:
+    case 8:
+      BindDepth(context, WorldDepth::kTestWrite);
+      break;
+    case 3:
+      BindDepth(context, WorldDepth::kTestWrite);
+      if (noCullInPass3_) {
+        Owner().ApplyCullMode(context, false);
+        return 1;
+      }
+      break;
+    case 4:
+    case 5:
+    case 6: {
+      const int32_t blend =
+          pass == 6 ? kBlendAdd : material.GetParamInt(rows_.blendMode, kBlendOff);
+      BindAerialFog(context, view_, pass, blend);
+      BindDepth(context, DepthFor(pass, material));
+      if (renderer == nullptr) break;
+      renderer->SetBlendState(context, renderer->BlendState(BlendPresetOf(blend)));
+      if (pass == 6) break;
+      // A material that takes no shadow reads the engine's transparent one.
+      Texture* const shadow = (material.GetFlags() & kGenericShadowFlag) != 0
+                                  ? (view_ != nullptr ? view_->shadowTexture : nullptr)
+                                  : Owner().VariableTexture(kMvDefTranspShadowTex);
+      renderer->SetPixelTexture(context, kShadowTextureSlot, shadow);
+      break;
+    }
+    default:
+      break;
   }
   Owner().ApplyCullMode(context, material);
   return 1;
+}
+
+void MatGeneric::BindObject(int32_t context, const MaterialDrawObject* object) {
+  MaterialClass::BindObject(context, object);
+  BindTransforms(context, object != nullptr ? object->Transform() : nullptr, 1);
+  ApplyObjectScissor(context);
+}
+
+void MatGeneric::BindTransforms(int32_t context, const float* matrices, uint32_t count) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr || matrices == nullptr || count == 0) return;
+  renderer->SetConstants(context, kVertexStage, kObjectSlot, matrices, count * kMatrixRegisters);
+}
+
+void MatGeneric::SetShaders(int32_t context, const Material& material, int32_t pass,
+                            uint32_t format, uint32_t variant) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr || format > kDefNormalCustom || variant > kVariantInstanced) return;
+  const ShaderSet& set = Set(format, variant);
+  if (IsDepthPass(pass)) {
+    uint32_t vertexVariant = 0;
+    if ((material.GetFlags() & kGenericAlphaTestFlag) != 0)
+      vertexVariant += DimensionWeight(set.depthWrite, "ALPHATEST");
+    if (crossFade_) vertexVariant += DimensionWeight(set.depthWrite, "CROSSFADE");
+    renderer->SetShaders(context, VariantOf(set.depthWrite, vertexVariant),
+                         VariantOf(depthPixel_, DepthPixelVariant(pass, material)));
+  } else if (pass == 4 || pass == 5) {
+    renderer->SetShaders(context, set.unlit, unlitPixel_);
+  } else if (pass == 6) {
+    renderer->SetShaders(context, set.lit, litPixel_);
+  }
 }
 
 uint32_t MatGeneric::DepthPixelVariant(int32_t pass, const Material& material) const {
@@ -354,7 +447,12 @@ void MatGeneric::ApplyObjectScissor(int32_t context) {
   MaterialRenderer* const renderer = Owner().Renderer();
   const MaterialDrawObject* const object = CurrentObject();
   if (object != nullptr && (object->DrawFlags() & kScissorFlag) != 0) {
-    if (renderer != nullptr) renderer->SetRenderState(context, kScissorState, 1);
+    if (renderer != nullptr) {
+      renderer->SetRenderState(context, kScissorState, 1);
+      const std::array<float, 4> rect = object->ScissorRect();
+      renderer->SetScissorRect(context, PixelOf(rect[0]), PixelOf(rect[1]),
+                               PixelOf(rect[0] + rect[2]), PixelOf(rect[1] + rect[3]));
+    }
     scissorActive_ = true;
   } else if (renderer != nullptr && renderer->RenderState(context, kScissorState) != 0) {
     renderer->SetRenderState(context, kScissorState, 0);
@@ -376,6 +474,8 @@ void MatGeneric::PrepareMaterialItem(int32_t context, int32_t pass,
   MaterialClass::BindObject(context, object);
   ApplyObjectScissor(context);
   BindMaterial(context, pass, material, nullptr);
+  if (MaterialRenderer* const renderer = Owner().Renderer())
+    renderer->UnbindVertexStream(context, kInstanceStream);
 }
 
 void MatGeneric::DrawOnce(int32_t context, const MaterialGeometry& geometry, uint32_t instances) {
@@ -388,15 +488,16 @@ void MatGeneric::DrawOnce(int32_t context, const MaterialGeometry& geometry, uin
   }
 }
 
-void MatGeneric::DrawInstances(int32_t context, const MaterialGeometry& geometry, const float*,
-                               uint32_t count) {
+void MatGeneric::DrawInstances(int32_t context, const MaterialGeometry& geometry,
+                               const float* matrices, uint32_t count) {
   if (drawKind_ == WorldDrawKind::kNothing) return;
   if (skinned_) {
-    DrawInstancesOneByOne(context, geometry, count);
+    DrawInstancesOneByOne(context, geometry, matrices, count);
     return;
   }
   for (uint32_t done = 0; done < count;) {
     const uint32_t batch = std::min(count - done, kMaxInstances);
+    BindTransforms(context, matrices != nullptr ? matrices + done * 16 : nullptr, batch);
     DrawOnce(context, geometry, batch);
     done += batch;
   }
@@ -404,8 +505,11 @@ void MatGeneric::DrawInstances(int32_t context, const MaterialGeometry& geometry
 }
 
 void MatGeneric::DrawInstancesOneByOne(int32_t context, const MaterialGeometry& geometry,
-                                       uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) DrawOnce(context, geometry, 0);
+                                       const float* matrices, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    BindTransforms(context, matrices != nullptr ? matrices + i * 16 : nullptr, 1);
+    DrawOnce(context, geometry, 0);
+  }
   ClearScissor(context);
 }
 

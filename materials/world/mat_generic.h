@@ -50,7 +50,7 @@ class ShaderSet {
 };
 
 // The depth states a world pass chooses.
-enum class WorldDepth : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
+using WorldDepth = DepthMode;
 
 // Material flags of the generic classes.
 inline constexpr uint32_t kGenericMaterialFlag = 0x200000;
@@ -79,14 +79,27 @@ class MatGeneric : public MatWorldClass {
   void CreateShaders() override;
   void ReleaseResources() override;
   void FillDefaults(Material& material) override;
+  // Clears the instance stream and binds the view; the view is kept for the
+  // class's binds until the next pass begins.
+  void BeginPass(int32_t context, const RenderView* view, int32_t pass) override;
+  // Forgets the view beside the world base's reset.
+  void ResetRenderState(int32_t context) override;
   int32_t BindMaterial(int32_t context, int32_t pass, Material& material,
                        const LightList* lights) override;
+  // Keeps the object and binds its transform (vertex slot 4) and scissor.
+  void BindObject(int32_t context, const MaterialDrawObject* object) override;
   void DrawGeometry(int32_t context, const MaterialGeometry& geometry) override;
   void DrawInstances(int32_t context, const MaterialGeometry& geometry, const float* matrices,
                      uint32_t count) override;
   bool HasFeature(uint32_t flags) const override { return (creationMask_ & flags) != 0; }
   bool MatchesFilter(const MaterialFilter& filter) const override;
   uint32_t GetMaxInstances() const override { return kMaxInstances; }
+
+  // Binds the pass's shaders of the vertex format and geometry variant:
+  // the depth-write variants in depth passes, unlit in colour passes, lit
+  // in the per-light pass; nothing in any other pass.
+  void SetShaders(int32_t context, const Material& material, int32_t pass, uint32_t format,
+                  uint32_t variant) const;
 
   // Stores the texture into the slot's row (nothing for a slot without one).
   virtual void SetTextureSlot(Material& material, Texture* texture, uint32_t slot, uint32_t flags);
@@ -110,6 +123,8 @@ class MatGeneric : public MatWorldClass {
   uint32_t CreationMask() const { return creationMask_; }
   int32_t TextureSlotRow(uint32_t slot) const { return slotRows_[slot]; }
   WorldDrawKind DrawKind() const { return drawKind_; }
+  // The view of the pass begun last; null outside a pass.
+  const RenderView* View() const { return view_; }
 
  protected:
   explicit MatGeneric(IMaterialSystem& owner);
@@ -135,12 +150,16 @@ class MatGeneric : public MatWorldClass {
   void SetCrossFade(bool on) { crossFade_ = on; }
   // Sets an unset texture row to an engine texture variable.
   void DefaultTexture(Material& material, uint32_t row, uint32_t variable) const;
-  void DrawInstancesOneByOne(int32_t context, const MaterialGeometry& geometry, uint32_t count);
+  void DrawInstancesOneByOne(int32_t context, const MaterialGeometry& geometry,
+                             const float* matrices, uint32_t count);
 
  private:
   void ApplyObjectScissor(int32_t context);
   void ClearScissor(int32_t context);
   void DrawOnce(int32_t context, const MaterialGeometry& geometry, uint32_t instances);
+  // The transforms of `count` instances into the object constants.
+  void BindTransforms(int32_t context, const float* matrices, uint32_t count) const;
+  void BindDepth(int32_t context, WorldDepth depth) const;
 
   static Rows rows_;
   uint32_t creationMask_ = 0;
@@ -154,6 +173,7 @@ class MatGeneric : public MatWorldClass {
   RendererShader* litPixel_ = nullptr;
   ISuperShader* depthPixel_ = nullptr;
   WorldDrawKind drawKind_ = WorldDrawKind::kNothing;
+  const RenderView* view_ = nullptr;
 };
 
 }  // namespace zrn

@@ -1,7 +1,12 @@
 #include "materials/world/mat_object_classes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "materials/material.h"
+#include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "src/render/pipeline/render_view.h"
 
 namespace zrn {
 namespace {
@@ -33,6 +38,44 @@ uint32_t UvSourceRow(MaterialClass& owner, const char* name, const char* tooltip
 
 bool OwnOrGeneric(const char* name, const char* own, const MatGeneric& base) {
   return MaterialNameIs(name, own) || base.MatGeneric::IsKindOf(name);
+}
+
+// What the material constants read of a view's lighting; a view of none
+// lights as the defaults do.
+WorldLighting LightingFor(const RenderView* view) {
+  WorldLighting out;
+  if (view == nullptr) return out;
+  const ViewLighting& l = view->lighting;
+  std::copy(l.sunDirection, l.sunDirection + 3, out.sunDirection);
+  std::copy(l.sunDiffuse, l.sunDiffuse + 4, out.sunDiffuse);
+  std::copy(l.sunSpecular, l.sunSpecular + 3, out.sunSpecular);
+  std::copy(l.ambient, l.ambient + 3, out.ambient);
+  std::copy(l.ambient2, l.ambient2 + 4, out.ambient2);
+  std::copy(l.emissiveMultiplier, l.emissiveMultiplier + 4, out.emissive);
+  std::copy(l.sunDiffuseMultiplier, l.sunDiffuseMultiplier + 3, out.sunDiffuseMul);
+  std::copy(l.objectColourMultiplier, l.objectColourMultiplier + 4, out.objectColour);
+  return out;
+}
+
+// The generic binds, then the class's constants at pixel slot 0; the
+// per-light pass binds its lights before and the shadow texture after.
+template <typename ObjectClass>
+int32_t BindObjectMaterial(ObjectClass& objectClass, int32_t context, int32_t pass,
+                           Material& material, const LightList* lights) {
+  objectClass.MatGeneric::BindMaterial(context, pass, material, lights);
+  const RenderView* const view = objectClass.View();
+  WorldLightCounts counts;
+  if (pass == 6 && lights != nullptr) counts = objectClass.BindLights(context, view, *lights);
+  const MaterialConstants constants =
+      objectClass.Constants(pass, material, LightingFor(view), counts);
+  MaterialRenderer* const renderer = objectClass.Owner().Renderer();
+  if (renderer != nullptr && constants.bytes > 0) {
+    float rows[MaterialConstants::kMaxRows * 4];
+    std::memcpy(rows, constants.words.data(), constants.bytes);
+    renderer->SetConstants(context, 0, 0, rows, constants.bytes / 16);
+  }
+  if (pass == 6) objectClass.BindShadowTexture(context, view);
+  return 1;
 }
 
 // The engine texture variable a texture row falls back to.
@@ -88,6 +131,11 @@ Texture* MatBasic::GetDefaultTexture(uint32_t row) const {
   return nullptr;
 }
 
+int32_t MatBasic::BindMaterial(int32_t context, int32_t pass, Material& material,
+                               const LightList* lights) {
+  return BindObjectMaterial(*this, context, pass, material, lights);
+}
+
 MaterialConstants MatBasic::Constants(int32_t pass, const Material& material,
                                       const WorldLighting& lighting,
                                       const WorldLightCounts& counts) const {
@@ -127,6 +175,11 @@ void MatCommon::FillDefaults(Material& material) {
   material.SetParamBool(WorldRows().zEnable, 0);
   MatGeneric::FillDefaults(material);
   material.SetFlags(material.GetFlags() & ~kGenericMaterialFlag);
+}
+
+int32_t MatCommon::BindMaterial(int32_t context, int32_t pass, Material& material,
+                                const LightList* lights) {
+  return BindObjectMaterial(*this, context, pass, material, lights);
 }
 
 MaterialConstants MatCommon::Constants(int32_t pass, const Material& material,
@@ -255,6 +308,11 @@ Texture* MatNormal::GetDefaultTexture(uint32_t row) const {
   if (row == rows_.asMap) return EngineTexture(Owner(), kMvDefAmbShadTex);
   if (row == rows_.smdiMap) return EngineTexture(Owner(), kMvDefSmdiTex);
   return nullptr;
+}
+
+int32_t MatNormal::BindMaterial(int32_t context, int32_t pass, Material& material,
+                                const LightList* lights) {
+  return BindObjectMaterial(*this, context, pass, material, lights);
 }
 
 MaterialConstants MatNormal::Constants(int32_t pass, const Material& material,

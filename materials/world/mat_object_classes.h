@@ -36,6 +36,9 @@ class MatBasic : public MatGeneric {
   bool IsKindOf(const char* name) const override;
   void CreateShaders() override;
   void FillDefaults(Material& material) override;
+  // The generic binds, then the class's constants of the pass.
+  int32_t BindMaterial(int32_t context, int32_t pass, Material& material,
+                       const LightList* lights) override;
   Texture* GetDefaultTexture(uint32_t row) const override;
 
   MaterialConstants Constants(int32_t pass, const Material& material, const WorldLighting& lighting,
@@ -63,6 +66,8 @@ class MatCommon : public MatGeneric {
   bool IsSelectable() const override { return true; }
   bool IsKindOf(const char* name) const override;
   void FillDefaults(Material& material) override;
+  int32_t BindMaterial(int32_t context, int32_t pass, Material& material,
+                       const LightList* lights) override;
 
   MaterialConstants Constants(int32_t pass, const Material& material, const WorldLighting& lighting,
                               const WorldLightCounts& counts) const;
@@ -94,6 +99,8 @@ class MatNormal : public MatGeneric {
   void ReleaseResources() override;
   void FillDefaults(Material& material) override;
   void SetTextureSlot(Material& material, Texture* texture, uint32_t slot, uint32_t flags) override;
+  int32_t BindMaterial(int32_t context, int32_t pass, Material& material,
+                       const LightList* lights) override;
   Texture* GetDefaultTexture(uint32_t row) const override;
 
   // The row of a texture slot for a variant; -1 for none.

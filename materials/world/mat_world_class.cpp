@@ -8,6 +8,8 @@
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "src/base_world/light.h"
+#include "src/render/pipeline/render_view.h"
 
 namespace zrn {
 namespace {
@@ -76,9 +78,69 @@ void FillLightHead(float* out, const WorldLightSource& light, const float (&eye)
   out[3] = light.range > 0.0f ? 1.0f / light.range : 0.0f;
 }
 
+// Constant stages and slots the world shaders read.
+constexpr uint32_t kPixelConstants = 0;
+constexpr uint32_t kVertexConstants = 1;
+constexpr uint32_t kViewSlot = 0;
+constexpr uint32_t kFogSlot = 1;
+constexpr uint32_t kPassSlot = 3;
+constexpr uint32_t kPointLightSlot = 5;
+constexpr uint32_t kSpotLightSlot = 6;
+constexpr uint32_t kWorldShadowSlot = 15;
+constexpr uint32_t kTerrainShadowSlot = 3;
+
+bool IsDepthOnlyPass(int32_t pass) {
+  return pass == 1 || pass == 2 || pass == 3 || pass == 8;
+}
+
+const ViewLighting& LightingOf(const RenderView* view) {
+  static const ViewLighting kNone;
+  return view != nullptr ? view->lighting : kNone;
+}
+
+// The fog rows' source of a view's fog; a view without one fogs with the
+// default aerial fog, kept for the process.
+WorldFog FogOf(const RenderView* view) {
+  static const AerialFog kDefault;
+  const AerialFog& fog = view != nullptr && view->fog != nullptr ? *view->fog : kDefault;
+  WorldFog out;
+  out.mode = fog.mode;
+  std::copy(fog.renderFloats, fog.renderFloats + 4, out.colour);
+  std::copy(fog.renderFloats + 4, fog.renderFloats + 7, out.values);
+  std::copy(fog.renderVector, fog.renderVector + 3, out.direction);
+  out.distanceFactor = fog.distanceScale;
+  out.distanceOffset = fog.distanceBias;
+  out.heightFalloff = fog.heightFalloff;
+  out.density = fog.density;
+  out.densityOffset = fog.exponentBias;
+  out.baseHeight = fog.heightOffset;
+  return out;
+}
+
+void CopyRow(float* row, const float* from) {
+  std::copy(from, from + 4, row);
+}
+
 }  // namespace
 
 MatWorldClass::Rows MatWorldClass::rows_{};
+
+BlendPreset BlendPresetOf(int32_t blend) {
+  switch (blend) {
+    case kBlendModulate:
+      return BlendPreset::kModulate;
+    case kBlendPremultiplied:
+      return BlendPreset::kPremultiplied;
+    case kBlendAdd:
+      return BlendPreset::kAdd;
+    case kBlendReplace:
+      return BlendPreset::kReplace;
+    case kBlendAddAlpha:
+      return BlendPreset::kAddAlpha;
+    default:
+      return BlendPreset::kOff;
+  }
+}
 
 bool MaterialNameIs(const char* name, const char* candidate) {
   return name != nullptr && (name == candidate || std::strcmp(name, candidate) == 0);
@@ -172,6 +234,100 @@ bool MatWorldClass::TakeFogRefill(int32_t pass, int32_t blend) {
   if (!IsColourPass(pass) || gFogBlend == blend) return false;
   gFogBlend = blend;
   return true;
+}
+
+void MatWorldClass::BindViewConstants(int32_t context, const RenderView* view, int32_t pass) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  const IMaterialSystem& system = Owner();
+  const ViewLighting& lighting = LightingOf(view);
+
+  float viewRows[12 * 4] = {};
+  std::copy(&system.VariableMatrix44(kMvProjectTrans).m[0][0],
+            &system.VariableMatrix44(kMvProjectTrans).m[0][0] + 16, viewRows);
+  // Three rows of four: the rotation with its translation column dropped.
+  const float* const viewTrans = &system.VariableMatrix34(kMvViewTrans).m[0][0];
+  for (int row = 0; row < 3; ++row) {
+    std::copy(viewTrans + row * 4, viewTrans + row * 4 + 3, viewRows + (4 + row) * 4);
+    viewRows[(4 + row) * 4 + 3] = 0;
+  }
+  CopyRow(viewRows + 7 * 4, system.VariableVector(kMvEyePos));
+  CopyRow(viewRows + 8 * 4, system.VariableVector(kMvRelEyePos));
+  std::copy(lighting.sunDirection, lighting.sunDirection + 3, viewRows + 9 * 4);
+  viewRows[9 * 4 + 3] = system.VariableFloat(kMvDepthRange);
+  CopyRow(viewRows + 10 * 4, system.VariableVector(kMvTerrainShadow));
+  CopyRow(viewRows + 11 * 4, system.VariableVector(kMvTerrainHeight));
+  renderer->SetConstants(context, kVertexConstants, kViewSlot, viewRows, 12);
+
+  float passRows[5 * 4] = {};
+  CopyRow(passRows, system.VariableVector(kMvDepthParams));
+  CopyRow(passRows + 4, system.VariableVector(kMvShadowMapParams));
+  const float width = view != nullptr ? view->width : 0.0f;
+  const float height = view != nullptr ? view->height : 0.0f;
+  // A view of no size has no texel: its row stays 0 rather than infinite.
+  if (width > 0.0f && height > 0.0f) {
+    passRows[8] = 1.0f / width;
+    passRows[9] = 1.0f / height;
+    passRows[10] = 0.5f / width;
+    passRows[11] = 0.5f / height;
+  }
+  std::fill(passRows + 12, passRows + 16, lighting.passValue);
+  if (view != nullptr) std::copy(view->worldFloats, view->worldFloats + 3, passRows + 16);
+  renderer->SetConstants(context, kPixelConstants, kPassSlot, passRows, 5);
+
+  if (IsDepthOnlyPass(pass)) {
+    renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kOff));
+  } else if (pass == 4 || pass == 5) {
+    renderer->SetPixelTexture(context, kWorldShadowSlot,
+                              view != nullptr ? view->shadowTexture : nullptr);
+    renderer->SetSamplerAddress(context, kWorldShadowSlot,
+                                renderer->AddressState(AddressMode::kClamp));
+    renderer->SetSamplerFilter(context, kWorldShadowSlot,
+                               renderer->FilterState(FilterPreset::kPoint));
+    renderer->SetVertexTexture(context, kTerrainShadowSlot,
+                               system.VariableTexture(kMvTerrainShadowMap),
+                               renderer->FilterState(FilterPreset::kLinear),
+                               renderer->AddressState(AddressMode::kBorderBlack));
+  }
+}
+
+void MatWorldClass::BindAerialFog(int32_t context, const RenderView* view, int32_t pass,
+                                  int32_t blend) const {
+  if (!TakeFogRefill(pass, blend)) return;
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  float rows[16] = {};
+  FillFogConstants(rows, FogOf(view), blend, Owner().VariableVector(kMvEyePos)[1],
+                   LightingOf(view).emissiveMultiplier);
+  renderer->SetConstants(context, kVertexConstants, kFogSlot, rows, 4);
+}
+
+WorldLightCounts MatWorldClass::BindLights(int32_t context, const RenderView* view,
+                                           const LightList& lights) const {
+  float pointRows[kMaxWorldLightsPerKind * 8] = {};
+  float spotRows[kMaxWorldLightsPerKind * 12] = {};
+  const float* const eyePos = Owner().VariableVector(kMvEyePos);
+  const float eye[3] = {eyePos[0], eyePos[1], eyePos[2]};
+  const WorldLightCounts counts =
+      FillLightConstants(lights, eye, LightingOf(view).lightScale, pointRows, spotRows);
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return counts;
+  if (counts.point > 0)
+    renderer->SetConstants(context, kPixelConstants, kPointLightSlot, pointRows, counts.point * 2);
+  if (counts.spot > 0)
+    renderer->SetConstants(context, kPixelConstants, kSpotLightSlot, spotRows, counts.spot * 3);
+  return counts;
+}
+
+void MatWorldClass::BindShadowTexture(int32_t context, const RenderView* view) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  renderer->SetPixelTexture(context, kWorldShadowSlot,
+                            view != nullptr ? view->shadowTexture : nullptr);
+  renderer->SetSamplerFilter(context, kWorldShadowSlot,
+                             renderer->FilterState(FilterPreset::kLinear));
+  renderer->SetSamplerAddress(context, kWorldShadowSlot,
+                              renderer->AddressState(AddressMode::kBorderBlack));
 }
 
 }  // namespace zrn

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "materials/material_class.h"
+#include "materials/material_renderer.h"
 
 namespace zrn {
 
@@ -26,6 +27,10 @@ enum WorldBlend : int32_t {
 // Material flags mirrored from the depth rows.
 inline constexpr uint32_t kWorldZWriteFlag = 0x20000;
 inline constexpr uint32_t kWorldZEnableFlag = 0x40000;
+
+// The renderer's predefined state a blend value names; a value no choice
+// gives blends nothing.
+BlendPreset BlendPresetOf(int32_t blend);
 
 // The aerial fog a view draws with: mode 1 aerial, 2 linear.
 struct WorldFog {
@@ -57,13 +62,14 @@ struct WorldLightSource {
 
 // The per-draw light selection: point lights first, then spot lights, the
 // leading ones at the head of each kind.
-struct WorldLightList {
+struct LightList {
   uint8_t pointCount = 0;
   uint8_t spotCount = 0;
   uint32_t leadingPoint = 0;
   uint32_t leadingSpot = 0;
   const WorldLightSource* const* lights = nullptr;
 };
+using WorldLightList = LightList;
 
 struct WorldLightCounts {
   uint32_t point = 0;
@@ -100,6 +106,21 @@ class MatWorldClass : public MaterialClass {
   // Whether a colour pass with this blend state must refill the fog rows;
   // remembers the state when it must.
   static bool TakeFogRefill(int32_t pass, int32_t blend);
+
+  // The draw steps every world class shares. A null view draws as one
+  // without lighting, shadow texture or fog of its own.
+  //
+  // The view constants (vertex slot 0) and pass constants (pixel slot 3),
+  // then by pass: depth passes blend nothing, the two colour passes bind the
+  // shadow textures.
+  void BindViewConstants(int32_t context, const RenderView* view, int32_t pass) const;
+  // The fog rows (vertex slot 1) of a colour pass, bound again only when the
+  // blend state differs from the last fill's.
+  void BindAerialFog(int32_t context, const RenderView* view, int32_t pass, int32_t blend) const;
+  // The point and spot lights (pixel slots 5 and 6); answers the counts bound.
+  WorldLightCounts BindLights(int32_t context, const RenderView* view,
+                              const LightList& lights) const;
+  void BindShadowTexture(int32_t context, const RenderView* view) const;
 
  protected:
   explicit MatWorldClass(IMaterialSystem& owner);

@@ -179,6 +179,43 @@ TEST(MaterialFiles, TheFileNamesTheMaterialAndItsClassFillsIt) {
   EXPECT_EQ(run.log_.Texts(), std::vector<std::string>()) << "a clean file reports nothing";
 }
 
+// A class with a row of an engine-wide option's name.
+class SortRowClass final : public PlainClass {
+ public:
+  explicit SortRowClass(IMaterialSystem& owner) : PlainClass(owner, "MatSortRow") {
+    sortRow = AddParameter(MaterialVarDef(1, 0, "Sort", 4, "0", "slider", "0 10 1", ""));
+  }
+  uint32_t sortRow;
+};
+
+TEST(MaterialFiles, AClassRowHidesTheOptionOfItsNameAndAHandMadeSourceAppliesAlike) {
+  MaterialFileRun run;
+  auto owned = std::make_unique<SortRowClass>(run.system_);
+  SortRowClass& sortRow = *owned;
+  ASSERT_TRUE(run.system_.RegisterClass(std::move(owned)));
+  Material* const parsed =
+      run.Parse("material \"x\" : MatSortRow\n{\nSort 5\nSortBias 3\nScale 2\n}\n");
+  ASSERT_NE(parsed, nullptr) << run.Log();
+  EXPECT_FLOAT_EQ(parsed->GetParamFloat(sortRow.sortRow, -1), 5.0f) << "the class's own row";
+  EXPECT_EQ(parsed->SortGroup(), 0) << "the option of that name is not set";
+  EXPECT_EQ(parsed->SortBias(), 3) << "an option the class has no row for still is";
+
+  // Vars made without the reader carry no resolved key: found by name.
+  Material* const made = run.system_.GetOrCreateMaterial(ResourceName::FromName("t/b.emat"));
+  ASSERT_TRUE(made->SetClass(&sortRow));
+  MaterialSource source;
+  source.Bind(ResourceName::FromName("t/b.emat"), made, &sortRow);
+  source.SetVarText(1, "Sort", "5", nullptr);
+  source.SetVarText(8, "SortBias", "3", nullptr);
+  source.SetVarText(1, "Scale", "2", nullptr);
+  ASSERT_TRUE(source.Apply());
+  EXPECT_FLOAT_EQ(made->GetParamFloat(sortRow.sortRow, -1), 5.0f);
+  EXPECT_EQ(made->SortGroup(), 0);
+  EXPECT_EQ(made->SortBias(), 3);
+  EXPECT_FLOAT_EQ(made->GetParamFloat(sortRow.floatRow, 0), 2.0f);
+  made->Release();
+}
+
 // One file per case; what the source holds, the material shows and the log
 // says afterwards.
 TEST(MaterialFiles, HeaderAndKeyLines) {

@@ -9,16 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "materials/mat_engine_common.h"
+#include "materials/material.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "materials/super_shader.h"
+#include "materials/world/geometry_preparation.h"
+#include "materials/world/mat_generic.h"
 #include "src/render/pipeline/pipeline_materials.h"
+#include "src/render/pipeline/render_view.h"
+#include "src/render/zrn_rendconstbuffer.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendvertexbuffer.h"
 #include "src/system/engine_events.h"
 #include "tests/materials/support/fake_material_renderer.h"
 #include "tests/src/render/render_fixture.h"
@@ -26,6 +36,8 @@
 namespace zrn {
 namespace {
 
+using render_test::RecordedBuffer;
+using render_test::RecordingDevice;
 using render_test::RenderFixture;
 
 const KeyedShader& Keyed(const RendererShader& shader) {
@@ -278,6 +290,83 @@ TEST_F(RendererLinkOnDevice, DrawsTakeTheGeometryAndTheInstanceCount) {
   EXPECT_EQ(Device().CallCount("DrawIndexedInstanced"), 1u);
   EXPECT_EQ(Device().drawCount, 6u);
   EXPECT_EQ(Device().drawInstances, 5u);
+}
+
+WorldDrawKind DrawItemsIndexed(MaterialClass&, int32_t, int32_t, const MaterialGeometry&,
+                               const MaterialDrawObject*, int32_t, const Material*) {
+  return WorldDrawKind::kIndexed;
+}
+
+size_t BindingCount(const RecordingDevice& device, const std::string& binding) {
+  return static_cast<size_t>(std::count(device.bindings.begin(), device.bindings.end(), binding));
+}
+
+TEST_F(RendererLinkOnDevice, AGenericDrawBindsConstantsBlendTexturesAndInstancesOnTheDevice) {
+  std::unique_ptr<IMaterialSystem> system = SystemOver(renderer_);
+  RegisterBuiltInMaterialClasses(*system);
+  auto& basic = static_cast<MatGeneric&>(*system->FindClass("MatBasic"));
+  Material* const material = system->GetOrCreateMaterial(ResourceName::FromName("m/bound.emat"));
+  material->SetClass(&basic);
+  material->SetParamInt(MatGeneric::GenericRows().blendMode, kBlendPremultiplied);
+  material->Prepare();
+  material->SetFlags(material->GetFlags() | kGenericShadowFlag);
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  RenderView view;
+  view.shadowTexture = system->GetColorTexture(grey, 0);
+  view.width = 640;
+  view.height = 480;
+  VertexBuffer* const instanceStream = renderer_.CreateVertexBuffer(1, 4, 4);
+  ASSERT_NE(instanceStream, nullptr);
+  renderer_.SetVertexStream(0, 1, instanceStream, 0, 4);
+  std::vector<float> transforms(300 * 16);
+  std::iota(transforms.begin(), transforms.end(), 0.0f);
+  MaterialGeometry list;
+  list.elementCount = 2;
+
+  InstallGeometryPreparation(&DrawItemsIndexed);
+  basic.ResetRenderState(0);
+  basic.BeginPass(0, &view, 4);
+  basic.PrepareMaterialItem(0, 4, nullptr, *material, list);
+  EXPECT_EQ(State().streams[1].buffer, nullptr) << "the instance stream is cleared";
+  Device().bindings.clear();
+  basic.DrawInstances(0, list, transforms.data(), 300);
+  InstallGeometryPreparation(nullptr);
+
+  EXPECT_EQ(Device().CallCount("DrawIndexedInstanced"), 2u) << "256 and 44";
+  EXPECT_EQ(Device().drawInstances, 44u);
+  EXPECT_EQ(Device().drawCount, 6u);
+  EXPECT_EQ(BindingCount(Device(), "SetConstantBuffers vertex 0 2"), 1u) << "view and fog";
+  EXPECT_EQ(BindingCount(Device(), "SetConstantBuffers pixel 3 1"), 1u) << "the pass";
+  EXPECT_EQ(BindingCount(Device(), "SetConstantBuffers vertex 4 1"), 2u)
+      << "one transform buffer per batch: " << testing::PrintToString(Device().bindings);
+  const ConstantBuffer* const objects = renderer_.ConstantBuffers().Current(1, 4);
+  ASSERT_NE(objects, nullptr);
+  const auto& bytes = static_cast<const RecordedBuffer&>(*objects->DeviceBuffer()).bytes;
+  ASSERT_EQ(bytes.size(), 44u * 64);
+  float first = 0;
+  std::memcpy(&first, bytes.data(), sizeof first);
+  EXPECT_EQ(first, 256.0f * 16) << "the second batch starts at instance 256";
+  EXPECT_EQ(State().constants[RenderState::kVertexStage].buffers[4], objects->DeviceBuffer());
+
+  EXPECT_EQ(State().blendPresets[0], BlendPresetPremultiplied);
+  EXPECT_EQ(State().depthStencilPreset, DepthPresetTestWrite);
+  EXPECT_EQ(State().textures[RenderState::kPixelStage].objects[15],
+            static_cast<const DeviceResource*>(view.shadowTexture));
+  EXPECT_NE(Device().pixelViews[15], nullptr);
+  const StageTextures& vertex = State().textures[RenderState::kVertexStage];
+  EXPECT_EQ(vertex.objects[3],
+            static_cast<const DeviceResource*>(system->VariableTexture(kMvTerrainShadowMap)));
+  EXPECT_EQ(vertex.filterKeys[3], FilterBilinear);
+  EXPECT_EQ(vertex.addressPresets[3], AddressBorderBlack);
+
+  renderer_.Draw(0, 4, 0, 1);
+  State().dirty = 0;
+  link_.SetBlendState(0, static_cast<uint32_t>(BlendPresetPremultiplied));
+  link_.SetConstants(0, 1, 9, transforms.data(), 4);
+  EXPECT_EQ(State().dirty, 0u) << "the same blend again, and no slot 9, change nothing";
+  instanceStream->Release();
+  material->Release();
+  system.reset();
 }
 
 TEST_F(RendererLinkOnDevice, DeclarationsRegisterOnceWithTheRenderer) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,8 +115,29 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   void SetConstants(int32_t, uint32_t stage, uint32_t slot, const float* values,
                     uint32_t registers) override {
     constants[{stage, slot}].assign(values, values + 4 * registers);
+    constantWrites.push_back({stage, slot, registers});
   }
   void DrawQuad(int32_t) override { ++quads; }
+
+  // World draws: handles 400 + preset, 500 + depth mode, 300 + filter.
+  uint32_t BlendState(BlendPreset preset) const override {
+    return 400 + static_cast<uint32_t>(preset);
+  }
+  uint32_t DepthModeState(DepthMode mode) const override {
+    return 500 + static_cast<uint32_t>(mode);
+  }
+  uint32_t FilterState(FilterPreset preset) const override {
+    return 300 + static_cast<uint32_t>(preset);
+  }
+  void SetBlendState(int32_t, uint32_t value) override { blend = value; }
+  void SetVertexTexture(int32_t, uint32_t slot, Texture* texture, uint32_t filter,
+                        uint32_t address) override {
+    vertexTextures[slot] = {texture, filter, address};
+  }
+  void SetScissorRect(int32_t, int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    scissor = {left, top, right, bottom};
+  }
+  void UnbindVertexStream(int32_t, uint32_t stream) override { unboundStreams.push_back(stream); }
 
   NullTextureDevice device;
   std::map<std::pair<int32_t, uint32_t>, uint32_t> states;
@@ -126,6 +148,26 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   RendererShader* pixelShader = nullptr;
   std::map<std::pair<uint32_t, uint32_t>, std::vector<float>> constants;
   int quads = 0;
+  // The world draws: every constant write in order, the blend state, the
+  // vertex textures with their filter and address, the scissor rectangle
+  // and the streams cleared.
+  struct ConstantWrite {
+    uint32_t stage, slot, registers;
+    bool operator==(const ConstantWrite&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const ConstantWrite& write) {
+      return out << "{stage " << write.stage << ", slot " << write.slot << ", " << write.registers
+                 << " rows}";
+    }
+  };
+  struct VertexTexture {
+    Texture* texture;
+    uint32_t filter, address;
+  };
+  std::vector<ConstantWrite> constantWrites;
+  uint32_t blend = 0;
+  std::map<uint32_t, VertexTexture> vertexTextures;
+  std::vector<int32_t> scissor;
+  std::vector<uint32_t> unboundStreams;
   std::map<uint32_t, int> stateWrites;
   uint32_t depthState = 0;
   std::vector<int32_t> viewport;

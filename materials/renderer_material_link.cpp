@@ -214,12 +214,8 @@ uint32_t RendererMaterialLink::SamplerFilter(int32_t, uint32_t slot) const {
       renderer_.State().textures[RenderState::kPixelStage].filterKeys[slot]);
 }
 
-void RendererMaterialLink::SetSamplerFilter(int32_t, uint32_t slot, uint32_t filter) {
-  if (slot >= StageTextures::kSlots) return;
-  int32_t& key = PixelSamplers(renderer_).filterKeys[slot];
-  if (key == static_cast<int32_t>(filter)) return;
-  key = static_cast<int32_t>(filter);
-  MarkSampler(renderer_, slot);
+void RendererMaterialLink::SetSamplerFilter(int32_t context, uint32_t slot, uint32_t filter) {
+  renderer_.SetSamplerFilter(static_cast<uint32_t>(context), slot, static_cast<int32_t>(filter));
 }
 
 uint32_t RendererMaterialLink::SamplerAddress(int32_t, uint32_t slot) const {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendvertexbuffer.h"
+#include "src/system/file_system.h"
+#include "src/system/file_system_posix.h"
 #include "tests/src/postprocess/post_process_fixture.h"
 #include "tests/src/render/recording_device.h"
+#include "tests/support/temp_dir.h"
 
 namespace zrn {
 namespace {
@@ -522,6 +526,37 @@ TEST_F(PassFixture, AnEffectAfterTheSimpleGrainDrawsWithBlendingOff) {
       Ready("ColorsEffect", [](Material& m) { m.SetParamFloat(MatColors::kContrast, 1.5f); });
   Effect("ColorsEffect").Render(0, 0, view_, 0, nullptr, nullptr, &colors);
   EXPECT_EQ(renderer_.passDraws.at(1).blend, PassBlend::kOff);
+}
+
+}  // namespace
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+TEST_F(PassFixture, TheSimpleDepthOfFieldWritesItsReducedImageBelowTheProfileFolderOnly) {
+  vorn::test::TempDir temp;
+  IFileSystemPosix files(false);
+  const std::filesystem::path profile = temp.Path() / "profile";
+  files.MountProfile(profile.string().c_str());
+  FileSystem* const previous = GetEngineFileSystem();
+  SetEngineFileSystem(&files);
+  Material& material = Ready("DepthOfFieldEffect", [](Material& m) {
+    m.SetParamBool(MatDepthOfField::kSimple, 1);
+    m.SetParamInt(MatDepthOfField::kSimpleSize, 2);
+    m.SetParamInt(MatDepthOfField::kSimpleGauss, 0);
+  });
+  Effect("DepthOfFieldEffect").Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  SetEngineFileSystem(previous);
+  const std::filesystem::path image = profile / "!depthoffieldSmall.dds";
+  ASSERT_TRUE(std::filesystem::exists(image));
+  const std::string saved = vorn::test::TempDir::Read(image);
+  ASSERT_GE(saved.size(), 4u);
+  EXPECT_EQ(saved.substr(0, 4), "DDS ");
+  size_t written = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.Path()))
+    written += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(written, 1u) << "nothing but the one image";
 }
 
 }  // namespace

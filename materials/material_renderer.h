@@ -14,6 +14,9 @@
 namespace zrn {
 
 class RenderShader;
+class RenderTarget;
+class TextureDevice;
+class VertexBuffer;
 
 // A compiled shader of the renderer's cache, counted: each answer of
 // GetShader holds one reference for the caller.
@@ -86,6 +89,28 @@ enum class BlendPreset : uint32_t { kOff, kModulate, kPremultiplied, kAdd, kRepl
 enum class DepthMode : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
 enum class FilterPreset : uint32_t { kPoint, kLinear };
 
+// A context's viewport as a screen pass saves and restores it; a zero
+// width means the renderer does not tell it.
+struct PassViewport {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  float minDepth = 0;
+  float maxDepth = 1;
+};
+
+// The blend presets a screen pass switches between.
+enum class PassBlend : uint32_t { kOff, kAlpha };
+
+// Vertices a pass keeps in the renderer's vertex cache: where they were
+// written and the cache's stamp then (-1: not written). The renderer
+// rewrites them only when the cache has dropped them since.
+struct CachedVertices {
+  uint32_t byteOffset = 0;
+  int64_t stamp = -1;
+};
+
 class MaterialRenderer {
  public:
   virtual ~MaterialRenderer() = default;
@@ -153,6 +178,25 @@ class MaterialRenderer {
   virtual void SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
                               int32_t bottom) {}
   virtual void UnbindVertexStream(int32_t context, uint32_t stream) {}
+  // Screen passes, further steps: the context's viewport read back, a
+  // render target pushed as target 0 (popped after a resolve) and cleared
+  // to an ARGB colour, the blend preset, vertices kept in the vertex cache
+  // and bound as stream 0 with the declaration (false: no room, nothing
+  // bound), a triangle strip of a caller's buffer, and the device that
+  // procedural textures are made on (null: none is made).
+  virtual PassViewport CurrentViewport(int32_t context) const { return {}; }
+  virtual void PushTarget(int32_t context, RenderTarget* target) {}
+  virtual void PopTarget(int32_t context) {}
+  virtual void ClearTarget(int32_t context, uint32_t colour) {}
+  virtual PassBlend Blend(int32_t context) const { return PassBlend::kOff; }
+  virtual void SetBlend(int32_t context, PassBlend blend) {}
+  virtual bool BindCachedVertices(int32_t context, CachedVertices& cached, const void* vertices,
+                                  uint32_t count, uint32_t stride, uint32_t declaration) {
+    return false;
+  }
+  virtual void DrawStrip(int32_t context, uint32_t declaration, VertexBuffer* buffer,
+                         uint32_t stride, uint32_t primitives) {}
+  virtual TextureDevice* ProceduralTextureDevice() { return nullptr; }
 
   virtual void SetInstanceCount(int32_t context, uint32_t count) = 0;
   virtual void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) = 0;

@@ -224,6 +224,9 @@ class IMaterialSystem final : public MaterialSystem,
                      const Matrix44f& projection, float nearPlane, float farPlane, float minDepth,
                      float maxDepth);
   Texture* GetFrameCopy();
+  // The next GetFrameCopy copies the render target again (a pass drew
+  // over it).
+  void MarkFrameCopyStale() { currentCopy_ = -1; }
   Texture* GetColorTexture(const float (&colour)[4], uint32_t flags);
   void SetDepthBias(int32_t context, float bias);
   uint32_t FrameCounter() const { return frameCounter_; }

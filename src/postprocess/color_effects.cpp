@@ -1,9 +1,11 @@
 #include "src/postprocess/color_effects.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
+#include "materials/material_system.h"
 #include "src/postprocess/effect_support.h"
 
 namespace zrn {
@@ -34,32 +36,41 @@ void ChromAberEffect::Render(int32_t context, int32_t, const PostProcessView& vi
                              BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
-  const PassFrame frame = FrameOf(view, renderer);
+  const PassFrame frame = FrameOf(view, renderer, context);
   const auto constants = ChromAberConstants(material->GetParamFloat(MatChromAber::kPowerX, 0),
                                             material->GetParamFloat(MatChromAber::kPowerY, 0),
                                             frame.viewport, frame.width, frame.height);
   const auto& materialClass = static_cast<const MatChromAber&>(*material->GetClass());
-  DrawFramePass(
-      *renderer, context, frame,
-      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 1});
+  DrawFramePass(*renderer, context, frame,
+                {.vertex = materialClass.ScreenVertexShader(1),
+                 .pixel = materialClass.PixelShader(),
+                 .pixelConstants = constants.data(),
+                 .pixelRegisters = 1,
+                 .filter = SamplerFilterKind::kLinear});
 }
 
 void ColorGradingEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
                                 BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
-  const PassFrame frame = FrameOf(view, renderer);
+  const PassFrame frame = FrameOf(view, renderer, context);
+  auto& materialClass = static_cast<MatColorGrading&>(*material->GetClass());
   const TextureEntry* const entry =
       material->GetParamTexture(MatColorGrading::kColorTable, nullptr, nullptr);
-  Texture* const table = entry != nullptr ? entry->texture : nullptr;
-  // Without a table of its own the identity table's size.
-  const auto constants =
-      ColorGradingConstants(table != nullptr ? static_cast<float>(table->Width()) : 16.0f);
+  // Without a table of its own the identity table: the image stays as it is.
+  Texture* table = entry != nullptr ? entry->texture : nullptr;
+  if (table == nullptr) table = materialClass.IdentityTable();
+  const auto constants = ColorGradingConstants(
+      table != nullptr && table->Width() != 0 ? static_cast<float>(table->Width())
+                                              : static_cast<float>(MatColorGrading::kIdentitySize));
   renderer->SetPixelTexture(context, 1, table);
-  const auto& materialClass = static_cast<const MatColorGrading&>(*material->GetClass());
-  DrawFramePass(
-      *renderer, context, frame,
-      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 1});
+  SetSampler(*renderer, context, 1, AddressMode::kClamp, SamplerFilterKind::kTrilinear);
+  DrawFramePass(*renderer, context, frame,
+                {.vertex = materialClass.ScreenVertexShader(1),
+                 .pixel = materialClass.PixelShader(),
+                 .pixelConstants = constants.data(),
+                 .pixelRegisters = 1,
+                 .filter = SamplerFilterKind::kLinear});
 }
 
 bool ColorsEffect::IsActive(int32_t, BaseWorld* world, void* binding, Material* material) const {
@@ -82,9 +93,12 @@ void ColorsEffect::Render(int32_t context, int32_t, const PostProcessView& view,
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
   const auto constants = ColorsConstants(*material);
   const auto& materialClass = static_cast<const MatColors&>(*material->GetClass());
-  DrawFramePass(
-      *renderer, context, FrameOf(view, renderer),
-      {materialClass.ScreenVertexShader(1), materialClass.PixelShader(), constants.data(), 4});
+  DrawFramePass(*renderer, context, FrameOf(view, renderer, context),
+                {.vertex = materialClass.ScreenVertexShader(1),
+                 .pixel = materialClass.PixelShader(),
+                 .pixelConstants = constants.data(),
+                 .pixelRegisters = 4,
+                 .filter = SamplerFilterKind::kPoint});
 }
 
 std::array<float, 4> ChromAberConstants(float powerX, float powerY, const PixelRect& viewport,
@@ -163,6 +177,54 @@ MatColorGrading::MatColorGrading(IMaterialSystem& owner) : MatPostprocess(owner)
 
 MatColorGrading::~MatColorGrading() {
   ReleaseShader(pixel_);
+}
+
+namespace {
+
+// The identity table as a texture: each level's slices and rows written at
+// the level's pitches.
+class IdentityColorTableTexture final : public ProceduralTexture {
+ public:
+  explicit IdentityColorTableTexture(TextureDevice& device)
+      : ProceduralTexture(device, MatColorGrading::kIdentitySize, MatColorGrading::kIdentitySize,
+                          MatColorGrading::kIdentitySize, MatColorGrading::kIdentityFormat, false,
+                          false, ResourceName::FromName("ColorTableIdentityTexture")) {}
+
+ protected:
+  void GenerateLevel(const ProceduralLevel& level) override {
+    const std::vector<uint8_t> texels = IdentityColorTable(level.width, level.height, level.depth);
+    const size_t row = static_cast<size_t>(level.width) * 4;
+    if (level.rowBytes < row) return;
+    for (uint32_t s = 0; s < level.depth; ++s)
+      for (uint32_t r = 0; r < level.height; ++r)
+        std::memcpy(level.data + s * static_cast<size_t>(level.sliceBytes) +
+                        r * static_cast<size_t>(level.rowBytes),
+                    texels.data() + (static_cast<size_t>(s) * level.height + r) * row, row);
+  }
+};
+
+}  // namespace
+
+int32_t MatColorGrading::CreateDeviceResources(const TiXmlElement*) {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  TextureDevice* const device = renderer != nullptr ? renderer->ProceduralTextureDevice() : nullptr;
+  ReleaseResources();
+  if (device != nullptr) identity_ = std::make_unique<IdentityColorTableTexture>(*device);
+  return 0;
+}
+
+void MatColorGrading::ReleaseResources() {
+  identity_.reset();
+  identityFilled_ = false;
+}
+
+Texture* MatColorGrading::IdentityTable() {
+  if (identity_ == nullptr || identity_->GetTexture() == nullptr) return nullptr;
+  if (!identityFilled_ || identity_->NeedsGeneration()) {
+    identity_->Generate();
+    identityFilled_ = true;
+  }
+  return identity_->GetTexture();
 }
 
 void MatColorGrading::CreateShaders() {

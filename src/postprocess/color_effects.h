@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "resources/textures/procedural_texture.h"
 #include "src/postprocess/effect_type.h"
 #include "src/postprocess/mat_postprocess.h"
 #include "src/postprocess/post_process_effect.h"
@@ -62,8 +64,18 @@ class MatChromAber final : public MatPostprocess {
 class MatColorGrading final : public MatPostprocess {
  public:
   enum Row : uint32_t { kColorTable };
+  static constexpr uint32_t kIdentitySize = 16;
+  static constexpr uint32_t kIdentityFormat = 87;  // B8G8R8A8_UNORM
   explicit MatColorGrading(IMaterialSystem& owner);
   ~MatColorGrading() override;
+  // Makes the identity table on the renderer's texture device (none
+  // without one).
+  int32_t CreateDeviceResources(const TiXmlElement* settings) override;
+  // Drops the identity table.
+  void ReleaseResources() override;
+  // The identity table, filled first when its contents are stale; null
+  // when it could not be made.
+  Texture* IdentityTable();
   void GetClassName(const char*& name) const override { name = "ColorGradingEffect"; }
   void GetDescription(const char*& text) const override { text = "User color grading of image"; }
   bool IsKindOf(const char* name) const override { return AnswersTo(name, "ColorGradingEffect"); }
@@ -74,6 +86,8 @@ class MatColorGrading final : public MatPostprocess {
 
  private:
   RendererShader* pixel_ = nullptr;
+  std::unique_ptr<ProceduralTexture> identity_;
+  bool identityFilled_ = false;
 };
 
 class MatColors final : public MatPostprocess {

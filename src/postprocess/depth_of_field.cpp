@@ -1,10 +1,16 @@
 #include "src/postprocess/depth_of_field.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
 #include "materials/super_shader.h"
+#include "resources/textures/dds_writer.h"
 #include "src/postprocess/effect_support.h"
+#include "src/render/zrn_rendrendertarget.h"
+#include "src/system/file_system.h"
 #include "src/system/local_string.h"
 
 namespace zrn {
@@ -37,43 +43,110 @@ DepthOfFieldEffect::DepthOfFieldEffect() {
   BuildGaussianKernel(kernel_, kKernelTaps, 0.0f, kKernelSigma, kGaussDivideBySum);
 }
 
+namespace {
+
+// The module's source name the debug image is named after.
+constexpr const char* kDebugImageSource = "Postprocess/zrn_depthoffield";
+// The filter passes a frame runs at most, whatever a material says.
+constexpr int32_t kMaxGaussPasses = 4;
+
+// The reduced image written below the profile folder under its fixed name;
+// nothing when the folder is unknown.
+void SaveDebugImage(Texture& image) {
+  FileSystem* const files = GetEngineFileSystem();
+  const std::string name = DofDebugImageName(kDebugImageSource);
+  if (files == nullptr || name.empty()) return;
+  std::string physical;
+  const std::string path = "$profile:" + name;
+  if (!files->ResolvePath(path.c_str(), physical, false) || physical.empty()) return;
+  SaveTextureDDS(physical.c_str(), image, kTextureFileDDS);
+}
+
+}  // namespace
+
+bool DepthOfFieldEffect::IsActive(int32_t, BaseWorld* world, void* binding,
+                                  Material* material) const {
+  return PassesCommonChecks(world, binding, material) &&
+         RowsFinite(*material,
+                    {MatDepthOfField::kFocalDistance, MatDepthOfField::kHyperFocal,
+                     MatDepthOfField::kBlurFactor, MatDepthOfField::kSimpleHyperFocalNear});
+}
+
 void DepthOfFieldEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
                                 BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
-  // The simple mode needs a reduced copy drawn into a target of its own,
-  // which this renderer cannot give: it draws nothing.
-  if (UsesSimpleDof(material->GetParamBool(MatDepthOfField::kSimple) != 0,
-                    material->GetParamInt(MatDepthOfField::kSimpleSize, 1),
-                    material->GetParamInt(MatDepthOfField::kSimpleGauss, 1)))
-    return;
-  const PassFrame frame = FrameOf(view, renderer);
-  IMaterialSystem* const system = IMaterialSystem::Current();
-  Texture* const image = system != nullptr ? system->GetFrameCopy() : nullptr;
+  const auto& materialClass = static_cast<const MatDepthOfField&>(*material->GetClass());
+  const PassFrame frame = FrameOf(view, renderer, context);
+  Texture* const image = FrameCopy();
   const float imageWidth = image != nullptr ? image->Width() : frame.width;
   const float imageHeight = image != nullptr ? image->Height() : frame.height;
-  const std::vector<float> constants =
-      DofPixelConstants(*material, frame.viewport, imageWidth, imageHeight);
+  if (imageWidth <= 0 || imageHeight <= 0) return;
+  if (!BindScreenTriangles(*renderer, context, materialClass.SharedDeclaration())) return;
+  BeginPass(*renderer, context);
+  SetSampler(*renderer, context, 0, AddressMode::kClamp, SamplerFilterKind::kLinear);
+  SetSampler(*renderer, context, 1, AddressMode::kClamp, SamplerFilterKind::kLinear);
+
+  const PixelRect& viewport = frame.viewport;
+  const int32_t size = material->GetParamInt(MatDepthOfField::kSimpleSize, 1);
+  const int32_t gaussPasses = material->GetParamInt(MatDepthOfField::kSimpleGauss, 1);
+  const bool simple =
+      UsesSimpleDof(material->GetParamBool(MatDepthOfField::kSimple) != 0, size, gaussPasses);
+  std::optional<HeldTarget> reduced;
   float corners[32];
-  FillCornerCoords(frame.width, frame.height, corners, &frame.viewport);
-  const bool clampUv = frame.viewport.x != 0 || frame.viewport.y != 0 ||
-                       frame.viewport.w != imageWidth || frame.viewport.h != imageHeight;
-  const auto& materialClass = static_cast<const MatDepthOfField&>(*material->GetClass());
-  RendererShader* const pixel = Variant(
-      materialClass.Family(), {material->GetParamBool(MatDepthOfField::kLowQuality) != 0, clampUv});
+  if (simple) {
+    const TargetSize small = SmallDofSize(viewport.w, viewport.h, size);
+    const PixelRect smallRect{0, 0, static_cast<float>(small.width),
+                              static_cast<float>(small.height)};
+    reduced.emplace(AcquireTarget(image != nullptr ? image->Format() : renderer->BackBufferFormat(),
+                                  small.width, small.height, static_cast<uint32_t>(imageWidth),
+                                  static_cast<uint32_t>(imageHeight), 0));
+    RenderTarget* const target = reduced->Get();
+    // Without a reduced image there is nothing to blend towards.
+    if (target == nullptr || image == nullptr) return;
+    if (size != 1)
+      Downsize(*renderer, context, materialClass, image, target, static_cast<uint32_t>(size),
+               viewport, smallRect, 0, true, nullptr);
+    SaveDebugImage(*target);
+    const int32_t passes = std::clamp(gaussPasses, 0, kMaxGaussPasses);
+    for (int32_t pass = 0; pass < passes; ++pass)
+      SeparableFilter(*renderer, context, materialClass,
+                      materialClass.FilterShader(kKernelTaps, false),
+                      materialClass.FilterShader(kKernelTaps, true), target, smallRect,
+                      static_cast<uint32_t>(imageWidth), static_cast<uint32_t>(imageHeight),
+                      kernel_.taps.data(), static_cast<uint32_t>(kernel_.taps.size()),
+                      pass == 0 && size == 1 ? image : nullptr, nullptr);
+    renderer->SetPixelTexture(context, 2, target);
+    SetSampler(*renderer, context, 2, AddressMode::kClamp, SamplerFilterKind::kLinear);
+    const TextureSize textures[2] = {
+        {imageWidth, imageHeight},
+        {static_cast<float>(target->Width()), static_cast<float>(target->Height())}};
+    const PixelRect rects[2] = {viewport, smallRect};
+    FillSampleCornerCoords(textures, 2, 0, corners, rects, 2, &viewport);
+  } else {
+    FillCornerCoords(frame.width, frame.height, corners, &viewport);
+  }
+  renderer->SetConstants(context, 1, 2, corners, 8);
+  const std::vector<float> constants =
+      DofPixelConstants(*material, viewport, imageWidth, imageHeight, simple);
+  renderer->SetConstants(context, 0, 0, constants.data(),
+                         static_cast<uint32_t>(constants.size() / 4));
+  renderer->SetPixelTexture(context, 0, image);
   renderer->SetPixelTexture(context, 1, view.depth);
-  const QuadPass pass{materialClass.ScreenSpaceShader(1),
-                      pixel,
-                      constants.data(),
-                      static_cast<uint32_t>(constants.size() / 4),
-                      corners,
-                      8,
-                      true};
-  DrawFramePass(*renderer, context, frame, pass);
+  const bool clampUv =
+      viewport.x != 0 || viewport.y != 0 || viewport.w != imageWidth || viewport.h != imageHeight;
+  RendererShader* const pixel =
+      Variant(materialClass.Family(),
+              {material->GetParamBool(MatDepthOfField::kLowQuality) != 0, clampUv, simple});
+  RendererShader* const vertex = materialClass.ScreenSpaceShader(simple ? 2 : 1);
+  if (pixel == nullptr || vertex == nullptr) return;
+  renderer->SetShaders(context, vertex, pixel);
+  DrawScreenTriangles(*renderer, context);
+  MarkFrameCopyStale();
 }
 
 std::vector<float> DofPixelConstants(const Material& material, const PixelRect& viewport,
-                                     float frameWidth, float frameHeight) {
+                                     float frameWidth, float frameHeight, bool simple) {
   const DofTaps taps = ChooseDofTaps(material.GetParamBool(MatDepthOfField::kLowQuality) != 0,
                                      material.GetParamFloat(MatDepthOfField::kBlurFactor, 3));
   std::vector<float> out = {material.GetParamFloat(MatDepthOfField::kFocalDistance, 0.2f),
@@ -84,7 +157,7 @@ std::vector<float> DofPixelConstants(const Material& material, const PixelRect& 
                             (viewport.y + 0.5f) / frameHeight,
                             (viewport.x + viewport.w - 0.5f) / frameWidth,
                             (viewport.y + viewport.h - 0.5f) / frameHeight};
-  const std::vector<float> tapRows = DofTapConstants(taps, frameWidth, frameHeight, false);
+  const std::vector<float> tapRows = DofTapConstants(taps, frameWidth, frameHeight, simple);
   out.insert(out.end(), tapRows.begin(), tapRows.end());
   return out;
 }

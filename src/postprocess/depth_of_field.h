@@ -22,10 +22,9 @@ class DepthOfFieldEffect final : public PostProcessEffect {
  public:
   static constexpr uint32_t kKernelTaps = 9;
   DepthOfFieldEffect();
-  bool IsActive(int32_t camera, BaseWorld* world, void* binding,
-                Material* material) const override {
-    return PassesCommonChecks(world, binding, material);
-  }
+  // The common checks; a material with a value that is not finite stays
+  // off rather than reaching the constants.
+  bool IsActive(int32_t camera, BaseWorld* world, void* binding, Material* material) const override;
   void Render(int32_t context, int32_t position, const PostProcessView& view, int32_t camera,
               BaseWorld* world, void* binding, Material* material) override;
   const GaussKernel& Kernel() const { return kernel_; }
@@ -77,11 +76,10 @@ TargetSize SmallDofSize(float width, float height, int32_t k);
 // z and w the previous tap's pair in the simple mode.
 std::vector<float> DofTapConstants(const DofTaps& taps, float frameWidth, float frameHeight,
                                    bool simple);
-// The final pass's pixel constants of the full mode: the focal values,
-// the viewport's texel-centre rectangle in the frame image (W by H), then
-// the taps.
+// The final pass's pixel constants: the focal values, the viewport's
+// texel-centre rectangle in the frame image (W by H), then the taps.
 std::vector<float> DofPixelConstants(const Material& material, const PixelRect& viewport,
-                                     float frameWidth, float frameHeight);
+                                     float frameWidth, float frameHeight, bool simple);
 
 // The reduced image's debug file name made from the module's source name:
 // "!depthoffieldSmall.dds" for "Postprocess/zrn_depthoffield". Empty when

@@ -1,12 +1,17 @@
 #include "src/postprocess/post_process_effect.h"
 
 #include <cmath>
+#include <new>
 
 #include "materials/material.h"
 #include "materials/material_class.h"
 #include "materials/material_renderer.h"
+#include "materials/super_shader.h"
+#include "src/postprocess/effect_support.h"
+#include "src/postprocess/mat_postprocess.h"
 #include "src/postprocess/post_process_manager.h"
 #include "src/render/zrn_renderer.h"
+#include "src/render/zrn_rendrendertarget.h"
 
 namespace zrn {
 
@@ -42,6 +47,7 @@ void PostProcessEffect::BeginPass(MaterialRenderer& renderer, int32_t context) {
   set(kStateColorWriteMask, 15);
   set(kStateMaterialReset, 0);
   set(kStateCullMode, 0);
+  if (renderer.Blend(context) != PassBlend::kOff) renderer.SetBlend(context, PassBlend::kOff);
   // Depth off: no test, no write (state 0), stencil reference 0.
   if (renderer.DepthState(context) != 0 || renderer.StencilReference(context) != 0)
     renderer.SetRasterValues(context, 0, 0);
@@ -54,6 +60,175 @@ CachedTargetHandle PostProcessEffect::AcquireTarget(uint32_t format, uint32_t wa
   if (renderer == nullptr) return {};
   const TargetSize size = ChooseTargetSize(wantedWidth, wantedHeight, fullWidth, fullHeight);
   return renderer->AcquireCachedTarget(size.width, size.height, format, 0, 0, flags, 0);
+}
+
+namespace {
+
+constexpr uint32_t kScreenVertexStride = sizeof(kScreenTriangles[0]);
+constexpr uint32_t kScreenVertexCount = kScreenTriangles.size();
+// The filter taps the shared filter shaders take.
+constexpr uint32_t kMaxFilterTaps = 18;
+
+PassViewport ViewportOf(const PixelRect& rect) {
+  return {static_cast<int32_t>(rect.x),
+          static_cast<int32_t>(rect.y),
+          static_cast<int32_t>(rect.w),
+          static_cast<int32_t>(rect.h),
+          0.0f,
+          1.0f};
+}
+
+TextureSize SizeOf(const Texture& texture) {
+  return {static_cast<float>(texture.Width()), static_cast<float>(texture.Height())};
+}
+
+bool Covers(const TextureSize& size, const PixelRect& rect) {
+  return size.width == rect.w && size.height == rect.h;
+}
+
+// The provider's variant for the taps per axis, plus the clamp's weight.
+RendererShader* ProvidedDownsizeShader(const DownSizeShaders& provider, uint32_t taps, bool clamp) {
+  const ISuperShader* const family = provider.Family();
+  if (family == nullptr || !family->VariantsAllocated() || family->Dimensions().size() < 2)
+    return nullptr;
+  const uint64_t index = static_cast<uint64_t>(taps) * static_cast<uint64_t>(family->Stride(0)) +
+                         (clamp ? static_cast<uint64_t>(family->Stride(1)) : 0u);
+  return index < family->VariantCount() ? family->GetVariant(static_cast<uint32_t>(index))
+                                        : nullptr;
+}
+
+}  // namespace
+
+bool PostProcessEffect::BindScreenTriangles(MaterialRenderer& renderer, int32_t context,
+                                            uint32_t declaration) {
+  if (!renderer.BindCachedVertices(context, screenTriangles_, kScreenTriangles.data(),
+                                   kScreenVertexCount, kScreenVertexStride, declaration))
+    return false;
+  startVertex_ = static_cast<int32_t>(screenTriangles_.byteOffset / kScreenVertexStride);
+  return true;
+}
+
+void PostProcessEffect::DrawScreenTriangles(MaterialRenderer& renderer, int32_t context,
+                                            int32_t startVertex) const {
+  const int32_t first = startVertex >= 0 ? startVertex : startVertex_;
+  if (first < 0) return;
+  MaterialGeometry geometry;
+  geometry.primitiveType = 4;
+  geometry.elementCount = kScreenVertexCount / 3;
+  geometry.firstVertex = static_cast<uint32_t>(first);
+  renderer.Draw(context, geometry, false);
+}
+
+void PostProcessEffect::DrawBuffer(MaterialRenderer& renderer, int32_t context,
+                                   RendererShader* vertex, RendererShader* pixel,
+                                   uint32_t declaration, VertexBuffer* buffer, uint32_t stride,
+                                   uint32_t primitives) {
+  if (vertex == nullptr || pixel == nullptr || buffer == nullptr) return;
+  renderer.SetShaders(context, vertex, pixel);
+  renderer.DrawStrip(context, declaration, buffer, stride, primitives);
+}
+
+void PostProcessEffect::RenderPass(MaterialRenderer& renderer, int32_t context, Texture* source,
+                                   RenderTarget* target, const PassViewport& viewport,
+                                   RendererShader* pixel, RendererShader* vertex) const {
+  if (pixel == nullptr || vertex == nullptr) return;
+  renderer.SetPixelTexture(context, 0, source);
+  renderer.SetShaders(context, vertex, pixel);
+  const PassViewport saved = renderer.CurrentViewport(context);
+  const auto apply = [&](const PassViewport& v) {
+    renderer.SetViewport(context, v.x, v.y, v.width, v.height, v.minDepth, v.maxDepth);
+  };
+  apply(viewport);
+  if (target != nullptr) renderer.PushTarget(context, target);
+  DrawScreenTriangles(renderer, context);
+  if (target != nullptr) renderer.PopTarget(context);
+  // A renderer that does not tell its viewport keeps the pass's.
+  if (saved.width > 0) apply(saved);
+}
+
+bool PostProcessEffect::SeparableFilter(MaterialRenderer& renderer, int32_t context,
+                                        const MatPostprocess& shaders, RendererShader* pixel,
+                                        RendererShader* clampedPixel, RenderTarget* target,
+                                        const PixelRect& rect, uint32_t fullWidth,
+                                        uint32_t fullHeight, const float* weights, uint32_t count,
+                                        Texture* source, const float* offsets) const {
+  Texture* const first = source != nullptr ? source : target;
+  Texture* const scaled = target != nullptr ? target : source;
+  if (first == nullptr || weights == nullptr || count == 0 || count > kMaxFilterTaps ||
+      rect.w < 1 || rect.h < 1)
+    return false;
+  const TextureSize size = SizeOf(*scaled);
+  // Clamped taps only where the rectangle leaves part of the texture out.
+  const bool clamping = !Covers(size, rect);
+  RendererShader* const shader = clamping ? clampedPixel : pixel;
+  RendererShader* const vertex = shaders.ScreenSpaceShader(1);
+  if (shader == nullptr || vertex == nullptr) return false;
+  const HeldTarget temporary(AcquireTarget(first->Format(), static_cast<uint32_t>(rect.w),
+                                           static_cast<uint32_t>(rect.h), fullWidth, fullHeight,
+                                           0));
+  if (temporary.Get() == nullptr) return false;
+
+  const TextureSize firstSize = SizeOf(*first);
+  float corners[32];
+  FillSampleCornerCoords(&firstSize, 1, 0, corners, &rect, 1, nullptr);
+  renderer.SetConstants(context, 1, 2, corners, 8);
+  SetSamplerAddress(renderer, context, 0, AddressMode::kClamp);
+
+  const std::array<float, 4> clamp = ComputeClampRect(size, rect);
+  const std::array<float, 4>* const clampRow = clamping ? &clamp : nullptr;
+  const PassViewport viewport = ViewportOf(rect);
+  const std::vector<float> across =
+      FilterConstants(weights, count, offsets, size.width, true, clampRow);
+  renderer.SetConstants(context, 0, 0, across.data(), static_cast<uint32_t>(across.size() / 4));
+  RenderPass(renderer, context, first, temporary.Get(), viewport, shader, vertex);
+  const std::vector<float> down =
+      FilterConstants(weights, count, offsets, size.height, false, clampRow);
+  renderer.SetConstants(context, 0, 0, down.data(), static_cast<uint32_t>(down.size() / 4));
+  RenderPass(renderer, context, temporary.Get(), target, viewport, shader, vertex);
+  return true;
+}
+
+bool PostProcessEffect::Downsize(MaterialRenderer& renderer, int32_t context,
+                                 const MatPostprocess& shaders, Texture* source,
+                                 RenderTarget* target, uint32_t factor, const PixelRect& sourceRect,
+                                 const PixelRect& targetRect, uint32_t mode, bool bilinear,
+                                 const DownSizeShaders* provider) const {
+  if (source == nullptr) return false;
+  const DownsizePlan plan = PlanDownsize(factor, bilinear);
+  if (plan.taps == 0) return false;
+  const TextureSize size = SizeOf(*source);
+  const bool clamping = !Covers(size, sourceRect);
+  RendererShader* const pixel = provider != nullptr
+                                    ? ProvidedDownsizeShader(*provider, plan.taps, clamping)
+                                    : shaders.DownsizeShader(mode, plan.taps, clamping);
+  RendererShader* const vertex = shaders.ScreenSpaceShader(1);
+  if (pixel == nullptr || vertex == nullptr) return false;
+
+  float corners[32];
+  FillSampleCornerCoords(&size, 1, plan.bilinear ? 1 : 0, corners, &sourceRect, 1, &targetRect);
+  renderer.SetConstants(context, 1, 2, corners, 8);
+  const std::array<float, 4> clamp = ComputeClampRect(size, sourceRect);
+  const std::vector<float> taps = DownsizeConstants(plan.taps, size, clamping ? &clamp : nullptr);
+  renderer.SetConstants(context, 0, 0, taps.data(), static_cast<uint32_t>(taps.size() / 4));
+  SetSampler(renderer, context, 0, AddressMode::kClamp,
+             plan.bilinear ? SamplerFilterKind::kLinear : SamplerFilterKind::kPoint);
+  RenderPass(renderer, context, source, target, ViewportOf(targetRect), pixel, vertex);
+  return true;
+}
+
+void PostProcessEffect::AddRenderItem(RenderList* list, int32_t row, int32_t listMode,
+                                      Material* material, uint32_t sortValue) {
+  if (list == nullptr || listMode == kListWithoutPostProcessItems || material == nullptr ||
+      material->GetClass() == nullptr || row < 0 || static_cast<uint32_t>(row) >= list->PassCount())
+    return;
+  auto* const item = static_cast<RenderItem*>(list->AllocItem(sizeof(PostProcessItemRecord)));
+  // The record lies in the item's own room, so it lives as long as the
+  // list's frame; the renderer computes the sort key from the material and
+  // the value.
+  auto* const record = new (item + 1) PostProcessItemRecord{{material, 0}, this};
+  list->PushItem(*item, static_cast<uint32_t>(row), &record->binding, sortValue);
+  item->extra = record;
+  item->state[0] = kPostProcessItemKind;
 }
 
 CachedTargetHandle PPSharedRenderTarget::Acquire(uint32_t format, uint32_t wantedWidth,

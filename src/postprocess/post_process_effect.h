@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "materials/material_renderer.h"
 #include "src/base_world/post_process.h"
+#include "src/base_world/render_list.h"
 #include "src/render/zrn_rendtargetcache.h"
 
 namespace zrn {
 
-class MaterialRenderer;
+class DownSizeShaders;
+class MatPostprocess;
 
 // A rectangle in pixels: x, y, width, height.
 struct PixelRect {
@@ -63,8 +66,78 @@ class PostProcessEffect : public PostProcessEffectBase {
                                           uint32_t wantedHeight, uint32_t fullWidth,
                                           uint32_t fullHeight, uint32_t flags);
 
+  // The six screen triangles in the renderer's vertex cache, written again
+  // only when the cache dropped them, bound as stream 0 with the
+  // declaration; false when the cache had no room.
+  bool BindScreenTriangles(MaterialRenderer& renderer, int32_t context, uint32_t declaration);
+  // A triangle list of the six vertices from the start vertex (-1: the
+  // effect's own); nothing before they were bound.
+  void DrawScreenTriangles(MaterialRenderer& renderer, int32_t context,
+                           int32_t startVertex = -1) const;
+  int32_t StartVertex() const { return startVertex_; }
+  // The shaders and a strip of primitives from the caller's buffer;
+  // nothing without both shaders.
+  static void DrawBuffer(MaterialRenderer& renderer, int32_t context, RendererShader* vertex,
+                         RendererShader* pixel, uint32_t declaration, VertexBuffer* buffer,
+                         uint32_t stride, uint32_t primitives);
+  // The screen triangles drawn from the source into the target (null: the
+  // current one) over the viewport, the context's viewport restored after.
+  // Nothing without both shaders.
+  void RenderPass(MaterialRenderer& renderer, int32_t context, Texture* source,
+                  RenderTarget* target, const PassViewport& viewport, RendererShader* pixel,
+                  RendererShader* vertex) const;
+  // A horizontal then a vertical pass of the taps over the rectangle
+  // through a temporary target; from the source, or in place without one.
+  // The screen triangles must be bound. False when nothing was drawn.
+  bool SeparableFilter(MaterialRenderer& renderer, int32_t context, const MatPostprocess& shaders,
+                       RendererShader* pixel, RendererShader* clampedPixel, RenderTarget* target,
+                       const PixelRect& rect, uint32_t fullWidth, uint32_t fullHeight,
+                       const float* weights, uint32_t count, Texture* source,
+                       const float* offsets) const;
+  // The source rectangle reduced by the factor into the target rectangle;
+  // mode 0-4 picks the shared shaders' kind unless a provider gives its
+  // own. False (nothing drawn) for a factor without a shader.
+  bool Downsize(MaterialRenderer& renderer, int32_t context, const MatPostprocess& shaders,
+                Texture* source, RenderTarget* target, uint32_t factor, const PixelRect& sourceRect,
+                const PixelRect& targetRect, uint32_t mode, bool bilinear,
+                const DownSizeShaders* provider) const;
+  // An item of the material for the row of the render list, the effect its
+  // owner; nothing in list mode 4, for a material without a class or a row
+  // the list lacks.
+  virtual void AddRenderItem(RenderList* list, int32_t row, int32_t listMode, Material* material,
+                             uint32_t sortValue);
+
  private:
   uint32_t quadFlags_ = 0;
+  int32_t startVertex_ = -1;
+  CachedVertices screenTriangles_;
+};
+
+// A cached target given back when the holder goes.
+class HeldTarget {
+ public:
+  HeldTarget() = default;
+  explicit HeldTarget(CachedTargetHandle handle) : handle_(handle) {}
+  ~HeldTarget() {
+    if (handle_.slot != 0) handle_.Reset();
+  }
+  HeldTarget(const HeldTarget&) = delete;
+  HeldTarget& operator=(const HeldTarget&) = delete;
+  RenderTarget* Get() const { return handle_.target; }
+
+ private:
+  CachedTargetHandle handle_;
+};
+
+// The render-list mode in which a list takes no post-process items.
+inline constexpr int32_t kListWithoutPostProcessItems = 4;
+// The kind a post-process render item carries in its first state byte.
+inline constexpr uint8_t kPostProcessItemKind = 5;
+// What a post-process render item's extra record holds: its material
+// binding and the effect that added it.
+struct PostProcessItemRecord {
+  RenderMaterialBinding binding;
+  const PostProcessEffect* owner = nullptr;
 };
 
 // A cached target effects share: the first user of a frame acquires and

@@ -27,7 +27,7 @@ void RadialBlurEffect::Render(int32_t context, int32_t, const PostProcessView& v
                               BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
-  const PassFrame frame = FrameOf(view, renderer);
+  const PassFrame frame = FrameOf(view, renderer, context);
   const float values[4] = {material->GetParamFloat(MatRadialBlur::kPowerX, 0),
                            material->GetParamFloat(MatRadialBlur::kPowerY, 0),
                            material->GetParamFloat(MatRadialBlur::kOffsetX, 0),

@@ -9,6 +9,7 @@
 #include "materials/super_shader.h"
 #include "src/base_world/base_world.h"
 #include "src/postprocess/effect_support.h"
+#include "src/render/zrn_rendrendertarget.h"
 
 namespace zrn {
 
@@ -46,15 +47,105 @@ uint32_t LargestPowerOfTwoNotAbove(uint32_t value) {
 
 }  // namespace
 
-void DynamicBlurEffect::Render(int32_t context, int32_t, const PostProcessView&, int32_t,
-                               BaseWorld*, void*, Material*) {
-  if (MaterialRenderer* const renderer = EffectRenderer()) BeginPass(*renderer, context);
+namespace {
+
+// The two blur directions (unit vectors at about 26.6 and 116.6 degrees).
+constexpr float kBlurDirection[2][2] = {{0.8944272f, 0.4472136f}, {-0.4472136f, 0.8944272f}};
+
+}  // namespace
+
+void DynamicBlurEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
+                               BaseWorld* world, void* binding, Material* material) {
+  MaterialRenderer* const renderer = EffectRenderer();
+  if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
+  const auto& materialClass = static_cast<const MatDynamicBlur&>(*material->GetClass());
+  BeginPass(*renderer, context);
+  Texture* const image = FrameCopy();
+  const PassFrame frame = FrameOf(view, renderer, context);
+  const PixelRect& viewport = frame.viewport;
+  float blurriness = 20;
+  if (image == nullptr || viewport.w < 1 || viewport.h < 1 ||
+      !ReadFinite(*material, MatDynamicBlur::kBlurriness, blurriness))
+    return;
+  const DynamicBlurPlan plan = PlanDynamicBlur(blurriness, viewport.w, viewport.h);
+  // A viewport narrower than the reduction still keeps one texel.
+  const uint32_t smallWidth = std::max(plan.smallWidth, 1u);
+  const uint32_t smallHeight = std::max(plan.smallHeight, 1u);
+  const PixelRect smallRect{0, 0, static_cast<float>(smallWidth), static_cast<float>(smallHeight)};
+  const auto fullWidth = static_cast<uint32_t>(viewport.w);
+  const auto fullHeight = static_cast<uint32_t>(viewport.h);
+  const HeldTarget reduced(
+      AcquireTarget(kBlurFormat, smallWidth, smallHeight, fullWidth, fullHeight, 0));
+  RendererShader* const vertex = materialClass.ScreenVertexShader(1);
+  RendererShader* const blurPass = Variant(materialClass.Family(), {false});
+  RendererShader* const finalPass = Variant(materialClass.Family(), {true});
+  if (reduced.Get() == nullptr || vertex == nullptr || blurPass == nullptr ||
+      finalPass == nullptr ||
+      !BindScreenTriangles(*renderer, context, materialClass.SharedDeclaration()))
+    return;
+  Downsize(*renderer, context, materialClass, image, reduced.Get(), plan.downsizeFactor, viewport,
+           smallRect, 0, true, nullptr);
+
+  if (plan.blurPasses) {
+    const HeldTarget other(
+        AcquireTarget(kBlurFormat, smallWidth, smallHeight, fullWidth, fullHeight, 0));
+    if (other.Get() != nullptr) {
+      float screen[36] = {};
+      FillScreenConstants(screen, smallRect.w, smallRect.h, smallRect, smallRect, 1, 1, nullptr);
+      renderer->SetConstants(context, 1, 2, screen, 9);
+      const std::array<float, 6> weights = DynamicBlurWeights();
+      RenderTarget* const from[2] = {reduced.Get(), other.Get()};
+      for (int32_t pass = 0; pass < 2; ++pass) {
+        float constants[28] = {std::clamp(blurriness, 0.0f, 1.0f),
+                               kBlurDirection[pass][0] * plan.radius,
+                               kBlurDirection[pass][1] * plan.radius * plan.aspect, 0};
+        for (size_t j = 0; j < weights.size(); ++j) constants[4 * (j + 1)] = weights[j];
+        renderer->SetConstants(context, 0, 0, constants, 7);
+        BlurInto(*renderer, context, from[pass], from[1 - pass], vertex, blurPass);
+      }
+    }
+  }
+
+  float screen[36] = {};
+  FillScreenConstants(screen, frame.width, frame.height, viewport, smallRect, 1, 1, nullptr);
+  renderer->SetConstants(context, 1, 2, screen, 9);
+  const float blend[4] = {plan.finalFactor, 0, 0, 0};
+  renderer->SetConstants(context, 0, 0, blend, 1);
+  renderer->SetPixelTexture(context, 0, image);
+  SetSampler(*renderer, context, 0, AddressMode::kClamp, SamplerFilterKind::kLinear);
+  renderer->SetPixelTexture(context, 1, reduced.Get());
+  SetSampler(*renderer, context, 1, AddressMode::kClamp, SamplerFilterKind::kLinear);
+  renderer->SetShaders(context, vertex, finalPass);
+  renderer->DrawQuad(context);
+  MarkFrameCopyStale();
+}
+
+void DynamicBlurEffect::BlurInto(MaterialRenderer& renderer, int32_t context, RenderTarget* source,
+                                 RenderTarget* target, RendererShader* vertex,
+                                 RendererShader* pixel) {
+  renderer.SetPixelTexture(context, 0, source);
+  SetSampler(renderer, context, 0, AddressMode::kClamp, SamplerFilterKind::kLinear);
+  const PassViewport saved = renderer.CurrentViewport(context);
+  renderer.PushTarget(context, target);
+  renderer.SetViewport(context, 0, 0, static_cast<int32_t>(target->Width()),
+                       static_cast<int32_t>(target->Height()), 0.0f, 1.0f);
+  renderer.ClearTarget(context, 0);
+  renderer.SetShaders(context, vertex, pixel);
+  renderer.DrawQuad(context);
+  renderer.PopTarget(context);
+  if (saved.width > 0)
+    renderer.SetViewport(context, saved.x, saved.y, saved.width, saved.height, saved.minDepth,
+                         saved.maxDepth);
 }
 
 bool FilmGrainEffect::IsActive(int32_t, BaseWorld* world, void* binding, Material* material) const {
   if (!PassesCommonChecks(world, binding, material)) return false;
   float intensity = 0;
-  return ReadFinite(*material, MatFilmGrain::kIntensity, intensity) && intensity >= kGrainThreshold;
+  return ReadFinite(*material, MatFilmGrain::kIntensity, intensity) &&
+         intensity >= kGrainThreshold &&
+         RowsFinite(*material,
+                    {MatFilmGrain::kSharpness, MatFilmGrain::kGrainSize, MatFilmGrain::kIntensityX0,
+                     MatFilmGrain::kIntensityX1, MatFilmGrain::kFrequency});
 }
 
 void FilmGrainEffect::Render(int32_t context, int32_t, const PostProcessView& view, int32_t,
@@ -89,29 +180,38 @@ void FilmGrainEffect::Render(int32_t context, int32_t, const PostProcessView& vi
   }
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr) return;
-  const PassFrame frame = FrameOf(view, renderer);
-  const std::array<float, 16> constants = FilmGrainConstants(*material, phase, h, g);
-  float corners[32];
-  FillCornerCoords(frame.width, frame.height, corners, &frame.viewport);
-  const bool simple = material->GetParamBool(MatFilmGrain::kSimple) != 0;
-  const bool sharpen = std::fabs(material->GetParamFloat(MatFilmGrain::kSharpness, 1) - 1) > 0.01f;
+  const PassFrame frame = FrameOf(view, renderer, context);
   const auto& materialClass = static_cast<const MatFilmGrain&>(*material->GetClass());
-  RendererShader* pixel = nullptr;
-  if (material->GetParamBool(MatFilmGrain::kDistort) != 0) {
-    pixel = Variant(materialClass.DistortFamily(), {sharpen});
+  const bool simple = material->GetParamBool(MatFilmGrain::kSimple) != 0;
+  BeginPass(*renderer, context);
+  if (simple) {
+    // The noise is blended over the current image.
+    renderer->SetPixelTexture(context, 0, nullptr);
+    renderer->SetBlend(context, PassBlend::kAlpha);
   } else {
-    pixel = Variant(materialClass.GrainFamily(),
-                    {sharpen, material->GetParamBool(MatFilmGrain::kMonochromatic) != 0, simple});
+    renderer->SetPixelTexture(context, 0, FrameCopy());
+    SetSampler(*renderer, context, 0, AddressMode::kClamp, SamplerFilterKind::kLinear);
   }
   renderer->SetPixelTexture(context, 1, noise != nullptr ? noise->texture : nullptr);
-  const QuadPass pass{materialClass.ScreenSpaceShader(simple ? 0 : 1),
-                      pixel,
-                      constants.data(),
-                      4,
-                      corners,
-                      8,
-                      !simple};
-  DrawFramePass(*renderer, context, frame, pass);
+  SetSampler(*renderer, context, 1, AddressMode::kWrap, SamplerFilterKind::kTrilinear);
+  const std::array<float, 16> constants = FilmGrainConstants(*material, phase, h, g);
+  renderer->SetConstants(context, 0, 0, constants.data(), 4);
+  float corners[32];
+  FillCornerCoords(frame.width, frame.height, corners, &frame.viewport);
+  renderer->SetConstants(context, 1, 2, corners, 8);
+  const bool sharpen = std::fabs(material->GetParamFloat(MatFilmGrain::kSharpness, 1) - 1) > 0.01f;
+  RendererShader* const pixel =
+      material->GetParamBool(MatFilmGrain::kDistort) != 0
+          ? Variant(materialClass.DistortFamily(), {sharpen})
+          : Variant(materialClass.GrainFamily(),
+                    {sharpen, material->GetParamBool(MatFilmGrain::kMonochromatic) != 0, simple});
+  RendererShader* const vertex = materialClass.ScreenSpaceShader(simple ? 0 : 1);
+  if (pixel == nullptr || vertex == nullptr ||
+      !BindScreenTriangles(*renderer, context, materialClass.SharedDeclaration()))
+    return;
+  renderer->SetShaders(context, vertex, pixel);
+  DrawScreenTriangles(*renderer, context);
+  MarkFrameCopyStale();
 }
 
 std::array<float, 16> FilmGrainConstants(const Material& material, float phase, float h, float g) {
@@ -141,18 +241,27 @@ void FXAAEffect::Render(int32_t context, int32_t, const PostProcessView& view, i
                         BaseWorld* world, void* binding, Material* material) {
   MaterialRenderer* const renderer = EffectRenderer();
   if (renderer == nullptr || !AcceptsMaterial(material, world, binding)) return;
-  const PassFrame frame = FrameOf(view, renderer);
+  const PassFrame frame = FrameOf(view, renderer, context);
   const int32_t preset = std::clamp(material->GetParamInt(MatFXAA::kPreset, 0), 0, 5);
-  const std::vector<float> constants = FxaaConstants(preset, frame.width, frame.height);
+  Texture* const image = FrameCopy();
+  const std::vector<float> constants =
+      FxaaConstants(preset, image != nullptr ? static_cast<float>(image->Width()) : frame.width,
+                    image != nullptr ? static_cast<float>(image->Height()) : frame.height);
   const auto& materialClass = static_cast<const MatFXAA&>(*material->GetClass());
   ISuperShader* const family = materialClass.Family();
   RendererShader* const pixel = family != nullptr && family->VariantsAllocated() &&
                                         preset < static_cast<int32_t>(family->VariantCount())
                                     ? family->GetVariant(static_cast<uint32_t>(preset))
                                     : nullptr;
+  // The second read of the image samples single texels.
+  renderer->SetPixelTexture(context, 1, FrameCopy());
+  SetSampler(*renderer, context, 1, AddressMode::kClamp, SamplerFilterKind::kPoint);
   DrawFramePass(*renderer, context, frame,
-                {materialClass.ScreenVertexShader(1), pixel, constants.data(),
-                 static_cast<uint32_t>(constants.size() / 4)});
+                {.vertex = materialClass.ScreenVertexShader(1),
+                 .pixel = pixel,
+                 .pixelConstants = constants.data(),
+                 .pixelRegisters = static_cast<uint32_t>(constants.size() / 4),
+                 .filter = SamplerFilterKind::kLinear});
 }
 
 DynamicBlurPlan PlanDynamicBlur(float blurriness, float viewportWidth, float viewportHeight) {

@@ -19,10 +19,19 @@ class ISuperShader;
 class DynamicBlurEffect final : public PostProcessEffect {
   VORN_POST_PROCESS_EFFECT(DynamicBlurEffect)
  public:
+  // The reduced copies' format: B8G8R8A8_UNORM.
+  static constexpr uint32_t kBlurFormat = 87;
   DynamicBlurEffect() { InitQuad(kQuadDeclaration | kQuadBuffer); }
   bool IsActive(int32_t, BaseWorld*, void*, Material*) const override { return false; }
+  // The image reduced, blurred along two directions through a second
+  // reduced copy, and blended back over the current target.
   void Render(int32_t context, int32_t position, const PostProcessView& view, int32_t camera,
               BaseWorld* world, void* binding, Material* material) override;
+
+ private:
+  // One blur pass: the target cleared, then the quad from the source.
+  static void BlurInto(MaterialRenderer& renderer, int32_t context, RenderTarget* source,
+                       RenderTarget* target, RendererShader* vertex, RendererShader* pixel);
 };
 
 class FilmGrainEffect final : public PostProcessEffect {
@@ -57,6 +66,7 @@ class MatDynamicBlur final : public MatPostprocess {
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }
   void CreateShaders() override;
+  ISuperShader* Family() const { return family_; }
 
  private:
   ISuperShader* family_ = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // A renderer for material tests: render states and samplers kept per
 // context with every write counted, textures without device objects,
-// shaders that count their releases, and the frame copies and draws noted.
+// shaders that count their releases, and the frame copies and draws noted;
+// each screen-pass draw is kept with what it read, wrote and drew with.
 
 #include <map>
 #include <memory>
@@ -44,9 +45,10 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   uint32_t DepthState(int32_t) const override { return depthState; }
   uint32_t StencilReference(int32_t) const override { return 0; }
   void SetRasterValues(int32_t, uint32_t state, uint32_t) override { depthState = state; }
-  void SetViewport(int32_t, int32_t x, int32_t y, int32_t width, int32_t height, float,
-                   float) override {
+  void SetViewport(int32_t, int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
+                   float maxDepth) override {
     viewport = {x, y, width, height};
+    current = {x, y, width, height, minDepth, maxDepth};
   }
   uint32_t AddressState(AddressMode mode) const override {
     return 100 + static_cast<uint32_t>(mode);
@@ -104,7 +106,10 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     instances = count;
     instanceCounts.push_back(count);
   }
-  void Draw(int32_t, const MaterialGeometry&, bool indexed) override { ++draws; }
+  void Draw(int32_t, const MaterialGeometry& geometry, bool indexed) override {
+    ++draws;
+    Note(geometry.primitiveType, geometry.elementCount, geometry.firstVertex);
+  }
   void SetPixelTexture(int32_t, uint32_t slot, Texture* texture) override {
     pixelTextures[slot] = texture;
   }
@@ -117,7 +122,68 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     constants[{stage, slot}].assign(values, values + 4 * registers);
     constantWrites.push_back({stage, slot, registers});
   }
-  void DrawQuad(int32_t) override { ++quads; }
+  void DrawQuad(int32_t) override {
+    ++quads;
+    Note(5, 2, 0);
+  }
+  PassViewport CurrentViewport(int32_t) const override { return current; }
+  void PushTarget(int32_t, RenderTarget* target) override { targets.push_back(target); }
+  void PopTarget(int32_t) override {
+    if (!targets.empty()) targets.pop_back();
+    ++pops;
+  }
+  void ClearTarget(int32_t, uint32_t colour) override {
+    clears.push_back({targets.empty() ? nullptr : targets.back(), colour});
+  }
+  PassBlend Blend(int32_t) const override { return blend; }
+  void SetBlend(int32_t, PassBlend value) override {
+    blend = value;
+    ++blendWrites;
+  }
+  bool BindCachedVertices(int32_t, CachedVertices& cached, const void* vertices, uint32_t count,
+                          uint32_t stride, uint32_t declaration) override {
+    if (!vertexRoom) return false;
+    if (cached.stamp != vertexCacheStamp) {
+      const auto* floats = static_cast<const float*>(vertices);
+      cachedVertices.assign(floats, floats + count * stride / sizeof(float));
+      cached = {vertexCacheOffset, vertexCacheStamp};
+      ++vertexWrites;
+    }
+    streamDeclaration = declaration;
+    streamStride = stride;
+    return true;
+  }
+  void DrawStrip(int32_t, uint32_t declaration, VertexBuffer* buffer, uint32_t stride,
+                 uint32_t primitives) override {
+    streamDeclaration = declaration;
+    streamStride = stride;
+    stripBuffer = buffer;
+    Note(5, primitives, 0);
+  }
+  TextureDevice* ProceduralTextureDevice() override { return proceduralDevice; }
+
+  // One draw of a screen pass with what it read, wrote and drew with.
+  struct PassDraw {
+    uint32_t primitiveType;
+    uint32_t primitives;
+    uint32_t firstVertex;
+    Texture* source;       // pixel slot 0
+    RenderTarget* target;  // null: the current target
+    PassViewport viewport;
+    RendererShader* vertex;
+    RendererShader* pixel;
+    std::vector<float> pixelConstants;   // stage 0 slot 0
+    std::vector<float> vertexConstants;  // stage 1 slot 2
+    uint32_t filter0;
+    uint32_t address0;
+    PassBlend blend;
+  };
+  void Note(uint32_t type, uint32_t primitives, uint32_t first) {
+    passDraws.push_back({type, primitives, first, pixelTextures[0],
+                         targets.empty() ? nullptr : targets.back(), current, vertexShader,
+                         pixelShader, constants[{0, 0}], constants[{1, 2}], filters[0],
+                         addresses[0], blend});
+  }
 
   // World draws: handles 400 + preset, 500 + depth mode, 300 + filter.
   uint32_t BlendState(BlendPreset preset) const override {
@@ -168,6 +234,27 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   std::map<uint32_t, VertexTexture> vertexTextures;
   std::vector<int32_t> scissor;
   std::vector<uint32_t> unboundStreams;
+  // The further screen-pass steps: the viewport, the pushed targets, the
+  // clears (target, colour), the blend, the vertex cache (its stamp moves
+  // when a test drops its contents) and the draws in order.
+  PassViewport current;
+  std::vector<RenderTarget*> targets;
+  int pops = 0;
+  std::vector<std::pair<RenderTarget*, uint32_t>> clears;
+  PassBlend blend = PassBlend::kOff;
+  int blendWrites = 0;
+  bool vertexRoom = true;
+  int64_t vertexCacheStamp = 1;
+  uint32_t vertexCacheOffset = 96;
+  int vertexWrites = 0;
+  std::vector<float> cachedVertices;
+  uint32_t streamDeclaration = 0;
+  uint32_t streamStride = 0;
+  VertexBuffer* stripBuffer = nullptr;
+  std::vector<PassDraw> passDraws;
+  // Where procedural textures are made: none unless a test gives a device
+  // that keeps their texels.
+  TextureDevice* proceduralDevice = nullptr;
   std::map<uint32_t, int> stateWrites;
   uint32_t depthState = 0;
   std::vector<int32_t> viewport;

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"RadialBlurEffect", "PowerY", 0.0009f, false},
         EffectCase{"RadialBlurEffect", "PowerX", std::numeric_limits<float>::quiet_NaN(), false},
         EffectCase{"DepthOfFieldEffect", nullptr, 0, true},
+        EffectCase{"DepthOfFieldEffect", "BlurFactor", std::numeric_limits<float>::infinity(),
+                   false},
         EffectCase{"FXAAEffect", nullptr, 0, true},
         EffectCase{"DynamicBlurEffect", nullptr, 0, false}));
 
@@ -341,10 +343,17 @@ TEST_F(ScreenPass, FilmGrainSendsTheNoiseTexelAndCornersAndBlendsOverTheImageWhe
   EXPECT_NE(renderer_.pixelShader, nullptr);
   EXPECT_NE(renderer_.pixelTextures[0], nullptr);
   EXPECT_EQ(renderer_.pixelTextures[1], noise);
+  EXPECT_EQ(renderer_.blend, PassBlend::kOff);
   material.SetParamBool(MatFilmGrain::kSimple, 1);
   effect->Render(0, 0, view_, 0, nullptr, nullptr, &material);
   EXPECT_EQ(renderer_.pixelTextures[0], nullptr) << "the simple grain blends over the image";
-  EXPECT_EQ(renderer_.quads, 2);
+  EXPECT_EQ(renderer_.blend, PassBlend::kAlpha);
+  ASSERT_EQ(renderer_.passDraws.size(), 2u);
+  for (const auto& draw : renderer_.passDraws) {
+    EXPECT_EQ(draw.primitiveType, 4u) << "the screen triangles";
+    EXPECT_EQ(draw.primitives, 2u);
+  }
+  EXPECT_EQ(renderer_.quads, 0);
 }
 
 TEST_F(ScreenPass, FilmGrainWithoutANoiseTextureKeepsItsClock) {
@@ -392,7 +401,8 @@ TEST_F(ScreenPass, TheDepthOfFieldsFullModeSendsItsFocusTheTexelRectangleAndItsT
   EXPECT_FLOAT_EQ(pixel[7], 1079.5f / 1080);
   EXPECT_FLOAT_EQ(pixel[8], 3.75f * 0.707f / 1920) << "radius 3.75";
   EXPECT_NE(renderer_.pixelShader, nullptr);
-  EXPECT_EQ(renderer_.quads, 1);
+  ASSERT_EQ(renderer_.passDraws.size(), 1u);
+  EXPECT_EQ(renderer_.passDraws[0].primitiveType, 4u) << "the screen triangles";
   Material& full = Make("DepthOfFieldEffect");
   effect->Render(0, 0, view_, 0, nullptr, nullptr, &full);
   EXPECT_EQ(Pixel().size(), 4u * (2 + 12));
@@ -402,7 +412,7 @@ TEST_F(ScreenPass, TheDepthOfFieldsFullModeSendsItsFocusTheTexelRectangleAndItsT
     m.SetParamInt(MatDepthOfField::kSimpleGauss, 0);
   });
   effect->Render(0, 0, view_, 0, nullptr, nullptr, &simple);
-  EXPECT_EQ(renderer_.quads, 3) << "size 1 without filters is the full mode";
+  EXPECT_EQ(renderer_.passDraws.size(), 3u) << "size 1 without filters is the full mode";
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   uint32_t FilterState(FilterPreset preset) const override {
     return 300 + static_cast<uint32_t>(preset);
   }
-  void SetBlendState(int32_t, uint32_t value) override { blend = value; }
+  void SetBlendState(int32_t, uint32_t value) override { blendState = value; }
   void SetVertexTexture(int32_t, uint32_t slot, Texture* texture, uint32_t filter,
                         uint32_t address) override {
     vertexTextures[slot] = {texture, filter, address};
@@ -230,7 +230,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     uint32_t filter, address;
   };
   std::vector<ConstantWrite> constantWrites;
-  uint32_t blend = 0;
+  uint32_t blendState = 0;
   std::map<uint32_t, VertexTexture> vertexTextures;
   std::vector<int32_t> scissor;
   std::vector<uint32_t> unboundStreams;

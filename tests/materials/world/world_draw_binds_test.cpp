@@ -122,7 +122,7 @@ TEST_F(WorldDrawBinds, AColourPassDrawBindsViewMaterialObjectAndEveryInstanceBat
             (std::vector<float>{1 / 800.0f, 1 / 400.0f, 0.5f / 800, 0.5f / 400}));
   EXPECT_EQ(Row(kPixel, 3, 3), std::vector<float>(4, 0.75f));
   EXPECT_EQ(Row(kPixel, 3, 4), (std::vector<float>{1, 2, 3, 0}));
-  EXPECT_EQ(renderer_.blend, 400u + static_cast<uint32_t>(BlendPreset::kPremultiplied));
+  EXPECT_EQ(renderer_.blendState, 400u + static_cast<uint32_t>(BlendPreset::kPremultiplied));
   EXPECT_EQ(renderer_.depthState, 500u + static_cast<uint32_t>(DepthMode::kTestWrite));
   EXPECT_EQ(renderer_.pixelTextures[15], shadow_.Get()) << "a shadowed material reads the view's";
   EXPECT_EQ(renderer_.filters[15], 300u) << "point";
@@ -180,12 +180,12 @@ TEST_F(WorldDrawBinds, EachPassBindsItsDepthBlendAndShadowTexture) {
   };
   for (const auto& c : cases) {
     renderer_.depthState = kUntouched;
-    renderer_.blend = kUntouched;
+    renderer_.blendState = kUntouched;
     renderer_.pixelTextures.clear();
     Basic().BeginPass(0, &view_, c.pass);
     EXPECT_EQ(Basic().BindMaterial(0, c.pass, *c.material, nullptr), 1);
     EXPECT_EQ(renderer_.depthState, c.depth) << "pass " << c.pass;
-    EXPECT_EQ(renderer_.blend, c.blend) << "pass " << c.pass;
+    EXPECT_EQ(renderer_.blendState, c.blend) << "pass " << c.pass;
     const auto slot = renderer_.pixelTextures.find(15);
     EXPECT_EQ(slot != renderer_.pixelTextures.end() ? slot->second : nullptr, c.slot15)
         << "pass " << c.pass;

@@ -6,10 +6,12 @@
 
 #include "entities/action_classes.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_type.h"
 #include "entities/person.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
 #include "objects/object_world_box.h"
+#include "objects/surface_actions.h"
 #include "unitai/ai_brain.h"
 
 namespace action_manager {
@@ -18,6 +20,9 @@ namespace {
 constexpr int32_t kCancelAction = 68;
 constexpr int32_t kGear = 69;
 constexpr int32_t kSurfaceAction = 98;
+// How near the camera the pointed ground must be for its actions.
+constexpr float kSurfaceCameraReach = 3.0f;
+constexpr float kSurfaceCameraReachExternal = 10.0f;
 
 // Placements: dropped, kept, reach tested without the cone (1 tests it).
 constexpr int32_t kPlacementNone = 0;
@@ -46,6 +51,13 @@ bool MenuOrder(const UIAction& a, const UIAction& b) {
 
 float Reach(const Object& acting, float radius) {
   return radius >= 0.0f ? radius + acting.CollisionRadius(acting.StoredVisualState()) : -radius;
+}
+
+// The first inventory slot of the object's type; -1 for a type without.
+int32_t FirstSlotOf(const Object& object) {
+  if (!object.IsKindOf(NetworkObjectKind::Entity)) return -1;
+  const EntityType* const type = static_cast<const Entity&>(object).GetEntityType();
+  return type != nullptr && type->GetInventorySlotCount() > 0 ? type->GetInventorySlot(0) : -1;
 }
 
 Vector3 ToModel(const Matrix4& frame, const Vector3& point) {
@@ -166,9 +178,43 @@ void ActionManager::CollectActions(Person& person, Object& vehicle) {
   if (EntityAI* const held = person.GetEntityInHands())
     held->CollectTypeUserActions(mine, &person, true);
   Object* const target = cursorObject_.Get();
-  if (target == nullptr || target == &vehicle || target == &person) return;
+  if (target == nullptr) {
+    CollectSurfaceActions(person, vehicle);
+    return;
+  }
+  if (target == &vehicle || target == &person) return;
   if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(target))) {
     entity->GetActions([this](const UIAction& entry) { AddTargetAction(entry); }, &person);
+  }
+}
+
+// What the ground under the cursor offers a person on foot: the pointed
+// place near the camera (farther in the external view) and within the
+// surface actions' reach of the person.
+void ActionManager::CollectSurfaceActions(Person& person, const Object& vehicle) {
+  if (cursorSurface_.IsEmpty() || &vehicle != &person) return;
+  const ActionManagerWorld& world = TheActionManagerWorld();
+  const std::optional<Matrix4> camera = world.SceneCamera();
+  if (!camera) return;
+  const bool external = world.OldCameraType() == WorldCameraType::kExternal ||
+                        world.NewCameraType() == WorldCameraType::kExternal;
+  const float limit = external ? am::kSurfaceCameraReachExternal : am::kSurfaceCameraReach;
+  if ((cursorPosition_ - camera->position).SquaredSize() >= limit * limit) return;
+  const Vector3 standing = person.StoredVisualState().Position();
+  if (HorizontalDistanceSquared(cursorPosition_, standing) >
+      kSurfaceActionReach * kSurfaceActionReach)
+    return;
+  std::vector<ObjectActionOffer> offers;
+  GetSurfaceActions(cursorSurface_.CStr(), &person, cursorPosition_, offers);
+  for (const ObjectActionOffer& offer : offers) {
+    const std::optional<SurfaceActionParams> params = ReadSurfaceAction(offer.offered.action);
+    if (!params) continue;
+    UIAction entry(
+        Ref<Action>(new ActionSurface(nullptr, cursorSurface_, params->index, cursorPosition_)));
+    entry.priority = offer.priority;
+    entry.showWindow = offer.offered.showWindow;
+    entry.hideOnUse = offer.offered.hideOnUse;
+    AddTargetAction(entry);
   }
 }
 
@@ -190,11 +236,15 @@ bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Ob
   if (placement == am::kPlacementNone) return false;
   if (placement == am::kPlacementKept) return true;
   const bool cone = placement != am::kPlacementNoCone;
-  const std::vector<int32_t> components = action->GetComponents();
-  if (!components.empty()) {
-    Object* const hit = cursorHitObject_.Get();
+  const ActionComponents at = action->GetComponents();
+  Object* const hit = cursorHitObject_.Get();
+  if (at.slot != -1) {
+    return hit != nullptr && hit != cursorObject_.Get() && am::FirstSlotOf(*hit) == at.slot &&
+           IsInActionRange(acting, frame, cursorPosition_, entry.radius, cone);
+  }
+  if (!at.components.empty()) {
     return hit != nullptr && hit == cursorObject_.Get() && hit == target &&
-           IsComponentInActionRange(acting, frame, components, cursorComponent_, cursorPosition_,
+           IsComponentInActionRange(acting, frame, at.components, cursorComponent_, cursorPosition_,
                                     entry.radius);
   }
   const Matrix4 targetFrame = target->StoredVisualState().Transform();

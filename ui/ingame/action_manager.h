@@ -11,6 +11,7 @@
 // never by priorities or flags. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/math/matrix4.h"
@@ -35,6 +36,8 @@ class ActionManagerWorld {
   virtual WorldCameraType OldCameraType() const { return WorldCameraType::kInternal; }
   virtual WorldCameraType NewCameraType() const { return WorldCameraType::kInternal; }
   virtual float CameraChangeProgress() const { return 1.0f; }
+  // The scene camera's frame; none without a scene camera.
+  virtual std::optional<Matrix4> SceneCamera() const { return std::nullopt; }
 };
 const ActionManagerWorld& TheActionManagerWorld();
 // Null goes back to the stand-in; the previous one is returned.
@@ -97,6 +100,7 @@ class ActionManager {
 
  private:
   void CollectActions(Person& person, Object& vehicle);
+  void CollectSurfaceActions(Person& person, const Object& vehicle);
   void AddFilteredTargets(AIBrain& unit, Object& acting, std::vector<UIAction>& candidates) const;
   bool PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
                           const Matrix4& frame) const;

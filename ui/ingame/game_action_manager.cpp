@@ -9,6 +9,7 @@
 #include "unitai/unit_crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "world/world.h"
+#include "world/world_scene.h"
 
 namespace game_action_manager {
 namespace {
@@ -88,4 +89,10 @@ WorldCameraType WorldActionManagerWorld::NewCameraType() const {
 float WorldActionManagerWorld::CameraChangeProgress() const {
   const World* const world = GetWorld();
   return world != nullptr ? world->CameraTypeBlend() : 1.0f;
+}
+
+std::optional<Matrix4> WorldActionManagerWorld::SceneCamera() const {
+  Matrix4 camera;
+  if (!TheWorldScene().CameraTransform(camera)) return std::nullopt;
+  return camera;
 }

@@ -53,4 +53,5 @@ class WorldActionManagerWorld final : public ActionManagerWorld {
   WorldCameraType OldCameraType() const override;
   WorldCameraType NewCameraType() const override;
   float CameraChangeProgress() const override;
+  std::optional<Matrix4> SceneCamera() const override;
 };

@@ -22,6 +22,7 @@
 #include "world/camera_state.h"
 
 class AIBrain;
+class Landscape;
 class Object;
 class Person;
 
@@ -38,6 +39,15 @@ class ActionManagerWorld {
   virtual float CameraChangeProgress() const { return 1.0f; }
   // The scene camera's frame; none without a scene camera.
   virtual std::optional<Matrix4> SceneCamera() const { return std::nullopt; }
+  // The unit of the camera's entity; none where nobody plays here (the
+  // dedicated server).
+  virtual AIBrain* CameraUnit() const { return nullptr; }
+  // What the cursor ray is cast over; none without a world.
+  virtual const Landscape* CursorLandscape() const { return nullptr; }
+  // Metres seen now.
+  virtual float ViewDistance() const { return 0.0f; }
+  // A monotonic clock in milliseconds, for the reports it paces.
+  virtual uint64_t NowMs() const;
 };
 const ActionManagerWorld& TheActionManagerWorld();
 // Null goes back to the stand-in; the previous one is returned.
@@ -94,6 +104,20 @@ class ActionManager {
   const Vector3& CursorPosition() const { return cursorPosition_; }
   const RString& CursorSurface() const { return cursorSurface_; }
 
+  // Casts the ray from the camera along the world direction and records
+  // what it meets first: the nearest object (unless the ground is nearer)
+  // or the ground or sea point with its surface name ("sea" over water).
+  // A negative distance is the acting object's scan range. Without a
+  // camera unit only the object part is cleared.
+  void UpdateCursorTarget(const Vector3& direction, const Matrix4& camera, float maxDistance);
+  // The ray's world direction: the camera's forward axis in a vehicle or
+  // the gunner's view, else the stored direction through the camera's axes.
+  Vector3 GetCursorDirection() const;
+  // Stores the world direction in the scene camera's axes; nothing without
+  // a scene camera.
+  void SetCursorDirection(const Vector3& direction);
+  const Vector3& CursorDirection() const { return cursorDirection_; }
+
   const std::vector<UIAction>& MyActions() const { return myActions_; }
   const std::vector<UIAction>& TargetActions() const { return targetActions_; }
   const std::vector<UIAction>& MenuActions() const { return menuActions_; }
@@ -112,6 +136,8 @@ class ActionManager {
   Vector3 cursorPosition_{0.0f, 0.0f, 0.0f};
   RString cursorSurface_;
   Vector3 cursorDirection_{0.0f, 0.0f, 0.0f};
+  // When "No camera" was last reported (it is asked for every frame).
+  mutable std::optional<uint64_t> noCameraReportedMs_;
   std::vector<UIAction> myActions_;
   std::vector<UIAction> targetActions_;
   std::vector<UIAction> menuActions_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/profiler/profiler.h"
 #include "entities/action_classes.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
@@ -142,12 +143,15 @@ void ActionManager::SetCursorTarget(Object* object, Object* hit, int32_t compone
 }
 
 bool ActionManager::ProcessActions(AIBrain* unit) {
+  const ProfilerScope scope("proAc", "ActionManager::ProcessActions");
   const ActionManagerWorld& world = TheActionManagerWorld();
-  std::vector<UIAction> candidates;
+  std::vector<UIAction>& candidates = candidates_;
+  candidates.clear();
   const WorldCameraType camera = CameraTypeOfChange(world.OldCameraType(), world.NewCameraType(),
                                                     world.CameraChangeProgress());
   if (CanUseActions(unit, camera)) {
     Person& person = *unit->GetPerson();
+    const ProfilerScope collecting("colAc", "ActionManager::CollectActions");
     if (person.IsBusyWithCancellableActivity()) {
       candidates.push_back(am::NewEntry(am::kCancelAction, &person));
     } else {
@@ -156,6 +160,7 @@ bool ActionManager::ProcessActions(AIBrain* unit) {
       if (world.IsAuthoritative()) CollectActions(person, vehicle);
       candidates.insert(candidates.end(), myActions_.begin(), myActions_.end());
       AddFilteredTargets(*unit, vehicle, candidates);
+      const ProfilerScope adding("addAc", "ActionManager::AddGear");
       if (!am::HasGear(candidates)) {
         UIAction gear = am::NewEntry(am::kGear, nullptr);
         gear.show = false;
@@ -165,16 +170,25 @@ bool ActionManager::ProcessActions(AIBrain* unit) {
     }
     std::sort(candidates.begin(), candidates.end(), am::MenuOrder);
   }
-  return StoreActions(candidates);
+  const bool changed = StoreActions(candidates);
+  // The scratch keeps its storage for the next gathering, not the menu's
+  // references.
+  candidates.clear();
+  return changed;
 }
 
 void ActionManager::CollectActions(Person& person, Object& vehicle) {
   std::vector<UIAction>().swap(myActions_);
   std::vector<UIAction>().swap(targetActions_);
   const ActionCollector mine = [this](const UIAction& entry) { AddMyAction(entry); };
-  if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(&vehicle)))
+  if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(&vehicle))) {
+    const ProfilerScope scope("vehAc", "ActionManager::VehicleActions");
     entity->GetActions(mine, &person);
-  if (&vehicle != &person) person.GetActions(mine, &person);
+  }
+  if (&vehicle != &person) {
+    const ProfilerScope scope("perAc", "ActionManager::PersonActions");
+    person.GetActions(mine, &person);
+  }
   if (EntityAI* const held = person.GetEntityInHands())
     held->CollectTypeUserActions(mine, &person, true);
   Object* const target = cursorObject_.Get();
@@ -184,6 +198,7 @@ void ActionManager::CollectActions(Person& person, Object& vehicle) {
   }
   if (target == &vehicle || target == &person) return;
   if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(target))) {
+    const ProfilerScope scope("enAc", "ActionManager::TargetActions");
     entity->GetActions([this](const UIAction& entry) { AddTargetAction(entry); }, &person);
   }
 }
@@ -263,7 +278,7 @@ bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Ob
   return false;
 }
 
-bool ActionManager::StoreActions(std::vector<UIAction>& candidates) {
+bool ActionManager::StoreActions(const std::vector<UIAction>& candidates) {
   bool changed = candidates.size() != menuActions_.size();
   for (size_t i = 0; !changed && i < candidates.size(); ++i) {
     const Action* const stored = menuActions_[i].action.Get();
@@ -271,6 +286,6 @@ bool ActionManager::StoreActions(std::vector<UIAction>& candidates) {
     changed = stored == nullptr || now == nullptr || stored->Target() != now->Target() ||
               !now->IsEqual(stored);
   }
-  menuActions_ = std::move(candidates);
+  menuActions_.assign(candidates.begin(), candidates.end());
   return changed;
 }

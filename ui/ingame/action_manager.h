@@ -128,7 +128,7 @@ class ActionManager {
   void AddFilteredTargets(AIBrain& unit, Object& acting, std::vector<UIAction>& candidates) const;
   bool PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
                           const Matrix4& frame) const;
-  bool StoreActions(std::vector<UIAction>& candidates);
+  bool StoreActions(const std::vector<UIAction>& candidates);
 
   ObjectLink cursorObject_;
   ObjectLink cursorHitObject_;
@@ -141,4 +141,6 @@ class ActionManager {
   std::vector<UIAction> myActions_;
   std::vector<UIAction> targetActions_;
   std::vector<UIAction> menuActions_;
+  // The candidates of one gathering; its storage is kept for the next.
+  std::vector<UIAction> candidates_;
 };

@@ -50,21 +50,11 @@ bool MenuOrder(const UIAction& a, const UIAction& b) {
   return a.action->Compare(*b.action) < 0;
 }
 
-float Reach(const Object& acting, float radius) {
-  return radius >= 0.0f ? radius + acting.CollisionRadius(acting.StoredVisualState()) : -radius;
-}
-
 // The first inventory slot of the object's type; -1 for a type without.
 int32_t FirstSlotOf(const Object& object) {
   if (!object.IsKindOf(NetworkObjectKind::Entity)) return -1;
   const EntityType* const type = static_cast<const Entity&>(object).GetEntityType();
   return type != nullptr && type->GetInventorySlotCount() > 0 ? type->GetInventorySlot(0) : -1;
-}
-
-Vector3 ToModel(const Matrix4& frame, const Vector3& point) {
-  Matrix4 inverse;
-  inverse.SetInvertScaled(frame);
-  return inverse.TransformPoint(point);
 }
 
 }  // namespace
@@ -98,29 +88,54 @@ bool CanUseActions(const AIBrain* unit, WorldCameraType cameraType) {
   return !(person->IsActionMenuBlocked() && cameraType == WorldCameraType::kGunner);
 }
 
+ActingFrame::ActingFrame(const Object& acting, const Matrix4& frame)
+    : acting_(acting),
+      frame_(frame),
+      collisionRadius_(acting.CollisionRadius(acting.StoredVisualState())) {
+  inverse_.SetInvertScaled(frame);
+}
+
+float ActingFrame::Reach(float radius) const {
+  return radius >= 0.0f ? radius + collisionRadius_ : -radius;
+}
+
+bool ActingFrame::InRange(const Vector3& point, float radius, bool cone) const {
+  const Vector3 local = inverse_.TransformPoint(point);
+  if (cone && std::fabs(local.x) > local.z) return false;
+  const float reach = Reach(radius);
+  return local.SquaredSize() <= reach * reach;
+}
+
+bool ActingFrame::InRangeOrTouching(int32_t type, const Object& target, const Vector3& point,
+                                    float radius, bool cone) const {
+  if (type == am::kGear && target.IsKindOf(NetworkObjectKind::Transport)) {
+    return ObjectBoxesMeet(ObjectWorldBox(target), ObjectWorldBox(acting_));
+  }
+  return InRange(point, radius, cone);
+}
+
+bool ActingFrame::ComponentInRange(const std::vector<int32_t>& components, int32_t component,
+                                   const Vector3& point, float radius) const {
+  const float reach = Reach(radius);
+  if ((point - frame_.position).SquaredSize() > reach * reach) return false;
+  return std::find(components.begin(), components.end(), component) != components.end();
+}
+
 bool IsInActionRange(const Object& acting, const Matrix4& frame, const Vector3& point, float radius,
                      bool cone) {
-  const Vector3 local = am::ToModel(frame, point);
-  if (cone && std::fabs(local.x) > local.z) return false;
-  const float reach = am::Reach(acting, radius);
-  return local.SquaredSize() <= reach * reach;
+  return ActingFrame(acting, frame).InRange(point, radius, cone);
 }
 
 bool IsInActionRangeOrTouching(const Object& acting, const Matrix4& frame, int32_t type,
                                const Object& target, const Vector3& point, float radius,
                                bool cone) {
-  if (type == am::kGear && target.IsKindOf(NetworkObjectKind::Transport)) {
-    return ObjectBoxesMeet(ObjectWorldBox(target), ObjectWorldBox(acting));
-  }
-  return IsInActionRange(acting, frame, point, radius, cone);
+  return ActingFrame(acting, frame).InRangeOrTouching(type, target, point, radius, cone);
 }
 
 bool IsComponentInActionRange(const Object& acting, const Matrix4& frame,
                               const std::vector<int32_t>& components, int32_t component,
                               const Vector3& point, float radius) {
-  const float reach = am::Reach(acting, radius);
-  if ((point - frame.position).SquaredSize() > reach * reach) return false;
-  return std::find(components.begin(), components.end(), component) != components.end();
+  return ActingFrame(acting, frame).ComponentInRange(components, component, point, radius);
 }
 
 void ActionManager::SetActions(const std::vector<UIAction>& mine,
@@ -171,15 +186,17 @@ bool ActionManager::ProcessActions(AIBrain* unit) {
     std::sort(candidates.begin(), candidates.end(), am::MenuOrder);
   }
   const bool changed = StoreActions(candidates);
-  // The scratch keeps its storage for the next gathering, not the menu's
-  // references.
+  // The candidates become the menu; the previous menu's storage is the
+  // next gathering's scratch.
+  menuActions_.swap(candidates);
   candidates.clear();
   return changed;
 }
 
 void ActionManager::CollectActions(Person& person, Object& vehicle) {
-  std::vector<UIAction>().swap(myActions_);
-  std::vector<UIAction>().swap(targetActions_);
+  // Emptied, their storage kept for the next gathering.
+  myActions_.clear();
+  targetActions_.clear();
   const ActionCollector mine = [this](const UIAction& entry) { AddMyAction(entry); };
   if (auto* const entity = static_cast<EntityAI*>(CastToEntityAI(&vehicle))) {
     const ProfilerScope scope("vehAc", "ActionManager::VehicleActions");
@@ -235,19 +252,19 @@ void ActionManager::CollectSurfaceActions(Person& person, const Object& vehicle)
 
 void ActionManager::AddFilteredTargets(AIBrain& unit, Object& acting,
                                        std::vector<UIAction>& candidates) const {
-  const Matrix4 frame = acting.StoredVisualState().Transform();
+  const ActingFrame frame(acting, acting.StoredVisualState().Transform());
   for (const UIAction& entry : targetActions_) {
-    if (PassesTargetFilter(entry, *unit.GetPerson(), acting, frame)) candidates.push_back(entry);
+    if (PassesTargetFilter(entry, *unit.GetPerson(), frame)) candidates.push_back(entry);
   }
 }
 
-bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
-                                       const Matrix4& frame) const {
+bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person,
+                                       const ActingFrame& frame) const {
   const Action* const action = entry.action.Get();
   if (action == nullptr) return false;
   Object* const target = action->Target();
   if (target == nullptr) return action->Type() == am::kSurfaceAction;
-  const int32_t placement = action->CheckPlacement(person, frame);
+  const int32_t placement = action->CheckPlacement(person, frame.Frame());
   if (placement == am::kPlacementNone) return false;
   if (placement == am::kPlacementKept) return true;
   const bool cone = placement != am::kPlacementNoCone;
@@ -255,17 +272,16 @@ bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Ob
   Object* const hit = cursorHitObject_.Get();
   if (at.slot != -1) {
     return hit != nullptr && hit != cursorObject_.Get() && am::FirstSlotOf(*hit) == at.slot &&
-           IsInActionRange(acting, frame, cursorPosition_, entry.radius, cone);
+           frame.InRange(cursorPosition_, entry.radius, cone);
   }
   if (!at.components.empty()) {
     return hit != nullptr && hit == cursorObject_.Get() && hit == target &&
-           IsComponentInActionRange(acting, frame, at.components, cursorComponent_, cursorPosition_,
-                                    entry.radius);
+           frame.ComponentInRange(at.components, cursorComponent_, cursorPosition_, entry.radius);
   }
-  const Matrix4 targetFrame = target->StoredVisualState().Transform();
+  const Matrix4& targetFrame = target->StoredVisualState().Transform();
   if (entry.memoryPoints.empty()) {
-    return IsInActionRangeOrTouching(acting, frame, action->Type(), *target, targetFrame.position,
-                                     entry.radius, cone);
+    return frame.InRangeOrTouching(action->Type(), *target, targetFrame.position, entry.radius,
+                                   cone);
   }
   const LODShape* const model = target->GetShape();
   if (model == nullptr || model->memoryLevel < 0) return false;
@@ -273,7 +289,7 @@ bool ActionManager::PassesTargetFilter(const UIAction& entry, Person& person, Ob
     const Vector3 at =
         point < 0 ? targetFrame.position
                   : targetFrame.TransformPoint(target->AnimatePoint(model->memoryLevel, point));
-    if (IsInActionRange(acting, frame, at, entry.radius, cone)) return true;
+    if (frame.InRange(at, entry.radius, cone)) return true;
   }
   return false;
 }
@@ -286,6 +302,5 @@ bool ActionManager::StoreActions(const std::vector<UIAction>& candidates) {
     changed = stored == nullptr || now == nullptr || stored->Target() != now->Target() ||
               !now->IsEqual(stored);
   }
-  menuActions_.assign(candidates.begin(), candidates.end());
   return changed;
 }

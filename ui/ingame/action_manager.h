@@ -77,6 +77,28 @@ bool IsComponentInActionRange(const Object& acting, const Matrix4& frame,
                               const std::vector<int32_t>& components, int32_t component,
                               const Vector3& point, float radius);
 
+// The acting object in one frame, with what every reach test of a
+// gathering shares: the inverse frame and the collision radius.
+class ActingFrame {
+ public:
+  ActingFrame(const Object& acting, const Matrix4& frame);
+  const Matrix4& Frame() const { return frame_; }
+  // The reach of a radius: plus the collision radius, or a negative
+  // radius as the reach itself.
+  float Reach(float radius) const;
+  bool InRange(const Vector3& point, float radius, bool cone) const;
+  bool InRangeOrTouching(int32_t type, const Object& target, const Vector3& point, float radius,
+                         bool cone) const;
+  bool ComponentInRange(const std::vector<int32_t>& components, int32_t component,
+                        const Vector3& point, float radius) const;
+
+ private:
+  const Object& acting_;
+  Matrix4 frame_;
+  Matrix4 inverse_;
+  float collisionRadius_;
+};
+
 class ActionManager {
  public:
   ActionManager() = default;
@@ -126,8 +148,7 @@ class ActionManager {
   void CollectActions(Person& person, Object& vehicle);
   void CollectSurfaceActions(Person& person, const Object& vehicle);
   void AddFilteredTargets(AIBrain& unit, Object& acting, std::vector<UIAction>& candidates) const;
-  bool PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
-                          const Matrix4& frame) const;
+  bool PassesTargetFilter(const UIAction& entry, Person& person, const ActingFrame& frame) const;
   bool StoreActions(const std::vector<UIAction>& candidates);
 
   ObjectLink cursorObject_;
@@ -141,6 +162,6 @@ class ActionManager {
   std::vector<UIAction> myActions_;
   std::vector<UIAction> targetActions_;
   std::vector<UIAction> menuActions_;
-  // The candidates of one gathering; its storage is kept for the next.
+  // The candidates of one gathering: the storage of the menu before it.
   std::vector<UIAction> candidates_;
 };

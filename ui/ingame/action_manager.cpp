@@ -117,7 +117,7 @@ bool ActingFrame::InRangeOrTouching(int32_t type, const Object& target, const Ve
 bool ActingFrame::ComponentInRange(const std::vector<int32_t>& components, int32_t component,
                                    const Vector3& point, float radius) const {
   const float reach = Reach(radius);
-  if ((point - frame_.position).SquaredSize() > reach * reach) return false;
+  if ((point - acting_.GetEyePosition(frame_)).SquaredSize() > reach * reach) return false;
   return std::find(components.begin(), components.end(), component) != components.end();
 }
 

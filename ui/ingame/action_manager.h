@@ -71,8 +71,8 @@ bool IsInActionRange(const Object& acting, const Matrix4& frame, const Vector3& 
 // in the world overlap.
 bool IsInActionRangeOrTouching(const Object& acting, const Matrix4& frame, int32_t type,
                                const Object& target, const Vector3& point, float radius, bool cone);
-// Whether the point is within reach of the acting object (from its
-// position) and the component hit is one of the action's.
+// Whether the point is within reach of the acting object's eyes in that
+// frame and the component hit is one of the action's.
 bool IsComponentInActionRange(const Object& acting, const Matrix4& frame,
                               const std::vector<int32_t>& components, int32_t component,
                               const Vector3& point, float radius);

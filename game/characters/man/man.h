@@ -1414,6 +1414,7 @@ class Man : public Person {
   // World points of the pilot (else the aim) and the aim memory points in
   // the frame.
   Vector3 EyePoint(const Matrix4& frame) const;
+  Vector3 GetEyePosition(const Matrix4& world) const override { return EyePoint(world); }
   Vector3 AimPoint(const Matrix4& frame) const;
   // The bend a hit at the model-space point asks for, by its ammunition's
   // "affectSkeleton".

@@ -37,6 +37,9 @@ class MenuPerson final : public Person {
   bool IsBusyWithCancellableActivity() const override { return busy; }
   bool IsActionMenuBlocked() const override { return blocked; }
   float CollisionRadius(const ObjectVisualState&) const override { return 0.6f; }
+  Vector3 GetEyePosition(const Matrix4& world) const override {
+    return world.TransformPoint(Vector3(0.0f, 1.6f, 0.0f));
+  }
   void GetActions(const ActionCollector& collect, EntityAI*) override {
     for (const UIAction& entry : offers) collect(entry);
   }
@@ -350,7 +353,8 @@ TEST_F(ActionManagerTest, TheMenuChangesByItsActionsAndTargetsNeverByPriorities)
   EXPECT_TRUE(menu(-5.0f, person_.Get(), kTakeFlag)) << "after clearing";
 }
 
-TEST_F(ActionManagerTest, AComponentActionIsTakenOnlyWhereTheCursorHitsItsTargetWithinReach) {
+TEST_F(ActionManagerTest,
+       AComponentActionIsTakenOnlyWhereTheCursorHitsItsTargetWithinReachOfTheEyes) {
   const ClientWorld client;
   PlaceTarget(Vector3(0.0f, 0.0f, 1.0f));
   const Ref<EntityAI> other = MakeItem();
@@ -364,12 +368,18 @@ TEST_F(ActionManagerTest, AComponentActionIsTakenOnlyWhereTheCursorHitsItsTarget
   };
   Object* const target = target_.Get();
   const Case cases[] = {
-      {"its component, 2 m away", target, target, 7, {0.0f, 1.0f, 1.7f}, true},
-      {"its component behind: no cone", target, target, 7, {0.0f, 1.0f, -1.7f}, true},
-      {"another component", target, target, 3, {0.0f, 1.0f, 1.7f}, false},
-      {"its component beyond the reach", target, target, 7, {0.0f, 0.0f, 2.7f}, false},
-      {"a part of the target hit", target, other.Get(), 7, {0.0f, 1.0f, 1.7f}, false},
-      {"another object under the cursor", other.Get(), other.Get(), 7, {0.0f, 1.0f, 1.7f}, false},
+      {"its component, 2.4 m from the eyes", target, target, 7, {0.0f, 1.6f, 2.4f}, true},
+      {"its component behind: no cone", target, target, 7, {0.0f, 1.6f, -2.4f}, true},
+      {"another component", target, target, 3, {0.0f, 1.6f, 2.4f}, false},
+      {"its component 2.7 m from the eyes", target, target, 7, {0.0f, 1.6f, 2.7f}, false},
+      {"its component at the feet, 2.9 m from the eyes",
+       target,
+       target,
+       7,
+       {0.0f, 0.0f, 2.4f},
+       false},
+      {"a part of the target hit", target, other.Get(), 7, {0.0f, 1.6f, 2.4f}, false},
+      {"another object under the cursor", other.Get(), other.Get(), 7, {0.0f, 1.6f, 2.4f}, false},
   };
   for (const Case& c : cases) {
     manager_.SetCursorTarget(c.object, c.hit, c.component, c.at, RString());

@@ -1,6 +1,8 @@
 #include "entities/action_classes.h"
 
 #include "entities/action_params.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "objects/object.h"
 #include "objects/object_actions.h"
 
@@ -61,6 +63,25 @@ bool ActionIndex::GetTextParams(std::vector<RString>& params) const {
   return true;
 }
 
+ActionComponents ActionIndex::GetComponents() const {
+  if (Type() != action_type::kUserType) return Action::GetComponents();
+  const auto* const entity = static_cast<const EntityAI*>(CastToEntityAI(Target()));
+  const EntityAIType* const type = entity != nullptr ? entity->GetAIType() : nullptr;
+  if (type == nullptr || index_ < 0 || static_cast<size_t>(index_) >= type->UserActions().size())
+    return Action::GetComponents();
+  const TypeUserAction& userAction = type->UserActions()[static_cast<size_t>(index_)];
+  return ActionComponents{userAction.components, userAction.slot};
+}
+
+ActionComponents ActionHouseDoor::GetComponents() const {
+  const auto* const entity = static_cast<const EntityAI*>(CastToEntityAI(Target()));
+  if (entity != nullptr) {
+    if (const std::vector<int32_t>* const door = entity->DoorComponents(Index()))
+      return ActionComponents{*door, -1};
+  }
+  return ActionIndex::GetComponents();
+}
+
 bool ActionHouseDoor::IsEqual(const Action* other) const {
   return ActionIndex::IsEqual(other) &&
          static_cast<const ActionHouseDoor*>(other)->doorOperation_ == doorOperation_;
@@ -118,6 +139,14 @@ bool ActionLadderPos::ReadParams(std::span<const uint8_t> params) {
   SetIndex(ladder);
   ladderPosition_ = position;
   return true;
+}
+
+int32_t ActionLadderPos::CheckPlacement(EntityAI& person, const Matrix4& frame) const {
+  constexpr int32_t kLadderOnUp = 48;
+  if (Type() != kLadderOnUp || Target() == nullptr)
+    return ActionLadder::CheckPlacement(person, frame);
+  const auto* const entity = static_cast<const EntityAI*>(CastToEntityAI(Target()));
+  return entity == nullptr || entity->IsOnLadderSide(Index(), frame.position) ? 1 : 0;
 }
 
 bool ActionLadderPos::IsEqual(const Action* other) const {

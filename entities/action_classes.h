@@ -34,6 +34,9 @@ class ActionIndex : public Action {
   Ref<Action> Clone() const override;
   // The target's name for a get-in into cargo.
   bool GetTextParams(std::vector<RString>& params) const override;
+  // A configured user action of the target's type (UserType) is taken at
+  // its components or its slot.
+  ActionComponents GetComponents() const override;
 
  private:
   int32_t index_;
@@ -46,6 +49,8 @@ class ActionHouseDoor final : public ActionIndex {
   ActionHouseDoor(int32_t type, Object* target, int32_t door = -1, uint8_t operation = kOpen)
       : ActionIndex(type, target, door), doorOperation_(operation) {}
   uint8_t DoorOperation() const { return doorOperation_; }
+  // At the door's components when the target has that door.
+  ActionComponents GetComponents() const override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;
@@ -90,6 +95,9 @@ class ActionLadderPos final : public ActionLadder {
   LSError Serialize(ParamArchive& archive) override;
   // [type, target, ladder, end].
   bool SetParamsFromScript(GameState& state, const GameArrayType& array) override;
+  // Stepping onto the ladder at its top only from the side the target's
+  // ladder test accepts; the ladder's rule otherwise.
+  int32_t CheckPlacement(EntityAI& person, const Matrix4& frame) const override;
   bool IsEqual(const Action* other) const override;
   int Compare(const Action& other) const override;
   Ref<Action> Clone() const override;

@@ -297,6 +297,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- the action menu (entity_ai_actions.cpp) ---
   // The actions this entity offers the person (null: nobody acts).
   virtual void GetActions(const ActionCollector& collect, EntityAI* person);
+  // The model components of the door of that number; null for no such
+  // door (an entity has none).
+  virtual const std::vector<int32_t>* DoorComponents(int32_t door) const { return nullptr; }
+  // Whether a person at the position stands on the side the ladder is
+  // stepped onto from at its top; an entity without ladders allows it.
+  virtual bool IsOnLadderSide(int32_t ladder, const Vector3& position) const { return true; }
   // Those that involve a second entity; none here.
   virtual void GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) {}
   // The type's configured user actions whose condition holds now.

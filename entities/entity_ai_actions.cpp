@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "entities/action_classes.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_object_values.h"
@@ -90,7 +91,11 @@ Ref<Action> Basic(int32_t type, EntityAI& target, std::vector<int32_t> params = 
   return Ref<Action>(new ActionBasic(type, &target, std::move(params)));
 }
 
+// The index a user action carries, whichever class it was made of: the
+// type table rebuilds a request as an ActionIndex.
 int32_t FirstParam(const Action& action) {
+  if (const auto* const indexed = dynamic_cast<const ActionIndex*>(&action))
+    return indexed->Index();
   const auto* const basic = dynamic_cast<const ActionBasic*>(&action);
   return basic != nullptr ? basic->Param(0) : -1;
 }
@@ -169,9 +174,11 @@ void EntityAI::CollectTypeUserActions(const ActionCollector& collect, EntityAI* 
     if (inHandsOnly && !action.showInHands) continue;
     scope.SetLocal("_name", GameValue(action.name));
     if (!scope.Holds(action.condition, action.compiledCondition, action.name.CStr())) continue;
-    UIAction entry = ea::Offer(ea::Basic(action_type::kUserType, *this, {static_cast<int32_t>(i)}),
-                               action.priority - static_cast<float>(i) * 0.001f, action.showWindow, action.hideOnUse,
-                               action.shortcut, action.radius);
+    // Of the type table's class, so that the menu finds its components.
+    UIAction entry = ea::Offer(
+        Ref<Action>(new ActionIndex(action_type::kUserType, this, static_cast<int32_t>(i))),
+        action.priority - static_cast<float>(i) * 0.001f, action.showWindow, action.hideOnUse,
+        action.shortcut, action.radius);
     if (action.position >= 0) entry.memoryPoints.push_back(action.position);
     collect(std::move(entry));
   }

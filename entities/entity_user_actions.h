@@ -52,6 +52,14 @@ inline constexpr float kTakeActionReach = 4.0f;
 // The reach of a user action added at run time, which gives none.
 inline constexpr float kUserActionRadius = 2.0f;
 
+// The model components an action is taken at (none: not at components)
+// and the attachment slot of the part of the target it is taken at (-1:
+// none).
+struct ActionComponents {
+  std::vector<int32_t> components;
+  int32_t slot = -1;
+};
+
 // One action of a given type on a target. Its parameters travel in a
 // player's request as 32-bit little-endian words (and, for the types that
 // have one, a text), so that the server rebuilds the action it was asked
@@ -128,9 +136,10 @@ class Action : public RefCount {
   // direction. The type's own rule when it has one
   // (EntityActionServices::PlacementRule), else 1.
   virtual int32_t CheckPlacement(EntityAI& person, const Matrix4& frame) const;
-  // The target's model components the action is taken at; none stands for
+  // Where on the target the action is taken: at its model components, or
+  // at the part attached in that slot; neither (the default) stands for
   // the target as a whole.
-  virtual std::vector<int32_t> GetComponents() const { return {}; }
+  virtual ActionComponents GetComponents() const { return {}; }
 
   // Takes the class's own parameters from a script array whose element 0
   // is the type's name and element 1 the target. A count other than the

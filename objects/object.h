@@ -390,6 +390,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // a model. Kinds that are aimed at elsewhere (a crew, a person's chest)
   // answer their own.
   virtual Vector3 GetAimPoint(const Matrix4& world) const;
+  // Where the object looks from when it stands at the world transform:
+  // the reach of an action at a model component is measured from here. The
+  // transform's position; a man answers its eyes.
+  virtual Vector3 GetEyePosition(const Matrix4& world) const { return world.position; }
   // The same for a round of that kind fired from the attack direction
   // (world): a crewed vehicle that a bullet can hardly hurt is aimed at
   // its most exposed crew member. The plain aim point at this level.

@@ -149,6 +149,11 @@ void Building::TellNavigation(int32_t door) {
   CurrentDoorNavigation().OnDoorChanged(DoorPosition(door), config->source->GetUserIndex(), *this);
 }
 
+const std::vector<int32_t>* Building::DoorComponents(int32_t door) const {
+  const DoorConfig* const config = DoorConfigAt(door);
+  return config != nullptr ? &config->components : nullptr;
+}
+
 Vector3 Building::DoorPosition(int32_t door) const {
   const DoorConfig* const config = DoorConfigAt(door);
   const LODShape* const model = GetShape();

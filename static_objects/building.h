@@ -94,6 +94,7 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   // The door's world position: the mean of its components' centres, or the
   // building's position without components.
   Vector3 DoorPosition(int32_t door) const;
+  const std::vector<int32_t>* DoorComponents(int32_t door) const override;
   bool AnimatorActive() const { return animatorActive_; }
   void StartDoorAnimation();
   void OnAnimationFinished() override { DoorAnimationDone(); }
@@ -128,7 +129,7 @@ class Building : public EntityAI, public HouseStateStorage, public IPaths {
   // The horizontal direction of the ladder in model space; (1, 0, 0), said
   // in the report log, for a vertical one.
   Vector3 GetLadderDirection(int32_t ladder) const;
-  bool IsOnLadderSide(int32_t ladder, const Vector3& position) const;
+  bool IsOnLadderSide(int32_t ladder, const Vector3& position) const override;
 
   // --- actions ---
   void GetActions(const ActionCollector& collect, EntityAI* person) override;

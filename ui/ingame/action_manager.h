@@ -11,6 +11,7 @@
 // never by priorities or flags. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/math/matrix4.h"
@@ -21,6 +22,7 @@
 #include "world/camera_state.h"
 
 class AIBrain;
+class Landscape;
 class Object;
 class Person;
 
@@ -35,6 +37,17 @@ class ActionManagerWorld {
   virtual WorldCameraType OldCameraType() const { return WorldCameraType::kInternal; }
   virtual WorldCameraType NewCameraType() const { return WorldCameraType::kInternal; }
   virtual float CameraChangeProgress() const { return 1.0f; }
+  // The scene camera's frame; none without a scene camera.
+  virtual std::optional<Matrix4> SceneCamera() const { return std::nullopt; }
+  // The unit of the camera's entity; none where nobody plays here (the
+  // dedicated server).
+  virtual AIBrain* CameraUnit() const { return nullptr; }
+  // What the cursor ray is cast over; none without a world.
+  virtual const Landscape* CursorLandscape() const { return nullptr; }
+  // Metres seen now.
+  virtual float ViewDistance() const { return 0.0f; }
+  // A monotonic clock in milliseconds, for the reports it paces.
+  virtual uint64_t NowMs() const;
 };
 const ActionManagerWorld& TheActionManagerWorld();
 // Null goes back to the stand-in; the previous one is returned.
@@ -58,11 +71,33 @@ bool IsInActionRange(const Object& acting, const Matrix4& frame, const Vector3& 
 // in the world overlap.
 bool IsInActionRangeOrTouching(const Object& acting, const Matrix4& frame, int32_t type,
                                const Object& target, const Vector3& point, float radius, bool cone);
-// Whether the point is within reach of the acting object (from its
-// position) and the component hit is one of the action's.
+// Whether the point is within reach of the acting object's eyes in that
+// frame and the component hit is one of the action's.
 bool IsComponentInActionRange(const Object& acting, const Matrix4& frame,
                               const std::vector<int32_t>& components, int32_t component,
                               const Vector3& point, float radius);
+
+// The acting object in one frame, with what every reach test of a
+// gathering shares: the inverse frame and the collision radius.
+class ActingFrame {
+ public:
+  ActingFrame(const Object& acting, const Matrix4& frame);
+  const Matrix4& Frame() const { return frame_; }
+  // The reach of a radius: plus the collision radius, or a negative
+  // radius as the reach itself.
+  float Reach(float radius) const;
+  bool InRange(const Vector3& point, float radius, bool cone) const;
+  bool InRangeOrTouching(int32_t type, const Object& target, const Vector3& point, float radius,
+                         bool cone) const;
+  bool ComponentInRange(const std::vector<int32_t>& components, int32_t component,
+                        const Vector3& point, float radius) const;
+
+ private:
+  const Object& acting_;
+  Matrix4 frame_;
+  Matrix4 inverse_;
+  float collisionRadius_;
+};
 
 class ActionManager {
  public:
@@ -91,16 +126,30 @@ class ActionManager {
   const Vector3& CursorPosition() const { return cursorPosition_; }
   const RString& CursorSurface() const { return cursorSurface_; }
 
+  // Casts the ray from the camera along the world direction and records
+  // what it meets first: the nearest object (unless the ground is nearer)
+  // or the ground or sea point with its surface name ("sea" over water).
+  // A negative distance is the acting object's scan range. Without a
+  // camera unit only the object part is cleared.
+  void UpdateCursorTarget(const Vector3& direction, const Matrix4& camera, float maxDistance);
+  // The ray's world direction: the camera's forward axis in a vehicle or
+  // the gunner's view, else the stored direction through the camera's axes.
+  Vector3 GetCursorDirection() const;
+  // Stores the world direction in the scene camera's axes; nothing without
+  // a scene camera.
+  void SetCursorDirection(const Vector3& direction);
+  const Vector3& CursorDirection() const { return cursorDirection_; }
+
   const std::vector<UIAction>& MyActions() const { return myActions_; }
   const std::vector<UIAction>& TargetActions() const { return targetActions_; }
   const std::vector<UIAction>& MenuActions() const { return menuActions_; }
 
  private:
   void CollectActions(Person& person, Object& vehicle);
+  void CollectSurfaceActions(Person& person, const Object& vehicle);
   void AddFilteredTargets(AIBrain& unit, Object& acting, std::vector<UIAction>& candidates) const;
-  bool PassesTargetFilter(const UIAction& entry, Person& person, Object& acting,
-                          const Matrix4& frame) const;
-  bool StoreActions(std::vector<UIAction>& candidates);
+  bool PassesTargetFilter(const UIAction& entry, Person& person, const ActingFrame& frame) const;
+  bool StoreActions(const std::vector<UIAction>& candidates);
 
   ObjectLink cursorObject_;
   ObjectLink cursorHitObject_;
@@ -108,7 +157,11 @@ class ActionManager {
   Vector3 cursorPosition_{0.0f, 0.0f, 0.0f};
   RString cursorSurface_;
   Vector3 cursorDirection_{0.0f, 0.0f, 0.0f};
+  // When "No camera" was last reported (it is asked for every frame).
+  mutable std::optional<uint64_t> noCameraReportedMs_;
   std::vector<UIAction> myActions_;
   std::vector<UIAction> targetActions_;
   std::vector<UIAction> menuActions_;
+  // The candidates of one gathering: the storage of the menu before it.
+  std::vector<UIAction> candidates_;
 };

@@ -3,12 +3,14 @@
 #include "bindings/scripting/native_objects.h"
 #include "bindings/scripting/quillon_api.h"
 #include "entities/person.h"
+#include "landscape/landscape_world.h"
 #include "objects/object_network.h"
 #include "src/script/vm/script_context.h"
 #include "unitai/ai_brain.h"
 #include "unitai/unit_crew_brains.h"
 #include "vehicles/transport/transport.h"
 #include "world/world.h"
+#include "world/world_scene.h"
 
 namespace game_action_manager {
 namespace {
@@ -31,6 +33,13 @@ AIBrain* UnitOf(Object* entity) {
 
 GameActionManager::~GameActionManager() {
   ReleaseEntries();
+}
+
+Object* GameActionManager::UpdateCursorTarget() {
+  const Vector3 direction = manager_.GetCursorDirection();
+  const std::optional<Matrix4> camera = TheActionManagerWorld().SceneCamera();
+  manager_.UpdateCursorTarget(direction, camera.value_or(kIdentityMatrix4), -1.0f);
+  return manager_.CursorObject();
 }
 
 bool GameActionManager::ProcessActions(Object* person) {
@@ -88,4 +97,24 @@ WorldCameraType WorldActionManagerWorld::NewCameraType() const {
 float WorldActionManagerWorld::CameraChangeProgress() const {
   const World* const world = GetWorld();
   return world != nullptr ? world->CameraTypeBlend() : 1.0f;
+}
+
+std::optional<Matrix4> WorldActionManagerWorld::SceneCamera() const {
+  Matrix4 camera;
+  if (!TheWorldScene().CameraTransform(camera)) return std::nullopt;
+  return camera;
+}
+
+AIBrain* WorldActionManagerWorld::CameraUnit() const {
+  const World* const world = GetWorld();
+  return world != nullptr ? game_action_manager::UnitOf(world->GetCameraOn()) : nullptr;
+}
+
+const Landscape* WorldActionManagerWorld::CursorLandscape() const {
+  const World* const world = GetWorld();
+  return world != nullptr ? world->ObjectLandscape() : nullptr;
+}
+
+float WorldActionManagerWorld::ViewDistance() const {
+  return TheLandscapeWorld().ViewDistance();
 }

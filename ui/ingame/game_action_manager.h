@@ -30,6 +30,9 @@ class GameActionManager final : public game::ScriptActionManager {
   Object* CursorTarget() override { return manager_.CursorObject(); }
   int32_t CursorComponent() override { return manager_.CursorComponent(); }
   Vector3 CursorPosition() override { return manager_.CursorPosition(); }
+  // Casts the cursor ray from the scene camera with the acting object's
+  // range; the object found.
+  Object* UpdateCursorTarget() override;
   // The person is the camera's entity: its unit, or a vehicle's driver's.
   bool ProcessActions(Object* person) override;
   std::vector<MenuEntry> MenuEntries() override;
@@ -53,4 +56,8 @@ class WorldActionManagerWorld final : public ActionManagerWorld {
   WorldCameraType OldCameraType() const override;
   WorldCameraType NewCameraType() const override;
   float CameraChangeProgress() const override;
+  std::optional<Matrix4> SceneCamera() const override;
+  AIBrain* CameraUnit() const override;
+  const Landscape* CursorLandscape() const override;
+  float ViewDistance() const override;
 };

@@ -1286,6 +1286,9 @@ class Man : public Person {
   // Alive, on foot and running an activity, a throw, a take into the
   // hands or the gear: what the action menu offers to cancel.
   bool IsBusyWithCancellableActivity() const override;
+  // A man whose type gives it an animation graph is driven by that graph,
+  // and its menu is blocked in the gunner's view.
+  bool IsActionMenuBlocked() const override { return animGraphInstance != nullptr; }
   // The move's start offset: the step its animation carries the man by;
   // zero for a move its moves lack or one without an animation.
   Vector3 GetMoveOffset(const RString& move) const override;
@@ -1411,6 +1414,7 @@ class Man : public Person {
   // World points of the pilot (else the aim) and the aim memory points in
   // the frame.
   Vector3 EyePoint(const Matrix4& frame) const;
+  Vector3 GetEyePosition(const Matrix4& world) const override { return EyePoint(world); }
   Vector3 AimPoint(const Matrix4& frame) const;
   // The bend a hit at the model-space point asks for, by its ammunition's
   // "affectSkeleton".

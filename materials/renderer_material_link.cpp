@@ -13,6 +13,7 @@
 #include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendvcache.h"
 #include "src/render/zrn_rendvertexdecl.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
@@ -286,6 +287,78 @@ void RendererMaterialLink::SetConstants(int32_t, uint32_t stage, uint32_t slot, 
 
 void RendererMaterialLink::DrawQuad(int32_t context) {
   renderer_.DrawQuad(static_cast<uint32_t>(context), 0);
+}
+
+PassViewport RendererMaterialLink::CurrentViewport(int32_t) const {
+  const StateViewport& viewport = renderer_.State().viewport;
+  return {static_cast<int32_t>(viewport.left),
+          static_cast<int32_t>(viewport.top),
+          static_cast<int32_t>(viewport.width),
+          static_cast<int32_t>(viewport.height),
+          viewport.minDepth,
+          viewport.maxDepth};
+}
+
+void RendererMaterialLink::PushTarget(int32_t, RenderTarget* target) {
+  if (target != nullptr) renderer_.PushRenderTarget(0, target, 0, 0, 0);
+}
+
+void RendererMaterialLink::PopTarget(int32_t) {
+  renderer_.PopRenderTarget(0);
+}
+
+void RendererMaterialLink::ClearTarget(int32_t context, uint32_t colour) {
+  renderer_.Clear(static_cast<uint32_t>(context), kClearColour, nullptr, colour, 1.0f, 0);
+}
+
+PassBlend RendererMaterialLink::Blend(int32_t) const {
+  return renderer_.State().blendPresets[0] == BlendPresetAlpha && BlendPresetAlpha >= 0
+             ? PassBlend::kAlpha
+             : PassBlend::kOff;
+}
+
+void RendererMaterialLink::SetBlend(int32_t context, PassBlend blend) {
+  SetBlendState(context, Handle(blend == PassBlend::kAlpha ? BlendPresetAlpha : BlendPresetOpaque));
+}
+
+// The stamp holds the cache's ring entry above the buffer's generation, so
+// vertices written into an earlier frame's buffer are never taken for
+// this one's.
+bool RendererMaterialLink::BindCachedVertices(int32_t context, CachedVertices& cached,
+                                              const void* vertices, uint32_t count, uint32_t stride,
+                                              uint32_t declaration) {
+  VCacheBuffer* const cache = renderer_.UserVertexCache();
+  if (cache == nullptr || vertices == nullptr || count == 0 || stride == 0) return false;
+  const auto entry = static_cast<int64_t>(cache->CurrentEntry());
+  const VCachePosition kept{cached.byteOffset,
+                            static_cast<int32_t>(static_cast<uint32_t>(cached.stamp & 0xFFFFFFFF))};
+  if (cached.stamp < 0 || (cached.stamp >> 32) != entry || !cache->IsValid(kept)) {
+    VCachePosition position;
+    uint8_t* const room = cache->Allocate(count, stride, &position);
+    if (room != nullptr) std::memcpy(room, vertices, size_t{count} * stride);
+    cache->Commit();
+    if (room == nullptr) return false;
+    cached = {position.start, (entry << 32) | static_cast<uint32_t>(position.generation)};
+  }
+  const auto on = static_cast<uint32_t>(context);
+  renderer_.SetVertexDeclaration(on, static_cast<int32_t>(declaration));
+  renderer_.SetVertexStream(on, 0, cache->CurrentVertexBuffer(), 0, stride);
+  return true;
+}
+
+void RendererMaterialLink::DrawStrip(int32_t context, uint32_t declaration, VertexBuffer* buffer,
+                                     uint32_t stride, uint32_t primitives) {
+  if (buffer == nullptr || primitives == 0) return;
+  const auto on = static_cast<uint32_t>(context);
+  renderer_.SetVertexDeclaration(on, static_cast<int32_t>(declaration));
+  renderer_.SetVertexStream(on, 0, buffer, 0, stride);
+  constexpr uint32_t kTriangleStrip = 5;
+  renderer_.Draw(on, kTriangleStrip, 0, primitives);
+}
+
+TextureDevice* RendererMaterialLink::ProceduralTextureDevice() {
+  // Without a device there is nothing to make a texture on.
+  return renderer_.HasDevice() ? &renderer_ : nullptr;
 }
 
 uint32_t RendererMaterialLink::BlendState(BlendPreset preset) const {

@@ -67,6 +67,17 @@ class RendererMaterialLink final : public MaterialRenderer {
   void SetConstants(int32_t context, uint32_t stage, uint32_t slot, const float* values,
                     uint32_t registers) override;
   void DrawQuad(int32_t context) override;
+  PassViewport CurrentViewport(int32_t context) const override;
+  void PushTarget(int32_t context, RenderTarget* target) override;
+  void PopTarget(int32_t context) override;
+  void ClearTarget(int32_t context, uint32_t colour) override;
+  PassBlend Blend(int32_t context) const override;
+  void SetBlend(int32_t context, PassBlend blend) override;
+  bool BindCachedVertices(int32_t context, CachedVertices& cached, const void* vertices,
+                          uint32_t count, uint32_t stride, uint32_t declaration) override;
+  void DrawStrip(int32_t context, uint32_t declaration, VertexBuffer* buffer, uint32_t stride,
+                 uint32_t primitives) override;
+  TextureDevice* ProceduralTextureDevice() override;
 
   uint32_t BlendState(BlendPreset preset) const override;
   uint32_t DepthModeState(DepthMode mode) const override;

@@ -196,11 +196,8 @@ void IRenderer::DrawQuad(uint32_t, uint32_t startVertex) {
   context_->Draw(6, startVertex);
 }
 
-VertexBuffer* IRenderer::DrawUserPrimitives(uint32_t context, uint32_t type, uint32_t primitives,
-                                            const void* vertices, uint32_t stride) {
-  if (context_ == nullptr || vertices == nullptr || stride == 0) return nullptr;
-  const uint32_t count = ElementCount(type, primitives);
-  if (count == 0) return nullptr;
+VCacheBuffer* IRenderer::UserVertexCache() {
+  if (context_ == nullptr) return nullptr;
   // The device's cache is made on its first use, so a device that never
   // draws from CPU memory holds no ring.
   if (vertexCache_ == nullptr) {
@@ -208,6 +205,15 @@ VertexBuffer* IRenderer::DrawUserPrimitives(uint32_t context, uint32_t type, uin
     vertexCache_ = std::make_unique<VCacheBuffer>(*this);
     vertexCache_->Setup(kUserVertexBytes, 0, 1);
   }
+  return vertexCache_.get();
+}
+
+VertexBuffer* IRenderer::DrawUserPrimitives(uint32_t context, uint32_t type, uint32_t primitives,
+                                            const void* vertices, uint32_t stride) {
+  if (context_ == nullptr || vertices == nullptr || stride == 0) return nullptr;
+  const uint32_t count = ElementCount(type, primitives);
+  if (count == 0) return nullptr;
+  UserVertexCache();
   VCachePosition position;
   uint8_t* const room = vertexCache_->Allocate(count, stride, &position);
   if (room != nullptr) std::memcpy(room, vertices, size_t{count} * stride);

@@ -369,6 +369,9 @@ class IRenderer : public Renderer, public TextureDevice {
   RenderTargetCache& TargetCache() { return targetCache_; }
   // Made by the first user-primitive draw on a device; null before.
   VCacheBuffer* VertexCache() { return vertexCache_.get(); }
+  // The ring for vertices made on the CPU, made at its first use; null
+  // without a device.
+  VCacheBuffer* UserVertexCache();
   DisplayModes& Display() { return display_; }
   // Stores the settings; the ramp reaches the main swap chain's output only
   // fullscreen, with a device, a selected output and its gamma

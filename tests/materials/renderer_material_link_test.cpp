@@ -26,8 +26,10 @@
 #include "src/render/pipeline/pipeline_materials.h"
 #include "src/render/pipeline/render_view.h"
 #include "src/render/zrn_rendconstbuffer.h"
+#include "src/render/zrn_rendrendertarget.h"
 #include "src/render/zrn_rendshaders.h"
 #include "src/render/zrn_rendstates.h"
+#include "src/render/zrn_rendvcache.h"
 #include "src/render/zrn_rendvertexbuffer.h"
 #include "src/system/engine_events.h"
 #include "tests/materials/support/fake_material_renderer.h"
@@ -413,6 +415,56 @@ TEST_F(RendererLinkTest, TexturesAreTheRenderersAndGoBeforeIt) {
   system.reset();
   DestroyRenderer();
   EXPECT_FALSE(SaysNotReleased()) << testing::PrintToString(Texts());
+}
+
+TEST_F(RendererLinkOnDevice, ScreenPassesKeepTheirVerticesAndDrawIntoTheirTargets) {
+  // Six vertices written once into the vertex cache; while they stay
+  // there a second bind writes nothing.
+  const float vertices[6 * 4] = {1, 2, 3, 4};
+  CachedVertices cached;
+  ASSERT_TRUE(link_.BindCachedVertices(0, cached, vertices, 6, 16, 0));
+  EXPECT_GE(cached.stamp, 0);
+  const size_t maps = Device().maps.size();
+  const CachedVertices first = cached;
+  ASSERT_TRUE(link_.BindCachedVertices(0, cached, vertices, 6, 16, 0));
+  EXPECT_EQ(Device().maps.size(), maps) << "still in the cache";
+  EXPECT_EQ(cached.byteOffset, first.byteOffset);
+  EXPECT_EQ(State().streams[0].buffer,
+            renderer_.UserVertexCache()->CurrentVertexBuffer()->DeviceBuffer());
+  EXPECT_EQ(State().streams[0].stride, 16u);
+  CachedVertices stale{first.byteOffset, first.stamp + (int64_t{1} << 32)};
+  ASSERT_TRUE(link_.BindCachedVertices(0, stale, vertices, 6, 16, 0));
+  EXPECT_GT(Device().maps.size(), maps) << "another frame's entry is written again";
+
+  // A pushed target is target 0 until popped; the pass blend round-trips.
+  RenderTarget* const target = renderer_.CreateRenderTarget(16, 16, 87, 0, 0, 0, 0, "Pass");
+  ASSERT_NE(target, nullptr);
+  link_.PushTarget(0, target);
+  EXPECT_EQ(renderer_.GetRenderTarget(0), target);
+  link_.PopTarget(0);
+  EXPECT_NE(renderer_.GetRenderTarget(0), target);
+  target->Release();
+  link_.SetBlend(0, PassBlend::kAlpha);
+  EXPECT_EQ(link_.Blend(0), PassBlend::kAlpha);
+  link_.SetBlend(0, PassBlend::kOff);
+  EXPECT_EQ(link_.Blend(0), PassBlend::kOff);
+  EXPECT_EQ(link_.ProceduralTextureDevice(), &renderer_);
+
+  State().viewport = {2, 3, 40, 30, 0, 1};
+  const PassViewport viewport = link_.CurrentViewport(0);
+  EXPECT_EQ(viewport.x, 2);
+  EXPECT_EQ(viewport.width, 40);
+  EXPECT_EQ(viewport.height, 30);
+}
+
+TEST_F(RendererLinkTest, WithoutADeviceScreenPassesBindAndMakeNothing) {
+  IRenderer& renderer = WithoutDevice();
+  RendererMaterialLink link(renderer);
+  const float vertices[6 * 4] = {};
+  CachedVertices cached;
+  EXPECT_FALSE(link.BindCachedVertices(0, cached, vertices, 6, 16, 0));
+  EXPECT_EQ(cached.stamp, -1);
+  EXPECT_EQ(link.ProceduralTextureDevice(), nullptr);
 }
 
 }  // namespace

@@ -56,6 +56,15 @@ const char* SettingText(TiXmlElement* root, const char* element, const char* ent
   return text != nullptr ? text : fallback;
 }
 
+}  // namespace
+
+const char* MaterialSettingText(TiXmlElement* root, const char* element, const char* entry,
+                                const char* fallback) {
+  return SettingText(root, element, entry, fallback);
+}
+
+namespace {
+
 Matrix44f Extend(const Matrix34f& m) {
   Matrix44f out;
   for (int r = 0; r < 4; ++r) {

@@ -12,6 +12,7 @@
 #include "materials/material.h"
 #include "materials/material_file_options.h"
 #include "materials/material_file_parser.h"
+#include "materials/material_settings.h"
 #include "materials/super_shader.h"
 #include "resources/resource_manager.h"
 #include "src/render/zrn_rendstates.h"

@@ -161,11 +161,6 @@ using MaterialFileParser = Material* (*)(IMaterialSystem& system, const char* na
 // Loads a texture for a material; null when the file cannot be loaded.
 using MaterialTextureLoader = TextureRef (*)(const char* name, uint32_t loadFlags, int32_t kind);
 
-// The text of a settings entry (element, attribute), stored with the
-// fallback first when missing; the fallback without a document.
-const char* MaterialSettingText(TiXmlElement* root, const char* element, const char* entry,
-                                const char* fallback);
-
 class IMaterialSystem final : public MaterialSystem,
                               public GenericClass<MaterialVarDef>,
                               public FlushableObject {

@@ -66,8 +66,6 @@ class BaseVariableDef {
   const std::string& Editor() const { return editor_; }
   const std::string& Range() const { return range_; }
   const std::string& Description() const { return description_; }
-  // A class that inherits a row may say what it means in that class.
-  void SetDescription(std::string_view text) { description_ = text; }
   uint64_t Flags() const { return flags_; }
   const std::vector<PropertyChoice>& Choices() const { return choices_; }
   // The value of the choice named exactly so; false when none is.
@@ -184,9 +182,6 @@ class GenericClass : public BaseItem, public VariableCategories {
   const VarDefType* Variable(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= definitions_.size()) return nullptr;
     return definitions_[static_cast<size_t>(index)].get();
-  }
-  VarDefType* MutableVariable(int32_t index) {
-    return const_cast<VarDefType*>(std::as_const(*this).Variable(index));
   }
   // The declared type code at the index, 0 when there is none: a typed
   // read checks it without reaching the definition.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
@@ -267,8 +270,36 @@ uint32_t MatGeneric::AddUvSourceRow(const char* name, const char* tooltip) {
 }
 
 void MatGeneric::SetRowTooltip(uint32_t row, const char* tooltip) {
-  if (MaterialVarDef* const definition = MutableVariable(static_cast<int32_t>(row)))
-    definition->SetDescription(tooltip);
+  const MaterialVarDef* const found = Parameter(row);
+  if (found == nullptr) return;
+  // The class's own row, held by the class and never shared: it is filled
+  // afresh with what it had and the new tooltip. Its texts are copied
+  // first, since refilling frees the row's own copies.
+  auto& definition = const_cast<MaterialVarDef&>(*found);
+  const std::string name = definition.Name();
+  const std::string editor = definition.Editor();
+  const std::string range = definition.Range();
+  const std::optional<std::string> defaultText =
+      definition.DefaultText() != nullptr ? std::optional(*definition.DefaultText()) : std::nullopt;
+  std::vector<std::string> choiceNames, choiceSeconds;
+  for (const PropertyChoice& choice : definition.Choices()) {
+    choiceNames.emplace_back(choice.name);
+    choiceSeconds.emplace_back(choice.second != nullptr ? choice.second : "");
+  }
+  std::vector<PropertyChoice> choices;
+  for (size_t i = 0; i < choiceNames.size(); ++i) {
+    const PropertyChoice& was = definition.Choices()[i];
+    choices.push_back({choiceNames[i].c_str(),
+                       was.second != nullptr ? choiceSeconds[i].c_str() : nullptr, was.value});
+  }
+  choices.push_back({nullptr, nullptr, 0});
+  const int16_t index = definition.Index();
+  const uint8_t category = definition.Category();
+  BaseVariableDef::InitWithPairs(definition, definition.Type(), name, definition.Precision(),
+                                 defaultText ? defaultText->c_str() : nullptr, editor,
+                                 range.empty() ? nullptr : range.c_str(), tooltip, choices.data(),
+                                 definition.Flags());
+  definition.JoinClass(index, category);
 }
 
 void MatGeneric::BindConstants(int32_t context, uint32_t stage, uint32_t slot,

@@ -7,6 +7,7 @@
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
+#include "materials/material_settings.h"
 #include "materials/material_system.h"
 #include "materials/world/mat_object_classes.h"
 
@@ -168,7 +169,9 @@ void MatGrass::CreateShaders() {
 bool MatGrass::ApplySettings(const TiXmlElement* settings) {
   const char* const text =
       MaterialSettingText(const_cast<TiXmlElement*>(settings), "video", "atoc", "0");
-  alphaToCoverage_ = (std::atol(text) & 1) != 0;
+  // strtol, not atol: an out-of-range number saturates instead of being
+  // undefined.
+  alphaToCoverage_ = (std::strtol(text, nullptr, 10) & 1) != 0;
   return true;
 }
 

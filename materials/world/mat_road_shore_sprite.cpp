@@ -104,10 +104,10 @@ int32_t MatRoad::BindMaterial(int32_t context, int32_t pass, Material& material,
       renderer->SetRasterValues(context, static_cast<uint32_t>(depthStencilHandle_), kStencilMark);
     BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), {}));
   } else if (pass == 6) {
-    if (renderer != nullptr)
-      renderer->SetRasterValues(
-          context, (material.GetFlags() & kWorldZEnableFlag) != 0 ? renderer->DepthTestState() : 0,
-          0);
+    // The link names only the testing depth state; without a depth test
+    // the pass keeps the state it has.
+    if (renderer != nullptr && (material.GetFlags() & kWorldZEnableFlag) != 0)
+      renderer->SetRasterValues(context, renderer->DepthTestState(), 0);
     TakeFogRefill(pass, kBlendAdd);
     BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), {}));
   }

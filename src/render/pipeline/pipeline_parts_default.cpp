@@ -243,8 +243,11 @@ PassContext* DefaultPipelineParts::Context(uint32_t renderContext) {
   if (pipeline_ == nullptr) return nullptr;
   // The material side installed now, which a test or the start-up may
   // have changed since the last pass.
-  PassContext& context = context_.emplace(pipeline_->Renderer(), CurrentPipelineMaterials(),
-                                          PassTargets{}, DrawContext{}, renderContext);
+  // Braced: the record is an aggregate, which not every compiler builds
+  // from parentheses.
+  PassContext& context =
+      context_.emplace(PassContext{pipeline_->Renderer(), CurrentPipelineMaterials(), PassTargets{},
+                                   DrawContext{}, renderContext});
   context.targets = {pipeline_->DepthTarget().target, pipeline_->ShadowMaskTarget().target,
                      pipeline_->RainMaskTarget().target};
   context.draw.pipeline = pipeline_;

@@ -288,6 +288,19 @@ TEST_F(LitClasses, RowsKeepTheirFileNamesAndOnlyTheirClassRewritesInheritedToolt
   };
   EXPECT_EQ(tip("MatSkin", W().albedoMap).rfind("albedo/epidermal texture", 0), 0u);
   EXPECT_EQ(tip("MatSkin", G().uvSrcAlbedoMap), "UV source of albedo and Subdermal map");
+  // The rewritten row keeps everything else it had: name, choices, default.
+  const MaterialVarDef& uvSource = *Class("MatSkin").Parameter(G().uvSrcAlbedoMap);
+  EXPECT_EQ(uvSource.Name(), "UVSrcAlbedoMap");
+  EXPECT_EQ(uvSource.Index(), static_cast<int16_t>(G().uvSrcAlbedoMap));
+  ASSERT_EQ(uvSource.Choices().size(), 2u);
+  EXPECT_STREQ(uvSource.Choices()[1].name, "UV set 1");
+  EXPECT_EQ(uvSource.Choices()[1].value, 1);
+  ASSERT_NE(uvSource.DefaultText(), nullptr);
+  EXPECT_EQ(*uvSource.DefaultText(), "0");
+  EXPECT_EQ(skin.FindParameterIndex("UVSrcAlbedoMap"), static_cast<int32_t>(G().uvSrcAlbedoMap));
+  EXPECT_EQ(Class("MatSkin").Parameter(W().albedoMap)->Type(), kTypeTexture);
+  EXPECT_EQ(Class("MatSkin").Parameter(W().albedoMap)->TextureKind(),
+            Class("MatSuper").Parameter(W().albedoMap)->TextureKind());
   EXPECT_EQ(tip("MatMulti", G().uvSrcAlbedoMap), "UV source of first albedo and normal map");
   EXPECT_EQ(tip("MatSimplePBR", W().albedoMap),
             "Albedo (reflectance) map with possible alpha translucency channel");

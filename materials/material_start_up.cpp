@@ -10,7 +10,13 @@
 #include "materials/particles/mat_particle.h"
 #include "materials/renderer_material_link.h"
 #include "materials/terrain/mat_height_map_shadow_caster.h"
+#include "materials/world/mat_grass.h"
+#include "materials/world/mat_multi.h"
 #include "materials/world/mat_object_classes.h"
+#include "materials/world/mat_road_shore_sprite.h"
+#include "materials/world/mat_simple_pbr.h"
+#include "materials/world/mat_skin.h"
+#include "materials/world/mat_super.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
 #include "src/render/pipeline/pipeline_materials.h"
@@ -50,6 +56,18 @@ constexpr Row kBuilt[] = {
     {"MatBasicSkinned", &Make<MatBasicSkinned>},
     {"MatNormal", &Make<MatNormal>},
     {"MatNormalSkinned", &Make<MatNormalSkinned>},
+    {"MatSuper", &Make<MatSuper>},
+    {"MatSuperSkinned", &Make<MatSuperSkinned>},
+    {"MatSkin", &Make<MatSkin>},
+    {"MatSkinSkinned", &Make<MatSkinSkinned>},
+    {"MatMulti", &Make<MatMulti>},
+    {"MatMultiSkinned", &Make<MatMultiSkinned>},
+    {"MatSimplePBR", &Make<MatSimplePBR>},
+    {"MatGrass", &Make<MatGrass>},
+    {"MatGrassSkinned", &Make<MatGrassSkinned>},
+    {"MatRoad", &Make<MatRoad>},
+    {"MatOceanOldShore", &Make<MatOceanOldShore>},
+    {"MatOldSprite", &Make<MatOldSprite>},
     {"MatParticle", &Make<MatParticle>},
     {"MatParticleSprite", &Make<MatParticleSprite>},
     {"MatParticleStreak", &Make<MatParticleStreak>},

@@ -12,6 +12,7 @@
 #include "materials/material.h"
 #include "materials/material_file_options.h"
 #include "materials/material_file_parser.h"
+#include "materials/material_settings.h"
 #include "materials/super_shader.h"
 #include "resources/resource_manager.h"
 #include "src/render/zrn_rendstates.h"
@@ -55,6 +56,15 @@ const char* SettingText(TiXmlElement* root, const char* element, const char* ent
   }
   return text != nullptr ? text : fallback;
 }
+
+}  // namespace
+
+const char* MaterialSettingText(TiXmlElement* root, const char* element, const char* entry,
+                                const char* fallback) {
+  return SettingText(root, element, entry, fallback);
+}
+
+namespace {
 
 Matrix44f Extend(const Matrix34f& m) {
   Matrix44f out;

@@ -2,7 +2,8 @@
 // system with every built-in class that exists, then checks what the
 // settings may give: a texture filter of 0 to 2, an anisotropy of 1 to the
 // device's maximum, one of the five detail scales, and filter keys whose
-// anisotropy bits stay within range.
+// anisotropy bits stay within range, and the grass class's alpha to
+// coverage switch follows the "atoc" entry's lowest bit.
 
 #include <tinyxml.h>
 
@@ -13,8 +14,10 @@
 
 #include "banks/outside_xml.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "materials/material_settings.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
+#include "materials/world/mat_grass.h"
 #include "src/postprocess/post_process_manager.h"
 #include "src/system/engine_log.h"
 
@@ -48,6 +51,12 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
       std::abort();
     for (uint32_t key = 0; key < zrn::IMaterialSystem::kFilterKeys; ++key)
       if ((system.FilterKey(key) >> 16) != 1) std::abort();
+    // The grass switch is the lowest bit of the stored "atoc" entry.
+    const auto* const grass = static_cast<const zrn::MatGrass*>(system.FindClass("MatGrass"));
+    const char* const atoc = zrn::MaterialSettingText(document.RootElement(), "video", "atoc", "0");
+    if (grass == nullptr ||
+        grass->AlphaToCoverageSwitch() != ((std::strtol(atoc, nullptr, 10) & 1) != 0))
+      std::abort();
   }
   // The post-process manager reads its quality from the same document and
   // passes it to its effects.

@@ -1,7 +1,11 @@
 #include "materials/world/mat_generic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
@@ -40,9 +44,9 @@ const PropertyChoice kUvSourceChoices[] = {
     {nullptr, nullptr, 0},
 };
 
-const char* const kFormatDefines[] = {nullptr,           "DEF_Point",    "DEF_Basic",
-                                      "DEF_Normal",      "DEF_BasicUV2", "DEF_NormalUV2",
-                                      "DEF_NormalCustom"};
+const char* const kFormatDefines[] = {
+    nullptr,        "DEF_Point",     "DEF_Basic",        "DEF_Normal",
+    "DEF_BasicUV2", "DEF_NormalUV2", "DEF_NormalCustom", "DEF_Tex0Only"};
 const char* const kVariantDefines[] = {nullptr, "SKIN", "INST"};
 
 constexpr MaterialVertexElement kPosition{"POSITION", 0, kVertexFloat3};
@@ -69,6 +73,8 @@ FormatLayout LayoutOf(uint32_t format) {
       return {{kPosition, kNormal, kUv0, kUv1}, 4};
     case kDefNormalUV2:
       return {{kPosition, kNormal, kUv0, kUv1, kTangent0, kTangent1}, 6};
+    case kDefTex0Only:
+      return {{kPosition, {"TEXCOORD", 0, kVertexFloat2}}, 2};
     default:
       return {{kPosition,
                kNormal,
@@ -92,11 +98,12 @@ uint32_t MakeDeclaration(MaterialRenderer& renderer, uint32_t format, uint32_t v
 }
 
 RendererShader* MakeShader(MaterialRenderer* renderer, const char* name, int32_t kind,
-                           const char* format, const char* variant, bool lights) {
+                           const char* format, const char* variant, bool lights,
+                           const char* extra = nullptr) {
   if (renderer == nullptr) return nullptr;
-  ShaderDefine defines[3] = {};
+  ShaderDefine defines[4] = {};
   uint32_t count = 0;
-  for (const char* define : {format, variant, lights ? "LIGHTS" : nullptr})
+  for (const char* define : {format, extra, variant, lights ? "LIGHTS" : nullptr})
     if (define != nullptr) defines[count++] = {define, nullptr};
   return renderer->GetShader(name, kind, defines, count);
 }
@@ -244,18 +251,22 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
       ShaderSet& set = sets[row.format * 3 + variant];
       const char* const variantDefine = kVariantDefines[variant];
       if (renderer != nullptr) set.declaration = MakeDeclaration(*renderer, row.format, variant);
-      set.unlit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, false);
-      set.lit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, true);
+      set.unlit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, false,
+                             sources.vertexDefine);
+      set.lit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, true,
+                           sources.vertexDefine);
       const char* const fixed[] = {format, variantDefine, nullptr};
-      const char* const switches[] = {"ALPHATEST", "CROSSFADE", nullptr};
-      set.depthWrite = Owner().CreateSuperShader("world/vs_depthwrite", 3, switches, fixed);
+      if (sources.depthVertex != nullptr)
+        set.depthWrite =
+            Owner().CreateSuperShader(sources.depthVertex, 3, sources.depthVertexSwitches, fixed);
     }
   }
   RendererShader* const unlit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, false);
   RendererShader* const lit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, true);
-  const char* const depthSwitches[] = {"LINEAR", "ALPHATEST", "CROSSFADE", nullptr};
   ISuperShader* const depth =
-      Owner().CreateSuperShader("world/ps_depthwrite", 4, depthSwitches, nullptr);
+      sources.depthPixel != nullptr
+          ? Owner().CreateSuperShader(sources.depthPixel, 4, sources.depthPixelSwitches, nullptr)
+          : nullptr;
   // The new shaders are taken before the old are given back, so that a
   // shared family is kept rather than destroyed and made again.
   ReleaseShaders();
@@ -265,6 +276,60 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
   unlitPixel_ = unlit;
   litPixel_ = lit;
   depthPixel_ = depth;
+  hasDepthShaders_ = sources.depthPixel != nullptr;
+}
+
+uint32_t MatGeneric::AddTextureRow(const char* name, uint32_t kind, const char* tooltip) {
+  return AddParameter(
+      MaterialVarDef(kTypeTexture, kind, name, 0, nullptr, "texture", nullptr, tooltip));
+}
+
+uint32_t MatGeneric::AddUvSourceRow(const char* name, const char* tooltip) {
+  return AddParameter(
+      MaterialVarDef(kTypeInt, 0, name, 0, "0", "combobox", nullptr, tooltip, kUvSourceChoices));
+}
+
+void MatGeneric::SetRowTooltip(uint32_t row, const char* tooltip) {
+  const MaterialVarDef* const found = Parameter(row);
+  if (found == nullptr) return;
+  // The class's own row, held by the class and never shared: it is filled
+  // afresh with what it had and the new tooltip. Its texts are copied
+  // first, since refilling frees the row's own copies.
+  auto& definition = const_cast<MaterialVarDef&>(*found);
+  const std::string name = definition.Name();
+  const std::string editor = definition.Editor();
+  const std::string range = definition.Range();
+  const std::optional<std::string> defaultText =
+      definition.DefaultText() != nullptr ? std::optional(*definition.DefaultText()) : std::nullopt;
+  std::vector<std::string> choiceNames, choiceSeconds;
+  for (const PropertyChoice& choice : definition.Choices()) {
+    choiceNames.emplace_back(choice.name);
+    choiceSeconds.emplace_back(choice.second != nullptr ? choice.second : "");
+  }
+  std::vector<PropertyChoice> choices;
+  for (size_t i = 0; i < choiceNames.size(); ++i) {
+    const PropertyChoice& was = definition.Choices()[i];
+    choices.push_back({choiceNames[i].c_str(),
+                       was.second != nullptr ? choiceSeconds[i].c_str() : nullptr, was.value});
+  }
+  choices.push_back({nullptr, nullptr, 0});
+  const int16_t index = definition.Index();
+  const uint8_t category = definition.Category();
+  BaseVariableDef::InitWithPairs(definition, definition.Type(), name, definition.Precision(),
+                                 defaultText ? defaultText->c_str() : nullptr, editor,
+                                 range.empty() ? nullptr : range.c_str(), tooltip, choices.data(),
+                                 definition.Flags());
+  definition.JoinClass(index, category);
+}
+
+void MatGeneric::BindConstants(int32_t context, uint32_t stage, uint32_t slot,
+                               const MaterialConstants& constants) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr || constants.bytes == 0) return;
+  const uint32_t registers = constants.bytes / 16;
+  float values[MaterialConstants::kMaxRows * 4];
+  for (uint32_t i = 0; i < registers * 4; ++i) values[i] = std::bit_cast<float>(constants.words[i]);
+  renderer->SetConstants(context, stage, slot, values, registers);
 }
 
 void MatGeneric::DefaultTexture(Material& material, uint32_t row, uint32_t variable) const {
@@ -469,6 +534,12 @@ void MatGeneric::ClearScissor(int32_t context) {
 void MatGeneric::PrepareMaterialItem(int32_t context, int32_t pass,
                                      const MaterialDrawObject* object, Material& material,
                                      const MaterialGeometry& geometry) {
+  // A class without depth-write shaders has nothing to bind in a depth
+  // pass: its items are skipped there rather than drawn unshaded.
+  if (IsDepthPass(pass) && !hasDepthShaders_) {
+    drawKind_ = WorldDrawKind::kNothing;
+    return;
+  }
   drawKind_ = PrepareGeometry(*this, context, pass, geometry, object, 2, &material);
   if (drawKind_ == WorldDrawKind::kNothing) return;
   MaterialClass::BindObject(context, object);

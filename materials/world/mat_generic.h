@@ -14,6 +14,7 @@
 
 #include "materials/world/geometry_preparation.h"
 #include "materials/world/mat_world_class.h"
+#include "materials/world/material_constants.h"
 
 namespace zrn {
 
@@ -27,7 +28,8 @@ enum WorldVertexFormat : uint32_t {
   kDefNormal,
   kDefBasicUV2,
   kDefNormalUV2,
-  kDefNormalCustom
+  kDefNormalCustom,
+  kDefTex0Only
 };
 enum WorldVariant : uint32_t { kVariantPlain, kVariantSkinned, kVariantInstanced };
 
@@ -57,11 +59,15 @@ inline constexpr uint32_t kGenericMaterialFlag = 0x200000;
 inline constexpr uint32_t kGenericAlphaTestFlag = 0x80000;
 inline constexpr uint32_t kGenericShadowFlag = 0x2;
 inline constexpr int32_t kSortOpaque = 0;
+// The creation flag the object classes serve, and the texture-kind bit
+// that makes a texture row's value sRGB.
+inline constexpr uint32_t kObjectCreationMask = 0x800;
+inline constexpr uint32_t kSrgbTexture = 0x80000000u;
 inline constexpr int32_t kSortTranslucent = 4;
 
 class MatGeneric : public MatWorldClass {
  public:
-  static constexpr uint32_t kSetCount = 23;
+  static constexpr uint32_t kSetCount = 24;
   static constexpr uint32_t kMaxInstances = 256;
   static constexpr uint32_t kTextureSlots = 16;
 
@@ -116,6 +122,14 @@ class MatGeneric : public MatWorldClass {
   uint32_t DepthPixelVariant(int32_t pass, const Material& material) const;
   static void SortFromBlendMode(Material& material);
 
+  // The lighting record of the view being drawn, which the pixel constants
+  // of the lit classes read; the default record until a view hands one.
+  void SetViewLighting(const WorldLighting& lighting) { lighting_ = lighting; }
+  const WorldLighting& ViewLighting() const { return lighting_; }
+  // Whether the class draws in the depth-only passes at all: a class built
+  // without depth-write shaders skips such draws.
+  bool HasDepthShaders() const { return hasDepthShaders_; }
+
   const ShaderSet& Set(uint32_t format, uint32_t variant) const {
     return sets_[format * 3 + variant];
   }
@@ -139,7 +153,17 @@ class MatGeneric : public MatWorldClass {
     const char* pixel;
     const SetRow* sets;
     uint32_t setCount;
+    // The depth-write families and their switches; null names: none.
+    const char* depthVertex = "world/vs_depthwrite";
+    const char* const* depthVertexSwitches = kDepthVertexSwitches;
+    const char* depthPixel = "world/ps_depthwrite";
+    const char* const* depthPixelSwitches = kDepthPixelSwitches;
+    // A define every vertex shader of the sets gets after the format's.
+    const char* vertexDefine = nullptr;
   };
+  static constexpr const char* kDepthVertexSwitches[] = {"ALPHATEST", "CROSSFADE", nullptr};
+  static constexpr const char* kDepthPixelSwitches[] = {"LINEAR", "ALPHATEST", "CROSSFADE",
+                                                        nullptr};
   void BuildShaders(const ShaderSources& sources);
   // Leaves every set, shader and family empty.
   void ReleaseShaders();
@@ -148,15 +172,29 @@ class MatGeneric : public MatWorldClass {
   void SetTextureSlotRow(uint32_t slot, int32_t row) { slotRows_[slot] = row; }
   void SetSkinned(bool skinned) { skinned_ = skinned; }
   void SetCrossFade(bool on) { crossFade_ = on; }
+  void SetNoCullInPass3(bool on) { noCullInPass3_ = on; }
+  void SetHasDepthShaders(bool on) { hasDepthShaders_ = on; }
+  RendererShader* UnlitPixelShader() const { return unlitPixel_; }
+  RendererShader* LitPixelShader() const { return litPixel_; }
+  // The parameter rows the generic family's classes declare alike.
+  uint32_t AddTextureRow(const char* name, uint32_t kind, const char* tooltip);
+  uint32_t AddUvSourceRow(const char* name, const char* tooltip);
+  // Gives an inherited row the meaning it has in this class.
+  void SetRowTooltip(uint32_t row, const char* tooltip);
+  // Hands a block to a constant slot of a stage (0 pixel, 1 vertex);
+  // nothing for an empty block or without a renderer.
+  void BindConstants(int32_t context, uint32_t stage, uint32_t slot,
+                     const MaterialConstants& constants) const;
   // Sets an unset texture row to an engine texture variable.
   void DefaultTexture(Material& material, uint32_t row, uint32_t variable) const;
   void DrawInstancesOneByOne(int32_t context, const MaterialGeometry& geometry,
                              const float* matrices, uint32_t count);
+  // One draw of the prepared kind; 0 instances: not instanced.
+  void DrawOnce(int32_t context, const MaterialGeometry& geometry, uint32_t instances);
 
  private:
   void ApplyObjectScissor(int32_t context);
   void ClearScissor(int32_t context);
-  void DrawOnce(int32_t context, const MaterialGeometry& geometry, uint32_t instances);
   // The transforms of `count` instances into the object constants.
   void BindTransforms(int32_t context, const float* matrices, uint32_t count) const;
   void BindDepth(int32_t context, WorldDepth depth) const;
@@ -167,6 +205,8 @@ class MatGeneric : public MatWorldClass {
   bool scissorActive_ = false;
   bool crossFade_ = false;
   bool skinned_ = false;
+  bool hasDepthShaders_ = true;
+  WorldLighting lighting_;
   std::array<int32_t, kTextureSlots> slotRows_;
   std::array<ShaderSet, kSetCount> sets_{};
   RendererShader* unlitPixel_ = nullptr;

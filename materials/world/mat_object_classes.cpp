@@ -11,30 +11,12 @@
 namespace zrn {
 namespace {
 
-constexpr uint32_t kCommonCreationMask = 0x800;
-constexpr uint32_t kSrgb = MaterialVarDef::kTextureMarker;
 constexpr const char* kDetailTip = "Detail texture, multiplies albedo texture, default is 0.5!";
 constexpr const char* kMacroTip =
     "Macro texture, alpha value defines lerp between albedo and macro map RGB";
 constexpr const char* kAsTip =
     "AmbientShadow map, green channel defines ambient occlusion which multiplies indirect "
     "lighting, blue channel is shadow coefficient, multiplies specular and directional light";
-
-const PropertyChoice kUvSources[] = {
-    {"UV set 0", nullptr, 0},
-    {"UV set 1", nullptr, 1},
-    {nullptr, nullptr, 0},
-};
-
-uint32_t TextureRow(MaterialClass& owner, const char* name, uint32_t kind, const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeTexture, kind, name, 0, nullptr, "texture", nullptr, tooltip));
-}
-
-uint32_t UvSourceRow(MaterialClass& owner, const char* name, const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeInt, 0, name, 0, "0", "combobox", nullptr, tooltip, kUvSources));
-}
 
 bool OwnOrGeneric(const char* name, const char* own, const MatGeneric& base) {
   return MaterialNameIs(name, own) || base.MatGeneric::IsKindOf(name);
@@ -90,12 +72,12 @@ Texture* EngineTexture(const IMaterialSystem& system, uint32_t variable) {
 MatBasic::Rows MatBasic::rows_{};
 
 MatBasic::MatBasic(IMaterialSystem& owner) : MatGeneric(owner) {
-  rows_.detailMap = TextureRow(*this, "DetailMap", 7, kDetailTip);
-  rows_.uvSrcDetailMap = UvSourceRow(*this, "UVSrcDetailMap", "UV source of detail map");
-  rows_.macroMap = TextureRow(*this, "MacroMap", 6 | kSrgb, kMacroTip);
-  rows_.uvSrcMacroMap = UvSourceRow(*this, "UVSrcMacroMap", "UV source of macro map");
-  rows_.asMap = TextureRow(*this, "ASMap", 0, kAsTip);
-  rows_.uvSrcAsMap = UvSourceRow(*this, "UVSrcASMap", "UV source of albedo map");
+  rows_.detailMap = AddTextureRow("DetailMap", 7, kDetailTip);
+  rows_.uvSrcDetailMap = AddUvSourceRow("UVSrcDetailMap", "UV source of detail map");
+  rows_.macroMap = AddTextureRow("MacroMap", 6 | kSrgbTexture, kMacroTip);
+  rows_.uvSrcMacroMap = AddUvSourceRow("UVSrcMacroMap", "UV source of macro map");
+  rows_.asMap = AddTextureRow("ASMap", 0, kAsTip);
+  rows_.uvSrcAsMap = AddUvSourceRow("UVSrcASMap", "UV source of albedo map");
   const uint32_t slots[] = {WorldRows().albedoMap, rows_.detailMap, rows_.macroMap, rows_.asMap};
   for (uint32_t slot = 0; slot < 4; ++slot)
     SetTextureSlotRow(slot, static_cast<int32_t>(slots[slot]));
@@ -155,7 +137,7 @@ bool MatBasicSkinned::IsKindOf(const char* name) const {
 // ---- MatCommon ----
 
 MatCommon::MatCommon(IMaterialSystem& owner) : MatGeneric(owner) {
-  SetCreationMask(kCommonCreationMask);
+  SetCreationMask(kObjectCreationMask);
   SetTextureSlotRow(0, static_cast<int32_t>(WorldRows().albedoMap));
 }
 
@@ -203,20 +185,21 @@ bool MatCommonSkinned::IsKindOf(const char* name) const {
 MatNormal::Rows MatNormal::rows_{};
 
 MatNormal::MatNormal(IMaterialSystem& owner) : MatGeneric(owner) {
-  SetCreationMask(kCommonCreationMask);
-  rows_.normalMap = TextureRow(*this, "NormalMap", 2,
-                               "Normal texture in QW format, rgba = xyz0 || rgba = 0yz(1-x)");
-  rows_.uvSrcNormalMap = UvSourceRow(*this, "UVSrcNormalMap", "UV source of normal map");
-  rows_.detailMap = TextureRow(*this, "DetailMap", 7, kDetailTip);
-  rows_.uvSrcDetailMap = UvSourceRow(*this, "UVSrcDetailMap", "UV source of detail map");
-  rows_.macroMap = TextureRow(*this, "MacroMap", 6 | kSrgb, kMacroTip);
-  rows_.uvSrcMacroMap = UvSourceRow(*this, "UVSrcMacroMap", "UV source of macro map");
-  rows_.asMap = TextureRow(*this, "ASMap", 5, kAsTip);
-  rows_.uvSrcAsMap = UvSourceRow(*this, "UVSrcASMap", "UV source of albedo map");
-  rows_.smdiMap = TextureRow(*this, "SMDIMap", 4,
-                             "SMDI texture, green channel is specular multiplicator, blue channel "
-                             "specular power");
-  rows_.uvSrcSmdiMap = UvSourceRow(*this, "UVSrcSMDIMap", "UV source of SMDI map");
+  SetCreationMask(kObjectCreationMask);
+  rows_.normalMap =
+      AddTextureRow("NormalMap", 2, "Normal texture in QW format, rgba = xyz0 || rgba = 0yz(1-x)");
+  rows_.uvSrcNormalMap = AddUvSourceRow("UVSrcNormalMap", "UV source of normal map");
+  rows_.detailMap = AddTextureRow("DetailMap", 7, kDetailTip);
+  rows_.uvSrcDetailMap = AddUvSourceRow("UVSrcDetailMap", "UV source of detail map");
+  rows_.macroMap = AddTextureRow("MacroMap", 6 | kSrgbTexture, kMacroTip);
+  rows_.uvSrcMacroMap = AddUvSourceRow("UVSrcMacroMap", "UV source of macro map");
+  rows_.asMap = AddTextureRow("ASMap", 5, kAsTip);
+  rows_.uvSrcAsMap = AddUvSourceRow("UVSrcASMap", "UV source of albedo map");
+  rows_.smdiMap =
+      AddTextureRow("SMDIMap", 4,
+                    "SMDI texture, green channel is specular multiplicator, blue channel "
+                    "specular power");
+  rows_.uvSrcSmdiMap = AddUvSourceRow("UVSrcSMDIMap", "UV source of SMDI map");
   rows_.normSpecSrcDI = AddParameter(MaterialVarDef(
       kTypeBool, 0, "NormSpecSrcDI", 0, "true", "checkbox", nullptr,
       "Source channel of specular normalization, false = R channel of SMDI texture is used, true "

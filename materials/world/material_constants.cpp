@@ -19,31 +19,7 @@ Colour ColourOf(const Material& material, uint32_t row, const Colour& fallback) 
   return {out[0], out[1], out[2], out[3]};
 }
 
-// Writes rows in order; integers keep their bits.
-class RowWriter {
- public:
-  explicit RowWriter(MaterialConstants& constants) : constants_(constants) {}
-  void Floats(float x, float y, float z, float w) {
-    Put(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z),
-        std::bit_cast<uint32_t>(w));
-  }
-  void Ints(int32_t x, int32_t y, int32_t z, int32_t w) {
-    Put(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z),
-        static_cast<uint32_t>(w));
-  }
-  void Done() { constants_.bytes = row_ * 16; }
-
- private:
-  void Put(uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
-    uint32_t* const at = &constants_.words[row_++ * 4];
-    at[0] = x;
-    at[1] = y;
-    at[2] = z;
-    at[3] = w;
-  }
-  MaterialConstants& constants_;
-  uint32_t row_ = 0;
-};
+using RowWriter = ConstantRowWriter;
 
 struct Terms {
   Colour c, d, a, e, s, h1, h2, k, ePrime;

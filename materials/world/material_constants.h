@@ -21,22 +21,55 @@ struct WorldLighting {
   float sunDirection[3] = {0, -1, 0};
   float sunDiffuse[4] = {1, 1, 1, 1};
   float sunSpecular[3] = {1, 1, 1};
-  float ambient[3] = {};
+  float ambient[4] = {};
   float ambient2[4] = {};
   float emissive[4] = {1, 1, 1, 1};
   float sunDiffuseMul[3] = {1, 1, 1};
   float objectColour[4] = {1, 1, 1, 1};
+  // The highest specular normalisation the view's colour passes allow.
+  float specularLimit = 1000000.0f;
 };
 
 enum class ObjectClassKind : uint8_t { kBasic, kCommon, kNormal };
 
 struct MaterialConstants {
-  static constexpr uint32_t kMaxRows = 10;
+  static constexpr uint32_t kMaxRows = 16;
   std::array<uint32_t, kMaxRows * 4> words{};
   uint32_t bytes = 0;  // 0: nothing bound
 
   float Float(uint32_t row, uint32_t c) const { return std::bit_cast<float>(words[row * 4 + c]); }
   int32_t Int(uint32_t row, uint32_t c) const { return static_cast<int32_t>(words[row * 4 + c]); }
+};
+
+// Writes rows in order from the first; integers keep their bits. Done
+// records the size written.
+class ConstantRowWriter {
+ public:
+  explicit ConstantRowWriter(MaterialConstants& constants) : constants_(constants) {}
+  void Floats(float x, float y, float z, float w) {
+    Put(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z),
+        std::bit_cast<uint32_t>(w));
+  }
+  void Ints(int32_t x, int32_t y, int32_t z, int32_t w) {
+    Put(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z),
+        static_cast<uint32_t>(w));
+  }
+  // A row the shaders do not read, left 0.
+  void Skip() { Put(0, 0, 0, 0); }
+  uint32_t Rows() const { return row_; }
+  void Done() { constants_.bytes = row_ * 16; }
+
+ private:
+  void Put(uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
+    if (row_ >= MaterialConstants::kMaxRows) return;
+    uint32_t* const at = &constants_.words[row_++ * 4];
+    at[0] = x;
+    at[1] = y;
+    at[2] = z;
+    at[3] = w;
+  }
+  MaterialConstants& constants_;
+  uint32_t row_ = 0;
 };
 
 // The constants of one pass; `counts` are the bound light counts (pass 6)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "materials/material_system.h"
@@ -39,7 +40,7 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 15u);
+  ASSERT_EQ(system.GetClasses().size(), 27u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
@@ -47,13 +48,20 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   EXPECT_NE(system.FindClass("__HeightMapRayCaster__"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
-  for (const char* name : {"MatCommon", "MatCommonSkinned", "MatBasic", "MatBasicSkinned",
-                           "MatNormal", "MatNormalSkinned"})
+  const char* const world[] = {"MatCommon",       "MatCommonSkinned", "MatBasic",
+                               "MatBasicSkinned", "MatNormal",        "MatNormalSkinned",
+                               "MatSuper",        "MatSuperSkinned",  "MatSkin",
+                               "MatSkinSkinned",  "MatMulti",         "MatMultiSkinned",
+                               "MatSimplePBR",    "MatGrass",         "MatGrassSkinned",
+                               "MatRoad",         "MatOceanOldShore", "MatOldSprite"};
+  for (const char* name : world) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
+  }
   for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 15);
-  EXPECT_EQ(missing.front(), "MatSimplePBR") << "the rows before it are built";
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 27);
+  EXPECT_EQ(missing.front(), "MatTreeTrunk") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }
@@ -67,7 +75,7 @@ TEST(MaterialStartUp, TheRendererFindsTheCurrentSystemsClassesByName) {
     EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), system.FindClass("__WidgetCommon__"));
     EXPECT_NE(FindMaterialClass("__WidgetCommon__"), nullptr);
     EXPECT_EQ(FindMaterialClass(kEngineCommonClass), system.FindClass("__EngineCommon__"));
-    EXPECT_EQ(FindMaterialClass("MatSuper"), nullptr) << "a class not registered";
+    EXPECT_EQ(FindMaterialClass("MatHeightMapShadowCaster"), nullptr) << "a class not registered";
   }
   EXPECT_EQ(FindMaterialClass("__WidgetCommon__"), nullptr) << "no current system, no class";
   SetStandardModuleFactory(StandardModule::kMaterialSystem, nullptr);

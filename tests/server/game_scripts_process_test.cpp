@@ -75,14 +75,16 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   // behind.
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
-  const size_t missing = text.find("Material classes not present: MatSimplePBR, MatTreeTrunk");
+  const size_t missing =
+      text.find("Material classes not present: MatTreeTrunk, MatTreeCrown, MatTerrainOld");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
   EXPECT_EQ(missingLine.find("MatEngineCommon"), std::string::npos) << missingLine;
   for (const char* built :
        {"MatFontInternall", "MatHeightMapShadowCaster", "MatSimplePix", "MatCommon", "MatBasic",
-        "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA"})
+        "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
+        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;

@@ -32,14 +32,24 @@ TEST(SampleMaterialsProcess, TheSamplesMaterialsResolveWithoutAReport) {
       },
       std::chrono::seconds(30)))
       << TempDir::Read(report);
+  // The sample game looks up one material of each world object, skin,
+  // layered, grass, road, shore and sprite class through the world.
+  ASSERT_TRUE(WaitForFileText(
+      report,
+      [](const std::string& text) {
+        return text.find("Sample game: world materials found: 12 of 12") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << TempDir::Read(report);
   server.Signal(SIGTERM);
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   const std::string text = TempDir::Read(report);
-  for (const char* fault : {"Can't load", "cannot create clone", "with unknown file extension",
-                            "Unknown material", ".emat(", "No variable or constant",
-                            "Particle materials are not present", "==== Material leaks ===="})
+  for (const char* fault :
+       {"Can't load", "cannot create clone", "with unknown file extension", "Unknown material",
+        ".emat(", "No variable or constant", "Particle materials are not present",
+        "==== Material leaks ====", "forces alpha test", "perlin.edds"})
     EXPECT_EQ(text.find(fault), std::string::npos) << fault << "\n" << text;
 }
 

@@ -243,6 +243,8 @@ PassContext* DefaultPipelineParts::Context(uint32_t renderContext) {
   if (pipeline_ == nullptr) return nullptr;
   // The material side installed now, which a test or the start-up may
   // have changed since the last pass.
+  // Braced: the record is an aggregate, which not every compiler builds
+  // from parentheses.
   PassContext& context =
       context_.emplace(PassContext{pipeline_->Renderer(), CurrentPipelineMaterials(), PassTargets{},
                                    DrawContext{}, renderContext});

@@ -1,6 +1,7 @@
 // The sample's world and particle materials read as the server reads them:
 // each file finds its class, sets its keys with no report, and the crate's
-// and sign's values and modifier and the glow's frame sheet arrive.
+// and sign's values and modifier and the glow's frame sheet arrive; one
+// material of each world class reads without a repair warning.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
       {"particles/smoke.emat", "ParticleSprite"},
       {"particles/spark.emat", "ParticleStreak"},
       {"particles/glow.emat", "ParticleSprite"},
+      {"graphics/materials/sample/super_metal.emat", "MatSuper"},
+      {"graphics/materials/sample/super_strap.emat", "MatSuperSkinned"},
+      {"graphics/materials/sample/skin_face.emat", "MatSkin"},
+      {"graphics/materials/sample/skin_body.emat", "MatSkinSkinned"},
+      {"graphics/materials/sample/multi_wall.emat", "MatMulti"},
+      {"graphics/materials/sample/multi_door.emat", "MatMultiSkinned"},
+      {"graphics/materials/sample/pbr_barrel.emat", "MatSimplePBR"},
+      {"graphics/materials/sample/grass_field.emat", "MatGrass"},
+      {"graphics/materials/sample/grass_bush.emat", "MatGrassSkinned"},
+      {"graphics/materials/sample/road_asphalt.emat", "MatRoad"},
+      {"graphics/materials/sample/shore_foam.emat", "MatOceanOldShore"},
+      {"graphics/materials/sample/sprite_lamp.emat", "MatOldSprite"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -229,8 +229,37 @@ class SampleGame extends CGame
 			int specularSet = 0;
 			if (crateMaterial && Material.SetParam(crateMaterial, "SpecularPow", 64.0))
 				specularSet = 1;
+			// One sample material of each object, skin, layered, grass,
+			// road, shore and sprite class.
+			int worldFound = 0;
+			if (materialWorld.GetMaterial("graphics/materials/sample/super_metal"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/super_strap"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/skin_face"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/skin_body"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/multi_wall"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/multi_door"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/pbr_barrel"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/grass_field"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/grass_bush"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/road_asphalt"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/shore_foam"))
+				worldFound = worldFound + 1;
+			if (materialWorld.GetMaterial("graphics/materials/sample/sprite_lamp"))
+				worldFound = worldFound + 1;
 			delete materialWorld;
 			Print("Sample game: crate material SpecularPow set: " + specularSet.ToString());
+			string worldFoundText = worldFound.ToString();
+			Print("Sample game: world materials found: " + worldFoundText + " of 12");
 		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
 		if (m_SinceHeartbeat >= 10)

@@ -25,6 +25,7 @@
 #include "landscape/lighting_result.h"
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
+#include "scene/land_shadow_cache.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
@@ -320,6 +321,27 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float ShadowVolumeGroundDistance(const Vector3& minimum, const Vector3& maximum,
                                    const Matrix4& transform, float length) override;
 
+  // --- the terrain's shadow on itself (land_shadow_cache.*) ---
+  // How far coarse vertex (i, j) lies below the terrain's shadow line for
+  // the light direction d; -10 where nothing shadows it or without a
+  // landscape.
+  float ShadowDepthAt(int32_t i, int32_t j, const Vector3& d) const;
+  // Bilinear over the coarse grid at (u, v) coarse cells.
+  float LandShadowDepth(float u, float v) { return land_shadow::Depth(*landShadowMapCache_, u, v); }
+  // 1 lit, down to 0.2 deep in the terrain's shadow.
+  float TerrainShadowFactor(const Vector3& point);
+  void FillLandShadowDepths(const LandShadowRect& rect, const Vector3* points, float* depths,
+                            int32_t count) {
+    land_shadow::FillDepths(*landShadowMapCache_, rect, points, depths, count);
+  }
+  void FillLandShadowBlock(const LandShadowRect& rect, int32_t step, float* depths) {
+    land_shadow::FillBlock(*landShadowMapCache_, rect, step, depths);
+  }
+  void UpdateLandShadowMapCache() { landShadowMapCache_->IncrementalUpdate(); }
+  void RecalculateLandShadowMapCache() { landShadowMapCache_->Flush(false); }
+  void FlushLandShadowMapCache(bool dropAll) { landShadowMapCache_->Flush(dropAll); }
+  LandscapeShadowMapCache& LandShadowMapCache() { return *landShadowMapCache_; }
+
   // The point's screen position; false when it lies behind the camera.
   bool ProjectToScreen(const Vector3& point, float& x, float& y) const;
   bool IsLargeOnScreen(float distance2, float size) const;
@@ -413,6 +435,23 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
     Scene& scene_;
   };
 
+  // What the terrain shadow cache reads of the Scene and its landscape.
+  class LandShadowView final : public LandShadowWorld {
+   public:
+    explicit LandShadowView(const Scene& scene) : scene_(scene) {}
+    bool HasLandscape() const override { return scene_.landscape_ != nullptr; }
+    LandShadowGrid Grid() const override;
+    bool CameraPosition(Vector3& position) const override;
+    float ShadowRange() const override { return scene_.fogMaxRange_; }
+    float TimeOfDay() const override;
+    float ShadowDepthAt(int32_t i, int32_t j) const override {
+      return scene_.ShadowDepthAt(i, j, scene_.ShadowDirection());
+    }
+
+   private:
+    const Scene& scene_;
+  };
+
   void LoadCoreModels();
   // The sun's flare (the sun part of DrawFlares), false when the sun is
   // skipped and its curves took no sample.
@@ -498,6 +537,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   FlareCurve flareCurve2_;
   float lastFlareBrightness_ = 0.0f;
   float frameTime_ = 0.0f;
+  // Last: it reads the Scene's state from its construction on.
+  LandShadowView landShadowView_{*this};
+  std::unique_ptr<LandscapeShadowMapCache> landShadowMapCache_ =
+      std::make_unique<LandscapeShadowMapCache>(landShadowView_, true);
 };
 
 // The process's Scene while a World holds one (null otherwise).

@@ -30,6 +30,7 @@
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
+#include "scene/shadow_cache.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -342,6 +343,23 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void FlushLandShadowMapCache(bool dropAll) { landShadowMapCache_->Flush(dropAll); }
   LandscapeShadowMapCache& LandShadowMapCache() { return *landShadowMapCache_; }
 
+  // --- split copies for shadows and decals on the ground (shadow_cache.*) ---
+  // The frame's clean-up of the split copies; the main light's shadow
+  // strength.
+  float StepShadowCache() {
+    shadowCache_.Step();
+    return MainLightShadowStrength();
+  }
+  // With the landscape's caches: every split copy goes, the terrain
+  // shadows are worked out again.
+  void FlushShadowCaches() {
+    shadowCache_.Clear();
+    landShadowMapCache_->Flush(false);
+  }
+  ShadowCache& ShadowSplits() { return shadowCache_; }
+  // The ground the models see and the engine's height bias for it.
+  ShadowSplitGround ShadowSplitGroundNow() const;
+
   // The point's screen position; false when it lies behind the camera.
   bool ProjectToScreen(const Vector3& point, float& x, float& y) const;
   bool IsLargeOnScreen(float distance2, float size) const;
@@ -415,6 +433,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
                                      const Matrix4& transform) const override {
       return scene_.ShadowVolumeGroundDistance(box[0], box[1], transform, 0.0f);
     }
+    const Shape* SplitAlongTerrain(const Object& object, int32_t level, uint32_t flags) override {
+      return scene_.shadowCache_.Split(object, level, flags, scene_.ShadowSplitGroundNow());
+    }
+    void ForgetSplits(const Object& object) override { scene_.shadowCache_.RemoveObject(object); }
 
    private:
     Scene& scene_;
@@ -537,6 +559,7 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   FlareCurve flareCurve2_;
   float lastFlareBrightness_ = 0.0f;
   float frameTime_ = 0.0f;
+  ShadowCache shadowCache_{true};
   // Last: it reads the Scene's state from its construction on.
   LandShadowView landShadowView_{*this};
   std::unique_ptr<LandscapeShadowMapCache> landShadowMapCache_ =

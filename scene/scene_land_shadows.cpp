@@ -1,10 +1,13 @@
-// The Scene's side of the terrain shadow cache: the rays that measure the
-// terrain's shadow and the lattice of its landscape.
+// The Scene's side of its ground caches: the rays that measure the
+// terrain's shadow, the lattice of its landscape and what split copies are
+// laid on.
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
+#include "models/surface_heights.h"
 #include "scene/scene.h"
 #include "world/game_globals.h"
 
@@ -56,4 +59,8 @@ bool Scene::LandShadowView::CameraPosition(Vector3& position) const {
 
 float Scene::LandShadowView::TimeOfDay() const {
   return TheGameGlobals().clock.TimeOfDay();
+}
+
+ShadowSplitGround Scene::ShadowSplitGroundNow() const {
+  return {InstalledSurfaceHeights(), engine_ != nullptr ? engine_->GetSurfaceZBias() : 0.0f};
 }

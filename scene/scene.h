@@ -338,6 +338,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void FillLandShadowBlock(const LandShadowRect& rect, int32_t step, float* depths) {
     land_shadow::FillBlock(*landShadowMapCache_, rect, step, depths);
   }
+  void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points, float* depths,
+                           int count) override {
+    FillLandShadowDepths(LandShadowRect{x0, z0, x1, z1}, points, depths, count);
+  }
   void UpdateLandShadowMapCache() { landShadowMapCache_->IncrementalUpdate(); }
   void RecalculateLandShadowMapCache() { landShadowMapCache_->Flush(false); }
   void FlushLandShadowMapCache(bool dropAll) { landShadowMapCache_->Flush(dropAll); }

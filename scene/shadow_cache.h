@@ -15,10 +15,10 @@
 #include "core/math/matrix4.h"
 #include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
+#include "models/shape.h"
 #include "objects/object_link.h"
 
 class Object;
-class Shape;
 class ShadowCache;
 class SurfaceHeights;
 

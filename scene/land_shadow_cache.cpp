@@ -82,10 +82,12 @@ void LandShadowSegment::IncrementalUpdate(const LandShadowWorld& world) {
     // Complete reads the rectangle's own row count: mark it past that.
     row_ = std::max(row_, Rows() + 1);
     timeOfDay_ = world.TimeOfDay();
+    complete_.store(true, std::memory_order_release);
   }
 }
 
 void LandShadowSegment::ResetValues() {
+  complete_.store(false, std::memory_order_release);
   std::fill(values_.begin(), values_.end(), 0.0f);
   column_ = 0;
   row_ = 0;
@@ -223,27 +225,30 @@ Ref<LandShadowSegment> LandscapeShadowMapCache::GetSegment(const LandShadowRect&
 
 void LandscapeShadowMapCache::UpdateRectangle() {
   Vector3 camera;
-  if (!world_.CameraPosition(camera)) {
-    cacheRect_ = {0, 0, -1, -1};
-    return;
+  LandShadowRect rect{0, 0, -1, -1};
+  if (world_.CameraPosition(camera)) {
+    const float range = world_.ShadowRange();
+    const float inverse = 1.0f / world_.Grid().coarseGrid;
+    rect = {NearestCell((camera.x - range) * inverse - 0.5f),
+            NearestCell((camera.z - range) * inverse - 0.5f),
+            NearestCell((camera.x + range) * inverse + 0.5f),
+            NearestCell((camera.z + range) * inverse + 0.5f)};
   }
-  const float range = world_.ShadowRange();
-  const float inverse = 1.0f / world_.Grid().coarseGrid;
-  cacheRect_ = {NearestCell((camera.x - range) * inverse - 0.5f),
-                NearestCell((camera.z - range) * inverse - 0.5f),
-                NearestCell((camera.x + range) * inverse + 0.5f),
-                NearestCell((camera.z + range) * inverse + 0.5f)};
+  const std::lock_guard guard(lock_);
+  cacheRect_ = rect;
 }
 
 void LandscapeShadowMapCache::Reset(float segmentMetres) {
   const float range = world_.ShadowRange();
   const int32_t k = segmentMetres > 0.0f ? NearestCell(range / segmentMetres + 0.5f) : 0;
-  segmentLimit_ = 4 * std::max((2 * k + 1) * (2 * k + 1), 200);
   UpdateRectangle();
   const LandShadowGrid grid = world_.Grid();
   const int32_t side = (grid.segmentSize << std::max(grid.shift, 0)) - 100;
-  fallback_ =
+  const Ref<LandShadowSegment> fallback =
       new LandShadowSegment(LandShadowRect{-100, -100, side, side}, grid.shift, grid.segmentSize);
+  const std::lock_guard guard(lock_);
+  segmentLimit_ = 4 * std::max((2 * k + 1) * (2 * k + 1), 200);
+  fallback_ = fallback;
   refreshCandidate_.Free();
 }
 
@@ -286,7 +291,6 @@ void LandscapeShadowMapCache::ChooseRefreshCandidate() {
 }
 
 void LandscapeShadowMapCache::ChooseNext() {
-  const std::lock_guard guard(lock_);
   std::vector<LandShadowSegment*> incomplete;
   for (TLinkBidir* link = segments_.First(); link != nullptr; link = segments_.After(link)) {
     if (!AsSegment(link)->IsComplete()) incomplete.push_back(AsSegment(link));
@@ -315,22 +319,30 @@ void LandscapeShadowMapCache::ChooseNext() {
 
 void LandscapeShadowMapCache::IncrementalUpdate() {
   UpdateRectangle();
-  if (state_ == State::Waiting) {
-    if (refreshCandidate_ == nullptr ||
-        !(std::fabs(world_.TimeOfDay() - refreshCandidate_->TimeOfDay()) > kRefreshAge)) {
-      return;
-    }
-    refreshCandidate_->ResetValues();
-    refreshCandidate_.Free();
-    state_ = State::Choosing;
-  }
-  if (state_ == State::Choosing) ChooseNext();
-  if (state_ == State::Updating && active_ != nullptr) {
-    active_->IncrementalUpdate(world_);
-    if (active_->IsComplete()) {
+  Ref<LandShadowSegment> work;
+  {
+    // The state changes under the lock that lookups take; the rays are
+    // cast outside it.
+    const std::lock_guard guard(lock_);
+    if (state_ == State::Waiting) {
+      if (refreshCandidate_ == nullptr ||
+          !(std::fabs(world_.TimeOfDay() - refreshCandidate_->TimeOfDay()) > kRefreshAge)) {
+        return;
+      }
+      refreshCandidate_->ResetValues();
+      refreshCandidate_.Free();
       state_ = State::Choosing;
-      active_.Free();
     }
+    if (state_ == State::Choosing) ChooseNext();
+    if (state_ == State::Updating) work = active_;
+  }
+  if (work == nullptr) return;
+  work->IncrementalUpdate(world_);
+  if (!work->IsComplete()) return;
+  const std::lock_guard guard(lock_);
+  if (active_.Get() == work.Get()) {
+    state_ = State::Choosing;
+    active_.Free();
   }
 }
 

@@ -10,6 +10,7 @@
 // threads may read; values are written by the main thread's step only, and
 // a reader's reference keeps its segment alive through an eviction.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -64,7 +65,7 @@ class LandShadowSegment final : public RefCount, public TLinkBidir {
   const LandShadowRect& Rect() const { return rect_; }
   int32_t Columns() const { return (rect_.x1 - rect_.x0) >> shift_; }
   int32_t Rows() const { return (rect_.z1 - rect_.z0) >> shift_; }
-  bool IsComplete() const { return row_ > Rows(); }
+  bool IsComplete() const { return complete_.load(std::memory_order_acquire); }
   // The value at (column, row) of the segment's own grid, clamped to it;
   // -10 while incomplete.
   float Value(int32_t column, int32_t row) const;
@@ -85,6 +86,8 @@ class LandShadowSegment final : public RefCount, public TLinkBidir {
   int32_t shift_;
   int32_t column_ = 0;
   int32_t row_ = 0;
+  // Published once every value is written, for readers on other threads.
+  std::atomic<bool> complete_{false};
   float timeOfDay_ = 0.0f;
   int32_t stride_;
   std::vector<float> values_;

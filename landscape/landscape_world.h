@@ -44,6 +44,13 @@ class LandscapeWorld {
   // The weather's fog: the scene's fog distance and visibility, metres.
   // Without a World there is no scene to take them.
   virtual void SetSceneFog(float distance, float visibility) const {}
+  // The scene's terrain shadow depth (metres below the terrain's shadow
+  // line, -10 lit) at points given relative to the centre of the segment
+  // of terrain cells [x0, x1] by [z0, z1]. Without a World all are lit.
+  virtual void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points,
+                                   float* depths, int count) const {
+    for (int i = 0; i < count; ++i) depths[i] = -10.0f;
+  }
   // The view settings' terrain grid in metres (the World's override when
   // set); ground clutter is seen below 49 m. Without a World none is.
   virtual float TerrainGrid() const { return 50; }

@@ -6,17 +6,20 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
+#include "engine/engine.h"
 #include "landscape/landscape.h"
-#include "models/model_engine_link.h"
 #include "landscape/road_mesh_merge.h"
 #include "landscape/road_piece_tree.h"
 #include "landscape/terrain_materials.h"
 #include "models/lod_shape.h"
+#include "models/model_engine_link.h"
 #include "models/resolutions.h"
 #include "models/shape_bank.h"
+#include "models/surface_heights.h"
 #include "objects/object.h"
 
 namespace road_segments {
@@ -31,6 +34,23 @@ bool HasCollisionFaces(const LODShape& model) {
   const Shape* level = geometry >= 0 ? model.LevelShape(geometry) : nullptr;
   return level != nullptr && level->FaceCount() != 0;
 }
+
+// The landscape's own terrain as the models lay faces on it.
+class LandscapeHeights final : public SurfaceHeights {
+ public:
+  explicit LandscapeHeights(Landscape& landscape) : landscape_(landscape) {}
+  float TerrainGrid() const override { return landscape_.GetScenery()._terrainGrid; }
+  float HeightOnGrid(float x, float z, int level) const override {
+    return landscape_.LevelHeightAt(x, z, level);
+  }
+  float SurfaceY(float x, float z) const override { return landscape_.SurfaceY(x, z); }
+  float RoadSurfaceWithoutWater(const Vector3& position) const override {
+    return landscape_.RoadSurfaceYwoutWater(position, position.y, 0);
+  }
+
+ private:
+  Landscape& landscape_;
+};
 
 }  // namespace road_segments
 
@@ -247,14 +267,28 @@ void Landscape::GenerateRoadSegment(const GridRect& rect, LandSegment& segment, 
   }
   mesh.SortSections(SectionOrderDraw);
   mesh.AddSpecialFlags(road_segments::kRoadLevelFlags);
-  // The faces would be draped along the level's terrain triangles here; the
-  // server keeps them as placed (the scene's surface split is a drawing
-  // step).
+  // Laid on the terrain: cut along the segment level's terrain triangles
+  // within the segment, so that neighbouring segments do not both draw a
+  // piece crossing their border.
+  if (mesh.FaceCount() > 0) {
+    const road_segments::LandscapeHeights ground(*this);
+    Matrix4 toWorld = kIdentityMatrix4;
+    toWorld.position = segment._center;
+    const int32_t clip[4] = {rect.xBeg << shift, rect.zBeg << shift, rect.xEnd << shift,
+                             rect.zEnd << shift};
+    const float bias = _engine != nullptr ? _engine->GetSurfaceZBias() : 0.0f;
+    mesh.SurfaceSplit(ground, toWorld, bias, 0.0f, clip, true, c, "road segment");
+  }
 
   VertexTableData* data = mesh.Data();
   if (data != nullptr) {
     const int32_t count = mesh.VertexCount();
     data->extraRecords.Resize(count);
+    // The terrain's shadow on itself at each vertex, as for the terrain.
+    std::vector<float> depths(static_cast<size_t>(count));
+    WorldOrStandIn().TerrainShadowDepths(rect.xBeg << shift, rect.zBeg << shift, rect.xEnd << shift,
+                                         rect.zEnd << shift, data->positions.Data(), depths.data(),
+                                         count);
     for (int32_t i = 0; i < count; ++i) {
       const Vector3 world = segment._center + data->positions[i];
       SegmentVertexExtras extras;
@@ -264,8 +298,7 @@ void Landscape::GenerateRoadSegment(const GridRect& rect, LandSegment& segment, 
         extras.values[static_cast<size_t>(l)] =
             l <= c ? data->positions[i].y : LevelHeightAt(world.x, world.z, l) - segment._center.y;
       }
-      // No terrain shadow cache on the server.
-      extras.values[7] = -10.0f;
+      extras.values[7] = depths[static_cast<size_t>(i)];
       std::memcpy(data->extraRecords[i].bytes, extras.values.data(), sizeof data->extraRecords[i].bytes);
     }
     data->clipFlags.Expand();

@@ -8,13 +8,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/memory/scratch_stack.h"
 #include "core/profiler/profiler.h"
 #include "landscape/landscape.h"
-#include "models/model_engine_link.h"
 #include "landscape/terrain_materials.h"
+#include "models/model_engine_link.h"
 #include "models/vertex_encodings.h"
 
 namespace segment_generation {
@@ -301,10 +302,16 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
         const float clutter = inGrid ? static_cast<float>(_clutterMask(tx, tz)) * 0.01f * 1.0f : 0.0f;
         extra.values[0] = clutter > 0 ? clutter : -0.1f;
         for (int i = 1; i <= 6; ++i) extra.values[static_cast<size_t>(i)] = levels[i];
-        // The scene's terrain shadow cache has no data on the server.
-        extra.values[7] = -10.0f;
       }
     }
+  }
+  // The terrain's shadow on itself, as far as the scene has worked it out
+  // (lit where it has not, and always on the server).
+  {
+    std::vector<float> depths(static_cast<size_t>(n));
+    WorldOrStandIn().TerrainShadowDepths(terrain.xBeg, terrain.zBeg, terrain.xEnd, terrain.zEnd,
+                                         positions, depths.data(), n);
+    for (int i = 0; i < n; ++i) extras[i].values[7] = depths[static_cast<size_t>(i)];
   }
 
   Shape& mesh = *target.mesh;

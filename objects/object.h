@@ -100,8 +100,13 @@ class SoundPars;
 struct ObjectPassBones;
 struct PhysicalBones;
 class IPaths;
-// The split copies the scene's shadow cache keeps of the object's levels.
-struct ObjectShadowCacheEntry {};
+// The split copies the scene's shadow cache keeps of the object's levels:
+// a slot a level, read and written only by the cache.
+class RememberSplit;
+struct ObjectShadowCacheEntry {
+  std::array<RememberSplit*, 32> slots{};
+  int32_t used = 0;
+};
 
 // A model-space box: minimum, maximum.
 using ObjectBox = std::array<Vector3, 2>;
@@ -508,6 +513,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
     if (!shadowCacheEntry_) shadowCacheEntry_ = std::make_unique<ObjectShadowCacheEntry>();
   }
   void ForgetShadowSplits();
+  ObjectShadowCacheEntry* ShadowSplits() const { return shadowCacheEntry_.get(); }
+  void FreeShadowSplits() const { shadowCacheEntry_.reset(); }
   const ObjectPassBones* PassBones(int32_t pass) const {
     return pass >= 0 && pass < static_cast<int32_t>(passBones_.size()) ? passBones_[pass] : nullptr;
   }

@@ -25,10 +25,12 @@
 #include "landscape/lighting_result.h"
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
+#include "scene/land_shadow_cache.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
+#include "scene/shadow_cache.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -320,6 +322,48 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float ShadowVolumeGroundDistance(const Vector3& minimum, const Vector3& maximum,
                                    const Matrix4& transform, float length) override;
 
+  // --- the terrain's shadow on itself (land_shadow_cache.*) ---
+  // How far coarse vertex (i, j) lies below the terrain's shadow line for
+  // the light direction d; -10 where nothing shadows it or without a
+  // landscape.
+  float ShadowDepthAt(int32_t i, int32_t j, const Vector3& d) const;
+  // Bilinear over the coarse grid at (u, v) coarse cells.
+  float LandShadowDepth(float u, float v) { return land_shadow::Depth(*landShadowMapCache_, u, v); }
+  // 1 lit, down to 0.2 deep in the terrain's shadow.
+  float TerrainShadowFactor(const Vector3& point);
+  void FillLandShadowDepths(const LandShadowRect& rect, const Vector3* points, float* depths,
+                            int32_t count) {
+    land_shadow::FillDepths(*landShadowMapCache_, rect, points, depths, count);
+  }
+  void FillLandShadowBlock(const LandShadowRect& rect, int32_t step, float* depths) {
+    land_shadow::FillBlock(*landShadowMapCache_, rect, step, depths);
+  }
+  void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points, float* depths,
+                           int count) override {
+    FillLandShadowDepths(LandShadowRect{x0, z0, x1, z1}, points, depths, count);
+  }
+  void UpdateLandShadowMapCache() { landShadowMapCache_->IncrementalUpdate(); }
+  void RecalculateLandShadowMapCache() { landShadowMapCache_->Flush(false); }
+  void FlushLandShadowMapCache(bool dropAll) { landShadowMapCache_->Flush(dropAll); }
+  LandscapeShadowMapCache& LandShadowMapCache() { return *landShadowMapCache_; }
+
+  // --- split copies for shadows and decals on the ground (shadow_cache.*) ---
+  // The frame's clean-up of the split copies; the main light's shadow
+  // strength.
+  float StepShadowCache() {
+    shadowCache_.Step();
+    return MainLightShadowStrength();
+  }
+  // With the landscape's caches: every split copy goes, the terrain
+  // shadows are worked out again.
+  void FlushShadowCaches() {
+    shadowCache_.Clear();
+    landShadowMapCache_->Flush(false);
+  }
+  ShadowCache& ShadowSplits() { return shadowCache_; }
+  // The ground the models see and the engine's height bias for it.
+  ShadowSplitGround ShadowSplitGroundNow() const;
+
   // The point's screen position; false when it lies behind the camera.
   bool ProjectToScreen(const Vector3& point, float& x, float& y) const;
   bool IsLargeOnScreen(float distance2, float size) const;
@@ -393,6 +437,10 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
                                      const Matrix4& transform) const override {
       return scene_.ShadowVolumeGroundDistance(box[0], box[1], transform, 0.0f);
     }
+    const Shape* SplitAlongTerrain(const Object& object, int32_t level, uint32_t flags) override {
+      return scene_.shadowCache_.Split(object, level, flags, scene_.ShadowSplitGroundNow());
+    }
+    void ForgetSplits(const Object& object) override { scene_.shadowCache_.RemoveObject(object); }
 
    private:
     Scene& scene_;
@@ -411,6 +459,23 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
 
    private:
     Scene& scene_;
+  };
+
+  // What the terrain shadow cache reads of the Scene and its landscape.
+  class LandShadowView final : public LandShadowWorld {
+   public:
+    explicit LandShadowView(const Scene& scene) : scene_(scene) {}
+    bool HasLandscape() const override { return scene_.landscape_ != nullptr; }
+    LandShadowGrid Grid() const override;
+    bool CameraPosition(Vector3& position) const override;
+    float ShadowRange() const override { return scene_.fogMaxRange_; }
+    float TimeOfDay() const override;
+    float ShadowDepthAt(int32_t i, int32_t j) const override {
+      return scene_.ShadowDepthAt(i, j, scene_.ShadowDirection());
+    }
+
+   private:
+    const Scene& scene_;
   };
 
   void LoadCoreModels();
@@ -498,6 +563,11 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   FlareCurve flareCurve2_;
   float lastFlareBrightness_ = 0.0f;
   float frameTime_ = 0.0f;
+  ShadowCache shadowCache_{true};
+  // Last: it reads the Scene's state from its construction on.
+  LandShadowView landShadowView_{*this};
+  std::unique_ptr<LandscapeShadowMapCache> landShadowMapCache_ =
+      std::make_unique<LandscapeShadowMapCache>(landShadowView_, true);
 };
 
 // The process's Scene while a World holds one (null otherwise).

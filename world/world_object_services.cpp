@@ -232,6 +232,11 @@ void WorldObjectServices::SetSceneFog(float distance, float visibility) const {
   TheWorldScene().SetWeatherFog(distance, visibility);
 }
 
+void WorldObjectServices::TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points,
+                                              float* depths, int count) const {
+  TheWorldScene().TerrainShadowDepths(x0, z0, x1, z1, points, depths, count);
+}
+
 void WorldObjectServices::ForEachGridEntity(const std::function<void(Object&)>& visit) const {
   world_.ForEachEntity(World::kFastVehicles | World::kVehicles, [&visit](Entity& entity) { visit(entity); });
 }

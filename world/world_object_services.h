@@ -86,6 +86,8 @@ class WorldObjectServices final : public ObjectWorld,
   void SunMoonHeights(float& sun, float& moon) const override;
   float BaseVisibility() const override;
   void SetSceneFog(float distance, float visibility) const override;
+  void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points, float* depths,
+                           int count) const override;
   // The fast list and the four vehicle lists.
   void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
   // The vehicle or the animal container, for the preload.

@@ -98,6 +98,12 @@ class WorldScene {
   // The weather's fog distance and visibility, metres, for the fog a
   // drawing scene draws; a scene that draws nothing has no use for them.
   virtual void SetWeatherFog(float distance, float visibility) {}
+  // The terrain shadow depths the landscape's meshes read (see
+  // LandscapeWorld); all lit without a scene.
+  virtual void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points,
+                                   float* depths, int count) {
+    for (int i = 0; i < count; ++i) depths[i] = -10.0f;
+  }
   virtual void SetPreferredObjectViewDistance(float distance);
   // The haze distance the scene falls back on; the stand-in keeps it.
   virtual void SetDefaultHazeDistance(float distance) { defaultHazeDistance_ = distance; }

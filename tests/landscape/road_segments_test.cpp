@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "landscape/land_cache.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
 #include "landscape/road_net.h"
 #include "landscape/road_piece_tree.h"
 #include "tests/landscape/landscape_fixture.h"
@@ -56,23 +59,47 @@ class RoadSegmentsTest : public vorn::test::LandscapeFixture {
   }
 };
 
-TEST_F(RoadSegmentsTest, APieceInTheCellPastASegmentsBorderIsAddedToBothSegments) {
+TEST_F(RoadSegmentsTest, APieceAcrossASegmentsBorderIsCutAtItAndLaidOnTheTerrainInBoth) {
   Landscape& landscape = World();
+  // Raised 2 m by a hill at terrain point (64, 17), (400, 106.25) m, under
+  // the piece.
+  landscape.GetScenery().SetHeight(64, 17, 3.0f);
   const Ref<LODShape> road = RoadModel("road_a.p3d");
-  // Listed in cell (8, 2), at the border x = 400 m between two segments.
-  AddPiece(landscape, 8, 2, road, Vector3(401, 1, 110));
+  // Listed in cell (8, 2), across the border x = 400 m between two
+  // segments, 2 m above the ground.
+  AddPiece(landscape, 8, 2, road, Vector3(401, 3, 110));
   const Ref<LandSegment> west = Segment(landscape, 0, 0);
   const Ref<LandSegment> east = Segment(landscape, 8, 0);
   landscape.EnsureRoadLevel(*west, 0, 10);
   landscape.EnsureRoadLevel(*east, 0, 10);
-  for (const LandSegment* segment : {west.Get(), east.Get()}) {
-    const SegmentLevel& level = segment->_levels[0];
+  struct Side {
+    const LandSegment* segment;
+    float xMin;
+    float xMax;
+  };
+  // Each keeps its own side of the border, within 0.1 m.
+  for (const Side& side : {Side{west.Get(), 398.0f, 400.1f}, Side{east.Get(), 399.9f, 404.0f}}) {
+    const SegmentLevel& level = side.segment->_levels[0];
     EXPECT_TRUE(level.roadDone);
-    ASSERT_EQ(level.roadMesh->VertexCount(), 4);
-    // Placed relative to the segment's centre.
-    const Vector3 corner = level.roadMesh->Data()->positions[0] + segment->_center;
-    EXPECT_NEAR(corner.x, 401 - 3, 1e-3f);
-    EXPECT_NEAR(std::abs(corner.z - 110), 10, 1e-3f);
+    ASSERT_GT(level.roadMesh->FaceCount(), 0);
+    float xMin = 1e9f;
+    float xMax = -1e9f;
+    bool raised = false;
+    const FaceData& faces = *level.roadMesh->Faces();
+    for (int32_t offset = 0; offset < faces.ByteLength(); offset = faces.NextFace(offset)) {
+      for (int32_t i = 0; i < faces.VertexCountAt(offset); ++i) {
+        // Placed relative to the segment's centre, on the terrain.
+        const Vector3 p =
+            level.roadMesh->Data()->positions[faces.VertexAt(offset, i)] + side.segment->_center;
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        ASSERT_NEAR(p.y, landscape.LevelHeightAt(p.x, p.z, 0), 1e-3f) << offset;
+        raised = raised || p.y > 1.01f;
+      }
+    }
+    EXPECT_NEAR(xMin, side.xMin, 1e-3f);
+    EXPECT_NEAR(xMax, side.xMax, 1e-3f);
+    EXPECT_TRUE(raised) << "the hill under the piece's end lifts it";
     // The terrain's extra values: no clutter, no shadow data.
     float extras[8];
     std::memcpy(extras, level.roadMesh->Data()->extraRecords[0].bytes, sizeof extras);
@@ -80,12 +107,59 @@ TEST_F(RoadSegmentsTest, APieceInTheCellPastASegmentsBorderIsAddedToBothSegments
     EXPECT_FLOAT_EQ(extras[7], -10.0f);
     // The texture is filed for the cell of the piece, clamped into the
     // segment, and in the mesh's own list.
-    EXPECT_EQ(segment->_roadTexUsage.Entries().size(), 1u);
+    EXPECT_EQ(side.segment->_roadTexUsage.Entries().size(), 1u);
     ASSERT_EQ(level.roadMesh->textures.Size(), 1);
     EXPECT_STREQ(level.roadMesh->textures[0]->GetName().CStr(), "asphalt.paa");
   }
   EXPECT_EQ(east->_roadTexUsage.Cell(0, 2).Size(), 1);
   EXPECT_EQ(west->_roadTexUsage.Cell(7, 2).Size(), 1);
+}
+
+// A World whose scene has the terrain's shadow worked out: each point
+// reads its x relative to the segment's centre, and the rectangle asked for
+// is noted.
+class ShadowedWorld final : public LandscapeWorld {
+ public:
+  bool Exists() const override { return true; }
+  void TerrainShadowDepths(int x0, int z0, int x1, int z1, const Vector3* points, float* depths,
+                           int count) const override {
+    rectangles.push_back({x0, z0, x1, z1});
+    for (int i = 0; i < count; ++i) depths[i] = points[i].x;
+  }
+  mutable std::vector<std::array<int, 4>> rectangles;
+};
+
+TEST_F(RoadSegmentsTest, TerrainAndRoadVerticesTakeTheScenesTerrainShadowDepths) {
+  Landscape& landscape = World();
+  const ShadowedWorld world;
+  landscape.SetWorld(&world);
+  AddPiece(landscape, 2, 2, RoadModel("road_e.p3d"), Vector3(110, 1, 110));
+  const Ref<LandSegment> segment = Segment(landscape, 0, 0);
+  landscape.EnsureRoadLevel(*segment, 0, 10);
+  landscape.SetWorld(nullptr);
+  // The segment's terrain cells: 8 land cells of 8 terrain cells.
+  const std::array<int, 4> cells{0, 0, 64, 64};
+  ASSERT_EQ(world.rectangles.size(), 2u);
+  EXPECT_EQ(world.rectangles[0], cells);
+  EXPECT_EQ(world.rectangles[1], cells);
+  // Every road vertex; every vertex of the terrain's 65 by 65 grid (its
+  // skirts carry no extra values).
+  struct Mesh {
+    const Shape* mesh;
+    int32_t atLeast;
+  };
+  for (const Mesh& m :
+       {Mesh{segment->_levels[0].mesh.Get(), 65 * 65},
+        Mesh{segment->_levels[0].roadMesh.Get(), segment->_levels[0].roadMesh->VertexCount()}}) {
+    ASSERT_GT(m.mesh->VertexCount(), 0);
+    int32_t matching = 0;
+    for (int32_t v = 0; v < m.mesh->VertexCount(); ++v) {
+      float extras[8];
+      std::memcpy(extras, m.mesh->Data()->extraRecords[v].bytes, sizeof extras);
+      if (extras[7] == m.mesh->Data()->positions[v].x) ++matching;
+    }
+    EXPECT_GE(matching, m.atLeast);
+  }
 }
 
 TEST_F(RoadSegmentsTest, ASegmentFarFromRoadsKeepsAnEmptyRoadMeshAndIsNotBuiltAgain) {
@@ -120,7 +194,7 @@ TEST_F(RoadSegmentsTest, BeyondTheDetailDistanceNoRoadMeshIsBuilt) {
   EXPECT_FALSE(segment->_levels[0].roadDone);
   EXPECT_EQ(segment->_levels[0].roadMesh->VertexCount(), 0);
   landscape.EnsureRoadLevel(*segment, 0, detail - 1);
-  EXPECT_EQ(segment->_levels[0].roadMesh->VertexCount(), 4);
+  EXPECT_GT(segment->_levels[0].roadMesh->FaceCount(), 0);
 }
 
 TEST_F(RoadSegmentsTest, RoadObjectsWithCollisionFacesOrWithoutLevelsAddNothing) {

@@ -26,6 +26,7 @@
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
 #include "scene/scene_debug_shapes.h"
+#include "scene/scene_draw_area.h"
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
@@ -225,6 +226,13 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Draws the frame's texts, at most 100 independent ones, and empties the list.
   void DrawDiagTexts();
   const std::vector<DiagText>& DiagTexts() const { return diagTexts_; }
+  // --- the visible terrain area (scene_draw_area.cpp) ---
+  // The camera's frustum out to the distance on the grid of that cell size.
+  void CalculateGridRect(CellBounds& rect, float distance, float cellSize) const;
+  // Its grown footprint in rows of cell spans; see CameraDrawArea.
+  bool CalculateDrawArea(float distance, float cellSize, int32_t cellCount, bool clamp,
+                         CellSpanList& spans, CellBounds& rect) const;
+
   // --- the near plane (scene_near_plane.cpp) ---
   // Pushes the camera's near plane out towards the nearest drawn thing at
   // the squared distance, as far as the ground around the camera allows,

@@ -30,6 +30,7 @@
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
+#include "scene/scene_tree_wind.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -233,6 +234,17 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   bool CalculateDrawArea(float distance, float cellSize, int32_t cellCount, bool clamp,
                          CellSpanList& spans, CellBounds& rect) const;
 
+  // --- tree wind (scene_tree_wind.cpp) ---
+  // The level of the tree model is drawn this frame.
+  void MarkTreeLevelUsed(LODShape& model, int32_t level);
+  // Once per drawn frame: the marked models' levels sway in step and the
+  // marks go; the camera is adjusted when asked, and the screen size read
+  // from the engine again.
+  void SynchronizeTreeWind(bool adjustCamera);
+  // The world's trunk materials (null: none is a trunk).
+  void SetTrunkWindMaterials(const TrunkWindMaterials* materials);
+  size_t TreeWindModelCount() const { return treeWind_.size(); }
+
   // --- the near plane (scene_near_plane.cpp) ---
   // Pushes the camera's near plane out towards the nearest drawn thing at
   // the squared distance, as far as the ground around the camera allows,
@@ -432,6 +444,14 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
   // The engine told the shadow quality (quality - 2 from 3 up, else 0).
   void TellEngineShadowQuality() const;
+
+  // The tree models drawn this frame and the levels each drew.
+  struct TreeWindModel {
+    Ref<LODShape> model;
+    uint32_t usedLevels = 0;
+  };
+  std::vector<TreeWindModel> treeWind_;
+  const TrunkWindMaterials* trunkWind_ = nullptr;
 
   Engine* engine_;
   SceneSettingsFiles files_;

@@ -234,6 +234,13 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   bool CalculateDrawArea(float distance, float cellSize, int32_t cellCount, bool clamp,
                          CellSpanList& spans, CellBounds& rect) const;
 
+  // --- the frame's complexity (scene_complexity.cpp) ---
+  // Whether the main light casts a visible shadow (strength 12/255 or more).
+  bool IsShadowLightStrong() const;
+  // What the terrain costs in faces: the view distance in 50 m units,
+  // squared.
+  int32_t TerrainCost() const;
+
   // --- tree wind (scene_tree_wind.cpp) ---
   // The level of the tree model is drawn this frame.
   void MarkTreeLevelUsed(LODShape& model, int32_t level);

@@ -46,7 +46,8 @@ struct DrawSlots {
 };
 
 // Every bin of both group lists that draws an instance joins the queues of
-// its levels (see above).
+// its levels (see above). Queue only once every group is made: inserting a
+// group moves the bins.
 void QueueBinsForPasses(DrawSlots& slots, bool rainMap);
 
 // Bins of a model together, then draw level ascending, then area class

@@ -25,6 +25,7 @@
 #include "landscape/lighting_result.h"
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
+#include "scene/scene_complexity.h"
 #include "scene/scene_debug_shapes.h"
 #include "scene/scene_draw_area.h"
 #include "scene/scene_fog.h"
@@ -240,6 +241,16 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // What the terrain costs in faces: the view distance in 50 m units,
   // squared.
   int32_t TerrainCost() const;
+  // The frame's settings the bins' levels are chosen by: shadows on with a
+  // strong light and a shadow quality, rain with a rain density above 0.001
+  // and the engine's rain map.
+  ComplexityInputs CurrentComplexityInputs() const;
+  // Chooses the levels of the entries' slot bins (ChooseBinLevels) and
+  // keeps the factors it used.
+  void AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
+                        size_t count, const ModelShadowCasting& shadows);
+  float LodFactor() const { return lodFactor_; }
+  float LodFactorMin() const { return lodFactorMin_; }
 
   // --- tree wind (scene_tree_wind.cpp) ---
   // The level of the tree model is drawn this frame.

@@ -5,6 +5,9 @@
 
 #include "core/math/scalar.h"
 #include "core/profiler/profiler.h"
+#include "engine/engine.h"
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
 #include "models/lod_shape.h"
 #include "scene/draw_passes.h"
 #include "scene/draw_slots.h"
@@ -18,6 +21,8 @@ constexpr float kLowComplexity = 200'000.0f;
 constexpr float kHighComplexity = 1'000'000.0f;
 // Below this the main light casts no visible shadow.
 constexpr float kStrongShadow = 12.0f / 255.0f;
+// Below this it does not rain enough to draw rain shadows.
+constexpr float kRainDensity = 0.001f;
 
 constexpr int8_t kNoLevel = SortObject::kNoLevel;
 constexpr float kShadowBudgetDivisor = 32.0f;
@@ -126,4 +131,23 @@ bool Scene::IsShadowLightStrong() const {
 int32_t Scene::TerrainCost() const {
   const float cells = TheGameGlobals().visibility.currentViewDistance * 0.02f;
   return static_cast<int32_t>(std::nearbyint(std::min(cells * cells, 2.0e9f)));
+}
+
+ComplexityInputs Scene::CurrentComplexityInputs() const {
+  ComplexityInputs inputs;
+  inputs.sceneComplexity = sceneComplexity_;
+  inputs.lodFarFactor = lodFarFactor_;
+  inputs.shadowQuality = shadowQuality_;
+  inputs.shadowsOn = IsShadowLightStrong() && shadowQuality_ > 0;
+  inputs.rainOn = landscape_ != nullptr && landscape_->GetWeather().RainDensity() > kRainDensity &&
+                  engine_ != nullptr && engine_->IsRainMapEnabled();
+  return inputs;
+}
+
+void Scene::AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
+                             size_t count, const ModelShadowCasting& shadows) {
+  const ComplexityFactors factors =
+      ChooseBinLevels(slots, entries, lateStart, count, CurrentComplexityInputs(), shadows);
+  lodFactorMin_ = factors.lodFactorMin;
+  lodFactor_ = factors.lodFactor;
 }

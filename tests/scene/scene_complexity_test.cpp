@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -183,6 +184,27 @@ TEST_F(BinLevelsTest, LateEntriesAreGroupedApartAndGetShadowsOnlyWithAShadowQual
   inputs_.shadowQuality = 2;
   Choose(1);
   EXPECT_EQ(BinOf(slots_.groupsLate, *late).binShadowLevel, 2);
+}
+
+}  // namespace scene_complexity_test
+
+namespace scene_complexity_test {
+
+TEST(SceneAdjustComplexityTest, TheSceneKeepsTheFactorsItsSettingsGive) {
+  const VisibilitySettings saved = TheGameGlobals().visibility;
+  EngineDummy engine;
+  Scene scene(&engine, {});
+  const ComplexityInputs inputs = scene.CurrentComplexityInputs();
+  EXPECT_EQ(inputs.sceneComplexity, scene.SceneComplexity());
+  EXPECT_EQ(inputs.lodFarFactor, scene.LodFarFactor());
+  EXPECT_FALSE(inputs.rainOn) << "no landscape";
+  EXPECT_EQ(inputs.shadowsOn, scene.ShadowQuality() > 0 && scene.IsShadowLightStrong());
+  DrawSlots slots;
+  scene.AdjustComplexity(slots, nullptr, 0, 0, ModelShadowCasting());
+  const float k = ComplexityLodFactor(scene.SceneComplexity(), scene.LodFarFactor());
+  EXPECT_EQ(scene.LodFactorMin(), k);
+  EXPECT_EQ(scene.LodFactor(), std::max(k, LowComplexityLodFactor(scene.LodFarFactor())));
+  TheGameGlobals().visibility = saved;
 }
 
 }  // namespace scene_complexity_test

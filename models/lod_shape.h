@@ -204,11 +204,42 @@ class LODShape : public RemoveLLinks,
   // Whether the memory level is in memory and has the point; reads nothing.
   bool HasMemoryPoint(const char* name) const;
 
-  // Preparation for drawing (lod_shape_prepare.cpp). Whether the level is
-  // in memory; with request, a level read on demand is read when the
-  // frame's level-loading budget has time.
+  // Level choice by size on screen (lod_level_queries.cpp). Only the
+  // resolution levels are candidates; an index outside the levels is never
+  // loaded nor ready.
+  int32_t ResolutionLevelCount() const {
+    return firstSpecialLevel < levelCount ? firstSpecialLevel : levelCount;
+  }
+  // The level for shadows within the budget; -1 for a model whose shadow
+  // source has no shadow levels.
+  int32_t PickShadowLevel(float budget, float tolerance) const;
+  // The model's area on screen at the squared distance for the view area
+  // (see LevelChoiceLinks::ViewArea), its radius scaled.
+  float ProjectedArea(float viewArea, float distance2, float scale) const;
+  // The level to draw at the squared distance, the face budget being the
+  // projected area times the factor: a loaded level near the one wanted,
+  // 127 for scale 0, -1 without levels or usable substitute.
+  int32_t FindLevelForDistance(float distance2, float scale, float factor);
+  // Whether the level can be drawn: loaded (with request read now when the
+  // frame's loading budget has time), its geometry or buffer present, its
+  // textures ready.
   bool CheckLevelLoaded(int32_t level, bool request);
-  // Locks the level; true when the frame's preparation budget had time.
+  // The same without loading, requesting, budget or textures.
+  bool IsLevelReady(int32_t level) const;
+  // The wanted level when it is loaded (its load requested otherwise) or
+  // outside [first, end); else the ready level nearest it in face count,
+  // else the last of the range with useLast, else -1.
+  int32_t UseLevelInRange(int32_t wanted, bool useLast, int32_t first, int32_t end);
+  // The same weighing how far each candidate's textures are loaded for the
+  // squared distance; the previous level wins while it is loaded.
+  int32_t UseLevelInRange(int32_t wanted, bool useLast, int32_t first, int32_t end, float distance2,
+                          int32_t previous);
+  // The level itself when it has a vertex buffer, else the first coarser
+  // resolution level with one, else the nearest finer one; -1 when none.
+  int32_t NearestLevelWithBuffer(int32_t level) const;
+
+  // Preparation for drawing (lod_shape_prepare.cpp). Locks the level; true when the frame's
+  // preparation budget had time.
   bool PrepareLevelBuffer(int32_t level, float distance, bool flag);
   // True without a shadow-buffer level; else whether the first one is in
   // memory (read when there is time) and prepared.
@@ -500,6 +531,13 @@ class LODShape : public RemoveLLinks,
   // and give back must not release the model again.
   mutable bool destroying_ = false;
 };
+
+// The first of the levels [first, count) of the model whose face count is
+// within the budget, else the one nearest the budget within the tolerance
+// (the coarser of two equally near), else the last; -1 for an empty range.
+// The area is the one the budget came from; it does not enter the choice.
+int32_t PickLevelByFaces(const LODShape& model, float area, float budget, float tolerance,
+                         int32_t first, int32_t count);
 
 template <class Visit>
 inline void LODShape::ForEachLoadedLevel(Visit visit) const {

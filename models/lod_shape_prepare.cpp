@@ -1,19 +1,9 @@
-// Level preparation the terrain's preload asks for: whether a level is in
-// memory (reading it when the frame's budget for level loading has time)
-// and the drawing side's preparation of its buffers, which the dedicated
-// server's engine keeps none of.
+// Level preparation the terrain's preload asks for: the drawing side's
+// preparation of a level's buffers, which the dedicated server's engine
+// keeps none of.
 
 #include "models/frame_duration_predictor.h"
 #include "models/lod_shape.h"
-
-bool LODShape::CheckLevelLoaded(int32_t level, bool request) {
-  ShapeRef* const reference = LevelRef(level);
-  if (reference == nullptr) return false;
-  if (reference->IsLoaded()) return true;
-  if (!request || GetFrameDurationPredictor().Available(FrameDurationPredictor::kLoadLevels) <= 0.0f) return false;
-  reference->RequestLoading(true);
-  return reference->IsLoaded();
-}
 
 bool LODShape::PrepareLevelBuffer(int32_t level, float distance, bool flag) {
   const ShapeRefLock lock(LevelRef(level));

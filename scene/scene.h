@@ -26,10 +26,13 @@
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
 #include "scene/land_shadow_cache.h"
+#include "scene/scene_complexity.h"
 #include "scene/scene_debug_shapes.h"
+#include "scene/scene_draw_area.h"
 #include "scene/scene_fog.h"
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
+#include "scene/scene_tree_wind.h"
 #include "scene/shadow_cache.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
@@ -227,6 +230,41 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   // Draws the frame's texts, at most 100 independent ones, and empties the list.
   void DrawDiagTexts();
   const std::vector<DiagText>& DiagTexts() const { return diagTexts_; }
+  // --- the visible terrain area (scene_draw_area.cpp) ---
+  // The camera's frustum out to the distance on the grid of that cell size.
+  void CalculateGridRect(CellBounds& rect, float distance, float cellSize) const;
+  // Its grown footprint in rows of cell spans; see CameraDrawArea.
+  bool CalculateDrawArea(float distance, float cellSize, int32_t cellCount, bool clamp,
+                         CellSpanList& spans, CellBounds& rect) const;
+
+  // --- the frame's complexity (scene_complexity.cpp) ---
+  // Whether the main light casts a visible shadow (strength 12/255 or more).
+  bool IsShadowLightStrong() const;
+  // What the terrain costs in faces: the view distance in 50 m units,
+  // squared.
+  int32_t TerrainCost() const;
+  // The frame's settings the bins' levels are chosen by: shadows on with a
+  // strong light and a shadow quality, rain with a rain density above 0.001
+  // and the engine's rain map.
+  ComplexityInputs CurrentComplexityInputs() const;
+  // Chooses the levels of the entries' slot bins (ChooseBinLevels) and
+  // keeps the factors it used.
+  void AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
+                        size_t count, const ModelShadowCasting& shadows);
+  float LodFactor() const { return lodFactor_; }
+  float LodFactorMin() const { return lodFactorMin_; }
+
+  // --- tree wind (scene_tree_wind.cpp) ---
+  // The level of the tree model is drawn this frame.
+  void MarkTreeLevelUsed(LODShape& model, int32_t level);
+  // Once per drawn frame: the marked models' levels sway in step and the
+  // marks go; the camera is adjusted when asked, and the screen size read
+  // from the engine again.
+  void SynchronizeTreeWind(bool adjustCamera);
+  // The world's trunk materials (null: none is a trunk).
+  void SetTrunkWindMaterials(const TrunkWindMaterials* materials);
+  size_t TreeWindModelCount() const { return treeWind_.size(); }
+
   // --- the near plane (scene_near_plane.cpp) ---
   // Pushes the camera's near plane out towards the nearest drawn thing at
   // the squared distance, as far as the ground around the camera allows,
@@ -489,6 +527,14 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void LoadSkyColors(Engine* engine, const char* skyTexture, const char* skyTopTexture);
   // The engine told the shadow quality (quality - 2 from 3 up, else 0).
   void TellEngineShadowQuality() const;
+
+  // The tree models drawn this frame and the levels each drew.
+  struct TreeWindModel {
+    Ref<LODShape> model;
+    uint32_t usedLevels = 0;
+  };
+  std::vector<TreeWindModel> treeWind_;
+  const TrunkWindMaterials* trunkWind_ = nullptr;
 
   Engine* engine_;
   SceneSettingsFiles files_;

@@ -5,6 +5,7 @@
 #include "engine/camera.h"
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
+#include "models/level_choice_links.h"
 #include "models/scene_view.h"
 #include "models/surface_heights.h"
 #include "scene/scene.h"
@@ -60,6 +61,19 @@ class SceneCameraView final : public SceneView {
   }
 };
 
+// How large the current camera makes a model appear; no area without a
+// scene.
+class SceneLevelChoice final : public LevelChoiceLinks {
+ public:
+  float ViewArea() const override {
+    const Scene* scene = GScene();
+    if (scene == nullptr) return 0.0f;
+    const Camera& camera = scene->GetCamera();
+    return camera.InvLeft() * camera.InvTop() * scene->ScreenArea();
+  }
+};
+
+const SceneLevelChoice gSceneLevelChoice;
 const SceneSurfaceHeights gSceneSurfaceHeights;
 const SceneCameraView gSceneCameraView;
 
@@ -68,4 +82,5 @@ const SceneCameraView gSceneCameraView;
 void InstallSceneModelViews() {
   InstallSurfaceHeights(&gSceneSurfaceHeights);
   InstallSceneView(&gSceneCameraView);
+  InstallLevelChoiceLinks(&gSceneLevelChoice);
 }

@@ -4,5 +4,6 @@
 // Both read the Scene current at each call, so they answer "none" before
 // the first World and after the last.
 
-// Installs both views for the models.
+// Installs the views for the models, and the view area their level choice
+// reads.
 void InstallSceneModelViews();

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a binarized model file, then locks every level
-// and reads its geometry; a holder of animations read with the model (of
+// and reads its geometry and chooses levels for a range of distances; a
+// holder of animations read with the model (of
 // any type id, with its per-level records) gives every animation's
 // transform in every level, is turned and then bound level by level as a
 // configured holder would be; then loads the same file through the model bank
@@ -20,6 +21,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "modelanim/animation_holder.h"
 #include "models/binarized/model_file_range.h"
+#include "models/frame_duration_predictor.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
 
@@ -53,6 +55,28 @@ void ExerciseHolder(LODShape& model) {
   model.RemoveUnusedAnimations();
 }
 
+// The level choice over every level and a range of distances, with time
+// to load levels on request.
+void ChooseLevels(LODShape& model) {
+  GetFrameDurationPredictor().Reset(1.0f);
+  const int32_t count = model.LevelCount();
+  for (int32_t level = -1; level <= count; ++level) {
+    static_cast<void>(model.UseLevelInRange(level, true, 0, count));
+    static_cast<void>(model.UseLevelInRange(level, false, 1, count - 1));
+    static_cast<void>(model.UseLevelInRange(level, true, 0, count, 100.0f, level - 1));
+    static_cast<void>(model.UseLevelInRange(level, false, 0, count, 1e6f, level + 1));
+    static_cast<void>(model.NearestLevelWithBuffer(level));
+    static_cast<void>(model.IsLevelReady(level));
+  }
+  constexpr float kDistances[] = {0.0f, 1.0f, 1e4f, 1e8f, NAN, INFINITY, -5.0f};
+  for (const float distance2 : kDistances) {
+    static_cast<void>(model.FindLevelForDistance(distance2, 1.0f, 0.3f));
+    static_cast<void>(model.FindLevelForDistance(distance2, 1e20f, 1e20f));
+  }
+  static_cast<void>(model.PickShadowLevel(100.0f, 350.0f));
+  GetFrameDurationPredictor().Reset(0.0f);
+}
+
 void ReadDirectly(const uint8_t* data, size_t size) {
   Ref<QFBankPointer> file = new MemoryFilePointer(data, size, RString("fuzz.p3d"));
   QIStreamDataSource in;
@@ -71,6 +95,7 @@ void ReadDirectly(const uint8_t* data, size_t size) {
       fuzz_models::ClipAndSplit(*level, "fuzz.p3d");
     }
   }
+  ChooseLevels(*model);
   if (model->animationHolder) ExerciseHolder(*model);
 }
 

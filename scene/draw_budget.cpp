@@ -1,0 +1,84 @@
+#include "scene/draw_budget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "models/lod_shape.h"
+#include "models/shape_ref.h"
+#include "scene/sort_object.h"
+
+namespace {
+
+constexpr float kToleranceFactor = 8.0f;
+constexpr float kSmallestScale = 0.01f;
+
+int32_t Faces(const LODShape& model, int32_t level) {
+  const ShapeRef* const reference = model.LevelRef(level);
+  return reference != nullptr ? reference->FaceCount() : 0;
+}
+
+struct Costs {
+  int64_t wanted = 0;
+  int64_t minimum = 0;
+  double totalArea = 0.0;
+};
+
+Costs CostsAtBaseFactor(const std::vector<SortObject*>& entries) {
+  Costs costs;
+  for (const SortObject* entry : entries) {
+    const LODShape* const model = entry->shape;
+    if (model == nullptr) continue;
+    const int32_t count = model->ResolutionLevelCount();
+    if (count <= 0) continue;
+    const float budget = entry->area * kBaseLodFactor;
+    const int32_t level =
+        PickLevelByFaces(*model, entry->area, budget, kToleranceFactor * budget, 0, count);
+    costs.wanted += Faces(*model, std::max(level, 0));
+    costs.minimum += Faces(*model, count - 1);
+    costs.totalArea += entry->area;
+  }
+  return costs;
+}
+
+// The factor between the nearest and the farthest entry's distance, from
+// the base factor down to the budget's, kept within [minimum, base].
+float FactorAt(float distance, float nearest, float farthest, float budgetFactor,
+               float minimumFactor) {
+  float k = kBaseLodFactor;
+  if (distance > farthest) {
+    k = budgetFactor;
+  } else if (distance >= nearest && farthest > nearest) {
+    k = kBaseLodFactor +
+        (distance - nearest) / (farthest - nearest) * (budgetFactor - kBaseLodFactor);
+  }
+  if (!(k > minimumFactor)) k = minimumFactor;
+  if (k >= kBaseLodFactor) k = kBaseLodFactor;
+  return k;
+}
+
+}  // namespace
+
+void ScaleToFaceBudget(std::vector<SortObject*>& freeEntries, float sceneComplexity,
+                       int32_t terrainCost, int64_t fixedCost) {
+  std::sort(freeEntries.begin(), freeEntries.end(),
+            [](const SortObject* a, const SortObject* b) { return a->depth < b->depth; });
+  const Costs costs = CostsAtBaseFactor(freeEntries);
+  const double left =
+      static_cast<double>(sceneComplexity) - terrainCost - static_cast<double>(fixedCost);
+  const auto budget = static_cast<int64_t>(std::trunc(std::clamp(left, -9e15, 9e15)));
+  if (costs.wanted <= budget || freeEntries.size() < 2) return;
+  const float nearest = std::sqrt(freeEntries.front()->distance2);
+  const float farthest = std::sqrt(freeEntries.back()->distance2);
+  const bool noArea = !(costs.totalArea > 0.0);
+  const auto budgetFactor =
+      noArea ? kBaseLodFactor : static_cast<float>(static_cast<double>(budget) / costs.totalArea);
+  const auto minimumFactor =
+      noArea ? kBaseLodFactor
+             : static_cast<float>(static_cast<double>(costs.minimum) / costs.totalArea);
+  for (SortObject* entry : freeEntries) {
+    const float k =
+        FactorAt(std::sqrt(entry->distance2), nearest, farthest, budgetFactor, minimumFactor);
+    entry->lodScale = std::clamp(k / kBaseLodFactor, kSmallestScale, 1.0f);
+    entry->area *= entry->lodScale;
+  }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The grouping of a frame's draw entries before their levels are chosen:
+// slot groups of entries alike in model, level choices and owner, kept in
+// key order, each with one bin per area class so that the level choice
+// works once per model, key and size on screen.
+//
+// A bin holds plain pointers to entries the draw list keeps alive for the
+// whole draw preparation; a group's key and its bins hold their owner.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/ref_count.h"
+#include "scene/sort_object.h"
+
+// Classes of projected area on a geometric scale: class i stands for an
+// area of base^i x scale^2.
+class AreaClassTable {
+ public:
+  AreaClassTable(float base, float scale, int32_t count);
+
+  // rint((ln(area) - 2 ln(scale)) / ln(base)) within 0..count-1; an area
+  // at or below 1e-20 (or not a number) is class 0 for any table whose
+  // scale is not tiny.
+  int32_t ClassOf(float area) const;
+  // The area of a class; the index is clamped to the table.
+  float Value(int32_t index) const;
+  int32_t Count() const { return static_cast<int32_t>(values_.size()); }
+
+ private:
+  double inverseLogBase_;
+  double offset_;
+  std::vector<float> values_;
+};
+
+// The classes draw preparation sorts by: class i is an area of 1.5^i.
+inline constexpr float kAreaClassBase = 1.5f;
+inline constexpr int32_t kAreaClassCount = 40;
+
+// Model, the eight level bytes (draw, shadow, requested level, levelA,
+// levelB, the scale truncated to an integer, two zeros) and owner.
+struct DrawSlotKey {
+  LODShape* model = nullptr;
+  std::array<int8_t, 8> levels{};
+  Ref<EntityAI> owner;
+
+  static DrawSlotKey Of(const SortObject& entry);
+  bool operator==(const DrawSlotKey& other) const {
+    return model == other.model && levels == other.levels && owner.Get() == other.owner.Get();
+  }
+};
+// The strict order of groups: the model's address, the first four level
+// bytes as one signed 32-bit number, then the other four, then the
+// owner's address.
+bool operator<(const DrawSlotKey& a, const DrawSlotKey& b);
+
+struct DrawBin {
+  DrawSlotKey key;
+  float minDistance2 = 0.0f;
+  int32_t areaClass = 0;
+  int8_t binDrawLevel = SortObject::kNoLevel;
+  int8_t binShadowLevel = SortObject::kNoLevel;
+  std::vector<SortObject*> entries;
+
+  // The instances its entries draw.
+  int32_t InstanceCount() const;
+};
+
+struct DrawSlotGroup {
+  DrawSlotKey key;
+  // Indexed by area class; grown to the highest class seen.
+  std::vector<DrawBin> bins;
+};
+
+class DrawSlotGroupList {
+ public:
+  // The index of the group with the key (found true), else where it goes.
+  size_t Find(const DrawSlotKey& key, bool& found) const;
+  void Insert(size_t index, DrawSlotGroup group);
+  size_t Size() const { return groups_.size(); }
+  DrawSlotGroup& operator[](size_t index) { return groups_[index]; }
+  const DrawSlotGroup& operator[](size_t index) const { return groups_[index]; }
+  auto begin() { return groups_.begin(); }
+  auto end() { return groups_.end(); }
+  void Clear() { groups_.clear(); }
+
+ private:
+  std::vector<DrawSlotGroup> groups_;
+};
+
+// The entries into the groups of the list: each to the group of its key
+// (made when new), to the bin of its area class, the bin's nearest
+// distance kept.
+void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
+                         SortObject* const* entries, size_t count);

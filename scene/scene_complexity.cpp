@@ -1,0 +1,153 @@
+#include "scene/scene_complexity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/math/scalar.h"
+#include "core/profiler/profiler.h"
+#include "engine/engine.h"
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
+#include "models/lod_shape.h"
+#include "scene/draw_passes.h"
+#include "scene/draw_slots.h"
+#include "scene/scene.h"
+#include "world/game_globals.h"
+
+namespace {
+
+constexpr float kHighFactor = 0.3f;
+constexpr float kLowComplexity = 200'000.0f;
+constexpr float kHighComplexity = 1'000'000.0f;
+// Below this the main light casts no visible shadow.
+constexpr float kStrongShadow = 12.0f / 255.0f;
+// Below this it does not rain enough to draw rain shadows.
+constexpr float kRainDensity = 0.001f;
+
+constexpr int8_t kNoLevel = SortObject::kNoLevel;
+constexpr float kShadowBudgetDivisor = 32.0f;
+constexpr float kToleranceGrowth = 1.5f;
+constexpr float kToleranceFaces = 200.0f;
+
+int8_t LevelByFaces(const LODShape* model, float area, float factor) {
+  if (model == nullptr) return kNoLevel;
+  const float budget = area * factor;
+  const int32_t level =
+      PickLevelByFaces(*model, area, budget, budget * kToleranceGrowth + kToleranceFaces, 0,
+                       model->ResolutionLevelCount());
+  return level < 0 ? kNoLevel : static_cast<int8_t>(level);
+}
+
+int8_t ShadowLevelByFaces(const LODShape& model, float area, float factor) {
+  const float budget = area * factor / kShadowBudgetDivisor;
+  const int32_t level = model.PickShadowLevel(budget, budget * kToleranceGrowth + kToleranceFaces);
+  return level < 0 ? kNoLevel : static_cast<int8_t>(level);
+}
+
+template <class Visit>
+void ForEachDrawingBin(DrawSlotGroupList& groups, Visit visit) {
+  for (DrawSlotGroup& group : groups) {
+    for (DrawBin& bin : group.bins) {
+      if (bin.InstanceCount() > 0) visit(bin);
+    }
+  }
+}
+
+// The groups present from the start: levels the key fixes, the draw level
+// asked for before the one chosen at insertion, no shadow for a model
+// without one or a frame without shadows or rain.
+void ChooseEarlyLevels(DrawSlots& slots, const ComplexityInputs& inputs,
+                       const ModelShadowCasting& shadows, float k) {
+  ForEachDrawingBin(slots.groups, [&](DrawBin& bin) {
+    const LODShape* const model = bin.key.model;
+    const int8_t requested = bin.key.levels[2];
+    int8_t draw = requested >= 0 ? requested : bin.key.levels[0];
+    int8_t shadow = bin.key.levels[1];
+    if (model == nullptr || shadows.NoShadow(*model) || !(inputs.shadowsOn || inputs.rainOn))
+      shadow = kNoLevel;
+    const float area = slots.areaClasses.Value(bin.areaClass);
+    if (draw < 0) draw = LevelByFaces(model, area, k);
+    if (shadow < 0) {
+      const bool casts =
+          shadows.CastsShadow(*model) || (inputs.rainOn && shadows.CastsRainShadow(*model));
+      shadow = casts ? ShadowLevelByFaces(*model, area, k) : kNoLevel;
+    }
+    bin.binDrawLevel = draw;
+    bin.binShadowLevel = shadow;
+  });
+}
+
+// The groups of entries added late (proxies): the requested level or one
+// by faces, shadows as the shadow quality and rain allow.
+void ChooseLateLevels(DrawSlots& slots, const ComplexityInputs& inputs,
+                      const ModelShadowCasting& shadows, float k, float lodFactor) {
+  ForEachDrawingBin(slots.groupsLate, [&](DrawBin& bin) {
+    const LODShape* const model = bin.key.model;
+    const int8_t requested = bin.key.levels[2];
+    const float area = slots.areaClasses.Value(bin.areaClass);
+    bin.binDrawLevel = requested >= 0 ? requested : LevelByFaces(model, area, lodFactor);
+    int8_t shadow = bin.key.levels[1];
+    if (shadow < 0) {
+      const bool casts =
+          model != nullptr && ((shadows.CastsShadow(*model) && inputs.shadowQuality > 0) ||
+                               (inputs.rainOn && shadows.CastsRainShadow(*model)));
+      shadow = casts ? ShadowLevelByFaces(*model, area, k) : kNoLevel;
+    }
+    bin.binShadowLevel = shadow;
+  });
+}
+
+}  // namespace
+
+ComplexityFactors ChooseBinLevels(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
+                                  size_t count, const ComplexityInputs& inputs,
+                                  const ModelShadowCasting& shadows) {
+  const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
+  lateStart = std::min(lateStart, count);
+  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, lateStart);
+  const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
+  ChooseEarlyLevels(slots, inputs, shadows, k);
+  const ComplexityFactors factors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};
+  SplitObjectsBySlots(slots.areaClasses, slots.groupsLate, entries + lateStart, count - lateStart);
+  ChooseLateLevels(slots, inputs, shadows, k, factors.lodFactor);
+  return factors;
+}
+
+float LowComplexityLodFactor(float lodFarFactor) {
+  return std::min(std::max(0.03f, 0.1f / lodFarFactor), kHighFactor);
+}
+
+float ComplexityLodFactor(float sceneComplexity, float lodFarFactor) {
+  const float low = LowComplexityLodFactor(lodFarFactor);
+  const float faces = std::trunc(std::clamp(sceneComplexity, 0.0f, 2.0f * kHighComplexity));
+  const float k = Interpolate(faces, kLowComplexity, kHighComplexity, low, kHighFactor);
+  return std::clamp(k, low, kHighFactor);
+}
+
+bool Scene::IsShadowLightStrong() const {
+  return MainLightShadowStrength() >= kStrongShadow;
+}
+
+int32_t Scene::TerrainCost() const {
+  const float cells = TheGameGlobals().visibility.currentViewDistance * 0.02f;
+  return static_cast<int32_t>(std::nearbyint(std::min(cells * cells, 2.0e9f)));
+}
+
+ComplexityInputs Scene::CurrentComplexityInputs() const {
+  ComplexityInputs inputs;
+  inputs.sceneComplexity = sceneComplexity_;
+  inputs.lodFarFactor = lodFarFactor_;
+  inputs.shadowQuality = shadowQuality_;
+  inputs.shadowsOn = IsShadowLightStrong() && shadowQuality_ > 0;
+  inputs.rainOn = landscape_ != nullptr && landscape_->GetWeather().RainDensity() > kRainDensity &&
+                  engine_ != nullptr && engine_->IsRainMapEnabled();
+  return inputs;
+}
+
+void Scene::AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
+                             size_t count, const ModelShadowCasting& shadows) {
+  const ComplexityFactors factors =
+      ChooseBinLevels(slots, entries, lateStart, count, CurrentComplexityInputs(), shadows);
+  lodFactorMin_ = factors.lodFactorMin;
+  lodFactor_ = factors.lodFactor;
+}

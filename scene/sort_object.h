@@ -1,0 +1,64 @@
+#pragma once
+// One object's entry in a view's draw list: what is drawn (object, model,
+// transform), the levels chosen for it and the measures the complexity
+// budget, the slot grouping and the pass sorting read. Entries persist from
+// frame to frame and are renewed in place; one not renewed in a frame is
+// dropped by the next draw preparation.
+//
+// Levels are signed bytes: negative leaves the choice to the complexity
+// adjustment, 127 is none (not drawn, no shadow).
+
+#include <array>
+#include <cstdint>
+
+#include "core/math/matrix4.h"
+#include "core/ref_count.h"
+#include "entities/entity_ai.h"
+#include "objects/object.h"
+
+class LODShape;
+
+class SortObject : public RefCount {
+ public:
+  static constexpr int8_t kNoLevel = 127;
+
+  Ref<Object> object;
+  // The object whose proxy this entry draws; null for a plain object.
+  Ref<Object> parentObject;
+  Ref<EntityAI> ownerEntity;
+  const void* instanceData = nullptr;
+  int32_t instanceBegin = 0;
+  int32_t instanceEnd = 1;
+  LODShape* shape = nullptr;
+  Matrix4 transform = kIdentityMatrix4;
+  bool transformInCameraSpace = false;
+  int32_t passIndex = 0;
+  int32_t passSlot = -1;
+  int8_t drawLevel = kNoLevel;
+  int8_t shadowLevel = kNoLevel;
+  int8_t insertResult = 0;
+  // Equal values put the entry in the first list of a pass pair.
+  int8_t levelA = -1;
+  int8_t levelB = -1;
+  uint8_t fadeMask = 0xFF;
+  uint8_t drawFrame = 0;
+  uint8_t passFlags = 0;
+  uint8_t shadowCascades = 0xFF;
+  std::array<uint8_t, 48> lightBits{};
+  // The level asked for: negative chooses by complexity, 127 none.
+  int8_t level = -1;
+  uint8_t clipMask = 63;
+  bool nearCamera = false;
+  float lodScale = 1.0f;
+  float reserved = -1.0f;
+  int32_t frameID = 0;
+  float radius = 0.0f;
+  float distance2 = 0.0f;
+  // The projected area in pixels; 0 when neither a level nor a shadow is
+  // drawn.
+  float area = 0.0f;
+  float depth = 0.0f;
+
+  // How many instances the entry draws.
+  int32_t InstanceCount() const { return instanceEnd - instanceBegin; }
+};

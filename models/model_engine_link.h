@@ -16,6 +16,8 @@
 class Shape;
 class TexMaterial;
 class VertexTable;
+struct SectionDecalDraw;
+struct ShapeDrawCall;
 
 // A drawing buffer made from a vertex table; the server's engine makes none.
 class EngineVertexBuffer : public RefCount {
@@ -59,6 +61,26 @@ class ModelEngineLink {
   // The server's engine computes none and leaves the pair as it is.
   virtual void ComputeTangentCorner(uint32_t packedNormal, const Vector3 positions[3], const UVPair uvs[3],
                                     VertexTangentPair& out, int32_t firstDepth, int32_t secondDepth) {}
+
+  // Drawing a level (models/shape_draw.h). The server's engine allows
+  // buffers but makes none, and never begins a mesh's sections.
+  virtual bool AllowsVertexBuffers() { return true; }
+  virtual Ref<EngineVertexBuffer> CreateVertexBuffer(Shape& level, int32_t kind, bool skinned) {
+    return nullptr;
+  }
+  virtual void RefreshVertexBuffer(Shape& level) {}
+  virtual void BeginMesh(const ShapeDrawCall& call) {}
+  // True when the sections may be drawn now; instancing is the object the
+  // engine may draw instanced, or null.
+  virtual bool BeginMeshSections(const ShapeDrawCall& call, const void* instancing,
+                                 const Shape& level, int32_t bias) {
+    return false;
+  }
+  virtual void DrawDecalSection(const ShapeDrawCall& call, const Shape& level,
+                                const SectionDecalDraw& section) {}
+  virtual void DrawSection(const ShapeDrawCall& call, const Shape& level, int32_t section,
+                           int32_t bias) {}
+  virtual void EndMesh(const ShapeDrawCall& call, const Shape& level) {}
 };
 
 // The installed link, else a stand-in with the base answers that reports its

@@ -87,6 +87,10 @@ struct SectionDecalDraw {
 // The state of the section's texture as loaded; with full-resolution
 // textures its level 0 and every stage texture's are asked first.
 SectionTextureState SectionTextureStateOf(const PolyProperties& section);
+// Asks the bank for the texture of a section drawn in software (level 0
+// with full-resolution textures) and hands it to the engine.
+void PrepareSectionSoftware(int32_t context, Texture* texture, TexMaterial* material,
+                            uint32_t flags);
 // Hands section index of the level to the engine's decal drawing, before
 // the engine draws it; overrides may be null when not overridden.
 void PrepareSection(const ShapeDrawCall& call, const Shape& level, const PolyProperties& section,

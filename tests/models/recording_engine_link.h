@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "models/face_array.h"
 #include "models/model_engine_link.h"
 #include "models/shape_draw.h"
 
@@ -44,6 +45,27 @@ class RecordingEngineLink final : public ModelEngineLink {
   void EndMesh(const ShapeDrawCall& call, const Shape& level) override {
     calls.push_back("end mesh");
   }
+  void PrepareMeshSW(int32_t context, uint32_t drawFlags) override {
+    calls.push_back("prepare sw");
+  }
+  void SetBias(int32_t context, int32_t bias) override {
+    calls.push_back("bias " + std::to_string(bias));
+  }
+  bool BeginMeshSW(int32_t context, const ClipVertexTable& table, uint32_t drawFlags) override {
+    calls.push_back("begin sw");
+    return beginsSections;
+  }
+  void DrawClippedPolygon(int32_t context, const SectionTextureState& texture,
+                          TexMaterial* material, uint32_t flags) override {
+    calls.push_back("polygon " + std::to_string(flags));
+  }
+  void DrawSectionSW(const FaceArray& faces, int32_t begin, int32_t end) override {
+    calls.push_back("sw section " + std::to_string(begin) + " " + std::to_string(end));
+    drawnFaces.push_back(faces.faces.Get());
+  }
+  void EndMeshSW(int32_t context, const ClipVertexTable& table) override {
+    calls.push_back("end sw");
+  }
 
   bool drawThreadActive = false;
   bool allowsBuffers = true;
@@ -51,6 +73,7 @@ class RecordingEngineLink final : public ModelEngineLink {
   bool beginsSections = true;
   std::vector<std::string> calls;
   std::vector<SectionDecalDraw> decals;
+  std::vector<const FaceData*> drawnFaces;
 
  private:
   ModelEngineLink* previous_;

@@ -12,7 +12,9 @@
 #include "models/clip_vertex_table.h"
 #include "models/face_data.h"
 
+class SceneView;
 class Shape;
+struct ShapeDrawCall;
 class SurfaceHeights;
 struct SceneViewValues;
 
@@ -29,6 +31,13 @@ struct FaceArray {
   void BuildSurfaceClipped(const FaceArray& source, ClipVertexTable& table,
                            const SurfaceHeights& heights, const SceneViewValues& view,
                            float offset);
+
+  // Draws the faces in software over the table made of the call's level
+  // (models/face_array_software.cpp): nothing when every vertex lies
+  // outside one plane; faces crossing the frustum, or laid on the surface,
+  // are clipped into a copy first.
+  void DrawSoftware(const ShapeDrawCall& call, const Shape& level, ClipVertexTable& table,
+                    const SceneViewValues& view, const SceneView* fog) const;
 
   Ref<FaceData> faces;
   AutoArray<ShapeSection> sections;

@@ -171,6 +171,18 @@ class LODShape : public RemoveLLinks,
   void UpdateLevelFlags();
   void ApplyConfigProperties(const ParamEntry& configClass);
 
+  // Vertex buffers of the levels (lod_shape_vertex_buffers.cpp).
+  // Makes sure a level that may have a buffer has one, refreshing it.
+  void RecreateVBuffer(int32_t level);
+  // Chooses the buffer kind on first use (1 for processor animation or
+  // when dynamic, 5 for device animation, else 3), then RecreateVBuffer.
+  void PrepareVBuffer(int32_t level, bool dynamic);
+  void ResetVBufferKind();
+  bool LevelMayHaveVBuffer(const Shape& shape, int32_t level) const;
+  bool IsSpecialBufferedLevel(int32_t level) const;
+  // Every level's buffer goes, handed to the engine when at once.
+  void ReleaseVBuffers(bool releaseAtOnce);
+
   // Special levels and resolutions.
   void FindSpecialLevels();
   const char* GetLevelName(const Shape* level) const;

@@ -57,6 +57,21 @@ class StandInModelEngineLink final : public ModelEngineLink {
                             VertexTangentPair& out, int32_t firstDepth, int32_t secondDepth) override {
     ReportModelStandIn(kEngineStep);
   }
+  bool AllowsVertexBuffers() override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::AllowsVertexBuffers();
+  }
+  Ref<EngineVertexBuffer> CreateVertexBuffer(Shape& level, int32_t kind, bool skinned) override {
+    ReportModelStandIn(kEngineStep);
+    return nullptr;
+  }
+  void RefreshVertexBuffer(Shape& level) override { ReportModelStandIn(kEngineStep); }
+  void BeginMesh(const ShapeDrawCall& call) override { ReportModelStandIn(kEngineStep); }
+  bool BeginMeshSections(const ShapeDrawCall& call, const void* instancing, const Shape& level,
+                         int32_t bias) override {
+    ReportModelStandIn(kEngineStep);
+    return false;
+  }
 };
 
 std::atomic<ModelEngineLink*> installedEngineLink{nullptr};

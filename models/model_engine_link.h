@@ -16,6 +16,12 @@
 class Shape;
 class TexMaterial;
 class VertexTable;
+class ClipVertexTable;
+struct FaceArray;
+struct SectionDecalDraw;
+struct SectionTextureState;
+struct ShapeDrawCall;
+struct SoftwareScreen;
 
 // A drawing buffer made from a vertex table; the server's engine makes none.
 class EngineVertexBuffer : public RefCount {
@@ -59,6 +65,45 @@ class ModelEngineLink {
   // The server's engine computes none and leaves the pair as it is.
   virtual void ComputeTangentCorner(uint32_t packedNormal, const Vector3 positions[3], const UVPair uvs[3],
                                     VertexTangentPair& out, int32_t firstDepth, int32_t secondDepth) {}
+
+  // Drawing a level (models/shape_draw.h). The server's engine allows
+  // buffers but makes none, and never begins a mesh's sections.
+  virtual bool AllowsVertexBuffers() { return true; }
+  virtual Ref<EngineVertexBuffer> CreateVertexBuffer(Shape& level, int32_t kind, bool skinned) {
+    return nullptr;
+  }
+  virtual void RefreshVertexBuffer(Shape& level) {}
+  virtual void BeginMesh(const ShapeDrawCall& call) {}
+  // True when the sections may be drawn now; instancing is the object the
+  // engine may draw instanced, or null.
+  virtual bool BeginMeshSections(const ShapeDrawCall& call, const void* instancing,
+                                 const Shape& level, int32_t bias) {
+    return false;
+  }
+  virtual void DrawDecalSection(const ShapeDrawCall& call, const Shape& level,
+                                const SectionDecalDraw& section) {}
+  virtual void DrawSection(const ShapeDrawCall& call, const Shape& level, int32_t section,
+                           int32_t bias) {}
+  virtual void EndMesh(const ShapeDrawCall& call, const Shape& level) {}
+
+  // The software vertex path (models/face_array.h); the server's engine
+  // has none and never begins a software mesh.
+  virtual void PrepareMeshSW(int32_t context, uint32_t drawFlags) {}
+  virtual void SetBias(int32_t context, int32_t bias) {}
+  virtual bool BeginMeshSW(int32_t context, const ClipVertexTable& table, uint32_t drawFlags) {
+    return false;
+  }
+  virtual void DrawClippedPolygon(int32_t context, const SectionTextureState& texture,
+                                  TexMaterial* material, uint32_t flags) {}
+  virtual void DrawSectionSW(const FaceArray& faces, int32_t begin, int32_t end) {}
+  virtual void EndMeshSW(int32_t context, const ClipVertexTable& table) {}
+  // The viewport and depth settings of the context, its screen width, and
+  // the height offsets of faces laid on the surface (the second for
+  // shadows).
+  virtual void GetSoftwareScreen(int32_t context, SoftwareScreen& out) {}
+  virtual int32_t ScreenWidth() { return 160; }
+  virtual float SurfaceZBias() { return 0.0f; }
+  virtual float SurfaceZBiasAlt() { return 0.0f; }
 };
 
 // The installed link, else a stand-in with the base answers that reports its

@@ -17,3 +17,8 @@ const SceneView* InstalledSceneView() {
 void InstallSceneView(const SceneView* view) {
   gSceneView.store(view, std::memory_order_release);
 }
+
+float ViewPixelAreaFactor() {
+  const SceneView* view = gSceneView.load(std::memory_order_acquire);
+  return view != nullptr ? view->PixelAreaFactor() : 1.0f;
+}

@@ -17,6 +17,12 @@ struct SceneViewValues {
   // nearZ <= z <= farZ.
   float nearZ = 0.1f;
   float farZ = 1000.0f;
+  // The tangents of half the view's width and height.
+  float tanHalfWidth = 1.0f;
+  float tanHalfHeight = 1.0f;
+  // Camera space to the screen: x' = x P(0,0) / z + P(0,2), likewise y,
+  // depth P(2,2) + P.position.z / z.
+  Matrix4 screenProjection = kIdentityMatrix4;
   // Camera space to world space and back; normals by the inverse's own
   // orientation.
   Matrix4 scaledTransform = kIdentityMatrix4;
@@ -36,7 +42,14 @@ class SceneView {
   virtual bool Values(SceneViewValues& out) const = 0;
   // The fog amount 0 (none) to 255 at a squared distance.
   virtual uint8_t FogAt(float distance2) const = 0;
+  // The camera's screen area per unit of area at distance 1, which scales
+  // texture requests; 1 without a scene.
+  virtual float PixelAreaFactor() const { return 1.0f; }
 };
+
+// The installed view's pixel area factor, 1 without one (texture requests
+// run without a view; nothing is reported).
+float ViewPixelAreaFactor();
 
 // Null when nothing is installed; the first such answer writes one report
 // line.

@@ -114,7 +114,8 @@ uint64_t Shape::MemoryUsed(bool withFaces) const {
 
 bool Shape::IsGeometryLocked() const {
   if (!loadSource) return true;
-  if (GetModelEngineLink().IsLevelResident(*this)) return true;
+  ModelEngineLink& engine = GetModelEngineLink();
+  if (engine.IsDrawThreadActive() || engine.IsLevelResident(*this)) return true;
   return geometryLockCount.load(std::memory_order_acquire) > 0;
 }
 
@@ -149,21 +150,6 @@ void Shape::ClearPhysicsGeometries() {
   physicsGeometryCount_ = 0;
 }
 
-void Shape::PrepareTextures(float squaredDistance, uint32_t) const {
-  for (const ShapeSection& section : Sections()) {
-    const float area0 = section.areaOverTex[0];
-    const float area1 = section.areaOverTex[1];
-    if (section.texture) section.texture->PrepareForDrawing(squaredDistance, area0, area1);
-    TexMaterial* const material = section.material.Get();
-    if (material == nullptr) continue;
-    const int32_t stages = std::min(material->GetLastStage(), TexMaterial::kStageCount - 1);
-    for (int32_t stage = 0; stage <= stages; ++stage) {
-      Texture* const texture = material->stages[static_cast<size_t>(stage)].texture.Get();
-      if (texture != nullptr) texture->PrepareForDrawing(squaredDistance, area0, area1);
-    }
-  }
-}
-
 void Shape::Clear() {
   ClearPhysicsGeometries();
   ReleaseData();
@@ -177,6 +163,7 @@ void Shape::Clear() {
   Sections().Clear();
   faceOffsets_.Clear();
   texelDensities.Reset();
+  texturesReady = false;
 }
 
 void Shape::Compact() {

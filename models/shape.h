@@ -37,6 +37,8 @@ class AnimationContext;
 class Shape;
 class FacePolygon;
 class SurfaceHeights;
+struct ShapeDrawObject;
+struct ShapeDrawCall;
 
 // Where a level's geometry is loaded again from after it was dropped; the
 // binarized reader provides it.
@@ -187,10 +189,6 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Refused while the level has named selections, which would not follow.
   void AddSection(const ShapeSection& section);
   bool IsGeometryLoaded() const { return VertexCount() == 0 || HasData(); }
-  // Asks every section's texture and every stage texture of its material
-  // to be ready for drawing at the squared distance with the section's
-  // two texture areas; the drawing flags do not change what is asked.
-  void PrepareTextures(float squaredDistance, uint32_t specialFlags) const;
 
   FaceData* Faces() const { return polygons.Faces(); }
   int32_t FaceCount() const { return polygons.FaceCount(); }
@@ -356,6 +354,43 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   void SurfaceSplitTrack(const SurfaceHeights& ground, const Matrix4& transform, float offset,
                          float scale, const int32_t* clipRectangle, bool exact, int32_t gridLevel,
                          const char* modelName);
+
+  // Texture requests of the level (shape_textures.cpp). Detail asked is a
+  // texture's area factor times the camera's pixel area factor over the
+  // squared distance; the level's texture list, when built and the object
+  // carries no section copy, visits each distinct texture once.
+  // With flag 0x800000 (textures at full resolution) the distance is 0.
+  void PrepareTextures(float squaredDistance, const ShapeDrawObject* object, uint32_t flags,
+                       bool sectionTexturesOnly) const;
+  // How many textures are not yet loaded well enough for the distance;
+  // out (when given) ends as the smallest ready fraction, 1 when all are.
+  int32_t PreloadTexturesLeft(float squaredDistance, const ShapeDrawObject* object,
+                              bool includeFrames, float* out) const;
+  // Whether every texture and material is loaded; once true, true without
+  // looking again.
+  bool MakeTexturesReady();
+  void ForceTexturesReady();
+  // See-through and grass materials' textures get their usage classes.
+  void MarkTextureUsage();
+  // Set once every texture and material was found loaded.
+  bool texturesReady = false;
+
+  // Drawing and the vertex buffer (shape_draw.cpp). Draw uses the buffer
+  // when there is one, the clip mask allows it and, on the surface, every
+  // vertex lies on it; a negative context without it draws in software.
+  void Draw(const ShapeDrawCall& call) const;
+  void DrawSections(const ShapeDrawCall& call, int32_t bias) const;
+  // The software vertex path for a level drawn without a buffer; inverse
+  // is the inverse of the call's transform (shape_draw_software.cpp).
+  void DrawSoftware(const ShapeDrawCall& call, const Matrix4& inverse) const;
+  // Refreshes the buffer there is, else makes one of the kind (1 dynamic,
+  // 3 static, 5 skinned, 8 none; a level with skinning data takes 5, one
+  // without takes 3 for 5); the geometry the buffer holds may then go.
+  void ConvertToVBuffer(int32_t kind, LODShape* model, int32_t levelIndex);
+  // No vertices, all marked 0x80000, or a surface level not all on it.
+  bool NeedsNoVBuffer() const;
+  // Whether the level carries per-vertex bone data.
+  bool HasSkinningData() const;
 
   // Appends the source's vertices (under the transform; normals turned by
   // its orientation only, equal vertices merged), faces, sections and

@@ -167,7 +167,7 @@ class ShapeBank final : public ShapeBankHooks {
   bool UnlockLevel(Shape& level) override;
   // Right after the level's data was copied elsewhere: an idle level's
   // geometry is freed now.
-  void ReleaseCachedGeometry(Shape& level);
+  void ReleaseCachedGeometry(Shape& level) override;
 
   // After a world load: compacts the table and chooses each model's vertex
   // buffer kind from its animation type.

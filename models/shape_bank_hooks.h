@@ -37,6 +37,9 @@ class ShapeBankHooks {
   // updates its summary); true from UnlockLevel when it let the last lock go.
   virtual void LockLevel(Shape& level, ShapeRef* reference);
   virtual bool UnlockLevel(Shape& level);
+  // Right after the level's data was copied elsewhere (a vertex buffer):
+  // an idle level's geometry is freed now.
+  virtual void ReleaseCachedGeometry(Shape& level) {}
   // Whether the bank read the level ahead of its first draw; its textures
   // are then prepared for the full detail up close.
   virtual bool IsLevelPreloaded(const LODShape& model, int32_t level) const { return false; }

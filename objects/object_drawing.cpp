@@ -541,7 +541,7 @@ void PrepareLevelTextures(const Object& object, int32_t level, float squaredDist
   if (shape == nullptr) return;
   const bool preloaded = GetShapeBankHooks().IsLevelPreloaded(*model, level);
   shape->PrepareTextures(TextureDistance2(squaredDistance, shape->SphereRadius(), preloaded),
-                         object.AdjustSpecialFlags(shape->special));
+                         nullptr, object.AdjustSpecialFlags(shape->special), false);
 }
 
 void Object::Draw(Engine& engine, int32_t level, const ObjectDrawContext& context) {

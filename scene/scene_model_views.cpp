@@ -45,6 +45,9 @@ class SceneCameraView final : public SceneView {
     const Camera& camera = scene->GetCamera();
     out.nearZ = camera.Near();
     out.farZ = camera.Far();
+    out.tanHalfWidth = camera.Left();
+    out.tanHalfHeight = camera.Top();
+    out.screenProjection = camera.ScreenProjection();
     out.scaledTransform = camera.ScaledTransform();
     out.scaledInvTransform = camera.ScaledInvTransform();
     out.scaledInvTransformNormal = camera.ScaledInvTransformNormal();
@@ -54,6 +57,10 @@ class SceneCameraView final : public SceneView {
     out.lightAmbient = light.AmbientColor();
     out.lightDirection = light.MainLightDirection();
     return true;
+  }
+  float PixelAreaFactor() const override {
+    const Scene* scene = GScene();
+    return scene != nullptr ? scene->GetCamera().PixelAreaFactor() : 1.0f;
   }
   uint8_t FogAt(float distance2) const override {
     const Scene* scene = GScene();

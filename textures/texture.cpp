@@ -90,6 +90,7 @@ int32_t TextureDummy::InitialiseLocked() const {
   width_ = levels > 0 ? headers_[0].width : 0;
   height_ = levels > 0 ? headers_[0].height : 0;
   initialised_ = true;
+  ready_.store(true, std::memory_order_release);
   return 0;
 }
 

@@ -84,6 +84,19 @@ class Texture : public RemoveLLinks,
   // Asks the full resolution (remembered when forced); true when the top
   // detail is already loaded.
   bool RequestTopLevel(bool force);
+  // Asks for preloading at the area scaled by the render camera's pixel
+  // area factor (which the caller, above this layer, passes); out (when
+  // given) only falls, to the fraction of the asked detail that is loaded.
+  // True when the loaded detail suffices or is the top.
+  bool PreloadForArea(float scale, float area, uint8_t flags, float pixelAreaFactor, float* out);
+  // As PreloadForArea for a texture that IsReady (a scale of 0 or below
+  // asks the top level); a texture that is not ready, or a top level not
+  // loaded, sets out to 0 and answers false.
+  bool Preload(float scale, float area, uint8_t flags, float pixelAreaFactor, float* out);
+  // Whether the texture's header is known, so that requests can be served.
+  virtual bool IsReady() const { return true; }
+  // Reads the header now.
+  virtual void MakeReady() {}
   float DrawNeed() const { return drawNeed_.load(std::memory_order_relaxed); }
   float PreloadNeed() const { return preloadNeed_.load(std::memory_order_relaxed); }
   bool TopLevelWanted() const { return topLevelWanted_.load(std::memory_order_relaxed); }
@@ -227,6 +240,8 @@ class TextureDummy final : public Texture {
   int32_t MipCount() const;
   int32_t LevelCount() const override { return MipCount(); }
   bool IsInitialised() const;
+  bool IsReady() const override { return ready_.load(std::memory_order_acquire); }
+  void MakeReady() override { Initialise(); }
   // The surface its bank chose by its name; the default surface for a
   // texture made without a bank.
   const SurfaceInfo* Surface() const override {
@@ -252,6 +267,8 @@ class TextureDummy final : public Texture {
   mutable int32_t width_ = 0;
   mutable int32_t height_ = 0;
   mutable bool initialised_ = false;
+  // initialised_ for the lock-free readiness query.
+  mutable std::atomic<bool> ready_{false};
   mutable bool noFactory_ = false;
   // The bank that handed it out; null once the bank is gone.
   TextBankDummy* bank_ = nullptr;
@@ -314,6 +331,10 @@ class AbstractTextBank : public MemoryFreeOnDemandHelper {
   void SetQuality(float value);
   float QualityBias() const { return qualityBias_; }
   float MemoryFactor() const { return memoryFactor_; }
+  // Scales every detail a preload asks before it is compared with the
+  // loaded detail.
+  float DetailFactor() const { return detailFactor_; }
+  void SetDetailFactor(float factor) { detailFactor_ = factor; }
 
   // The cache. A texture added is the newest of age 0 and counts its
   // MemorySize; FindCached takes the newest of the name out with one
@@ -387,6 +408,7 @@ class AbstractTextBank : public MemoryFreeOnDemandHelper {
   float qualityBias_ = 0.0f;
   int32_t qualityLevel_ = 0;
   float memoryFactor_ = 1.0f;
+  float detailFactor_ = 1.0f;
   FramedIdleList<Texture> cache_;
   // Guards the animations; taken before lock_, never under it.
   std::mutex animationLock_;

@@ -31,3 +31,24 @@ bool Texture::RequestTopLevel(bool force) {
   GetTextBank().QueueRequest(*this);
   return topDetail_ <= loadedDetail_;
 }
+
+bool Texture::PreloadForArea(float scale, float area, uint8_t flags, float pixelAreaFactor,
+                             float* out) {
+  const float asked = area * pixelAreaFactor;
+  RequestForPreload(scale, asked, flags);
+  const float factor = GetTextBank().DetailFactor();
+  const float loaded = scale * loadedDetail_;
+  if (out != nullptr && asked * *out * factor > loaded) *out = loaded / (factor * asked);
+  return loadedDetail_ >= topDetail_ || loaded >= factor * asked;
+}
+
+bool Texture::Preload(float scale, float area, uint8_t flags, float pixelAreaFactor, float* out) {
+  if (!IsReady()) {
+    if (out != nullptr) *out = 0.0f;
+    return false;
+  }
+  if (scale > 0.0f) return PreloadForArea(scale, area, flags, pixelAreaFactor, out);
+  const bool loaded = RequestTopLevel(false);
+  if (!loaded && out != nullptr) *out = 0.0f;
+  return loaded;
+}

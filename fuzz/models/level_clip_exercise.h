@@ -1,6 +1,7 @@
 #pragma once
 // What the model fuzzers do with every level they read: its faces clipped
-// in a camera at the origin, cut along flat ground and laid on it.
+// in a camera at the origin, its vertices placed, lit and projected as the
+// software path does, cut along flat ground and laid on it.
 
 #include "core/math/matrix4.h"
 #include "models/face_array.h"
@@ -40,6 +41,13 @@ inline void ClipAndSplit(Shape& level, const char* name) {
   view.nearZ = depths.nearZ;
   view.farZ = depths.farZ;
   clipped.BuildSurfaceClipped(source, table, ground, view, 0.05f);
+  // The software path's own table: placed, clipped, lit and projected.
+  ClipVertexTable drawn;
+  drawn.Init(nullptr, level, kIdentityMatrix4, view);
+  uint32_t outsideAll = 0;
+  drawn.ComputeClipFlags(depths, clip_bits::kAll, outsideAll);
+  drawn.Light(SoftwareLighting{}, level, 0, kIdentityMatrix4, view, nullptr);
+  drawn.Project(view, SoftwareScreen{}, clip_bits::kAll);
   const int32_t rectangle[4] = {-4, -4, 4, 4};
   level.SurfaceSplitTrack(ground, kIdentityMatrix4, 0.0f, 0.0f, nullptr, true, 0, name);
   level.SurfaceSplit(ground, kIdentityMatrix4, 0.0f, 1.0f, rectangle, true, 1, name);

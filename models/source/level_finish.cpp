@@ -91,26 +91,6 @@ void SetFlatTexelDensity(Shape& level) {
   }
 }
 
-// Sections whose pixel shaders need their textures sharp (usage 100) or
-// sharper still (200) say so to their textures and their stages' textures.
-void MarkTextureUsage(Shape& level) {
-  static constexpr int32_t kSharp[] = {3, 58, 60, 61, 107, 108, 109, 112, 114, 115, 116, 117, 118, 119, 120};
-  static constexpr int32_t kSharper[] = {59, 113};
-  for (ShapeSection& section : level.Sections()) {
-    TexMaterial* const material = section.material.Get();
-    if (material == nullptr) continue;
-    const int32_t shader = static_cast<int32_t>(material->GetPixelShaderID());
-    int32_t usage = 0;
-    for (const int32_t id : kSharp) usage = shader == id ? 100 : usage;
-    for (const int32_t id : kSharper) usage = shader == id ? 200 : usage;
-    if (usage == 0) continue;
-    if (section.texture) section.texture->SetUsageClass(usage);
-    for (const TexStageInfo& stage : material->stages) {
-      if (stage.texture) stage.texture->SetUsageClass(usage);
-    }
-  }
-}
-
 void MarkConfigSections(Shape& level, const ModelConfig& config) {
   ParamEntryPtr current = config.GetModelClass();
   std::set<const ParamEntry*> seen;
@@ -239,5 +219,5 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
     level.ComputeTexelDensity();
   }
   if (level.hasLoadWarnings) LstF("Warnings in %s:%s", name.CStr(), ResolutionName(resolution));
-  level_finish::MarkTextureUsage(level);
+  level.MarkTextureUsage();
 }

@@ -15,6 +15,7 @@
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
 #include "tests/models/binarized/model_bytes.h"
+#include "tests/models/recording_engine_link.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace level_residency_test {
@@ -152,6 +153,26 @@ TEST_F(LevelResidencyTest, AnIdleLevelWaitsInShapeLevelsUntilMemoryPressureUnloa
   ASSERT_EQ(opened_->ranges.size(), 2u);
   EXPECT_EQ(opened_->ranges[1], body);
   model_->RemoveLoadHandler(&handler);
+}
+
+TEST_F(LevelResidencyTest, ABufferTakesAnIdleLevelsGeometryUnlessTheModelAnimatesItOnTheProcessor) {
+  for (const int32_t animationType : {0, 1}) {
+    models_test::RecordingEngineLink engine;
+    model_->animationType = animationType;
+    const ShapeRefLock lock(&Level0());
+    Shape* const level = lock.GetShape();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->loadSource);
+    level->ReleaseVertexBuffer(false);
+    level->ConvertToVBuffer(3, model_.Get(), 0);
+    ASSERT_NE(level->VertexBuffer(), nullptr);
+    // Filling the buffer read the geometry; it stays only for processor
+    // animation, waiting among the idle geometries.
+    EXPECT_EQ(level->HasData(), animationType == 1) << animationType;
+    EXPECT_EQ(GeometryCache::Contains(*level), animationType == 1) << animationType;
+    if (animationType == 1) bank_.Geometries().FreeAll();
+    level->ReleaseVertexBuffer(false);
+  }
 }
 
 TEST_F(LevelResidencyTest, AnIdleLevelsGeometryWaitsInGeometriesAndOnlyItsTwoRangesAreReadAgain) {

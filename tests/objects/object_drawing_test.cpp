@@ -126,17 +126,10 @@ Ref<LODShape> ModelOfSections(std::initializer_list<uint32_t> sectionFlags, uint
   return model;
 }
 
-// A texture that notes the squared distance it was last prepared for.
+// A plain texture of its own name; its draw need tells what was asked.
 class NotedTexture final : public Texture {
  public:
   NotedTexture() : Texture("data\\noted.paa") {}
-  bool PrepareForDrawing(float detail, float area0, float area1) override {
-    prepared.push_back(detail);
-    areas.push_back({area0, area1});
-    return true;
-  }
-  std::vector<float> prepared;
-  std::vector<std::array<float, 2>> areas;
 };
 
 // Bank hooks that say whether a level was read ahead and note the level
@@ -722,13 +715,16 @@ TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface)
   const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
   NotingBankHooks hooks;
   PrepareLevelTextures(*object, 0, 100);
+  // The section's area factor of 0 is asked as 1.5.
+  EXPECT_FLOAT_EQ(texture->DrawNeed(), 1.5f / 64.0f);
+  EXPECT_FALSE(texture->TopLevelWanted());
   hooks.preloaded = true;
   PrepareLevelTextures(*object, 0, 1);
   PrepareLevelTextures(*object, 5, 1);  // no such level
-  EXPECT_EQ(texture->prepared, (std::vector<float>{64, 0}));
+  EXPECT_TRUE(texture->TopLevelWanted());
 
   // The section's texture and its material's stage textures are asked
-  // with the section's two texture areas.
+  // with the section's texture areas.
   const Ref<NotedTexture> stageTexture(new NotedTexture);
   const Ref<TexMaterial> material(new TexMaterial(MaterialRequest(RString()), true));
   material->Load();
@@ -738,13 +734,15 @@ TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface)
   sections[0].material = material;
   sections[0].areaOverTex[0] = 3.0f;
   sections[0].areaOverTex[1] = 4.0f;
-  texture->areas.clear();
   hooks.preloaded = false;
   PrepareLevelTextures(*object, 0, 100);
-  const std::vector<std::array<float, 2>> asked{{3.0f, 4.0f}};
-  EXPECT_EQ(texture->areas, asked);
-  EXPECT_EQ(stageTexture->areas, asked);
-  EXPECT_EQ(stageTexture->prepared, std::vector<float>{64});
+  EXPECT_FLOAT_EQ(texture->DrawNeed(), 3.0f / 64.0f);
+  EXPECT_FLOAT_EQ(stageTexture->DrawNeed(), 3.0f / 64.0f);
+  sections[0].areaOverTex[0] = 5.0f;
+  material->texGens[1].uvSource = UVSource::Tex1;
+  PrepareLevelTextures(*object, 0, 100);
+  EXPECT_FLOAT_EQ(stageTexture->DrawNeed(), 4.0f / 64.0f);
+  GetTextBank().DrainRequests();
 }
 
 TEST(ObjectDrawingStaticLevels, OnlyPlainStillLevelsAreDrawnAsStored) {
@@ -872,8 +870,9 @@ TEST_F(ObjectDrawingTest, ADrawPreparesTheTexturesAndMakesTheVertexBufferOnce) {
   DrawObjectLevel(engine, *object, 0, context);
   EXPECT_EQ(link.made, 1);
   EXPECT_NE(level->VertexBuffer(), nullptr);
-  EXPECT_EQ(texture->prepared, (std::vector<float>{64, 64}));
+  EXPECT_FLOAT_EQ(texture->DrawNeed(), 1.5f / 64.0f);
   EXPECT_EQ(engine.draws.size(), 2u);
+  GetTextBank().DrainRequests();
 }
 
 TEST_F(ObjectDrawingTest, LevelsAnimatedForTheDrawAreLockedForTheCall) {

@@ -54,6 +54,59 @@ TEST_F(TextureRequests, TopLevelAnswersWhetherTheTopDetailIsLoaded) {
   EXPECT_TRUE(texture->TopLevelWanted());
 }
 
+// A texture whose header the test says is known or not.
+class HeaderTexture final : public Texture {
+ public:
+  explicit HeaderTexture(bool known) : Texture(RString("data\\head_co.paa")), known_(known) {}
+  bool IsReady() const override { return known_; }
+
+ private:
+  bool known_;
+};
+
+TEST_F(TextureRequests, PreloadAnswersWhetherTheLoadedDetailSufficesAndLowersTheFraction) {
+  struct Case {
+    const char* what;
+    bool known;
+    float scale;
+    float area;
+    float pixelArea;
+    float detailFactor;
+    float loaded;
+    float top;
+    bool answer;
+    float fraction;  // from 1
+  };
+  const Case cases[] = {
+      {"loaded well enough", true, 2.0f, 1.0f, 2.0f, 1.0f, 1.0f, 8.0f, true, 1.0f},
+      {"a quarter of the detail asked", true, 1.0f, 2.0f, 2.0f, 1.0f, 1.0f, 8.0f, false, 0.25f},
+      {"the detail factor asks more", true, 2.0f, 1.0f, 2.0f, 2.0f, 1.0f, 8.0f, false, 0.5f},
+      {"the top level is loaded", true, 1.0f, 8.0f, 1.0f, 1.0f, 2.0f, 2.0f, true, 0.25f},
+      {"no header", false, 1.0f, 1.0f, 1.0f, 1.0f, 8.0f, 8.0f, false, 0.0f},
+      {"no scale, top loaded", true, 0.0f, 1.0f, 1.0f, 1.0f, 4.0f, 4.0f, true, 1.0f},
+      {"no scale, top not loaded", true, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 4.0f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    GetTextBank().SetDetailFactor(c.detailFactor);
+    Ref<HeaderTexture> texture = new HeaderTexture(c.known);
+    texture->SetDetails(c.loaded, c.top);
+    float fraction = 1.0f;
+    EXPECT_EQ(texture->Preload(c.scale, c.area, 0, c.pixelArea, &fraction), c.answer) << c.what;
+    EXPECT_FLOAT_EQ(fraction, c.fraction) << c.what;
+    GetTextBank().DrainRequests();
+  }
+  GetTextBank().SetDetailFactor(1.0f);
+}
+
+TEST_F(TextureRequests, PreloadAsksTheAreaTimesThePixelAreaFactor) {
+  Ref<Texture> texture = new Texture(RString("data\far_co.paa"));
+  texture->PreloadForArea(4.0f, 2.0f, 0x4, 3.0f, nullptr);
+  EXPECT_FLOAT_EQ(texture->PreloadNeed(), 1.5f);
+  EXPECT_EQ(texture->DrawNeed(), 0.0f);
+  EXPECT_EQ(texture->RequestFlags(), 0x4);
+  EXPECT_TRUE(texture->IsQueued());
+}
+
 TEST_F(TextureRequests, ManyThreadsRequestingOneTextureQueueItOnce) {
   Ref<Texture> texture = new Texture(RString("data\\crowd_co.paa"));
   std::vector<std::thread> threads;

@@ -6,6 +6,7 @@
 #include "src/system/containers/base_container.h"
 #include "src/system/wide_string.h"
 #include "widgets/image_sets.h"
+#include "widgets/widget_localize.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_render_interface.h"
 #include "widgets/widget_styles.h"
@@ -30,14 +31,6 @@ std::u16string FromUtf8(const char* text) {
   WideString wide;
   wide.SetFromUtf8(text != nullptr ? text : "");
   return {wide.Units(), wide.Length()};
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  WideString wide;
-  wide.Set(text.data(), static_cast<int>(text.size()));
-  ShortString out;
-  wide.ToUtf8(out);
-  return {out.Chars(), out.Length()};
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ std::string MultilineEditBoxWidget::GetAllText() const {
     if (index > 0) joined += u'\n';
     joined += lines_[index];
   }
-  return ToUtf8(joined);
+  return WidgetTextUtf8(joined);
 }
 
 void MultilineEditBoxWidget::SetLine(int32_t index, const char* text) {
@@ -114,7 +107,7 @@ void MultilineEditBoxWidget::SetLine(int32_t index, const char* text) {
 
 std::string MultilineEditBoxWidget::GetLine(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= lines_.size()) return {};
-  return ToUtf8(lines_[static_cast<size_t>(index)]);
+  return WidgetTextUtf8(lines_[static_cast<size_t>(index)]);
 }
 
 // ---- Selection ----------------------------------------------------------------
@@ -145,7 +138,7 @@ void MultilineEditBoxWidget::GetSelectedText(std::string& out) const {
     const size_t to = line == end.line ? std::min<size_t>(end.column, text.size()) : text.size();
     if (to > from) selected.append(text, from, to - from);
   }
-  out = ToUtf8(selected);
+  out = WidgetTextUtf8(selected);
 }
 
 void MultilineEditBoxWidget::Collapse() {

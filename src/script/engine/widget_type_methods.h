@@ -1,10 +1,10 @@
 #pragma once
 // The script methods of widget types the toolkit does not have yet: list,
-// range, render-target, single-line edit, button and video widgets. Each
-// family is reached through one seam that answers its methods for a widget, or null
-// ("not present"); with nothing installed every such method gives its
-// neutral answer. A widget type of the toolkit replaces its family's seam by
-// a direct call once it exists.
+// render-target and video widgets. Each family is reached through one seam
+// that answers its methods for a widget, or null ("not present"); with
+// nothing installed every such method gives its neutral answer. A widget
+// type of the toolkit replaces its family's seam by a direct call once it
+// exists.
 
 #include <atomic>
 #include <cstdint>
@@ -30,15 +30,7 @@ class WidgetTypeSeam {
   static inline std::atomic<Find> find_{nullptr};
 };
 
-class UIWidgetMethods {
- public:
-  virtual void SetTextColor(uint32_t argb) = 0;
-
- protected:
-  ~UIWidgetMethods() = default;
-};
-
-// List boxes (rows and cells) and combo boxes (items).
+// List boxes: rows and cells.
 class ListWidgetMethods {
  public:
   virtual void ClearItems() = 0;
@@ -52,11 +44,6 @@ class ListWidgetMethods {
   virtual std::string GetCell(int32_t row, int32_t column) const = 0;
   virtual Instance* GetCellData(int32_t row, int32_t column) const = 0;
   virtual void SetCellColor(int32_t row, int32_t column, uint32_t argb) = 0;
-  virtual int32_t AddItem(const char* text) = 0;
-  virtual void SetItem(int32_t index, const char* text) = 0;
-  virtual void RemoveItem(int32_t index) = 0;
-  virtual void SetCurrentItem(int32_t index) = 0;
-  virtual int32_t GetCurrentItem() const = 0;
 
  protected:
   ~ListWidgetMethods() = default;
@@ -71,51 +58,6 @@ class RenderTargetWidgetMethods {
 
  protected:
   ~RenderTargetWidgetMethods() = default;
-};
-
-// Sliders and progress bars.
-class RangeWidgetMethods {
- public:
-  virtual float GetMin() const = 0;
-  virtual float GetMax() const = 0;
-  virtual float GetCurrent() const = 0;
-  virtual void SetCurrent(float value) = 0;
-
- protected:
-  ~RangeWidgetMethods() = default;
-};
-
-// Edit boxes, single and multi-line.
-class EditWidgetMethods {
- public:
-  virtual void SetText(const char* text) = 0;
-  virtual std::string GetText() const = 0;
-  virtual void SetLine(int32_t index, const char* text) = 0;
-  virtual std::string GetLine(int32_t index) const = 0;
-  virtual int32_t GetLinesCount() const = 0;
-  virtual int32_t GetCarriageLine() const = 0;
-  virtual int32_t GetCarriagePos() const = 0;
-
- protected:
-  ~EditWidgetMethods() = default;
-};
-
-// Buttons and check boxes.
-class ButtonWidgetMethods {
- public:
-  virtual void SetText(const char* text) = 0;
-  virtual bool IsChecked() const = 0;
-  virtual void SetChecked(bool checked) = 0;
-  virtual void SetTextOffset(float x, float y) = 0;
-  virtual void SetTextHorizontalAlignment(int32_t alignment) = 0;
-  virtual void SetTextVerticalAlignment(int32_t alignment) = 0;
-  virtual bool GetState() const = 0;
-  virtual void SetState(bool pressed) = 0;
-  virtual float GetTextProportion() const = 0;
-  virtual void SetTextProportion(float proportion) = 0;
-
- protected:
-  ~ButtonWidgetMethods() = default;
 };
 
 // Videos: the sound, the clock since the last rewind and repeating.

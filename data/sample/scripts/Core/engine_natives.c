@@ -29,8 +29,8 @@ class Widget : Managed
 	proto void GetScreenSize(out float width, out float height);
 	proto Widget GetChildren();
 	proto void Destroy();
-        // The handler's methods receive the widget's events first.
-        proto void SetHandler(ScriptedWidgetEventHandler handler);
+	// The handler's methods receive the widget's events first.
+	proto void SetHandler(ScriptedWidgetEventHandler handler);
 };
 
 class WorkspaceWidget : Widget

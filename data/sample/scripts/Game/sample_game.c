@@ -4,44 +4,50 @@
 // tells each change of the server's state and each line of its chat list.
 
 // The sample button's events reach the game through this handler.
-class SampleButtonHandler extends ScriptedWidgetEventHandler {
-  bool OnClick(Widget w, int x, int y, int button) {
-    Print("Sample game: " + w.GetName() + " clicked");
-    return true;
-  }
+class SampleButtonHandler extends ScriptedWidgetEventHandler
+{
+	bool OnClick(Widget w, int x, int y, int button)
+	{
+		Print("Sample game: " + w.GetName() + " clicked");
+		return true;
+	}
 };
 
 class SampleGame extends CGame
 {
-  SampleButtonHandler m_ButtonHandler;
-  float m_SinceHeartbeat;
-  bool m_ProfileRead;
-  bool m_GroundRead;
-  // A flashlight switched on without its battery, and how long ago.
-  InventoryItem m_Flashlight;
-  float m_SinceSwitchedOn;
-  bool m_FlashlightTold;
-  // Another one with its battery, which pays its power.
-  InventoryItem m_LitFlashlight;
-  EntityAI m_Battery;
-  float m_SinceLit;
-  bool m_LitTold;
-  // A survivor on the animation graph.
-  Human m_GraphSurvivor;
-  bool m_OptionsTold;
-  bool m_GraphSurvivorTold;
-  bool m_MaterialTold;
+	SampleButtonHandler m_ButtonHandler;
+	float m_SinceHeartbeat;
+	bool m_ProfileRead;
+	bool m_GroundRead;
+	// A flashlight switched on without its battery, and how long ago.
+	InventoryItem m_Flashlight;
+	float m_SinceSwitchedOn;
+	bool m_FlashlightTold;
+	// Another one with its battery, which pays its power.
+	InventoryItem m_LitFlashlight;
+	EntityAI m_Battery;
+	float m_SinceLit;
+	bool m_LitTold;
+	// A survivor on the animation graph.
+	Human m_GraphSurvivor;
+	bool m_OptionsTold;
+	bool m_GraphSurvivorTold;
+	bool m_MaterialTold;
 
-  // Script objects live until deleted: the handler goes with the game.
-  void ~SampleGame() { delete m_ButtonHandler; }
+	// Script objects live until deleted: the handler goes with the game.
+	void ~SampleGame()
+	{
+		delete m_ButtonHandler;
+	}
 
-  override void OnAfterCreate() {
-    Print("Sample game: created");
-    string startDate;
-    if (GetGame().ConfigGetText("configfile CfgWorlds SampleIsland startDate", startDate))
-      Print("Sample game: the island starts on " + startDate);
-      // The game's defines and constants come with the game's own
-      // registration, which a compile of the bare projects lacks.
+	override void OnAfterCreate()
+	{
+		Print("Sample game: created");
+		string startDate;
+		if (GetGame().ConfigGetText("configfile CfgWorlds SampleIsland startDate", startDate))
+			Print("Sample game: the island starts on " + startDate);
+		// The game's defines and constants come with the game's own
+		// registration, which a compile of the bare projects lacks.
 #ifdef SERVER
 		Print("Sample game: built for the server");
 		Print("Sample game: CCN " + CCN.ToString() + ", UAN " + UAN.ToString() + ", IS_COUNT " + IS_COUNT.ToString());
@@ -57,9 +63,9 @@ class SampleGame extends CGame
 			Print("Sample game: no physics");
 		dGeomDestroy(probe);
 		ShowSampleFrame();
-  }
+	}
 
-        // The sample layout's frame, laid out on the widget manager's screen.
+	// The sample layout's frame, laid out on the widget manager's screen.
 	void ShowSampleFrame()
 	{
 		WorkspaceWidget workspace = GetGame().GetWorkspace();
@@ -85,12 +91,12 @@ class SampleGame extends CGame
 			string first = button.GetName() + " is a " + button.GetTypeName();
 			string second = sound.GetName() + " is a " + sound.GetTypeName();
 			Print("Sample game: " + first + ", " + second);
-                        m_ButtonHandler = new SampleButtonHandler();
-                        button.SetHandler(m_ButtonHandler);
-                        if (m_ButtonHandler)
-                          Print("Sample game: SampleButton's events go to its SampleButtonHandler");
-                }
-        }
+			m_ButtonHandler = new SampleButtonHandler();
+			button.SetHandler(m_ButtonHandler);
+			if (m_ButtonHandler)
+				Print("Sample game: SampleButton's events go to its SampleButtonHandler");
+		}
+	}
 
 	override void OnUpdate(bool doSim, float timeslice)
 	{

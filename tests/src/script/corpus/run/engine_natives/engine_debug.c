@@ -84,41 +84,47 @@ int CheckVector()
 	return 0;
 }
 
-class UIWidget : Widget {
-  proto void SetTextColor(int color);
+class UIWidget : Widget
+{
+	proto void SetTextColor(int color);
 };
 
-class ButtonWidget : UIWidget {
-  proto void SetText(string text);
-  proto bool SetState(bool state);
-  proto bool GetState();
-  proto void SetTextProportion(float proportion);
-  proto float GetTextProportion();
+class ButtonWidget : UIWidget
+{
+	proto void SetText(string text);
+	proto bool SetState(bool state);
+	proto bool GetState();
+	proto void SetTextProportion(float proportion);
+	proto float GetTextProportion();
 };
 
-class CheckBoxWidget : UIWidget {
-  proto bool IsChecked();
-  proto void SetChecked(bool checked);
+class CheckBoxWidget : UIWidget
+{
+	proto bool IsChecked();
+	proto void SetChecked(bool checked);
 };
 
-class EditBoxWidget : UIWidget {
-  proto void SetText(string text);
-  proto void GetText(out string text);
+class EditBoxWidget : UIWidget
+{
+	proto void SetText(string text);
+	proto void GetText(out string text);
 };
 
-class XComboBoxWidget : UIWidget {
-  proto int AddItem(string text);
-  proto void ClearAll();
-  proto void SetItem(int index, string text);
-  proto void RemoveItem(int index);
-  proto int GetNumItems();
-  proto void SetCurrentItem(int index);
-  proto int GetCurrentItem();
+class XComboBoxWidget : UIWidget
+{
+	proto int AddItem(string text);
+	proto void ClearAll();
+	proto void SetItem(int index, string text);
+	proto void RemoveItem(int index);
+	proto int GetNumItems();
+	proto void SetCurrentItem(int index);
+	proto int GetCurrentItem();
 };
 
-class SimpleProgressBarWidget : UIWidget {
-  proto float GetCurrent();
-  proto void SetCurrent(float value);
+class SimpleProgressBarWidget : UIWidget
+{
+	proto float GetCurrent();
+	proto void SetCurrent(float value);
 };
 
 ButtonWidget g_Button;
@@ -128,30 +134,40 @@ XComboBoxWidget g_Combo;
 SimpleProgressBarWidget g_Bar;
 
 // Each check returns its own number when it fails.
-int InteractiveMethods() {
-  g_Button.SetText("Go");
-  if (g_Button.SetState(true)) return 1;
-  // A normal button reads pressed only under a held pointer.
-  if (g_Button.GetState()) return 2;
-  // A native of the base class, called on the derived class's instance.
-  g_Button.SetTextColor(0xFF00FF00);
-  if (g_Check.IsChecked()) return 3;
-  g_Check.SetChecked(true);
-  if (!g_Check.IsChecked()) return 4;
-  g_Edit.SetText("typed");
-  string text;
-  g_Edit.GetText(text);
-  if (text != "typed") return 5;
-  if (g_Combo.AddItem("a") != 0 || g_Combo.AddItem("b") != 1) return 6;
-  g_Combo.SetItem(5, "nowhere");
-  g_Combo.RemoveItem(-1);
-  if (g_Combo.GetNumItems() != 2) return 7;
-  g_Combo.SetCurrentItem(1);
-  if (g_Combo.GetCurrentItem() != 1) return 8;
-  // A bar made without a layout spans 0 to 0.
-  g_Bar.SetCurrent(150);
-  if (g_Bar.GetCurrent() != 0) return 9;
-  return 0;
+int InteractiveMethods()
+{
+	g_Button.SetText("Go");
+	if (g_Button.SetState(true))
+		return 1;
+	// A normal button reads pressed only under a held pointer.
+	if (g_Button.GetState())
+		return 2;
+	// A native of the base class, called on the derived class's instance.
+	g_Button.SetTextColor(0xFF00FF00);
+	if (g_Check.IsChecked())
+		return 3;
+	g_Check.SetChecked(true);
+	if (!g_Check.IsChecked())
+		return 4;
+	g_Edit.SetText("typed");
+	string text;
+	g_Edit.GetText(text);
+	if (text != "typed")
+		return 5;
+	if (g_Combo.AddItem("a") != 0 || g_Combo.AddItem("b") != 1)
+		return 6;
+	g_Combo.SetItem(5, "nowhere");
+	g_Combo.RemoveItem(-1);
+	if (g_Combo.GetNumItems() != 2)
+		return 7;
+	g_Combo.SetCurrentItem(1);
+	if (g_Combo.GetCurrentItem() != 1)
+		return 8;
+	// A bar made without a layout spans 0 to 0.
+	g_Bar.SetCurrent(150);
+	if (g_Bar.GetCurrent() != 0)
+		return 9;
+	return 0;
 }
 
 TextWidget g_Text;

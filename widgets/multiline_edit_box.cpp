@@ -21,12 +21,6 @@ namespace {
 constexpr const char* kEditStates[] = {"Normal", "Focus", nullptr};
 constexpr const char* kEditItems[] = {"Highlight", nullptr};
 
-bool IsWordCharacter(char16_t c) {
-  const auto low = static_cast<unsigned char>(c & 0xFF);
-  return (low >= '0' && low <= '9') || (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z') ||
-         low == '_';
-}
-
 std::u16string FromUtf8(const char* text) {
   WideString wide;
   wide.SetFromUtf8(text != nullptr ? text : "");

@@ -16,6 +16,7 @@
 #include "widgets/multiline_text_widget.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
@@ -144,6 +145,8 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new ProgressBarWidgetClass());
   add({&SliderWidget::kTypeInfo, []() -> Widget* { return new SliderWidget(); }},
       new SliderWidgetClass());
+  add({&TextListboxWidget::kTypeInfo, []() -> Widget* { return new TextListboxWidget(); }},
+      new TextListboxWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

@@ -30,6 +30,7 @@
 #include "widgets/rich_text_widget.h"
 #include "widgets/scripted_widget_event_handler.h"
 #include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/ui_widget.h"
 #include "widgets/widget_localize.h"
@@ -508,69 +509,75 @@ const Binding kUIWidgetMethods[] = {
 template <typename Read>
 void AnswerListInt(Instance* self, Variable* result, int32_t neutral, Read&& read) {
   int32_t value = neutral;
-  WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { value = read(m); });
+  WithType<BaseListboxWidget>(self, [&](BaseListboxWidget& list) { value = read(list); });
   ResultInt(result, value);
 }
 
 const Binding kBaseListboxMethods[] = {
     {"ClearItems",
      [](Instance* self, void**, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [](ListWidgetMethods& m) { m.ClearItems(); });
+       WithType<BaseListboxWidget>(self, [](BaseListboxWidget& list) { list.ClearItems(); });
      }},
     {"GetNumItems",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, 0, [](ListWidgetMethods& m) { return m.GetNumItems(); });
+       AnswerListInt(self, result, 0, [](BaseListboxWidget& list) { return list.GetNumItems(); });
      }},
     {"RemoveRow",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.RemoveRow(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.RemoveRow(Int(a, 0)); });
      }},
     {"EnsureVisible",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self,
-                                      [&](ListWidgetMethods& m) { m.EnsureVisible(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.EnsureVisible(Int(a, 0)); });
      }},
     {"SelectRow",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.SelectRow(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.SelectRow(Int(a, 0), 0); });
      }},
     {"GetSelectedRow",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, -1, [](ListWidgetMethods& m) { return m.GetSelectedRow(); });
+       AnswerListInt(self, result, -1,
+                     [](BaseListboxWidget& list) { return list.GetSelectedRow(); });
      }},
 };
 
 const Binding kTextListboxMethods[] = {
     {"AddItem",
      [](Instance* self, void** a, Variable* result) {
-       AnswerListInt(self, result, -1, [a](ListWidgetMethods& m) {
-         return m.AddRow(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
+       int32_t row = -1;
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         row = list.AddItem(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
        });
+       ResultInt(result, row);
      }},
     {"SetItem",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
-         m.SetCell(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3));
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         list.SetItem(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3));
        });
      }},
     {"GetItem",
      [](Instance* self, void** a, Variable* result) {
        std::string text;
-       WithMethods<ListWidgetMethods>(
-           self, [&](ListWidgetMethods& m) { text = m.GetCell(Int(a, 0), Int(a, 1)); });
+       WithType<TextListboxWidget>(
+           self, [&](TextListboxWidget& list) { text = list.GetItem(Int(a, 0), Int(a, 1)); });
        ResultText(result, text);
      }},
     {"GetItemData",
      [](Instance* self, void** a, Variable*) {
        Instance* data = nullptr;
-       WithMethods<ListWidgetMethods>(
-           self, [&](ListWidgetMethods& m) { data = m.GetCellData(Int(a, 0), Int(a, 1)); });
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         data = static_cast<Instance*>(list.GetItemData(Int(a, 0), Int(a, 1)));
+       });
        AssignObject(a, 2, data);
      }},
     {"SetItemColor",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
-         m.SetCellColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         list.SetItemColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
        });
      }},
 };

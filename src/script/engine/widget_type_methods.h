@@ -1,5 +1,5 @@
 #pragma once
-// The script methods of widget types the toolkit does not have yet: list,
+// The script methods of widget types the toolkit does not have yet:
 // render-target and video widgets. Each family is reached through one seam
 // that answers its methods for a widget, or null ("not present"); with
 // nothing installed every such method gives its neutral answer. A widget
@@ -28,25 +28,6 @@ class WidgetTypeSeam {
 
  private:
   static inline std::atomic<Find> find_{nullptr};
-};
-
-// List boxes: rows and cells.
-class ListWidgetMethods {
- public:
-  virtual void ClearItems() = 0;
-  virtual int32_t GetNumItems() const = 0;
-  virtual void RemoveRow(int32_t row) = 0;
-  virtual void EnsureVisible(int32_t row) = 0;
-  virtual void SelectRow(int32_t row) = 0;
-  virtual int32_t GetSelectedRow() const = 0;
-  virtual int32_t AddRow(const char* text, Instance* data, int32_t column, int32_t row) = 0;
-  virtual void SetCell(int32_t row, const char* text, Instance* data, int32_t column) = 0;
-  virtual std::string GetCell(int32_t row, int32_t column) const = 0;
-  virtual Instance* GetCellData(int32_t row, int32_t column) const = 0;
-  virtual void SetCellColor(int32_t row, int32_t column, uint32_t argb) = 0;
-
- protected:
-  ~ListWidgetMethods() = default;
 };
 
 // Render targets: the refresh period, the resolution and the world shown.

@@ -96,6 +96,14 @@ class SampleGame extends CGame
 			if (m_ButtonHandler)
 				Print("Sample game: SampleButton's events go to its SampleButtonHandler");
 		}
+		TextListboxWidget list = (TextListboxWidget)frame.FindAnyWidget("SampleList");
+		if (list)
+		{
+			list.AddItem("Alder", NULL, 0, -1);
+			list.AddItem("Birch", NULL, 0, -1);
+			list.AddItem("Cedar", NULL, 0, -1);
+			Print("Sample game: SampleList holds " + list.GetNumItems().ToString() + " rows");
+		}
 	}
 
 	override void OnUpdate(bool doSim, float timeslice)

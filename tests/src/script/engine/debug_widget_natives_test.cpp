@@ -24,6 +24,7 @@
 #include "widgets/multiline_edit_box.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_manager.h"
 
@@ -270,7 +271,8 @@ class InteractiveWidgetNativesTest : public DebugWidgetNativesTest {
       {&CheckBoxWidget::kTypeInfo, "CheckBoxWidget", "g_Check"},
       {&EditBoxWidget::kTypeInfo, "EditBoxWidget", "g_Edit"},
       {&XComboBoxWidget::kTypeInfo, "XComboBoxWidget", "g_Combo"},
-      {&SimpleProgressBarWidget::kTypeInfo, "SimpleProgressBarWidget", "g_Bar"}};
+      {&SimpleProgressBarWidget::kTypeInfo, "SimpleProgressBarWidget", "g_Bar"},
+      {&TextListboxWidget::kTypeInfo, "TextListboxWidget", "g_List"}};
 
   void SetUp() override {
     DebugWidgetNativesTest::SetUp();
@@ -297,6 +299,9 @@ TEST_F(InteractiveWidgetNativesTest, ScriptsSetAndReadTheInteractiveWidgetsThems
   int32_t failed = -1;
   ASSERT_EQ(Run("InteractiveMethods", failed), "");
   EXPECT_EQ(failed, 0) << "the number of the failing check in engine_debug.c";
+  const auto& rows = static_cast<const TextListboxWidget&>(*widgets_[5]);
+  EXPECT_EQ(rows.GetNumItems(), 3);
+  EXPECT_EQ(rows.GetItem(0, 0), "top");
   const auto& button = static_cast<const ButtonWidget&>(*widgets_[0]);
   EXPECT_EQ(button.GetText(), u"Go");
   EXPECT_EQ(button.GetTextColor(), 0xFF00FF00u);

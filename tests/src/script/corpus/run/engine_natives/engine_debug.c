@@ -127,6 +127,8 @@ class SimpleProgressBarWidget : UIWidget
 	proto void SetCurrent(float value);
 };
 
+// The listboxes come with the sample's engine natives.
+TextListboxWidget g_List;
 ButtonWidget g_Button;
 CheckBoxWidget g_Check;
 EditBoxWidget g_Edit;
@@ -163,6 +165,21 @@ int InteractiveMethods()
 	g_Combo.SetCurrentItem(1);
 	if (g_Combo.GetCurrentItem() != 1)
 		return 8;
+	g_List.AddItem("first", NULL, 0, -1);
+	g_List.AddItem("second", g_Button, 0, -1);
+	if (g_List.AddItem("top", NULL, 0, 0) != 3)
+		return 10;
+	if (g_List.GetNumItems() != 3)
+		return 11;
+	if (g_List.GetItem(1, 0) != "first")
+		return 12;
+	Class data;
+	g_List.GetItemData(2, 0, data);
+	if (data != g_Button)
+		return 13;
+	g_List.SelectRow(2);
+	if (g_List.GetSelectedRow() != 2)
+		return 14;
 	// A bar made without a layout spans 0 to 0.
 	g_Bar.SetCurrent(150);
 	if (g_Bar.GetCurrent() != 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,95 @@ TEST_F(TextListboxTest, RowsAreDrawnFromTheFirstVisibleOneWhileTheyFit) {
   draw();
   ASSERT_FALSE(backEnd_.texts.empty());
   EXPECT_EQ(backEnd_.texts[0][0].color, list->GetDisabledTextColor());
+}
+
+// The same list framed by a style: 4 px left, 8 px right (the scroll bar),
+// 3 px above and 2 px below the rows, so 61 px of rows in view.
+class StyledTextListboxTest : public TextListboxTest {
+ protected:
+  void SetUp() override {
+    TextListboxTest::SetUp();
+    const std::string set =
+        WriteTestText("list.imageset", ListLayoutText(R"(imagesetfile list list.edds
+  image lt 0 0 4 3
+  image rt 0 0 8 3
+  image lb 0 0 4 2
+  image rb 0 0 8 2
+  image mid 0 0 1 1
+  image bar 0 0 8 1
+)"));
+    ASSERT_TRUE(manager_.LoadImageSet(set.c_str(), false));
+    std::string styles = "styles\n  widgetstyles TextListboxWidget\n    style framed list\n";
+    styles +=
+        "      state Normal\n        item LeftTop lt\n        item RightTop rt\n"
+        "        item LeftBottom lb\n        item RightBottom rb\n        item Center mid\n"
+        "        item ScrollBarCenter bar\n        item Highlight mid\n";
+    manager_.LoadStyles(WriteTestText("list.styles", ListLayoutText(styles)).c_str());
+  }
+  void Frame(int32_t x, int32_t y, bool held) {
+    manager_.OnMouseInput(x, y, {held ? -1 : 0, 0, 0}, 0, nullptr);
+  }
+};
+
+// Every scroll-bar position the list reports.
+class SliderRecorder : public SelectionRecorder {
+ public:
+  bool OnEvent(const WidgetEvent& event) override {
+    if (event.GetTypeInfo() == &WidgetEventSliderChange::kTypeInfo)
+      positions.push_back(static_cast<const WidgetEventSliderChange&>(event).position);
+    return WidgetEventHandler::OnEvent(event);
+  }
+  std::vector<float> positions;
+};
+
+TEST_F(StyledTextListboxTest, TheTrackJumpsOnTheClickAndTheThumbDragsTheRows) {
+  TextListboxWidget* const list = Load("    property style framed\n");
+  ASSERT_NE(list, nullptr);
+  SliderRecorder recorder;
+  list->SetHandler(&recorder);
+  Fill(*list, 10);
+  const WidgetRect bar = list->ScrollBarRect();
+  ASSERT_EQ((std::array<float, 4>{bar.x, bar.y, bar.w, bar.h}),
+            (std::array<float, 4>{192, 3, 8, 61}));
+  const float thumb = 61.0f / 220.0f;
+  EXPECT_FLOAT_EQ(list->GetThumbSize(), thumb);
+  // A press on the track below the thumb moves nothing and selects nothing.
+  Frame(195, 60, true);
+  EXPECT_TRUE(recorder.positions.empty());
+  EXPECT_TRUE(recorder.seen.empty()) << "a press in the bar never selects";
+  EXPECT_FALSE(list->IsDraggingThumb());
+  Frame(195, 60, false);
+  // The click puts the thumb's middle under the pointer: (60 - 3 - half) /
+  // (61 - 2 half) is past the end, so the last rows come into view.
+  ASSERT_EQ(recorder.positions.size(), 1u);
+  EXPECT_FLOAT_EQ(recorder.positions[0], 1.0f);
+  EXPECT_EQ(list->GetTopRow(), 8) << "two whole rows fit: 10 - 2";
+  // The thumb, now at the bottom, is dragged up by its middle.
+  recorder.positions.clear();
+  const float length = thumb * 61.0f;
+  const auto middle = static_cast<int32_t>(3.0f + (61.0f - length) + length * 0.5f);
+  Frame(195, middle, true);
+  EXPECT_TRUE(list->IsDraggingThumb());
+  Frame(195, middle - 10, true);
+  Frame(195, 0, true);
+  EXPECT_EQ(recorder.positions.size(), 2u) << "one position for every move";
+  EXPECT_FLOAT_EQ(recorder.positions.back(), 0.0f);
+  EXPECT_EQ(list->GetTopRow(), 0);
+  Frame(195, 0, false);
+  EXPECT_FALSE(list->IsDraggingThumb());
+  // A press on the rows selects the row under it.
+  Frame(50, 3 + 22 + 5, true);
+  Frame(50, 3 + 22 + 5, false);
+  EXPECT_EQ(list->GetSelectedRow(), 1);
+}
+
+TEST_F(StyledTextListboxTest, ADoubleClickOutsideTheRowsStopsAtTheList) {
+  TextListboxWidget* const list = Load("    property style framed\n");
+  ASSERT_NE(list, nullptr);
+  Fill(*list, 3);
+  EXPECT_TRUE(list->OnEvent(WidgetEventMouseDoubleClick(list, 0, 195, 30))) << "the scroll bar";
+  EXPECT_TRUE(list->OnEvent(WidgetEventMouseDoubleClick(list, 0, 50, 1))) << "the frame above";
+  EXPECT_FALSE(list->OnEvent(WidgetEventMouseDoubleClick(list, 0, 50, 30))) << "a row";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
 #include "widgets/button_widget.h"
+#include "widgets/canvas_widget.h"
 #include "widgets/check_box_widget.h"
 #include "widgets/combo_box_widget.h"
 #include "widgets/console_widget.h"
@@ -107,11 +108,12 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
                     []() -> Widget* { return new MultilineEditBoxWidget(); }});
   AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
   AddWidgetFactory({&ConsoleWidget::kTypeInfo, []() -> Widget* { return new ConsoleWidget(); }});
+  AddWidgetFactory({&CanvasWidget::kTypeInfo, []() -> Widget* { return new CanvasWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
            new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
-           new RichTextWidgetClass(), new ConsoleWidgetClass()}) {
+           new RichTextWidgetClass(), new ConsoleWidgetClass(), new CanvasWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

@@ -19,6 +19,7 @@
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/video_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 #include "widgets/widgets_start_up.h"
@@ -109,11 +110,13 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
   AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
   AddWidgetFactory({&ConsoleWidget::kTypeInfo, []() -> Widget* { return new ConsoleWidget(); }});
   AddWidgetFactory({&CanvasWidget::kTypeInfo, []() -> Widget* { return new CanvasWidget(); }});
+  AddWidgetFactory({&VideoWidget::kTypeInfo, []() -> Widget* { return new VideoWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
            new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
-           new RichTextWidgetClass(), new ConsoleWidgetClass(), new CanvasWidgetClass()}) {
+           new RichTextWidgetClass(), new ConsoleWidgetClass(), new CanvasWidgetClass(),
+           new VideoWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }

@@ -33,6 +33,7 @@
 #include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
 #include "widgets/ui_widget.h"
+#include "widgets/video_widget.h"
 #include "widgets/widget_localize.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
@@ -44,9 +45,6 @@ using namespace native_args;
 using Method = ScriptContext::InternalMethod;
 
 std::atomic<LandscapeWorld*> gLandscapeWorld{nullptr};
-
-// The `VideoCommand` values.
-enum VideoCommand : int32_t { kPlay = 0, kStop, kRewind, kPosition, kRepeat, kIsPlaying };
 
 Widget* WidgetArg(void** arguments, int n) {
   return Widget::FromInstance(Object(arguments, n));
@@ -808,37 +806,16 @@ const Binding kVideoMethods[] = {
     {"Play",
      [](Instance* self, void** a, Variable* result) {
        int32_t answer = 0;
-       WithMethods<VideoWidgetMethods>(self, [&](VideoWidgetMethods& m) {
-         switch (Int(a, 0)) {
-           case kPlay:
-             m.PlaySound();
-             break;
-           case kStop:
-             m.StopSound();
-             break;
-           case kRewind:
-             m.RewindClock();
-             break;
-           case kPosition:
-             answer = m.ClockMilliseconds();
-             break;
-           case kRepeat:
-             m.SetRepeat(true);
-             break;
-           case kIsPlaying:
-             answer = m.IsPlaying() ? 1 : 0;
-             break;
-           default:
-             break;
-         }
-       });
+       WithType<VideoWidget>(self, [&](VideoWidget& video) { answer = video.Play(Int(a, 0)); });
        ResultInt(result, answer);
      }},
     {"LoadVideo",
-     [](Instance* self, void**, Variable* result) {
-       // The server decodes no video: the widget only lets go of what it had.
-       WithMethods<VideoWidgetMethods>(self, [](VideoWidgetMethods& m) { m.ReleaseVideo(); });
-       ResultInt(result, 1);
+     [](Instance* self, void** a, Variable* result) {
+       // The server decodes no video: the widget keeps the name and stops.
+       int32_t answer = 0;
+       WithType<VideoWidget>(self,
+                             [&](VideoWidget& video) { answer = video.LoadVideo(Text(a, 0)); });
+       ResultInt(result, answer);
      }},
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The script methods of widget types the toolkit does not have yet:
-// render-target and video widgets. Each family is reached through one seam
+// The script methods of the widget type the toolkit does not have yet:
+// the render-target widgets. Each family is reached through one seam
 // that answers its methods for a widget, or null ("not present"); with
 // nothing installed every such method gives its neutral answer. A widget
 // type of the toolkit replaces its family's seam by a direct call once it
@@ -39,21 +39,6 @@ class RenderTargetWidgetMethods {
 
  protected:
   ~RenderTargetWidgetMethods() = default;
-};
-
-// Videos: the sound, the clock since the last rewind and repeating.
-class VideoWidgetMethods {
- public:
-  virtual void PlaySound() = 0;
-  virtual void StopSound() = 0;
-  virtual void RewindClock() = 0;
-  virtual int32_t ClockMilliseconds() const = 0;
-  virtual void SetRepeat(bool on) = 0;
-  virtual bool IsPlaying() const = 0;
-  virtual void ReleaseVideo() = 0;
-
- protected:
-  ~VideoWidgetMethods() = default;
 };
 
 }  // namespace zrn

@@ -12,6 +12,7 @@
 #include "widgets/combo_box_widget.h"
 #include "widgets/console_widget.h"
 #include "widgets/edit_box_widget.h"
+#include "widgets/graph_widgets.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
@@ -152,6 +153,15 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new SliderWidgetClass());
   add({&TextListboxWidget::kTypeInfo, []() -> Widget* { return new TextListboxWidget(); }},
       new TextListboxWidgetClass());
+  add({&BasicGraphWidget::kTypeInfo, []() -> Widget* { return new BasicGraphWidget(); }},
+      new BasicGraphWidgetClass());
+  add({&RingBufferGraphWidget::kTypeInfo, []() -> Widget* { return new RingBufferGraphWidget(); }},
+      new RingBufferGraphWidgetClass());
+  add({&TimeBasedGraphWidget::kTypeInfo, []() -> Widget* { return new TimeBasedGraphWidget(); }},
+      new TimeBasedGraphWidgetClass());
+  add({&TimeBasedGraphWithAxesWidget::kTypeInfo,
+       []() -> Widget* { return new TimeBasedGraphWithAxesWidget(); }},
+      new TimeBasedGraphWithAxesWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

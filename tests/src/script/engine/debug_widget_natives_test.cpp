@@ -26,6 +26,7 @@
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/video_widget.h"
 #include "widgets/widget_manager.h"
 
 namespace zrn {
@@ -272,7 +273,8 @@ class InteractiveWidgetNativesTest : public DebugWidgetNativesTest {
       {&EditBoxWidget::kTypeInfo, "EditBoxWidget", "g_Edit"},
       {&XComboBoxWidget::kTypeInfo, "XComboBoxWidget", "g_Combo"},
       {&SimpleProgressBarWidget::kTypeInfo, "SimpleProgressBarWidget", "g_Bar"},
-      {&TextListboxWidget::kTypeInfo, "TextListboxWidget", "g_List"}};
+      {&TextListboxWidget::kTypeInfo, "TextListboxWidget", "g_List"},
+      {&VideoWidget::kTypeInfo, "VideoWidget", "g_Video"}};
 
   void SetUp() override {
     DebugWidgetNativesTest::SetUp();
@@ -302,6 +304,7 @@ TEST_F(InteractiveWidgetNativesTest, ScriptsSetAndReadTheInteractiveWidgetsThems
   const auto& rows = static_cast<const TextListboxWidget&>(*widgets_[5]);
   EXPECT_EQ(rows.GetNumItems(), 3);
   EXPECT_EQ(rows.GetItem(0, 0), "top");
+  EXPECT_EQ(static_cast<const VideoWidget&>(*widgets_[6]).GetVideoName(), "clip.wmv");
   const auto& button = static_cast<const ButtonWidget&>(*widgets_[0]);
   EXPECT_EQ(button.GetText(), u"Go");
   EXPECT_EQ(button.GetTextColor(), 0xFF00FF00u);

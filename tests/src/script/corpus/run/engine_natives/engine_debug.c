@@ -128,6 +128,13 @@ class SimpleProgressBarWidget : UIWidget
 };
 
 // The listboxes come with the sample's engine natives.
+class VideoWidget : Widget
+{
+	proto int Play(VideoCommand command, int first, int second);
+	proto int LoadVideo(string name);
+};
+
+VideoWidget g_Video;
 TextListboxWidget g_List;
 ButtonWidget g_Button;
 CheckBoxWidget g_Check;
@@ -180,6 +187,14 @@ int InteractiveMethods()
 	g_List.SelectRow(2);
 	if (g_List.GetSelectedRow() != 2)
 		return 14;
+	g_Video.Play(VideoCommand.PLAY, 0, 0);
+	if (g_Video.Play(VideoCommand.ISPLAYING, 0, 0) != 1)
+		return 15;
+	if (g_Video.LoadVideo("clip.ogv") != 1 || g_Video.Play(VideoCommand.ISPLAYING, 0, 0) != 0)
+		return 16;
+	g_Video.Play(VideoCommand.REWIND, 0, 0);
+	if (g_Video.Play(VideoCommand.POSITION, 0, 0) != 0)
+		return 17;
 	// A bar made without a layout spans 0 to 0.
 	g_Bar.SetCurrent(150);
 	if (g_Bar.GetCurrent() != 0)

@@ -420,7 +420,8 @@ void SimpleListboxWidget::EnsureVisible(int32_t row) {
   if (row < top) {
     newTop = row;
   } else if (!IsEmpty() && rowHeight > 0.0f) {
-    const auto shown = static_cast<int32_t>(VisibleHeight() / rowHeight);
+    // A view lower than a row still shows the row asked for at its top.
+    const int32_t shown = std::max(static_cast<int32_t>(VisibleHeight() / rowHeight), 1);
     if (row > top + shown - 1) newTop = row + 1 - shown;
   }
   if (newTop == top) return;

@@ -127,9 +127,11 @@ bool TextListboxWidget::OnEvent(const WidgetEvent& event) {
     const float rowHeight = GetRowHeight();
     const int32_t shown =
         rowHeight > 0.0f ? static_cast<int32_t>(GetVisibleHeight() / rowHeight) : count;
-    SetTopRow(shown < count
-                  ? static_cast<int32_t>(std::round(position * static_cast<float>(count - shown)))
-                  : 0);
+    const int32_t top =
+        shown < count
+            ? static_cast<int32_t>(std::round(position * static_cast<float>(count - shown)))
+            : 0;
+    SetTopRow(std::clamp(top, 0, count - 1));
   }
   return SimpleListboxWidget::OnEvent(event);
 }

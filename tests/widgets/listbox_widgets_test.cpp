@@ -229,6 +229,18 @@ TEST_F(TextListboxTest, TheFirstRowFollowsTheSelectionAndTheScrollBar) {
   EXPECT_EQ(list->GetTopRow(), 6);
 }
 
+TEST_F(TextListboxTest, AViewLowerThanARowStillScrollsToTheRowAsked) {
+  TextListboxWidget* const list = Load("    property size 200 10\n");
+  ASSERT_NE(list, nullptr);
+  Fill(*list, 8);
+  list->EnsureVisible(5);
+  EXPECT_EQ(list->GetTopRow(), 5);
+  WidgetEventSliderChange end(list);
+  end.position = 1.0f;
+  list->SendEvent(end);
+  EXPECT_EQ(list->GetTopRow(), 7) << "never past the last row";
+}
+
 TEST_F(TextListboxTest, RowsAreDrawnFromTheFirstVisibleOneWhileTheyFit) {
   TextListboxWidget* const list = Load();
   ASSERT_NE(list, nullptr);

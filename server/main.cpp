@@ -334,6 +334,7 @@
 #include "weather/sky/sky_weather_module.h"
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
+#include "widgets/scripted_widget_event_handler.h"
 #include "widgets/widgets_start_up.h"
 #include "world/airfields.h"
 #include "world/camera_effects.h"
@@ -1554,6 +1555,9 @@ int main(int argc, char** argv) {
   // drawn: its render interface has the null back end. Its hardware cursor
   // is the renderer's.
   zrn::InstallWidgetManager(&ServerWidgetCursor(), &ServerWidgetRenderInterface());
+  // Script classes extending "ScriptedWidgetEventHandler" get the toolkit's
+  // event handler as their native part.
+  zrn::InstallScriptedWidgetEventHandlers();
   // The material system, made right after the resource manager, with the
   // material classes that exist. It asks the engine's (deviceless) renderer
   // for its classes' shaders and declarations and is destroyed before it.

@@ -11,16 +11,6 @@ namespace zrn {
 
 const TypeInfo EditBoxWidget::kTypeInfo{"EditBoxWidget"};
 
-namespace {
-
-bool IsWordCharacter(char16_t c) {
-  const auto low = static_cast<unsigned char>(c & 0xFF);
-  return (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z') || (low >= '0' && low <= '9') ||
-         low == '_';
-}
-
-}  // namespace
-
 EditBoxWidget::~EditBoxWidget() {
   OnDetach();
 }

@@ -97,13 +97,9 @@ Texture* ImageWidget::GetSlotTexture(int32_t slot) const {
   return ValidSlot(slot) ? textures_[static_cast<size_t>(slot)].Get() : nullptr;
 }
 
-const ImageRecord* ImageWidget::GetSlotImage(int32_t slot) const {
-  return ValidSlot(slot) ? setImages_[static_cast<size_t>(slot)] : nullptr;
-}
-
-void ImageWidget::LoadProperties(const BaseContainer& source) {
-  Widget::LoadProperties(source);
-  WidgetLock lock(GetManager());
+uint32_t RenderOptionFlags(const BaseContainer& source) {
+  // Only a value the source holds sets a flag: an absent "filter" leaves
+  // NOFILTER clear.
   const auto flagIf = [&source](const char* key, bool when, uint32_t bit) {
     const int32_t index = source.FindIndex(key);
     return index >= 0 && source.HasProperty(index) && source.GetBool(index) == when ? bit : 0u;
@@ -114,7 +110,17 @@ void ImageWidget::LoadProperties(const BaseContainer& source) {
   const int32_t mode = source.GetInt("mode", 0);
   if (mode == 1) flags |= BLEND;
   if (mode == 2) flags |= BLEND | ADDITIVE;
-  SetFlags(flags, false);
+  return flags;
+}
+
+const ImageRecord* ImageWidget::GetSlotImage(int32_t slot) const {
+  return ValidSlot(slot) ? setImages_[static_cast<size_t>(slot)] : nullptr;
+}
+
+void ImageWidget::LoadProperties(const BaseContainer& source) {
+  Widget::LoadProperties(source);
+  WidgetLock lock(GetManager());
+  SetFlags(RenderOptionFlags(source), false);
   const bool noCache = source.GetBool("nocache", false);
   const char* const image = source.GetString("image0", "");
   if (image != nullptr && *image != '\0') {

@@ -51,6 +51,10 @@ class ImageWidget : public Widget {
   std::array<float, 8> customUV_{};
 };
 
+// The flags of the render options a layout gives an image or a video:
+// "stretch", "flip u", "flip v", "filter", "src alpha", "no wrap" and "mode".
+uint32_t RenderOptionFlags(const BaseContainer& source);
+
 class ImageWidgetClass : public WidgetClassT<ImageWidgetClass, WidgetClass> {
  public:
   static const TypeInfo kTypeInfo;

@@ -25,4 +25,10 @@ bool DeliverKeyDown(KeyboardListener& listener, int32_t key, int32_t modifier,
   return used;
 }
 
+bool IsWordCharacter(char16_t c) {
+  const auto low = static_cast<unsigned char>(c & 0xFF);
+  return (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z') || (low >= '0' && low <= '9') ||
+         low == '_';
+}
+
 }  // namespace zrn

@@ -28,6 +28,10 @@ enum KeyCode : int32_t {
   KC_DELETE = 211,
 };
 
+// Whether the word moves of the edit boxes count c as part of a word: a
+// letter, digit or underscore by its low byte.
+bool IsWordCharacter(char16_t c);
+
 class KeyboardListener {
  public:
   virtual ~KeyboardListener() = default;

@@ -6,6 +6,7 @@
 #include "src/system/containers/base_container.h"
 #include "src/system/wide_string.h"
 #include "widgets/image_sets.h"
+#include "widgets/widget_localize.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_render_interface.h"
 #include "widgets/widget_styles.h"
@@ -20,24 +21,10 @@ namespace {
 constexpr const char* kEditStates[] = {"Normal", "Focus", nullptr};
 constexpr const char* kEditItems[] = {"Highlight", nullptr};
 
-bool IsWordCharacter(char16_t c) {
-  const auto low = static_cast<unsigned char>(c & 0xFF);
-  return (low >= '0' && low <= '9') || (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z') ||
-         low == '_';
-}
-
 std::u16string FromUtf8(const char* text) {
   WideString wide;
   wide.SetFromUtf8(text != nullptr ? text : "");
   return {wide.Units(), wide.Length()};
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  WideString wide;
-  wide.Set(text.data(), static_cast<int>(text.size()));
-  ShortString out;
-  wide.ToUtf8(out);
-  return {out.Chars(), out.Length()};
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ std::string MultilineEditBoxWidget::GetAllText() const {
     if (index > 0) joined += u'\n';
     joined += lines_[index];
   }
-  return ToUtf8(joined);
+  return WidgetTextUtf8(joined);
 }
 
 void MultilineEditBoxWidget::SetLine(int32_t index, const char* text) {
@@ -114,7 +101,7 @@ void MultilineEditBoxWidget::SetLine(int32_t index, const char* text) {
 
 std::string MultilineEditBoxWidget::GetLine(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= lines_.size()) return {};
-  return ToUtf8(lines_[static_cast<size_t>(index)]);
+  return WidgetTextUtf8(lines_[static_cast<size_t>(index)]);
 }
 
 // ---- Selection ----------------------------------------------------------------
@@ -145,7 +132,7 @@ void MultilineEditBoxWidget::GetSelectedText(std::string& out) const {
     const size_t to = line == end.line ? std::min<size_t>(end.column, text.size()) : text.size();
     if (to > from) selected.append(text, from, to - from);
   }
-  out = ToUtf8(selected);
+  out = WidgetTextUtf8(selected);
 }
 
 void MultilineEditBoxWidget::Collapse() {

@@ -7,6 +7,7 @@
 #include "src/system/containers/base_container.h"
 #include "src/system/engine_log.h"
 #include "src/system/wide_string.h"
+#include "widgets/widget_localize.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_render_interface.h"
 #include "widgets/widget_xml.h"
@@ -63,18 +64,6 @@ uint32_t ParseRichTextColor(const std::string& text) {
   const auto byte = [](int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); };
   return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }
-
-namespace {
-
-std::string ToUtf8(std::u16string_view text) {
-  WideString wide;
-  wide.Set(text.data(), static_cast<int>(text.size()));
-  ShortString out;
-  wide.ToUtf8(out);
-  return {out.Chars(), out.Length()};
-}
-
-}  // namespace
 
 // ---- Class and setters --------------------------------------------------------
 
@@ -173,7 +162,7 @@ bool RichTextWidget::ImageFromTag(const RichTextTag& tag, ImageSegment& out) con
 
 void RichTextWidget::EmitTag(Builder& builder, size_t start, size_t end) {
   RichTextTag tag =
-      ParseRichTextTag(ToUtf8(std::u16string_view(text_).substr(start, end - start + 1)));
+      ParseRichTextTag(WidgetTextUtf8(std::u16string_view(text_).substr(start, end - start + 1)));
   for (int32_t retry = 0; retry < kMaxTagRetries; ++retry) {
     if (tag.name == "image") {
       ImageSegment image{};

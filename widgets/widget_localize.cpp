@@ -195,4 +195,12 @@ void WidgetManager::Localize(WideString& out, const char* text, const char* cons
   zrn::Localize(out, text != nullptr ? text : "", given, GetStringTable());
 }
 
+std::string WidgetTextUtf8(std::u16string_view text) {
+  WideString wide;
+  wide.Set(text.data(), static_cast<int>(text.size()));
+  ShortString out;
+  wide.ToUtf8(out);
+  return {out.Chars(), out.Length()};
+}
+
 }  // namespace zrn

@@ -30,4 +30,7 @@ std::u16string Localize(std::string_view text, std::span<const std::string_view>
 void Localize(WideString& out, std::string_view text, std::span<const std::string_view> arguments,
               const StringTable* table);
 
+// A widget's text as UTF-8, for scripts and tag parsing.
+std::string WidgetTextUtf8(std::u16string_view text);
+
 }  // namespace zrn

@@ -7,16 +7,20 @@
 #include "src/system/engine_start_up.h"
 #include "src/system/string_table.h"
 #include "widgets/button_widget.h"
+#include "widgets/canvas_widget.h"
 #include "widgets/check_box_widget.h"
 #include "widgets/combo_box_widget.h"
 #include "widgets/console_widget.h"
 #include "widgets/edit_box_widget.h"
+#include "widgets/graph_widgets.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/video_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
 #include "widgets/widgets_start_up.h"
@@ -106,11 +110,14 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
                     []() -> Widget* { return new MultilineEditBoxWidget(); }});
   AddWidgetFactory({&RichTextWidget::kTypeInfo, []() -> Widget* { return new RichTextWidget(); }});
   AddWidgetFactory({&ConsoleWidget::kTypeInfo, []() -> Widget* { return new ConsoleWidget(); }});
+  AddWidgetFactory({&CanvasWidget::kTypeInfo, []() -> Widget* { return new CanvasWidget(); }});
+  AddWidgetFactory({&VideoWidget::kTypeInfo, []() -> Widget* { return new VideoWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
            new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
-           new RichTextWidgetClass(), new ConsoleWidgetClass()}) {
+           new RichTextWidgetClass(), new ConsoleWidgetClass(), new CanvasWidgetClass(),
+           new VideoWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
@@ -144,6 +151,17 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new ProgressBarWidgetClass());
   add({&SliderWidget::kTypeInfo, []() -> Widget* { return new SliderWidget(); }},
       new SliderWidgetClass());
+  add({&TextListboxWidget::kTypeInfo, []() -> Widget* { return new TextListboxWidget(); }},
+      new TextListboxWidgetClass());
+  add({&BasicGraphWidget::kTypeInfo, []() -> Widget* { return new BasicGraphWidget(); }},
+      new BasicGraphWidgetClass());
+  add({&RingBufferGraphWidget::kTypeInfo, []() -> Widget* { return new RingBufferGraphWidget(); }},
+      new RingBufferGraphWidgetClass());
+  add({&TimeBasedGraphWidget::kTypeInfo, []() -> Widget* { return new TimeBasedGraphWidget(); }},
+      new TimeBasedGraphWidgetClass());
+  add({&TimeBasedGraphWithAxesWidget::kTypeInfo,
+       []() -> Widget* { return new TimeBasedGraphWithAxesWidget(); }},
+      new TimeBasedGraphWithAxesWidgetClass());
 }
 
 IWidgetManager::~IWidgetManager() {

@@ -69,6 +69,12 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
                   "CheckBoxWidget"),
             1u)
       << text;
+  // A game script class extending the engine's handler class takes the
+  // button's events.
+  EXPECT_EQ(Count(text, "Sample game: SampleButton's events go to its SampleButtonHandler"), 1u)
+      << text;
+  // A game script fills the layout's text listbox, which counts its rows.
+  EXPECT_EQ(Count(text, "Sample game: SampleList holds 3 rows"), 1u) << text;
   // The material system is a module; it names once, in registration
   // order, the rows whose classes are not built, and the engine-common and
   // widget materials' classes are built. A clean stop leaves no material

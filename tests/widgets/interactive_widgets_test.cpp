@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -843,6 +844,70 @@ TEST_F(SingleWidgetLayoutTest, ATitledWindowMovesByItsTitleAndResizesByItsCorner
     EXPECT_EQ((std::array<float, 4>{x, y, w, h}), c.after);
     window->Destroy();
   }
+}
+
+TEST_F(SingleWidgetLayoutTest, EachUpdateTakesTheTitleBarDownToTheNextSmallerFont) {
+  // A face of lines 10 to 28 px in steps of 2: it hands out the largest
+  // line below the height asked, else its smallest. The layout passes of
+  // the load have taken some of the steps already.
+  std::vector<int32_t> lines;
+  for (uint16_t line = 10; line <= 28; line += 2) {
+    WriteTestFont("titles" + std::to_string(line), FixedFont(8, line));
+    lines.push_back(line);
+  }
+  WriteTestText("titles.xml", widget_font_writer::FaceXml(lines));
+  auto* const window = LoadBar<WindowWidget>(
+      "WindowWidget", "    property size 200 100\n    property font \"" + TestFilePath("titles") +
+                          "\"\n    property \"title visible\" 1\n");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetSizedFont(), nullptr);
+  auto height = static_cast<int32_t>(window->GetTitleHeight());
+  ASSERT_GT(height, 10) << "every step taken during the load";
+  EXPECT_EQ(window->GetSizedFont()->LineHeight(), height);
+  for (; height >= 10; height -= 2) {
+    window->OnUpdate();
+    const int32_t expected = std::max(height - 2, 10);
+    EXPECT_EQ(window->GetTitleHeight(), static_cast<float>(expected));
+    EXPECT_EQ(window->GetSizedFont()->LineHeight(), expected) << "the bar is the line's height";
+  }
+  // The title bar is what a press tests: 10 px high now.
+  Frame(50, 11, kLeftHeld);
+  EXPECT_FALSE(window->IsMoving());
+  Frame(50, 11, kNoButton);
+  Frame(50, 9, kLeftHeld);
+  EXPECT_TRUE(window->IsMoving());
+  Frame(50, 9, kNoButton);
+}
+
+TEST_F(SingleWidgetLayoutTest, APressedArrowIsDrawnOnePixelRightAndDown) {
+  // 12 x 12 arrows at both ends of the 200 x 20 box, 4 px from its top.
+  auto* const combo = LoadBar<XComboBoxWidget>(
+      "XComboBoxWidget", "    property style plain\n    property items a;b;c\n");
+  ASSERT_NE(combo, nullptr);
+  using Rects = std::vector<std::array<float, 4>>;
+  const std::array<float, 4> left{0, 4, 12, 12};
+  const std::array<float, 4> leftPressed{1, 5, 12, 12};
+  const std::array<float, 4> right{188, 4, 12, 12};
+  const std::array<float, 4> rightPressed{189, 5, 12, 12};
+  const auto drawn = [&] {
+    DrawOne(*combo);
+    return DrawnRects();
+  };
+  EXPECT_EQ(drawn(), (Rects{left, right}));
+  Frame(5, 10, kLeftHeld);
+  EXPECT_EQ(drawn(), (Rects{leftPressed, right})) << "held on the left arrow";
+  Frame(100, 10, kLeftHeld);
+  EXPECT_EQ(drawn(), (Rects{left, right})) << "the pointer left the arrow it pressed";
+  Frame(5, 10, kLeftHeld);
+  EXPECT_EQ(drawn(), (Rects{leftPressed, right})) << "and came back";
+  Frame(5, 10, kNoButton);
+  EXPECT_EQ(drawn(), (Rects{left, right})) << "released";
+  WidgetEventController stepRight(combo);
+  stepRight.control = 4;
+  stepRight.value = 1;
+  EXPECT_TRUE(combo->SendEvent(stepRight));
+  EXPECT_EQ(drawn(), (Rects{left, rightPressed})) << "a controller step shows its arrow once";
+  EXPECT_EQ(drawn(), (Rects{left, right}));
 }
 
 }  // namespace

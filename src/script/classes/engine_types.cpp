@@ -207,7 +207,36 @@ void DeclareGlobal(ScriptContext& context, const char* name, VarType* type, uint
   if (storage != nullptr && value != nullptr) *static_cast<Value*>(storage) = *value;
 }
 
+std::atomic<ScriptedWidgetHandlerConstruct> gHandlerConstruct{nullptr};
+
 }  // namespace
+
+void InstallScriptedWidgetHandlerConstruction(ScriptedWidgetHandlerConstruct construct) {
+  gHandlerConstruct.store(construct, std::memory_order_release);
+}
+
+ScriptedWidgetEventHandlerClass::ScriptedWidgetEventHandlerClass(const char* name,
+                                                                 ScriptModule* module,
+                                                                 uint16_t index, Class* base)
+    : ManagedClass(name, module, index, base, kNativeSize) {
+  for (std::atomic<int32_t>& slot : methodIndexes_) slot.store(-1, std::memory_order_relaxed);
+}
+
+Instance* ScriptedWidgetEventHandlerClass::ConstructInstance(void* memory) {
+  if (memory == nullptr) return nullptr;
+  const ScriptedWidgetHandlerConstruct construct =
+      gHandlerConstruct.load(std::memory_order_acquire);
+  if (construct == nullptr) return ManagedClass::ConstructInstance(memory);
+  return construct(memory, this);
+}
+
+Class* ScriptedWidgetEventHandlerClass::CreateDerivedClass(ScriptContext&, const char* name,
+                                                           uint32_t flags) {
+  auto* derived =
+      new ScriptedWidgetEventHandlerClass(name, module_, module_->NextTypeIndex(), this);
+  derived->AddFlags(flags);
+  return derived;
+}
 
 // Identities of ours, distinct from each other and from 0 (no widget).
 const WidgetTypeIdentity kWidgetTypeIdentities[kWidgetTypeIdentityCount] = {

@@ -21,10 +21,20 @@
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_log.h"
+#include "widgets/button_widget.h"
+#include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
+#include "widgets/edit_box_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/rich_text_widget.h"
+#include "widgets/scripted_widget_event_handler.h"
+#include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/ui_widget.h"
+#include "widgets/video_widget.h"
+#include "widgets/widget_localize.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_types.h"
 
@@ -35,9 +45,6 @@ using namespace native_args;
 using Method = ScriptContext::InternalMethod;
 
 std::atomic<LandscapeWorld*> gLandscapeWorld{nullptr};
-
-// The `VideoCommand` values.
-enum VideoCommand : int32_t { kPlay = 0, kStop, kRewind, kPosition, kRepeat, kIsPlaying };
 
 Widget* WidgetArg(void** arguments, int n) {
   return Widget::FromInstance(Object(arguments, n));
@@ -410,12 +417,13 @@ const Binding kWidgetMethods[] = {
      }},
     {"SetHandler",
      [](Instance* self, void** a, Variable*) {
-       // A widget handles events for another; the scripted handler object
-       // has no event part here, so it leaves the handler as it is.
+       // A scripted handler or another widget; an object of any other
+       // class leaves the handler as it is.
        Instance* const handler = Object(a, 0);
-       Widget* const widgetHandler = Widget::FromInstance(handler);
-       if (handler != nullptr && widgetHandler == nullptr) return;
-       WithWidget(self, [&](Widget& w) { w.SetHandler(widgetHandler); });
+       WidgetEventHandler* eventHandler = ScriptedWidgetEventHandler::FromInstance(handler);
+       if (eventHandler == nullptr) eventHandler = Widget::FromInstance(handler);
+       if (handler != nullptr && eventHandler == nullptr) return;
+       WithWidget(self, [&](Widget& w) { w.SetHandler(eventHandler); });
      }},
     {"Destroy",
      [](Instance* self, void**, Variable*) { WithWidget(self, [&](Widget& w) { w.Destroy(); }); }},
@@ -423,10 +431,10 @@ const Binding kWidgetMethods[] = {
 
 // --- widget types ---------------------------------------------------------------
 
-template <typename Methods>
+template <typename Type>
 Method SetTextMethod() {
   return [](Instance* self, void** a, Variable*) {
-    WithMethods<Methods>(self, [&](Methods& m) { m.SetText(Text(a, 0)); });
+    WithType<Type>(self, [&](Type& widget) { widget.SetText(Text(a, 0)); });
   };
 }
 
@@ -491,77 +499,83 @@ const Binding kImageWidgetMethods[] = {
 const Binding kUIWidgetMethods[] = {
     {"SetTextColor",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<UIWidgetMethods>(
-           self, [&](UIWidgetMethods& m) { m.SetTextColor(static_cast<uint32_t>(Int(a, 0))); });
+       WithType<UIWidget>(self,
+                          [&](UIWidget& ui) { ui.SetTextColor(static_cast<uint32_t>(Int(a, 0))); });
      }},
 };
 
 template <typename Read>
 void AnswerListInt(Instance* self, Variable* result, int32_t neutral, Read&& read) {
   int32_t value = neutral;
-  WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { value = read(m); });
+  WithType<BaseListboxWidget>(self, [&](BaseListboxWidget& list) { value = read(list); });
   ResultInt(result, value);
 }
 
 const Binding kBaseListboxMethods[] = {
     {"ClearItems",
      [](Instance* self, void**, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [](ListWidgetMethods& m) { m.ClearItems(); });
+       WithType<BaseListboxWidget>(self, [](BaseListboxWidget& list) { list.ClearItems(); });
      }},
     {"GetNumItems",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, 0, [](ListWidgetMethods& m) { return m.GetNumItems(); });
+       AnswerListInt(self, result, 0, [](BaseListboxWidget& list) { return list.GetNumItems(); });
      }},
     {"RemoveRow",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.RemoveRow(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.RemoveRow(Int(a, 0)); });
      }},
     {"EnsureVisible",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self,
-                                      [&](ListWidgetMethods& m) { m.EnsureVisible(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.EnsureVisible(Int(a, 0)); });
      }},
     {"SelectRow",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.SelectRow(Int(a, 0)); });
+       WithType<BaseListboxWidget>(self,
+                                   [&](BaseListboxWidget& list) { list.SelectRow(Int(a, 0), 0); });
      }},
     {"GetSelectedRow",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, -1, [](ListWidgetMethods& m) { return m.GetSelectedRow(); });
+       AnswerListInt(self, result, -1,
+                     [](BaseListboxWidget& list) { return list.GetSelectedRow(); });
      }},
 };
 
 const Binding kTextListboxMethods[] = {
     {"AddItem",
      [](Instance* self, void** a, Variable* result) {
-       AnswerListInt(self, result, -1, [a](ListWidgetMethods& m) {
-         return m.AddRow(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
+       int32_t row = -1;
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         row = list.AddItem(Text(a, 0), Object(a, 1), Int(a, 2), Int(a, 3));
        });
+       ResultInt(result, row);
      }},
     {"SetItem",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
-         m.SetCell(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3));
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         list.SetItem(Int(a, 0), Text(a, 1), Object(a, 2), Int(a, 3));
        });
      }},
     {"GetItem",
      [](Instance* self, void** a, Variable* result) {
        std::string text;
-       WithMethods<ListWidgetMethods>(
-           self, [&](ListWidgetMethods& m) { text = m.GetCell(Int(a, 0), Int(a, 1)); });
+       WithType<TextListboxWidget>(
+           self, [&](TextListboxWidget& list) { text = list.GetItem(Int(a, 0), Int(a, 1)); });
        ResultText(result, text);
      }},
     {"GetItemData",
      [](Instance* self, void** a, Variable*) {
        Instance* data = nullptr;
-       WithMethods<ListWidgetMethods>(
-           self, [&](ListWidgetMethods& m) { data = m.GetCellData(Int(a, 0), Int(a, 1)); });
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         data = static_cast<Instance*>(list.GetItemData(Int(a, 0), Int(a, 1)));
+       });
        AssignObject(a, 2, data);
      }},
     {"SetItemColor",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) {
-         m.SetCellColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
+       WithType<TextListboxWidget>(self, [&](TextListboxWidget& list) {
+         list.SetItemColor(Int(a, 0), Int(a, 1), static_cast<uint32_t>(Int(a, 2)));
        });
      }},
 };
@@ -586,74 +600,97 @@ const Binding kRenderTargetMethods[] = {
      }},
 };
 
+template <typename Read>
+void AnswerComboInt(Instance* self, Variable* result, int32_t neutral, Read&& read) {
+  int32_t value = neutral;
+  WithType<XComboBoxWidget>(self, [&](XComboBoxWidget& combo) { value = read(combo); });
+  ResultInt(result, value);
+}
+
 const Binding kComboBoxMethods[] = {
     {"AddItem",
      [](Instance* self, void** a, Variable* result) {
-       AnswerListInt(self, result, -1, [a](ListWidgetMethods& m) { return m.AddItem(Text(a, 0)); });
+       AnswerComboInt(self, result, -1,
+                      [a](XComboBoxWidget& combo) { return combo.AddItem(Text(a, 0)); });
      }},
     {"ClearAll",
      [](Instance* self, void**, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [](ListWidgetMethods& m) { m.ClearItems(); });
+       WithType<XComboBoxWidget>(self, [](XComboBoxWidget& combo) { combo.ClearAll(); });
      }},
     {"SetItem",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(
-           self, [&](ListWidgetMethods& m) { m.SetItem(Int(a, 0), Text(a, 1)); });
+       WithType<XComboBoxWidget>(
+           self, [&](XComboBoxWidget& combo) { combo.SetItem(Int(a, 0), Text(a, 1)); });
      }},
     {"RemoveItem",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self, [&](ListWidgetMethods& m) { m.RemoveItem(Int(a, 0)); });
+       WithType<XComboBoxWidget>(self,
+                                 [&](XComboBoxWidget& combo) { combo.RemoveItem(Int(a, 0)); });
      }},
     {"GetNumItems",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, 0, [](ListWidgetMethods& m) { return m.GetNumItems(); });
+       AnswerComboInt(self, result, 0, [](XComboBoxWidget& combo) { return combo.GetNumItems(); });
      }},
     {"SetCurrentItem",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ListWidgetMethods>(self,
-                                      [&](ListWidgetMethods& m) { m.SetCurrentItem(Int(a, 0)); });
+       WithType<XComboBoxWidget>(self,
+                                 [&](XComboBoxWidget& combo) { combo.SetCurrentItem(Int(a, 0)); });
      }},
     {"GetCurrentItem",
      [](Instance* self, void**, Variable* result) {
-       AnswerListInt(self, result, -1, [](ListWidgetMethods& m) { return m.GetCurrentItem(); });
+       AnswerComboInt(self, result, -1,
+                      [](XComboBoxWidget& combo) { return combo.GetCurrentItem(); });
      }},
 };
+
+// The slider and the progress bars hold a range each, of no common type.
+template <typename Body>
+void WithRange(Instance* self, Body&& body) {
+  Widget* const widget = Widget::FromInstance(self);
+  if (widget == nullptr) return;
+  const WidgetLock lock(widget->GetManager());
+  if (widget->IsKindOf(&SliderWidget::kTypeInfo)) {
+    body(static_cast<SliderWidget&>(*widget));
+  } else if (widget->IsKindOf(&SimpleProgressBarWidget::kTypeInfo)) {
+    body(static_cast<SimpleProgressBarWidget&>(*widget));
+  }
+}
 
 template <typename Read>
 void AnswerRange(Instance* self, Variable* result, Read&& read) {
   float value = 0.0f;
-  WithMethods<RangeWidgetMethods>(self, [&](RangeWidgetMethods& m) { value = read(m); });
+  WithRange(self, [&](auto& range) { value = read(range); });
   ResultFloat(result, value);
 }
 
 // Sliders and progress bars; "GetMin" comes twice, as the slider binds it.
+// Values set are clamped to the range by the widgets.
 const Binding kRangeMethods[] = {
     {"GetMin",
      [](Instance* self, void**, Variable* result) {
-       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetMin(); });
+       AnswerRange(self, result, [](auto& range) { return range.GetMin(); });
      }},
     {"GetMax",
      [](Instance* self, void**, Variable* result) {
-       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetMax(); });
+       AnswerRange(self, result, [](auto& range) { return range.GetMax(); });
      }},
     {"GetCurrent",
      [](Instance* self, void**, Variable* result) {
-       AnswerRange(self, result, [](RangeWidgetMethods& m) { return m.GetCurrent(); });
+       AnswerRange(self, result, [](auto& range) { return range.GetCurrent(); });
      }},
     {"SetCurrent",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<RangeWidgetMethods>(self, [&](RangeWidgetMethods& m) {
-         m.SetCurrent(std::max(m.GetMin(), std::min(Float(a, 0), m.GetMax())));
-       });
+       WithRange(self, [&](auto& range) { range.SetCurrent(Float(a, 0)); });
      }},
 };
 
 const Binding kEditBoxMethods[] = {
-    {"SetText", SetTextMethod<EditWidgetMethods>()},
+    {"SetText", SetTextMethod<EditBoxWidget>()},
     {"GetText",
      [](Instance* self, void** a, Variable*) {
        std::string text;
-       WithMethods<EditWidgetMethods>(self, [&](EditWidgetMethods& m) { text = m.GetText(); });
+       WithType<EditBoxWidget>(self,
+                               [&](EditBoxWidget& box) { text = WidgetTextUtf8(box.GetText()); });
        AssignText(a, 0, text);
      }},
 };
@@ -711,62 +748,57 @@ const Binding kCheckBoxMethods[] = {
     {"IsChecked",
      [](Instance* self, void**, Variable* result) {
        bool checked = false;
-       WithMethods<ButtonWidgetMethods>(self,
-                                        [&](ButtonWidgetMethods& m) { checked = m.IsChecked(); });
+       WithType<CheckBoxWidget>(self, [&](CheckBoxWidget& box) { checked = box.IsChecked(); });
        ResultInt(result, checked ? 1 : 0);
      }},
     {"SetChecked",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { m.SetChecked(Int(a, 0) != 0); });
+       WithType<CheckBoxWidget>(self, [&](CheckBoxWidget& box) { box.SetChecked(Int(a, 0) != 0); });
      }},
-    {"SetText", SetTextMethod<ButtonWidgetMethods>()},
+    {"SetText", SetTextMethod<CheckBoxWidget>()},
 };
 
 const Binding kButtonMethods[] = {
-    {"SetText", SetTextMethod<ButtonWidgetMethods>()},
+    {"SetText", SetTextMethod<ButtonWidget>()},
     {"SetTextOffset",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { m.SetTextOffset(Float(a, 0), Float(a, 1)); });
+       WithType<ButtonWidget>(
+           self, [&](ButtonWidget& button) { button.SetTextOffset(Float(a, 0), Float(a, 1)); });
      }},
     {"SetTextHorizontalAlignment",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { m.SetTextHorizontalAlignment(Int(a, 0)); });
+       WithType<ButtonWidget>(
+           self, [&](ButtonWidget& button) { button.SetTextHorizontalAlignment(Int(a, 0)); });
      }},
     {"SetTextVerticalAlignment",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { m.SetTextVerticalAlignment(Int(a, 0)); });
+       WithType<ButtonWidget>(
+           self, [&](ButtonWidget& button) { button.SetTextVerticalAlignment(Int(a, 0)); });
      }},
     {"SetState",
      [](Instance* self, void** a, Variable* result) {
        bool old = false;
-       WithMethods<ButtonWidgetMethods>(self, [&](ButtonWidgetMethods& m) {
-         old = m.GetState();
-         m.SetState(Int(a, 0) != 0);
-       });
+       WithType<ButtonWidget>(self,
+                              [&](ButtonWidget& button) { old = button.SetState(Int(a, 0) != 0); });
        ResultInt(result, old ? 1 : 0);
      }},
     {"GetState",
      [](Instance* self, void**, Variable* result) {
        bool state = false;
-       WithMethods<ButtonWidgetMethods>(self,
-                                        [&](ButtonWidgetMethods& m) { state = m.GetState(); });
+       WithType<ButtonWidget>(self, [&](ButtonWidget& button) { state = button.GetState(); });
        ResultInt(result, state ? 1 : 0);
      }},
     {"GetTextProportion",
      [](Instance* self, void**, Variable* result) {
        float proportion = 0.0f;
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { proportion = m.GetTextProportion(); });
+       WithType<ButtonWidget>(
+           self, [&](ButtonWidget& button) { proportion = button.GetTextProportion(); });
        ResultFloat(result, proportion);
      }},
     {"SetTextProportion",
      [](Instance* self, void** a, Variable*) {
-       WithMethods<ButtonWidgetMethods>(
-           self, [&](ButtonWidgetMethods& m) { m.SetTextProportion(Float(a, 0)); });
+       WithType<ButtonWidget>(self,
+                              [&](ButtonWidget& button) { button.SetTextProportion(Float(a, 0)); });
      }},
 };
 
@@ -774,37 +806,16 @@ const Binding kVideoMethods[] = {
     {"Play",
      [](Instance* self, void** a, Variable* result) {
        int32_t answer = 0;
-       WithMethods<VideoWidgetMethods>(self, [&](VideoWidgetMethods& m) {
-         switch (Int(a, 0)) {
-           case kPlay:
-             m.PlaySound();
-             break;
-           case kStop:
-             m.StopSound();
-             break;
-           case kRewind:
-             m.RewindClock();
-             break;
-           case kPosition:
-             answer = m.ClockMilliseconds();
-             break;
-           case kRepeat:
-             m.SetRepeat(true);
-             break;
-           case kIsPlaying:
-             answer = m.IsPlaying() ? 1 : 0;
-             break;
-           default:
-             break;
-         }
-       });
+       WithType<VideoWidget>(self, [&](VideoWidget& video) { answer = video.Play(Int(a, 0)); });
        ResultInt(result, answer);
      }},
     {"LoadVideo",
-     [](Instance* self, void**, Variable* result) {
-       // The server decodes no video: the widget only lets go of what it had.
-       WithMethods<VideoWidgetMethods>(self, [](VideoWidgetMethods& m) { m.ReleaseVideo(); });
-       ResultInt(result, 1);
+     [](Instance* self, void** a, Variable* result) {
+       // The server decodes no video: the widget keeps the name and stops.
+       int32_t answer = 0;
+       WithType<VideoWidget>(self,
+                             [&](VideoWidget& video) { answer = video.LoadVideo(Text(a, 0)); });
+       ResultInt(result, answer);
      }},
 };
 
@@ -851,6 +862,26 @@ void BindMethods(ScriptContext& context, const char* className, std::span<const 
   for (const Binding& method : methods) {
     const bool create = createOff.empty() || createOff != method.name;
     context.RegisterInternalMethod(*cls, method.name, method.handler, create);
+  }
+  // A class derived from it began with a copy of its table; a call on an
+  // instance of that class reads the copy, which must be bound too.
+  for (VarType* const type : context.Types()) {
+    if (type == nullptr || type == cls || type->Kind() != kKindClass ||
+        !static_cast<Class*>(type)->IsInherited(cls)) {
+      continue;
+    }
+    for (const Binding& method : methods) {
+      const int32_t index = type->LocalFunctionIndex(method.name);
+      if (index < 0) continue;
+      FunctionRecord* const copy = type->Functions()[static_cast<size_t>(index)];
+      // A script's override or a copy bound already stays.
+      if (copy == nullptr || (copy->flags & (kFuncNative | kFuncInternal | kFuncBindable)) == 0 ||
+          copy->code != nullptr) {
+        continue;
+      }
+      context.RegisterInternalMethod(static_cast<Class&>(*type), method.name, method.handler,
+                                     false);
+    }
   }
 }
 

@@ -449,6 +449,22 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // being destroyed: such a thread never runs on, and its resume reports a
   // null instance and ends it.
   void EndSuspendedThreadsOf(const Instance& instance);
+  // Whether test(function) holds for a suspended thread whose first frame
+  // runs function on instance: a call into it that waits and has not
+  // returned yet.
+  template <typename Test>
+  bool AnySuspendedCallInto(const Instance& instance, Test&& test) const {
+    for (const ScriptThread* list : {suspended_, processing_}) {
+      for (const ScriptThread* thread = list; thread != nullptr; thread = thread->next) {
+        const CallFrame& entry = thread->frames[1];
+        if (thread->depth >= 1 && entry.instance == &instance && entry.function != nullptr &&
+            test(*entry.function)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
 
   // Errors raised by running scripts: sets the error flag, which stops the
   // interpreter after the current instruction, records the message and asks

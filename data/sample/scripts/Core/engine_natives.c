@@ -29,6 +29,27 @@ class Widget : Managed
 	proto void GetScreenSize(out float width, out float height);
 	proto Widget GetChildren();
 	proto void Destroy();
+	// The handler's methods receive the widget's events first.
+	proto void SetHandler(ScriptedWidgetEventHandler handler);
+};
+
+class BaseListboxWidget : Widget
+{
+	proto int GetNumItems();
+	proto void ClearItems();
+	proto void RemoveRow(int row);
+	proto void EnsureVisible(int row);
+	proto void SelectRow(int row);
+	proto int GetSelectedRow();
+};
+
+class TextListboxWidget : BaseListboxWidget
+{
+	proto int AddItem(string text, Class userData, int column, int row);
+	proto void SetItem(int row, string text, Class userData, int column);
+	proto string GetItem(int row, int column);
+	proto void GetItemData(int row, int column, out Class data);
+	proto void SetItemColor(int row, int column, int color);
 };
 
 class WorkspaceWidget : Widget

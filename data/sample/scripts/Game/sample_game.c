@@ -3,8 +3,19 @@
 // physics and what an earlier run left in the profile, beats every ten seconds of game time and
 // tells each change of the server's state and each line of its chat list.
 
+// The sample button's events reach the game through this handler.
+class SampleButtonHandler extends ScriptedWidgetEventHandler
+{
+	bool OnClick(Widget w, int x, int y, int button)
+	{
+		Print("Sample game: " + w.GetName() + " clicked");
+		return true;
+	}
+};
+
 class SampleGame extends CGame
 {
+	SampleButtonHandler m_ButtonHandler;
 	float m_SinceHeartbeat;
 	bool m_ProfileRead;
 	bool m_GroundRead;
@@ -22,6 +33,12 @@ class SampleGame extends CGame
 	bool m_OptionsTold;
 	bool m_GraphSurvivorTold;
 	bool m_MaterialTold;
+
+	// Script objects live until deleted: the handler goes with the game.
+	void ~SampleGame()
+	{
+		delete m_ButtonHandler;
+	}
 
 	override void OnAfterCreate()
 	{
@@ -74,6 +91,18 @@ class SampleGame extends CGame
 			string first = button.GetName() + " is a " + button.GetTypeName();
 			string second = sound.GetName() + " is a " + sound.GetTypeName();
 			Print("Sample game: " + first + ", " + second);
+			m_ButtonHandler = new SampleButtonHandler();
+			button.SetHandler(m_ButtonHandler);
+			if (m_ButtonHandler)
+				Print("Sample game: SampleButton's events go to its SampleButtonHandler");
+		}
+		TextListboxWidget list = (TextListboxWidget)frame.FindAnyWidget("SampleList");
+		if (list)
+		{
+			list.AddItem("Alder", NULL, 0, -1);
+			list.AddItem("Birch", NULL, 0, -1);
+			list.AddItem("Cedar", NULL, 0, -1);
+			Print("Sample game: SampleList holds " + list.GetNumItems().ToString() + " rows");
 		}
 	}
 

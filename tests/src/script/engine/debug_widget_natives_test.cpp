@@ -1,7 +1,7 @@
 // Debug output, input and widget natives from script: what reaches the
 // script log, the VM errors they raise, the neutral answers of a server
 // without widgets or input, and what the widget natives store in widgets of
-// a real widget manager (widget types of its families are test types here).
+// a real widget manager (the render target's family is a test type here).
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,16 @@
 #include "src/system/log_print.h"
 #include "tests/src/script/engine/engine_natives_fixture.h"
 #include "tests/src/script/support/compile_source.h"
+#include "widgets/button_widget.h"
+#include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
+#include "widgets/edit_box_widget.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/rich_text_widget.h"
+#include "widgets/slider_widgets.h"
+#include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/video_widget.h"
 #include "widgets/widget_manager.h"
 
 namespace zrn {
@@ -100,23 +107,8 @@ TEST_F(DebugWidgetNativesTest, MouseStateReadsButtonsAndAxesAndNothingElse) {
   SetInputDevice(nullptr);
 }
 
-// A slider and a render target: widget types the toolkit does not have, found
-// through their families' seams.
-class FakeSlider : public Widget, public RangeWidgetMethods {
- public:
-  static const TypeInfo kTypeInfo;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Widget::IsKindOf(type);
-  }
-  float GetMin() const override { return 10; }
-  float GetMax() const override { return 20; }
-  float GetCurrent() const override { return current; }
-  void SetCurrent(float value) override { current = value; }
-
-  float current = 15;
-};
-const TypeInfo FakeSlider::kTypeInfo{"FakeSlider"};
-
+// A render target: a widget type the toolkit does not have, found through
+// its family's seam.
 class FakeTarget : public Widget, public RenderTargetWidgetMethods {
  public:
   static const TypeInfo kTypeInfo;
@@ -140,9 +132,6 @@ class FakeTarget : public Widget, public RenderTargetWidgetMethods {
 };
 const TypeInfo FakeTarget::kTypeInfo{"FakeTarget"};
 
-RangeWidgetMethods* FindSlider(Widget& widget) {
-  return widget.IsKindOf(&FakeSlider::kTypeInfo) ? static_cast<FakeSlider*>(&widget) : nullptr;
-}
 RenderTargetWidgetMethods* FindTarget(Widget& widget) {
   return widget.IsKindOf(&FakeTarget::kTypeInfo) ? static_cast<FakeTarget*>(&widget) : nullptr;
 }
@@ -159,9 +148,7 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
  protected:
   void SetUp() override {
     DebugWidgetNativesTest::SetUp();
-    WidgetTypeSeam<RangeWidgetMethods>::Install(&FindSlider);
     WidgetTypeSeam<RenderTargetWidgetMethods>::Install(&FindTarget);
-    manager_.AddRoot(slider_);
     manager_.AddRoot(target_);
     // Methods are called through the object's own script class.
     slider_->SetClass(engine_natives::DeclaredClass(*context_, "SliderWidget"));
@@ -173,7 +160,6 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
     PointGlobalAt(test::GlobalOf(*context_, "g_Slider"), nullptr);
     PointGlobalAt(test::GlobalOf(*context_, "g_Target"), nullptr);
     DebugWidgetNativesTest::TearDown();
-    WidgetTypeSeam<RangeWidgetMethods>::Install(nullptr);
     WidgetTypeSeam<RenderTargetWidgetMethods>::Install(nullptr);
   }
   // Whether another thread can take the tree lock now.
@@ -186,19 +172,22 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
                       })
         .get();
   }
-  FakeSlider& Slider() { return *slider_; }
+  SliderWidget& Slider() { return *slider_; }
   FakeTarget& Target() { return *target_; }
 
   IWidgetManager manager_{nullptr, 1280, 720};
-  FakeSlider* slider_ = new FakeSlider();
+  // A slider of the toolkit, over 0 to 100.
+  SliderWidget* slider_ = static_cast<SliderWidget*>(
+      manager_.CreateWidget(&SliderWidget::kTypeInfo, nullptr, {0, 0, 200, 20},
+                            VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0));
   FakeTarget* target_ = new FakeTarget();
 };
 
 TEST_F(WidgetNativesTest, SliderValuesAreClampedToTheRange) {
-  const std::pair<float, float> cases[] = {{5, 10}, {12.5f, 12.5f}, {25, 20}, {10, 10}};
+  const std::pair<float, float> cases[] = {{-5, 0}, {12.5f, 12.5f}, {250, 100}, {100, 100}};
   for (const auto& [given, stored] : cases) {
     ASSERT_EQ(Call("SetSlider", {given}), "");
-    EXPECT_EQ(Slider().current, stored) << given;
+    EXPECT_EQ(Slider().GetCurrent(), stored) << given;
   }
   EXPECT_TRUE(TreeLockIsFree()) << "every operation let go of the tree lock";
 }
@@ -267,6 +256,62 @@ TEST_F(TextWidgetNativesTest, ScriptsSetAndReadTheTextWidgetsThemselves) {
   EXPECT_EQ(text_->GetText(), u"plain");
   EXPECT_EQ(box_->GetLine(0), "first line");
   EXPECT_EQ(rich_->GetContentOffset(), 10.0f);
+}
+
+// The interactive widgets of the toolkit, whose methods their natives call
+// directly.
+class InteractiveWidgetNativesTest : public DebugWidgetNativesTest {
+ protected:
+  struct Bound {
+    const TypeInfo* type;
+    const char* className;
+    const char* global;
+  };
+  static constexpr Bound kBound[] = {
+      {&ButtonWidget::kTypeInfo, "ButtonWidget", "g_Button"},
+      {&CheckBoxWidget::kTypeInfo, "CheckBoxWidget", "g_Check"},
+      {&EditBoxWidget::kTypeInfo, "EditBoxWidget", "g_Edit"},
+      {&XComboBoxWidget::kTypeInfo, "XComboBoxWidget", "g_Combo"},
+      {&SimpleProgressBarWidget::kTypeInfo, "SimpleProgressBarWidget", "g_Bar"},
+      {&TextListboxWidget::kTypeInfo, "TextListboxWidget", "g_List"},
+      {&VideoWidget::kTypeInfo, "VideoWidget", "g_Video"}};
+
+  void SetUp() override {
+    DebugWidgetNativesTest::SetUp();
+    for (const Bound& bound : kBound) {
+      Widget* const widget = manager_.CreateWidget(bound.type, nullptr, {0, 0, 200, 40},
+                                                   VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0);
+      ASSERT_NE(widget, nullptr) << bound.className;
+      widget->SetClass(engine_natives::DeclaredClass(*context_, bound.className));
+      PointGlobalAt(test::GlobalOf(*context_, bound.global), widget);
+      widgets_.push_back(widget);
+    }
+  }
+  void TearDown() override {
+    for (const Bound& bound : kBound)
+      PointGlobalAt(test::GlobalOf(*context_, bound.global), nullptr);
+    DebugWidgetNativesTest::TearDown();
+  }
+
+  IWidgetManager manager_{nullptr, 1280, 720};
+  std::vector<Widget*> widgets_;
+};
+
+TEST_F(InteractiveWidgetNativesTest, ScriptsSetAndReadTheInteractiveWidgetsThemselves) {
+  int32_t failed = -1;
+  ASSERT_EQ(Run("InteractiveMethods", failed), "");
+  EXPECT_EQ(failed, 0) << "the number of the failing check in engine_debug.c";
+  const auto& rows = static_cast<const TextListboxWidget&>(*widgets_[5]);
+  EXPECT_EQ(rows.GetNumItems(), 3);
+  EXPECT_EQ(rows.GetItem(0, 0), "top");
+  EXPECT_EQ(static_cast<const VideoWidget&>(*widgets_[6]).GetVideoName(), "clip.wmv");
+  const auto& button = static_cast<const ButtonWidget&>(*widgets_[0]);
+  EXPECT_EQ(button.GetText(), u"Go");
+  EXPECT_EQ(button.GetTextColor(), 0xFF00FF00u);
+  EXPECT_EQ(static_cast<const EditBoxWidget&>(*widgets_[2]).GetText(), u"typed");
+  EXPECT_EQ(static_cast<const XComboBoxWidget&>(*widgets_[3]).GetItems(),
+            (std::vector<std::u16string>{u"a", u"b"}))
+      << "an index outside the list changes nothing";
 }
 
 }  // namespace

@@ -84,6 +84,124 @@ int CheckVector()
 	return 0;
 }
 
+class UIWidget : Widget
+{
+	proto void SetTextColor(int color);
+};
+
+class ButtonWidget : UIWidget
+{
+	proto void SetText(string text);
+	proto bool SetState(bool state);
+	proto bool GetState();
+	proto void SetTextProportion(float proportion);
+	proto float GetTextProportion();
+};
+
+class CheckBoxWidget : UIWidget
+{
+	proto bool IsChecked();
+	proto void SetChecked(bool checked);
+};
+
+class EditBoxWidget : UIWidget
+{
+	proto void SetText(string text);
+	proto void GetText(out string text);
+};
+
+class XComboBoxWidget : UIWidget
+{
+	proto int AddItem(string text);
+	proto void ClearAll();
+	proto void SetItem(int index, string text);
+	proto void RemoveItem(int index);
+	proto int GetNumItems();
+	proto void SetCurrentItem(int index);
+	proto int GetCurrentItem();
+};
+
+class SimpleProgressBarWidget : UIWidget
+{
+	proto float GetCurrent();
+	proto void SetCurrent(float value);
+};
+
+// The listboxes come with the sample's engine natives.
+class VideoWidget : Widget
+{
+	proto int Play(VideoCommand command, int first, int second);
+	proto int LoadVideo(string name);
+};
+
+VideoWidget g_Video;
+TextListboxWidget g_List;
+ButtonWidget g_Button;
+CheckBoxWidget g_Check;
+EditBoxWidget g_Edit;
+XComboBoxWidget g_Combo;
+SimpleProgressBarWidget g_Bar;
+
+// Each check returns its own number when it fails.
+int InteractiveMethods()
+{
+	g_Button.SetText("Go");
+	if (g_Button.SetState(true))
+		return 1;
+	// A normal button reads pressed only under a held pointer.
+	if (g_Button.GetState())
+		return 2;
+	// A native of the base class, called on the derived class's instance.
+	g_Button.SetTextColor(0xFF00FF00);
+	if (g_Check.IsChecked())
+		return 3;
+	g_Check.SetChecked(true);
+	if (!g_Check.IsChecked())
+		return 4;
+	g_Edit.SetText("typed");
+	string text;
+	g_Edit.GetText(text);
+	if (text != "typed")
+		return 5;
+	if (g_Combo.AddItem("a") != 0 || g_Combo.AddItem("b") != 1)
+		return 6;
+	g_Combo.SetItem(5, "nowhere");
+	g_Combo.RemoveItem(-1);
+	if (g_Combo.GetNumItems() != 2)
+		return 7;
+	g_Combo.SetCurrentItem(1);
+	if (g_Combo.GetCurrentItem() != 1)
+		return 8;
+	g_List.AddItem("first", NULL, 0, -1);
+	g_List.AddItem("second", g_Button, 0, -1);
+	if (g_List.AddItem("top", NULL, 0, 0) != 3)
+		return 10;
+	if (g_List.GetNumItems() != 3)
+		return 11;
+	if (g_List.GetItem(1, 0) != "first")
+		return 12;
+	Class data;
+	g_List.GetItemData(2, 0, data);
+	if (data != g_Button)
+		return 13;
+	g_List.SelectRow(2);
+	if (g_List.GetSelectedRow() != 2)
+		return 14;
+	g_Video.Play(VideoCommand.PLAY, 0, 0);
+	if (g_Video.Play(VideoCommand.ISPLAYING, 0, 0) != 1)
+		return 15;
+	if (g_Video.LoadVideo("clip.ogv") != 1 || g_Video.Play(VideoCommand.ISPLAYING, 0, 0) != 0)
+		return 16;
+	g_Video.Play(VideoCommand.REWIND, 0, 0);
+	if (g_Video.Play(VideoCommand.POSITION, 0, 0) != 0)
+		return 17;
+	// A bar made without a layout spans 0 to 0.
+	g_Bar.SetCurrent(150);
+	if (g_Bar.GetCurrent() != 0)
+		return 9;
+	return 0;
+}
+
 TextWidget g_Text;
 RichTextWidget g_Rich;
 MultilineEditBoxWidget g_Box;

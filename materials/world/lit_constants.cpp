@@ -15,17 +15,7 @@ constexpr float kLitAlphaCeiling = 0.9980392f;
 constexpr float kLitTranslucentDepthAlpha = 0.99607843f;
 constexpr float kLitNoLimit = 1000000.0f;
 
-LitColour LitColourOf(const Material& material, uint32_t row, const LitColour& fallback) {
-  const float in[4] = {fallback[0], fallback[1], fallback[2], fallback[3]};
-  float out[4];
-  material.GetParamColor(out, row, in);
-  return {out[0], out[1], out[2], out[3]};
-}
-
-struct LitTerms {
-  LitColour c, d, a, e, s, h1, h2, k, ePrime;
-  float sm, sp, am, t, b, r;
-};
+using LitTerms = MaterialTerms;
 
 bool CarriesEmissiveInAmbient(LitClassKind kind) {
   return kind == LitClassKind::kMulti || kind == LitClassKind::kShore;
@@ -33,34 +23,12 @@ bool CarriesEmissiveInAmbient(LitClassKind kind) {
 
 LitTerms TermsOf(LitClassKind kind, const Material& material, const WorldLighting& l,
                  float timeSeconds) {
-  const auto& w = MatWorldClass::WorldRows();
-  const auto& g = MatGeneric::GenericRows();
-  const LitColour white{1, 1, 1, 1};
-  const LitColour clear{0, 0, 0, 0};
-  LitTerms t{};
-  t.c = LitColourOf(material, w.color, white);
-  t.d = LitColourOf(material, w.diffuse, white);
-  t.a = LitColourOf(material, w.ambient, white);
-  t.e = LitColourOf(material, w.emissive, clear);
-  t.s = LitColourOf(material, g.specular, white);
-  t.h1 = LitColourOf(material, g.firstHidden, clear);
-  t.h2 = LitColourOf(material, g.secondHidden, white);
-  for (int i = 0; i < 4; ++i) t.k[i] = t.c[i] * l.objectColour[i];
-  if (CarriesEmissiveInAmbient(kind))
-    for (int i = 0; i < 3; ++i)
-      t.ePrime[i] = t.e[3] >= 1.0f ? t.e[i] * t.e[3] : t.e[i] * l.emissive[i];
-  t.sm = material.GetParamFloat(g.specularMul, 1.0f);
-  t.sp = material.GetParamFloat(g.specularPow, 128.0f);
-  t.am = material.GetParamFloat(g.alphaMul, 1.0f);
-  t.t = timeSeconds * 0.001f;
-  t.b = material.GetParamInt(g.blendMode, kBlendOff) == kBlendOff ? 100000.0f : 1.0f;
-  t.r = LitAlphaReference(material.GetParamFloat(g.alphaTest, 0.0f));
-  return t;
+  return ReadMaterialTerms(material, l, timeSeconds, CarriesEmissiveInAmbient(kind),
+                           &LitAlphaReference);
 }
 
 void WriteLitHead(ConstantRowWriter& out, const LitTerms& t, float r) {
-  out.Floats(t.t, 0, t.b, r);
-  out.Floats(t.h2[0], t.h2[1], t.h2[2], t.am);
+  WriteTermsHead(out, t, r);
 }
 
 bool WritesDepthBlock(LitClassKind kind, const Material& material) {

@@ -21,10 +21,7 @@ Colour ColourOf(const Material& material, uint32_t row, const Colour& fallback) 
 
 using RowWriter = ConstantRowWriter;
 
-struct Terms {
-  Colour c, d, a, e, s, h1, h2, k, ePrime;
-  float sm, sp, am, t, b, r;
-};
+using Terms = MaterialTerms;
 
 constexpr float kAlphaTestCeiling = 0.9980392f;
 constexpr float kTranslucentDepthAlpha = 0.99607843f;
@@ -35,35 +32,12 @@ float AlphaReference(float alphaTest) {
 
 Terms TermsOf(ObjectClassKind kind, const Material& material, const WorldLighting& l,
               float timeSeconds) {
-  const auto& w = MatWorldClass::WorldRows();
-  const auto& g = MatGeneric::GenericRows();
-  const Colour white{1, 1, 1, 1};
-  const Colour clear{0, 0, 0, 0};
-  Terms t{};
-  t.c = ColourOf(material, w.color, white);
-  t.d = ColourOf(material, w.diffuse, white);
-  t.a = ColourOf(material, w.ambient, white);
-  t.e = ColourOf(material, w.emissive, clear);
-  t.s = ColourOf(material, g.specular, white);
-  t.h1 = ColourOf(material, g.firstHidden, clear);
-  t.h2 = ColourOf(material, g.secondHidden, white);
-  for (int i = 0; i < 4; ++i) t.k[i] = t.c[i] * l.objectColour[i];
-  for (int i = 0; i < 3; ++i)
-    t.ePrime[i] = kind == ObjectClassKind::kNormal ? 0.0f
-                  : t.e[3] >= 1.0f                 ? t.e[i] * t.e[3]
-                                                   : t.e[i] * l.emissive[i];
-  t.sm = material.GetParamFloat(g.specularMul, 1.0f);
-  t.sp = material.GetParamFloat(g.specularPow, 128.0f);
-  t.am = material.GetParamFloat(g.alphaMul, 1.0f);
-  t.t = timeSeconds * 0.001f;
-  t.b = material.GetParamInt(g.blendMode, kBlendOff) == kBlendOff ? 100000.0f : 1.0f;
-  t.r = AlphaReference(material.GetParamFloat(g.alphaTest, 0.0f));
-  return t;
+  return ReadMaterialTerms(material, l, timeSeconds, kind != ObjectClassKind::kNormal,
+                           &AlphaReference);
 }
 
 void WriteHead(RowWriter& out, const Terms& t, float r) {
-  out.Floats(t.t, 0, t.b, r);
-  out.Floats(t.h2[0], t.h2[1], t.h2[2], t.am);
+  WriteTermsHead(out, t, r);
 }
 
 void WriteColourRows(RowWriter& out, ObjectClassKind kind, const Terms& t, const WorldLighting& l,
@@ -147,6 +121,38 @@ MaterialConstants FillMaterialConstants(ObjectClassKind kind, int32_t pass,
   }
   out.Done();
   return constants;
+}
+
+MaterialTerms ReadMaterialTerms(const Material& material, const WorldLighting& l, float timeSeconds,
+                                bool emissiveTerm, float (*alphaReference)(float)) {
+  const auto& w = MatWorldClass::WorldRows();
+  const auto& g = MatGeneric::GenericRows();
+  const Colour white{1, 1, 1, 1};
+  const Colour clear{0, 0, 0, 0};
+  MaterialTerms t{};
+  t.c = ColourOf(material, w.color, white);
+  t.d = ColourOf(material, w.diffuse, white);
+  t.a = ColourOf(material, w.ambient, white);
+  t.e = ColourOf(material, w.emissive, clear);
+  t.s = ColourOf(material, g.specular, white);
+  t.h1 = ColourOf(material, g.firstHidden, clear);
+  t.h2 = ColourOf(material, g.secondHidden, white);
+  for (int i = 0; i < 4; ++i) t.k[i] = t.c[i] * l.objectColour[i];
+  if (emissiveTerm)
+    for (int i = 0; i < 3; ++i)
+      t.ePrime[i] = t.e[3] >= 1.0f ? t.e[i] * t.e[3] : t.e[i] * l.emissive[i];
+  t.sm = material.GetParamFloat(g.specularMul, 1.0f);
+  t.sp = material.GetParamFloat(g.specularPow, 128.0f);
+  t.am = material.GetParamFloat(g.alphaMul, 1.0f);
+  t.t = timeSeconds * 0.001f;
+  t.b = material.GetParamInt(g.blendMode, kBlendOff) == kBlendOff ? 100000.0f : 1.0f;
+  t.r = alphaReference(material.GetParamFloat(g.alphaTest, 0.0f));
+  return t;
+}
+
+void WriteTermsHead(ConstantRowWriter& out, const MaterialTerms& t, float reference) {
+  out.Floats(t.t, 0, t.b, reference);
+  out.Floats(t.h2[0], t.h2[1], t.h2[2], t.am);
 }
 
 }  // namespace zrn

@@ -82,4 +82,25 @@ MaterialConstants FillMaterialConstants(ObjectClassKind kind, int32_t pass,
 // full highlight angle in degrees, at most 1000000; 1 without a power.
 float SpecularNormalisation(float specularPow);
 
+// The material's colours and the scalar terms every world block reads:
+// colour, diffuse, ambient, emissive, specular, the two hidden colours,
+// the colour times the object's, the emissive term, the specular
+// multiplier and power, the alpha multiplier, time, the blend term and
+// the alpha reference.
+struct MaterialTerms {
+  std::array<float, 4> c, d, a, e, s, h1, h2, k, ePrime;
+  float sm, sp, am, t, b, r;
+};
+
+// The emissive term E' is (0, 0, 0) unless `emissiveTerm`: then the
+// emissive colour times its own weight when that is at least 1, else
+// times the view's emissive. `alphaReference` maps the alpha test.
+MaterialTerms ReadMaterialTerms(const Material& material, const WorldLighting& lighting,
+                                float timeSeconds, bool emissiveTerm,
+                                float (*alphaReference)(float));
+
+// The two head rows of every block: time, blend and the reference given;
+// the second hidden colour with the alpha multiplier.
+void WriteTermsHead(ConstantRowWriter& out, const MaterialTerms& t, float reference);
+
 }  // namespace zrn

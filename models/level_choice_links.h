@@ -21,6 +21,11 @@ class LevelChoiceLinks {
   // pixels: a model's projected area is its squared radius times this over
   // its squared distance.
   virtual float ViewArea() const { return 0.0f; }
+  // Whether levels are drawn at all. Where they are not (the dedicated
+  // server), a level in memory is ready: its geometry, buffer and
+  // textures matter only to a draw, and waiting on them would make the
+  // server's use of a level hang on its frame time.
+  virtual bool DrawsLevels() const { return false; }
   // Whether the drawing side may keep a vertex buffer for the level; a
   // level that may is ready only once its buffer is.
   virtual bool MayHaveVertexBuffer(const LODShape& model, int32_t level) const { return false; }

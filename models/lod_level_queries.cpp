@@ -139,7 +139,9 @@ bool LODShape::CheckLevelLoaded(int32_t level, bool request) {
   const ProfilerScope scope("lsCLL", "LODShape::CheckLevelLoaded");
   ShapeRef* const reference = LevelRef(level);
   if (reference == nullptr) return false;
-  if (reference->IsLoaded()) return LoadedLevelDrawable(*this, level, reference, request);
+  if (reference->IsLoaded())
+    return !GetLevelChoiceLinks().DrawsLevels() ||
+           LoadedLevelDrawable(*this, level, reference, request);
   if (!request || !HasTimeLeft(FrameDurationPredictor::kLoadLevels)) return false;
   // The read and the checks after it are charged to the level loading.
   const FrameBudgetScope loading(GetFrameDurationPredictor(), FrameDurationPredictor::kLoadLevels);

@@ -93,6 +93,7 @@ StagedLevelRef& Staged(const LODShape& model, int32_t level) {
 class TestLinks final : public LevelChoiceLinks {
  public:
   float ViewArea() const override { return viewArea; }
+  bool DrawsLevels() const override { return draws; }
   bool MayHaveVertexBuffer(const LODShape&, int32_t) const override { return mayHaveBuffer; }
   bool MakeTexturesReady(Shape& level) const override { return notReady_.count(&level) == 0; }
   bool TexturesLeft(const Shape& level, float distance, float& loaded) const override {
@@ -113,6 +114,7 @@ class TestLinks final : public LevelChoiceLinks {
 
   float viewArea = 0.0f;
   bool mayHaveBuffer = false;
+  bool draws = true;
   mutable std::vector<float> distances;
 
  private:
@@ -264,6 +266,9 @@ TEST_F(LevelChoiceTest, ALoadedLevelIsDrawableOnlyWithItsTexturesAndItsBufferOrG
   EXPECT_TRUE(model->IsLevelReady(0));
   links_.SetReady(*model, 0, false);
   EXPECT_FALSE(model->CheckLevelLoaded(0, false));
+  links_.draws = false;
+  EXPECT_TRUE(model->CheckLevelLoaded(0, false)) << "where nothing is drawn, loaded is ready";
+  links_.draws = true;
   EXPECT_TRUE(model->IsLevelReady(0)) << "readiness does not look at textures";
   links_.SetReady(*model, 0, true);
 

@@ -102,9 +102,11 @@ class TestLinks final : public LevelChoiceLinks {
     return loaded < 1.0f;
   }
   void SetLoaded(const LODShape& model, int32_t level, float share) {
+    Keep(model);
     loaded_[model.LevelShape(level)] = share;
   }
   void SetReady(const LODShape& model, int32_t level, bool ready) {
+    Keep(model);
     if (ready) {
       notReady_.erase(model.LevelShape(level));
     } else {
@@ -122,6 +124,10 @@ class TestLinks final : public LevelChoiceLinks {
     const auto found = loaded_.find(&level);
     return found != loaded_.end() ? found->second : 1.0f;
   }
+  // The entries are keyed by level: a model named in them is kept, so
+  // that a later model's levels never take its freed addresses.
+  void Keep(const LODShape& model) { kept_.emplace_back(const_cast<LODShape*>(&model)); }
+  std::vector<Ref<LODShape>> kept_;
   std::map<const Shape*, float> loaded_;
   std::set<const Shape*> notReady_;
 };

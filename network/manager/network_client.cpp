@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <iterator>
 #include <utility>
@@ -58,6 +59,8 @@ ReportLogDisplay& DefaultDisplay() {
   return display;
 }
 
+std::atomic<ClientMessageDisplay*> installedDisplay{nullptr};
+
 }  // namespace
 
 const char* ClientStateName(int32_t state) {
@@ -74,6 +77,19 @@ void ClientMessageDisplay::ChatLine(int32_t channel, const std::string& sender,
   } else {
     LstF("Chat %d: %s: %s", channel, sender.c_str(), text.c_str());
   }
+}
+
+void ClientMessageDisplay::StatusLine(const std::string& text, const std::string&) {
+  LstF("Chat 16: %s", text.c_str());
+}
+
+void InstallClientDisplay(ClientMessageDisplay* display) {
+  installedDisplay.store(display, std::memory_order_release);
+}
+
+ClientMessageDisplay& InstalledClientDisplay() {
+  ClientMessageDisplay* const display = installedDisplay.load(std::memory_order_acquire);
+  return display != nullptr ? *display : DefaultDisplay();
 }
 
 void ClientMessageDisplay::Warning(const std::string& text) {
@@ -184,7 +200,7 @@ NetworkClient::NetworkClient(NetworkClientOwner& owner, std::unique_ptr<ClientSe
       owner_(owner),
       session_(std::move(session)),
       clocks_(std::move(clocks)),
-      display_(&DefaultDisplay()),
+      display_(&InstalledClientDisplay()),
       connectionResult_(session_ ? 0 : (connectionResult != 0 ? connectionResult : 3)) {
   InitCommon();
   if (!session_) return;

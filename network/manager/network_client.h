@@ -101,8 +101,17 @@ class ClientMessageDisplay {
   virtual ~ClientMessageDisplay() = default;
   // A line of the chat list; `sender` empty for a system line.
   virtual void ChatLine(int32_t channel, const std::string& sender, const std::string& text);
+  // A status line of the chat list with the name of its colour style.
+  virtual void StatusLine(const std::string& text, const std::string& style);
   virtual void Warning(const std::string& text);
 };
+
+// The display every client connected to a server starts with (a layer above
+// installs the chat list's; null: the report log again). The server's own
+// inbox keeps the report log: what it receives are copies of lines the
+// server's list already holds.
+void InstallClientDisplay(ClientMessageDisplay* display);
+ClientMessageDisplay& InstalledClientDisplay();
 
 // A file-signature check the server asked for.
 struct SignatureRequest {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "entities/entity_ai.h"
 #include "input/input.h"
+#include "network/server/chat_list_client_display.h"
 #include "ui/chat/chat.h"
 #include "world/world_chat.h"
 
@@ -81,6 +82,7 @@ class GameList final : public game::GameChatList {
 ChannelsOfTheWorld gWorldChat;
 ScriptLines gScriptChat;
 GameList gGameList;
+ChatListClientDisplay gClientDisplay;
 
 }  // namespace
 
@@ -90,11 +92,13 @@ void InstallChat(Chat& chat) {
   InstallScriptChat(&gScriptChat);
   game::InstallGameChatList(&gGameList);
   InstallChatListSink(&chat);
+  InstallClientDisplay(&gClientDisplay);
   InstallChatListLayoutLoader(&LoadDefaultLayout);
 }
 
 void UninstallChat() {
   InstallChatListLayoutLoader(nullptr);
+  InstallClientDisplay(nullptr);
   InstallChatListSink(nullptr);
   game::InstallGameChatList(nullptr);
   InstallScriptChat(nullptr);

@@ -34,7 +34,9 @@ ListboxItem::~ListboxItem() {
 
 // ---- Columns of items -----------------------------------------------------------------------
 
-ItemListboxWidget::ItemListboxWidget() { ItemListboxWidget::SetNumColumns(1); }
+ItemListboxWidget::ItemListboxWidget() {
+  ItemListboxWidget::SetNumColumns(1);
+}
 
 ItemListboxWidget::~ItemListboxWidget() {
   DropDragReferences();
@@ -273,7 +275,9 @@ void ItemListboxWidget::HighlightItem(WidgetDrawContext& draw, float top, float 
                       style->GetItemImage(state, styled->FindItem("Highlight")), color);
 }
 
-void ItemListboxWidget::Draw(void* context) { SimpleListboxWidget::Draw(context); }
+void ItemListboxWidget::Draw(void* context) {
+  SimpleListboxWidget::Draw(context);
+}
 
 // ---- The generic list -------------------------------------------------------------------------
 
@@ -389,7 +393,8 @@ void GenericListboxWidget::Draw(void* context) {
   BeginStyleDraw(*draw);
   DrawSelection(*draw, rowHeight, FrameState(), draw->color);
   const WidgetManager* const manager = GetManager();
-  const auto focus = manager != nullptr ? static_cast<uint32_t>(manager->FocusHighlight(*this)) : 0u;
+  const auto focus =
+      manager != nullptr ? static_cast<uint32_t>(manager->FocusHighlight(*this)) : 0u;
   if (StyleDefines("Focus") && focus != 0)
     DrawSelection(*draw, rowHeight, StateNumber("Focus"), ScaleAlpha(draw->color, focus));
   draw->Flush();
@@ -420,8 +425,8 @@ int32_t UniversalListboxWidget::IndexIn(const Column& column, float y) {
   if (items.empty() || y > column.totalHeight) return -1;
   if (!(column.totalHeight > 0.0f)) return 0;
   const auto last = static_cast<int32_t>(items.size()) - 1;
-  int32_t i = std::clamp(
-      static_cast<int32_t>(static_cast<float>(last) * y / column.totalHeight), 0, last);
+  int32_t i =
+      std::clamp(static_cast<int32_t>(static_cast<float>(last) * y / column.totalHeight), 0, last);
   const auto top = [&](int32_t at) { return items[static_cast<size_t>(at)]->top; };
   if (y > top(i)) {
     while (i < last && y >= top(i + 1)) ++i;
@@ -460,7 +465,9 @@ void UniversalListboxWidget::ItemAppended(Column& column, Item& item) {
   column.totalHeight += GetItemHeight(item);
 }
 
-void UniversalListboxWidget::ItemsMoved(Column& column) { RecomputeColumn(column); }
+void UniversalListboxWidget::ItemsMoved(Column& column) {
+  RecomputeColumn(column);
+}
 
 float UniversalListboxWidget::GetContentHeight() const {
   float most = 0.0f;
@@ -589,8 +596,7 @@ void UniversalListboxWidget::PlaceItems(bool hide) {
     const int32_t first = IndexIn(Contents()[n], scrollOffset_);
     if (first != -1 && GetTopRow() == -1) StoreTopRow(first);
     const WidgetRect column = ColumnRect(static_cast<int32_t>(n));
-    const float x =
-        single ? 0.0f : std::floor(column.x) - std::floor(own.x) + ItemOffsetLeft();
+    const float x = single ? 0.0f : std::floor(column.x) - std::floor(own.x) + ItemOffsetLeft();
     float y = first == -1 ? 0.0f
                           : std::floor(column.y) - std::floor(own.y) + ItemOffsetTop() +
                                 items[static_cast<size_t>(first)]->top - scrollOffset_;
@@ -625,7 +631,8 @@ void UniversalListboxWidget::Draw(void* context) {
   BeginStyleDraw(*draw);
   HighlightItem(*draw, top, height, FrameState(), draw->color);
   const WidgetManager* const manager = GetManager();
-  const auto focus = manager != nullptr ? static_cast<uint32_t>(manager->FocusHighlight(*this)) : 0u;
+  const auto focus =
+      manager != nullptr ? static_cast<uint32_t>(manager->FocusHighlight(*this)) : 0u;
   if (StyleDefines("Focus") && focus != 0)
     HighlightItem(*draw, top, height, StateNumber("Focus"), ScaleAlpha(draw->color, focus));
   draw->Flush();

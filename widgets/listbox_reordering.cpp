@@ -36,7 +36,8 @@ void ItemListboxWidget::StartPending(const WidgetEventMouseButtonDown& event) {
   for (size_t n = 0; n < contents_.size(); ++n) {
     const WidgetRect column = ColumnRect(static_cast<int32_t>(n));
     if (y < column.y || y >= column.y + column.h) continue;
-    Item* const item = ItemAt(static_cast<int32_t>(n), RowAt(static_cast<int32_t>(n), y - column.y));
+    Item* const item =
+        ItemAt(static_cast<int32_t>(n), RowAt(static_cast<int32_t>(n), y - column.y));
     const Widget* const widget = item != nullptr ? item->GetWidget() : nullptr;
     if (widget == nullptr) return;
     pendingItem_ = item;
@@ -53,8 +54,8 @@ std::array<float, 2> ItemListboxWidget::DragTop() const {
   const float height = GetItemHeight(*draggedItem_);
   const float desired = static_cast<float>(lastPointer_[1]) - grabOffset_[1];
   const float lowest = column.y + ItemOffsetTop();
-  const float highest = std::max(
-      column.y - ItemOffsetTop() + DragSpan(dragColumn_, column.h) - height, lowest);
+  const float highest =
+      std::max(column.y - ItemOffsetTop() + DragSpan(dragColumn_, column.h) - height, lowest);
   const float top = std::clamp(desired, lowest, highest);
   return {top, desired - top};
 }
@@ -197,13 +198,12 @@ bool ItemListboxWidget::OnController(const WidgetEventController& event) {
                             : std::max(std::min(selected + 1, GetNumItems() - 1), 0);
     if (row != selected) {
       const WidgetManager* const manager = GetManager();
-      const bool held = manager != nullptr &&
-                        (manager->GetHeldControls() & (1u << kReorderControlLift)) != 0;
+      const bool held =
+          manager != nullptr && (manager->GetHeldControls() & (1u << kReorderControlLift)) != 0;
       if (reorderEnabled_ && held && selected != -1) {
         const int32_t top = GetTopRow();
         const bool shown = row >= top && row <= top + VisibleRowCount() - 1;
-        MoveItemBy(std::max(GetSelectedColumn(), 0), row, selected,
-                   shown ? GetRowHeight() : 0.0f);
+        MoveItemBy(std::max(GetSelectedColumn(), 0), row, selected, shown ? GetRowHeight() : 0.0f);
       }
       SelectRow(row, 0);
       EnsureVisible(row);

@@ -222,7 +222,8 @@ bool BaseListboxWidget::OnClick(const WidgetEventClick& event) {
   if (Disabled()) return false;
   const auto x = static_cast<float>(event.x);
   const auto y = static_cast<float>(event.y);
-  if (!draggingThumb_ && GetStyle() != nullptr && ListboxContains(ScrollBarRect(), x, y)) ScrollTo(y);
+  if (!draggingThumb_ && GetStyle() != nullptr && ListboxContains(ScrollBarRect(), x, y))
+    ScrollTo(y);
   return false;
 }
 
@@ -241,7 +242,7 @@ bool BaseListboxWidget::OnEvent(const WidgetEvent& event) {
     bool inColumn = false;
     for (size_t n = 0; n < columns_.size() && !inColumn; ++n) {
       inColumn = ListboxContains(ColumnRect(static_cast<int32_t>(n)), static_cast<float>(event.x),
-                          static_cast<float>(event.y));
+                                 static_cast<float>(event.y));
     }
     if (!inColumn) return true;
   }

@@ -79,7 +79,8 @@ void CurrentWorldRenderer::Clear(const WidgetRect* rect) {
     return;
   }
   const GpuRect area{static_cast<int32_t>(rect->x), static_cast<int32_t>(rect->y),
-                     static_cast<int32_t>(rect->x + rect->w), static_cast<int32_t>(rect->y + rect->h)};
+                     static_cast<int32_t>(rect->x + rect->w),
+                     static_cast<int32_t>(rect->y + rect->h)};
   renderer->Clear(0, all, &area, 0, 1.0f, 0);
 }
 
@@ -198,8 +199,7 @@ void RenderTargetWidget::Draw(void* context) {
     renderer.Clear(&rect);
     return;
   }
-  const bool direct =
-      refresh_ < 2 && resolutionScale_[0] == 1.0f && resolutionScale_[1] == 1.0f;
+  const bool direct = refresh_ < 2 && resolutionScale_[0] == 1.0f && resolutionScale_[1] == 1.0f;
   if (direct) {
     renderer.RenderWorld(*world, cameraIndex_,
                          {std::max(rect.x, 0.0f), std::max(rect.y, 0.0f), rect.w, rect.h});
@@ -220,7 +220,9 @@ RTTextureWidgetClass::RTTextureWidgetClass() {
   AddAttribute(kPropertyBool, "noclear", "no clear old render", "checkbox", "false");
 }
 
-const TypeInfo* RTTextureWidget::GetClassType() const { return &RTTextureWidgetClass::kTypeInfo; }
+const TypeInfo* RTTextureWidget::GetClassType() const {
+  return &RTTextureWidgetClass::kTypeInfo;
+}
 
 WidgetWorldRenderer& RTTextureWidget::Renderer() const {
   return worldRenderer_ != nullptr ? *worldRenderer_ : DefaultWorldRenderer(*this);

@@ -26,8 +26,8 @@ class WidgetWorldRenderer {
  public:
   virtual ~WidgetWorldRenderer() = default;
   // A new target of the size, or null when none can be made.
-  virtual TextureRef CreateTarget(uint32_t width, uint32_t height, uint32_t format,
-                                  uint32_t flags, const char* name) = 0;
+  virtual TextureRef CreateTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t flags,
+                                  const char* name) = 0;
   // The colour format of the target drawn into now.
   virtual uint32_t CurrentFormat() = 0;
   // Colour 0, depth 1, stencil 0 over the rectangle (the whole target for null).

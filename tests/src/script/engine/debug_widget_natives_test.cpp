@@ -12,7 +12,6 @@
 
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
-#include "widgets/render_target_widgets.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/log_print.h"
 #include "tests/src/script/engine/engine_natives_fixture.h"
@@ -22,6 +21,7 @@
 #include "widgets/combo_box_widget.h"
 #include "widgets/edit_box_widget.h"
 #include "widgets/multiline_edit_box.h"
+#include "widgets/render_target_widgets.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"

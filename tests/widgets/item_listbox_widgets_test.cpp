@@ -397,7 +397,7 @@ TEST_F(ItemListboxTest, ADragPastTheColumnIsBoundByTheContentAndMovesWithoutSlid
   }
 }
 
-TEST_F(ItemListboxTest, ADragEndsWhenThePointerLeavesOrReorderingIsOff) {
+TEST_F(ItemListboxTest, ADragNeedsReorderingAndAMoveAndEndsWhenThePointerLeaves) {
   UniversalListboxWidget* const list = Universal();
   ASSERT_NE(list, nullptr);
   const std::vector<Widget*> items = Fill(*list, {15, 15, 15});
@@ -407,6 +407,12 @@ TEST_F(ItemListboxTest, ADragEndsWhenThePointerLeavesOrReorderingIsOff) {
   EXPECT_EQ(Order(*list), (std::vector<Widget*>{items[0], items[1], items[2]}));
   Release(*list, 10, 30);
   list->SetReorderEnabled(true);
+  // A press let go before the pointer moves starts nothing.
+  Press(*items[0], 10, 7);
+  Release(*list, 10, 7);
+  Move(*list, 10, 30);
+  EXPECT_EQ(list->DraggedItem(), nullptr);
+  EXPECT_EQ(Order(*list), (std::vector<Widget*>{items[0], items[1], items[2]}));
   Press(*items[0], 10, 7);
   Move(*list, 10, 12);
   ASSERT_NE(list->DraggedItem(), nullptr);

@@ -20,7 +20,7 @@ constexpr int32_t kControlUp = 5;
 
 constexpr int32_t kControlDown = 6;
 
-bool Contains(const WidgetRect& rect, float x, float y) {
+bool ListboxContains(const WidgetRect& rect, float x, float y) {
   return x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
 }
 
@@ -72,13 +72,13 @@ float BaseListboxWidget::TitleHeight() const {
 }
 
 float BaseListboxWidget::VisibleHeight() const {
-  const WidgetRect rect = PixelRect(GetRect());
+  const WidgetRect rect = PixelRect(Widget::GetRect());
   if (GetStyle() == nullptr) return rect.h;
   return rect.h - TitleHeight() - FrameItem("LeftTop")[1] - FrameItem("LeftBottom")[1];
 }
 
 WidgetRect BaseListboxWidget::ColumnRect(int32_t column) const {
-  const WidgetRect rect = PixelRect(GetRect());
+  const WidgetRect rect = PixelRect(Widget::GetRect());
   if (GetStyle() == nullptr || column < 0 || static_cast<size_t>(column) >= columns_.size())
     return rect;
   const float leftTop = FrameItem("LeftTop")[0];
@@ -97,7 +97,7 @@ WidgetRect BaseListboxWidget::ColumnRect(int32_t column) const {
 }
 
 WidgetRect BaseListboxWidget::ScrollBarRect() const {
-  const WidgetRect rect = PixelRect(GetRect());
+  const WidgetRect rect = PixelRect(Widget::GetRect());
   if (GetStyle() == nullptr) return rect;
   const float width = FrameItem("RightTop")[0];
   return {rect.x + rect.w - width, rect.y + TitleHeight() + FrameItem("LeftTop")[1], width,
@@ -176,7 +176,7 @@ void BaseListboxWidget::ScrollTo(float y) {
 void BaseListboxWidget::PressColumnAt(float x, float y) {
   for (size_t n = 0; n < columns_.size(); ++n) {
     const WidgetRect column = ColumnRect(static_cast<int32_t>(n));
-    if (Contains(column, x, y)) {
+    if (ListboxContains(column, x, y)) {
       PressAt(static_cast<int32_t>(n), x - column.x, y - column.y);
       return;
     }
@@ -189,7 +189,7 @@ bool BaseListboxWidget::OnMouseButtonDown(const WidgetEventMouseButtonDown& even
   const auto x = static_cast<float>(event.x);
   const auto y = static_cast<float>(event.y);
   const WidgetRect bar = ScrollBarRect();
-  if (GetStyle() != nullptr && Contains(bar, x, y)) {
+  if (GetStyle() != nullptr && ListboxContains(bar, x, y)) {
     const float length = thumbSize_ * bar.h;
     const float dy = y - bar.y;
     const float offset = (bar.h - length) * scrollPos_;
@@ -222,7 +222,8 @@ bool BaseListboxWidget::OnClick(const WidgetEventClick& event) {
   if (Disabled()) return false;
   const auto x = static_cast<float>(event.x);
   const auto y = static_cast<float>(event.y);
-  if (!draggingThumb_ && GetStyle() != nullptr && Contains(ScrollBarRect(), x, y)) ScrollTo(y);
+  if (!draggingThumb_ && GetStyle() != nullptr && ListboxContains(ScrollBarRect(), x, y))
+    ScrollTo(y);
   return false;
 }
 
@@ -240,8 +241,8 @@ bool BaseListboxWidget::OnEvent(const WidgetEvent& event) {
   if (event.GetTypeInfo() == &WidgetEventMouseDoubleClick::kTypeInfo) {
     bool inColumn = false;
     for (size_t n = 0; n < columns_.size() && !inColumn; ++n) {
-      inColumn = Contains(ColumnRect(static_cast<int32_t>(n)), static_cast<float>(event.x),
-                          static_cast<float>(event.y));
+      inColumn = ListboxContains(ColumnRect(static_cast<int32_t>(n)), static_cast<float>(event.x),
+                                 static_cast<float>(event.y));
     }
     if (!inColumn) return true;
   }
@@ -344,7 +345,7 @@ void BaseListboxWidget::DrawTitles(WidgetDrawContext& draw) const {
   const int32_t normal = StateNumber("Normal");
   const auto size = [&](const char* item) { return ItemSize(normal, styled->FindItem(item)); };
   const auto [screenX, screenY] = GetScreenPos();
-  const WidgetRect rect = PixelRect(GetRect());
+  const WidgetRect rect = PixelRect(Widget::GetRect());
   const float inner = rect.w - size("LeftTop")[0] - size("RightTop")[0];
   const float lineHeight = static_cast<float>(font->LineHeight()) + 2.0f;
   const bool pixels = (GetFlags() & HEXACTSIZE) != 0;
@@ -383,7 +384,7 @@ void BaseListboxWidget::DrawSelection(WidgetDrawContext& draw, float rowHeight, 
 void BaseListboxWidget::Draw(void* context) {
   auto* const draw = static_cast<WidgetDrawContext*>(context);
   if (draw == nullptr || GetStyle() == nullptr) return;
-  const WidgetRect rect = PixelRect(GetRect());
+  const WidgetRect rect = PixelRect(Widget::GetRect());
   BeginStyleDraw(*draw);
   DrawFrame(*draw, rect, FrameState(), draw->color);
   const WidgetManager* const manager = GetManager();

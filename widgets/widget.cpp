@@ -128,25 +128,38 @@ void Widget::SetHandler(WidgetEventHandler* handler) {
 // ---- Tree -------------------------------------------------------------------
 
 bool Widget::LinkChild(Widget* child) {
-  Widget** link = &firstChild_;
-  Widget** insertAt = nullptr;
-  for (Widget* at = firstChild_; at != nullptr; at = at->nextSibling_) {
-    if (at == child) return false;
-    if (insertAt == nullptr && at->sort_ > child->sort_) insertAt = link;
-    link = &at->nextSibling_;
+  // Children stay in sort order, equal sorts in the order they came: one
+  // that sorts at or after the last child goes straight to the end.
+  if (lastChild_ != nullptr && lastChild_->sort_ <= child->sort_) {
+    if (lastChild_ == child) return false;
+    child->nextSibling_ = nullptr;
+    lastChild_->nextSibling_ = child;
+    lastChild_ = child;
+  } else {
+    Widget** link = &firstChild_;
+    Widget** insertAt = nullptr;
+    for (Widget* at = firstChild_; at != nullptr; at = at->nextSibling_) {
+      if (at == child) return false;
+      if (insertAt == nullptr && at->sort_ > child->sort_) insertAt = link;
+      link = &at->nextSibling_;
+    }
+    if (insertAt == nullptr) insertAt = link;
+    child->nextSibling_ = *insertAt;
+    *insertAt = child;
+    if (child->nextSibling_ == nullptr) lastChild_ = child;
   }
-  if (insertAt == nullptr) insertAt = link;
-  child->nextSibling_ = *insertAt;
-  *insertAt = child;
   child->parent_ = this;
   if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
   return true;
 }
 
 bool Widget::UnlinkChild(Widget* child) {
-  for (Widget** link = &firstChild_; *link != nullptr; link = &(*link)->nextSibling_) {
+  Widget* previous = nullptr;
+  for (Widget** link = &firstChild_; *link != nullptr;
+       previous = *link, link = &(*link)->nextSibling_) {
     if (*link == child) {
       *link = child->nextSibling_;
+      if (lastChild_ == child) lastChild_ = previous;
       child->nextSibling_ = nullptr;
       child->parent_ = nullptr;
       if (manager_ != nullptr) manager_->LayoutOrder().NoteTreeChange();
@@ -269,6 +282,7 @@ void Widget::Destroy() {
   }
   Widget* child = firstChild_;
   firstChild_ = nullptr;
+  lastChild_ = nullptr;
   nextSibling_ = nullptr;
   if (manager != nullptr) manager->LayoutOrder().NoteTreeChange();
   while (child != nullptr) {

@@ -236,6 +236,8 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   WidgetManager* manager_ = nullptr;
   Widget* parent_ = nullptr;
   Widget* firstChild_ = nullptr;
+  // The end of the child list, so that appending a child is not a walk.
+  Widget* lastChild_ = nullptr;
   Widget* nextSibling_ = nullptr;
   WidgetRect screenRect_;
   WidgetRect stored_;  // the position and size as set, before layout

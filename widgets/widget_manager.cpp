@@ -14,8 +14,10 @@
 #include "widgets/edit_box_widget.h"
 #include "widgets/graph_widgets.h"
 #include "widgets/image_widget.h"
+#include "widgets/item_listbox_widgets.h"
 #include "widgets/multiline_edit_box.h"
 #include "widgets/multiline_text_widget.h"
+#include "widgets/render_target_widgets.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"
@@ -112,12 +114,16 @@ IWidgetManager::IWidgetManager(StringTable* strings, int32_t width, int32_t heig
   AddWidgetFactory({&ConsoleWidget::kTypeInfo, []() -> Widget* { return new ConsoleWidget(); }});
   AddWidgetFactory({&CanvasWidget::kTypeInfo, []() -> Widget* { return new CanvasWidget(); }});
   AddWidgetFactory({&VideoWidget::kTypeInfo, []() -> Widget* { return new VideoWidget(); }});
+  AddWidgetFactory(
+      {&RenderTargetWidget::kTypeInfo, []() -> Widget* { return new RenderTargetWidget(); }});
+  AddWidgetFactory(
+      {&RTTextureWidget::kTypeInfo, []() -> Widget* { return new RTTextureWidget(); }});
   for (auto* created : std::initializer_list<WidgetClass*>{
            new WidgetClass(), new FrameWidgetClass(), new WorkspaceWidgetClass(),
            new EmbededWidgetClass(), new ImageWidgetClass(), new TextWidgetClass(),
            new MultilineTextWidgetClass(), new MultilineEditBoxWidgetClass(),
            new RichTextWidgetClass(), new ConsoleWidgetClass(), new CanvasWidgetClass(),
-           new VideoWidgetClass()}) {
+           new VideoWidgetClass(), new RenderTargetWidgetClass(), new RTTextureWidgetClass()}) {
     ownedClasses_.emplace_back(created);
     RegisterClass(created);
   }
@@ -153,6 +159,11 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new SliderWidgetClass());
   add({&TextListboxWidget::kTypeInfo, []() -> Widget* { return new TextListboxWidget(); }},
       new TextListboxWidgetClass());
+  add({&GenericListboxWidget::kTypeInfo, []() -> Widget* { return new GenericListboxWidget(); }},
+      new GenericListboxWidgetClass());
+  add({&UniversalListboxWidget::kTypeInfo,
+       []() -> Widget* { return new UniversalListboxWidget(); }},
+      new UniversalListboxWidgetClass());
   add({&BasicGraphWidget::kTypeInfo, []() -> Widget* { return new BasicGraphWidget(); }},
       new BasicGraphWidgetClass());
   add({&RingBufferGraphWidget::kTypeInfo, []() -> Widget* { return new RingBufferGraphWidget(); }},

@@ -34,6 +34,7 @@ class KeyboardListener;
 class StringTable;
 class WideString;
 class WidgetClass;
+class WidgetWorldRenderer;
 
 // Makes widgets of one type.
 struct WidgetFactory {
@@ -205,6 +206,10 @@ class WidgetManager : public Module {
   // The interface widgets draw through; null (the server) draws nothing.
   void SetRenderInterface(IWidgetRenderInterface* renderInterface);
   IWidgetRenderInterface* GetRenderInterface() const { return renderInterface_; }
+  // What the render-target widgets render worlds and targets through; null
+  // (the default) is the current renderer. Not owned.
+  void SetWorldRenderer(WidgetWorldRenderer* renderer) { worldRenderer_ = renderer; }
+  WidgetWorldRenderer* GetWorldRenderer() const { return worldRenderer_; }
   // Draws root (every root when null); only widgets whose sort key lies in
   // [lowest, highest) draw themselves, with all their descendants.
   void Draw(Widget* root, int32_t lowest, int32_t highest);
@@ -221,6 +226,8 @@ class WidgetManager : public Module {
   // ---- Controller input and navigation --------------------------------------
   // The held controls (bits 1 to 11) and an analogue value (-1 for none).
   void OnControllerInput(uint32_t buttons, int32_t value);
+  // The controls held now, bit n for control n.
+  uint32_t GetHeldControls() const { return controllerButtons_; }
   // The next control from current in the direction (dx, dy) inside window.
   Widget* FindNext(Widget* window, Widget* current, int32_t dx, int32_t dy);
 
@@ -283,6 +290,7 @@ class WidgetManager : public Module {
                   int32_t lowest, int32_t highest);
   void AdvanceFades();
   IWidgetRenderInterface* renderInterface_ = nullptr;
+  WidgetWorldRenderer* worldRenderer_ = nullptr;
   WidgetHardwareCursor* hardwareCursor_ = nullptr;
   std::unique_ptr<WidgetQuadBatch> quadBatch_;
   bool clearBeforeDraw_ = false;

@@ -32,12 +32,12 @@ inline constexpr uint32_t kBumpAnimSlotCount = 8;
 // Indexed by mesh bone or by shared bone index.
 using BoneMask = std::bitset<kSharedBoneCount>;
 
-// The render-target widget an instance shows as a screen. No widget
+// The texture-root widget an instance shows as a screen. No widget
 // toolkit runs on the server: nothing installs one and the instance shows
 // no texture.
-class RenderTargetWidget {
+class ScreenTextureWidget {
  public:
-  virtual ~RenderTargetWidget() = default;
+  virtual ~ScreenTextureWidget() = default;
   // The widget marks itself used.
   virtual const void* GetTexture() = 0;
 };
@@ -79,7 +79,7 @@ class MeshObjectInstance : public VObjectComponent {
   void SetBoneBoxTraces(bool on) {
     SetFlags(on ? Flags() | kHasBoneBoxTraces : Flags() & ~kHasBoneBoxTraces);
   }
-  void SetRenderTargetWidget(RenderTargetWidget* widget) { widget_ = widget; }
+  void SetRenderTargetWidget(ScreenTextureWidget* widget) { widget_ = widget; }
   // The widget's texture; null without widget.
   const void* GetRenderTexture() const;
 
@@ -106,7 +106,7 @@ class MeshObjectInstance : public VObjectComponent {
  private:
   std::unique_ptr<DecalGroup[]> decalLists_;
   uint32_t decalListCount_ = 0;
-  RenderTargetWidget* widget_ = nullptr;
+  ScreenTextureWidget* widget_ = nullptr;
   Entity* owner_ = nullptr;
 };
 

@@ -75,6 +75,10 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
       << text;
   // A game script fills the layout's text listbox, which counts its rows.
   EXPECT_EQ(Count(text, "Sample game: SampleList holds 3 rows"), 1u) << text;
+  // The layout's world view is made through its class and takes the game's
+  // world; the server has no camera for it, and it renders nothing.
+  EXPECT_EQ(Count(text, "Sample game: SampleView is a RenderTargetWidget on camera 0"), 1u)
+      << text;
   // The material system is a module; it names once, in registration
   // order, the rows whose classes are not built, and the engine-common and
   // widget materials' classes are built. A clean stop leaves no material
@@ -113,6 +117,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
             std::string::npos);
   EXPECT_EQ(text.find("Can't find game project file"), std::string::npos);
   EXPECT_EQ(text.find("container reader"), std::string::npos);
+  EXPECT_EQ(TempDir::Read(dir.File("profile") / "error.log"), "");
 }
 
 TEST(GameScriptsProcess, ARestartTheGameAsksForEndsTheServerWithItsCode) {

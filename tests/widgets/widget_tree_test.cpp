@@ -54,6 +54,30 @@ TEST_F(WidgetTreeTest, ChildrenOrderBySortKeyAndEqualKeysKeepInsertionOrder) {
   EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"1", "3", "5a", "5b"}));
 }
 
+TEST_F(WidgetTreeTest, ChildrenAddedAfterRemovalsStillKeepTheSortOrder) {
+  Widget* const root = Frame("root");
+  manager_.AddRoot(root);
+  Frame("2", 2, root);
+  Widget* const last = Frame("4", 4, root);
+  root->RemoveChild(last);
+  // The end of the list moved back to "2": "3" follows it, "1" goes first.
+  Frame("3", 3, root);
+  Frame("1", 1, root);
+  Widget* const first = root->GetChildren();
+  root->RemoveChild(first);
+  Frame("9", 9, root);
+  first->Destroy();
+  last->Destroy();
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"2", "3", "9"}));
+  for (Widget* child = root->GetChildren(); child != nullptr;) {
+    Widget* const next = child->GetSibling();
+    child->Destroy();
+    child = next;
+  }
+  Frame("only", 0, root);
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"only"}));
+}
+
 TEST_F(WidgetTreeTest, SortChangeSendsRemoveThenAddAndReinserts) {
   Widget* const root = Frame("root");
   Frame("a", 1, root);

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "src/base_world/base_world.h"
 #include "src/script/classes/engine_types.h"
 #include "src/script/classes/native_args.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
 #include "src/script/engine/landscape_world.h"
-#include "src/script/engine/widget_type_methods.h"
 #include "src/script/host/script_services.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/engine_log.h"
@@ -27,6 +27,7 @@
 #include "widgets/edit_box_widget.h"
 #include "widgets/image_widget.h"
 #include "widgets/multiline_edit_box.h"
+#include "widgets/render_target_widgets.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/scripted_widget_event_handler.h"
 #include "widgets/slider_widgets.h"
@@ -72,17 +73,6 @@ void WithWidget(Instance* self, Body&& body) {
   if (widget == nullptr) return;
   const WidgetLock lock(widget->GetManager());
   body(*widget);
-}
-
-// The same for a method of a widget type reached through its family's seam.
-template <typename Methods, typename Body>
-void WithMethods(Instance* self, Body&& body) {
-  Widget* const widget = Widget::FromInstance(self);
-  if (widget == nullptr) return;
-  Methods* const methods = WidgetTypeSeam<Methods>::Of(*widget);
-  if (methods == nullptr) return;
-  const WidgetLock lock(widget->GetManager());
-  body(*methods);
 }
 
 // The same for a widget of a toolkit type (or one derived from it).
@@ -147,13 +137,14 @@ void LoadWidgetStyles(void** arguments, Variable*) {
 void SetWidgetWorld(void** arguments, Variable*) {
   Widget* const widget = WidgetArg(arguments, 0);
   if (widget == nullptr) return;
-  RenderTargetWidgetMethods* const target = WidgetTypeSeam<RenderTargetWidgetMethods>::Of(*widget);
-  if (target == nullptr) return;
+  if (!widget->IsKindOf(&RenderTargetWidget::kTypeInfo)) return;
   void* world = nullptr;
   if (arguments != nullptr && arguments[1] != nullptr)
     std::memcpy(&world, arguments[1], sizeof world);
   const WidgetLock lock(widget->GetManager());
-  target->SetWorld(world != nullptr ? GetLandscapeWorld() : nullptr, Int(arguments, 2));
+  // The script names a world only to say whether one is shown: the game's.
+  static_cast<RenderTargetWidget*>(widget)->SetWorld(world != nullptr ? CurrentWorld() : nullptr,
+                                                     Int(arguments, 2));
 }
 
 void SetActiveWindow(void** arguments, Variable* result) {
@@ -586,8 +577,8 @@ const Binding kRenderTargetMethods[] = {
        const int32_t period = Int(a, 0);
        // A period of 0 has no remainder to take; the offset is then 0.
        const int32_t offset = period != 0 ? Int(a, 1) % period : 0;
-       WithMethods<RenderTargetWidgetMethods>(
-           self, [&](RenderTargetWidgetMethods& m) { m.SetRefresh(period, offset); });
+       WithType<RenderTargetWidget>(
+           self, [&](RenderTargetWidget& target) { target.SetRefresh(period, offset); });
      }},
     {"SetResolutionScale",
      [](Instance* self, void** a, Variable*) {
@@ -595,8 +586,8 @@ const Binding kRenderTargetMethods[] = {
        constexpr float kLargest = 256.0f;
        const float x = std::clamp(Float(a, 0), kSmallest, kLargest);
        const float y = std::clamp(Float(a, 1), kSmallest, kLargest);
-       WithMethods<RenderTargetWidgetMethods>(
-           self, [&](RenderTargetWidgetMethods& m) { m.SetResolutionScale(x, y); });
+       WithType<RenderTargetWidget>(
+           self, [&](RenderTargetWidget& target) { target.SetResolutionScale(x, y); });
      }},
 };
 

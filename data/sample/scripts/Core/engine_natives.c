@@ -52,6 +52,13 @@ class TextListboxWidget : BaseListboxWidget
 	proto void SetItemColor(int row, int column, int color);
 };
 
+// A view of a world through one of its cameras; the server has none.
+class RenderTargetWidget : Widget
+{
+	proto void SetRefresh(int period, int offset);
+	proto void SetResolutionScale(float x, float y);
+};
+
 class WorkspaceWidget : Widget
 {
 	proto Widget CreateWidget(int typeId, int x, int y, int width, int height, int flags, int color, int sort, Widget parent);

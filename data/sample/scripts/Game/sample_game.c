@@ -104,6 +104,16 @@ class SampleGame extends CGame
 			list.AddItem("Cedar", NULL, 0, -1);
 			Print("Sample game: SampleList holds " + list.GetNumItems().ToString() + " rows");
 		}
+		// The game's world through camera 0, at half resolution every other
+		// frame; the server has no camera there and renders nothing.
+		RenderTargetWidget view = (RenderTargetWidget)frame.FindAnyWidget("SampleView");
+		if (view)
+		{
+			SetWidgetWorld(view, GetGame(), 0);
+			view.SetRefresh(2, 1);
+			view.SetResolutionScale(0.5, 0.5);
+			Print("Sample game: SampleView is a " + view.GetTypeName() + " on camera 0");
+		}
 	}
 
 	override void OnUpdate(bool doSim, float timeslice)

@@ -12,7 +12,6 @@
 
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/input_device.h"
-#include "src/script/engine/widget_type_methods.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/log_print.h"
 #include "tests/src/script/engine/engine_natives_fixture.h"
@@ -22,6 +21,7 @@
 #include "widgets/combo_box_widget.h"
 #include "widgets/edit_box_widget.h"
 #include "widgets/multiline_edit_box.h"
+#include "widgets/render_target_widgets.h"
 #include "widgets/rich_text_widget.h"
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"
@@ -107,35 +107,6 @@ TEST_F(DebugWidgetNativesTest, MouseStateReadsButtonsAndAxesAndNothingElse) {
   SetInputDevice(nullptr);
 }
 
-// A render target: a widget type the toolkit does not have, found through
-// its family's seam.
-class FakeTarget : public Widget, public RenderTargetWidgetMethods {
- public:
-  static const TypeInfo kTypeInfo;
-  bool IsKindOf(const TypeInfo* type) const override {
-    return type == &kTypeInfo || Widget::IsKindOf(type);
-  }
-  void SetRefresh(int32_t newPeriod, int32_t newOffset) override {
-    period = newPeriod;
-    offset = newOffset;
-  }
-  void SetResolutionScale(float newX, float newY) override {
-    scaleX = newX;
-    scaleY = newY;
-  }
-  void SetWorld(void*, int32_t) override {}
-
-  int32_t period = -1;
-  int32_t offset = -1;
-  float scaleX = -1;
-  float scaleY = -1;
-};
-const TypeInfo FakeTarget::kTypeInfo{"FakeTarget"};
-
-RenderTargetWidgetMethods* FindTarget(Widget& widget) {
-  return widget.IsKindOf(&FakeTarget::kTypeInfo) ? static_cast<FakeTarget*>(&widget) : nullptr;
-}
-
 // Points a script global of a managed class at a widget (null lets go).
 void PointGlobalAt(Variable* global, Widget* widget) {
   auto*& cell = reinterpret_cast<WeakPtrTracker*&>(global->value.p);
@@ -148,8 +119,6 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
  protected:
   void SetUp() override {
     DebugWidgetNativesTest::SetUp();
-    WidgetTypeSeam<RenderTargetWidgetMethods>::Install(&FindTarget);
-    manager_.AddRoot(target_);
     // Methods are called through the object's own script class.
     slider_->SetClass(engine_natives::DeclaredClass(*context_, "SliderWidget"));
     target_->SetClass(engine_natives::DeclaredClass(*context_, "RenderTargetWidget"));
@@ -160,7 +129,6 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
     PointGlobalAt(test::GlobalOf(*context_, "g_Slider"), nullptr);
     PointGlobalAt(test::GlobalOf(*context_, "g_Target"), nullptr);
     DebugWidgetNativesTest::TearDown();
-    WidgetTypeSeam<RenderTargetWidgetMethods>::Install(nullptr);
   }
   // Whether another thread can take the tree lock now.
   bool TreeLockIsFree() {
@@ -173,14 +141,16 @@ class WidgetNativesTest : public DebugWidgetNativesTest {
         .get();
   }
   SliderWidget& Slider() { return *slider_; }
-  FakeTarget& Target() { return *target_; }
+  RenderTargetWidget& Target() { return *target_; }
 
   IWidgetManager manager_{nullptr, 1280, 720};
   // A slider of the toolkit, over 0 to 100.
   SliderWidget* slider_ = static_cast<SliderWidget*>(
       manager_.CreateWidget(&SliderWidget::kTypeInfo, nullptr, {0, 0, 200, 20},
                             VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0));
-  FakeTarget* target_ = new FakeTarget();
+  RenderTargetWidget* target_ = static_cast<RenderTargetWidget*>(
+      manager_.CreateWidget(&RenderTargetWidget::kTypeInfo, nullptr, {0, 0, 64, 64},
+                            VISIBLE | EXACTPOS | EXACTSIZE, 0xFFFFFFFF, 0));
 };
 
 TEST_F(WidgetNativesTest, SliderValuesAreClampedToTheRange) {
@@ -201,8 +171,9 @@ TEST_F(WidgetNativesTest, RefreshOffsetIsTakenModuloThePeriod) {
   const Case cases[] = {{5, 7, 2}, {5, 3, 3}, {0, 7, 0}, {4, 8, 0}};
   for (const Case& each : cases) {
     ASSERT_EQ(Call("SetRefresh", {each.period, each.offset}), "");
-    EXPECT_EQ(Target().period, each.period);
-    EXPECT_EQ(Target().offset, each.stored) << each.period << " " << each.offset;
+    EXPECT_EQ(Target().GetRefresh(), static_cast<uint32_t>(each.period));
+    EXPECT_EQ(Target().GetFrameCounter(), static_cast<uint32_t>(each.stored))
+        << each.period << " " << each.offset;
   }
 }
 
@@ -210,8 +181,8 @@ TEST_F(WidgetNativesTest, ResolutionScaleIsClampedBetweenOne256thAnd256) {
   const std::pair<float, float> cases[] = {{0, 1.0f / 256}, {1000, 256}, {2, 2}, {-4, 1.0f / 256}};
   for (const auto& [given, stored] : cases) {
     ASSERT_EQ(Call("SetScale", {given, given}), "");
-    EXPECT_EQ(Target().scaleX, stored) << given;
-    EXPECT_EQ(Target().scaleY, stored) << given;
+    EXPECT_EQ(Target().GetResolutionScale()[0], stored) << given;
+    EXPECT_EQ(Target().GetResolutionScale()[1], stored) << given;
   }
 }
 

@@ -93,12 +93,12 @@ TEST_F(EngineNativesRegistrationTest, GlobalsAreReportedInStepOrderAndEmptyGroup
 }
 
 TEST_F(EngineNativesRegistrationTest, TheSampleDeclarationsLeaveNothingUnbound) {
-  // Widget, WorkspaceWidget (with "CreateWidget") and the listboxes come
-  // with the sample.
+  // Widget, WorkspaceWidget (with "CreateWidget"), the listboxes and the
+  // world view come with the sample.
   Write("scripts/widgets.c",
         "class TextWidget : Widget\n{\n};\nclass RichTextWidget : TextWidget\n{\n};\n"
         "class ImageWidget : Widget\n{\n};\nclass UIWidget : Widget\n{\n};\n"
-        "class RenderTargetWidget : Widget\n{\n};\nclass XComboBoxWidget : UIWidget\n"
+        "class XComboBoxWidget : UIWidget\n"
         "{\n};\nclass SliderWidget : UIWidget\n{\n};\nclass SimpleProgressBarWidget : UIWidget\n"
         "{\n};\nclass EditBoxWidget : UIWidget\n{\n};\nclass MultilineEditBoxWidget : "
         "UIWidget\n{\n};\nclass CheckBoxWidget : UIWidget\n{\n};\nclass ButtonWidget : "

@@ -6,19 +6,13 @@ class PrintedThing
 	int m_Value;
 };
 
-// Widget itself comes with the sample's engine natives.
+// Widget and RenderTargetWidget come with the sample's engine natives.
 class SliderWidget : Widget
 {
 	proto float GetMin();
 	proto float GetMax();
 	proto float GetCurrent();
 	proto void SetCurrent(float value);
-};
-
-class RenderTargetWidget : Widget
-{
-	proto void SetRefresh(int period, int offset);
-	proto void SetResolutionScale(float x, float y);
 };
 
 class TextWidget : Widget {

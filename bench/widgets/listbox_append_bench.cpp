@@ -1,0 +1,68 @@
+// Filling a server browser: 5,000 items of 20 px appended to a universal
+// list and their tops recomputed, beside a vector of heights appended to
+// with a running sum and the same tops recomputed, the bookkeeping's floor.
+// The item widgets are made outside the timing. The target is at most three
+// times the vector.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "widgets/item_listbox_widgets.h"
+#include "widgets/widget_manager.h"
+#include "widgets/widget_types.h"
+
+namespace {
+
+constexpr int kAppendedItems = 5000;
+constexpr float kItemHeight = 20.0f;
+
+void BM_HeightVectorRunningSum(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<float> heights;
+    std::vector<float> tops;
+    float total = 0.0f;
+    for (int n = 0; n < kAppendedItems; ++n) {
+      heights.push_back(kItemHeight);
+      tops.push_back(total);
+      total += heights.back();
+      benchmark::DoNotOptimize(total);
+    }
+    for (size_t n = 1; n < tops.size(); ++n) tops[n] = tops[n - 1] + heights[n - 1];
+    total = tops.back() + heights.back();
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(tops.data());
+  }
+}
+BENCHMARK(BM_HeightVectorRunningSum)->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalListboxAppend(benchmark::State& state) {
+  zrn::IWidgetManager manager(nullptr, 1280, 720);
+  zrn::Widget* const root = manager.CreateWorkspace();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* const list = static_cast<zrn::UniversalListboxWidget*>(
+        manager.CreateWidget(&zrn::UniversalListboxWidget::kTypeInfo, root, {0, 0, 400, 300},
+                             zrn::VISIBLE | zrn::EXACTPOS | zrn::EXACTSIZE, 0xFFFFFFFFu, 0));
+    std::vector<zrn::Widget*> items;
+    items.reserve(kAppendedItems);
+    for (int n = 0; n < kAppendedItems; ++n) {
+      zrn::Widget* const item = manager.CreateWidgetByType(&zrn::FrameWidget::kTypeInfo);
+      item->SetFlags(zrn::VISIBLE | zrn::EXACTPOS | zrn::EXACTSIZE, false);
+      item->SetRect({0, 0, 380, kItemHeight}, false);
+      items.push_back(item);
+    }
+    state.ResumeTiming();
+    for (zrn::Widget* const item : items)
+      list->AddItem(std::make_unique<zrn::ListboxItem>(item), 0);
+    list->RecomputeTops();
+    benchmark::DoNotOptimize(list->GetContentHeight());
+    state.PauseTiming();
+    list->Destroy();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UniversalListboxAppend)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

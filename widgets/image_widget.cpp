@@ -4,6 +4,7 @@
 
 #include "src/system/containers/base_container.h"
 #include "src/system/engine_log.h"
+#include "widgets/render_target_widgets.h"
 #include "widgets/widget_manager.h"
 #include "widgets/widget_render_interface.h"
 #include "widgets/widget_xml.h"
@@ -89,8 +90,16 @@ bool ImageWidget::SetImage(int32_t slot) {
   return true;
 }
 
-bool ImageWidget::SetImageTexture(int32_t /*slot*/, Widget* /*renderTexture*/) {
-  return false;
+bool ImageWidget::SetImageTexture(int32_t slot, Widget* renderTexture) {
+  if (!ValidSlot(slot) || renderTexture == nullptr ||
+      !renderTexture->IsKindOf(&RTTextureWidget::kTypeInfo)) {
+    return false;
+  }
+  Texture* const texture = static_cast<RTTextureWidget*>(renderTexture)->GetRenderTexture();
+  if (texture == nullptr) return false;
+  // The slot's set image, if any, stays: only its texture is the target's.
+  textures_[static_cast<size_t>(slot)] = TextureRef::Share(texture);
+  return true;
 }
 
 Texture* ImageWidget::GetSlotTexture(int32_t slot) const {

@@ -36,8 +36,8 @@ class ImageWidget : public Widget {
   // Shows the slot when it exists and holds a texture.
   bool SetImage(int32_t slot);
   int32_t GetCurrentImage() const { return current_; }
-  // The texture a render-target texture widget draws into; no widget type
-  // of the toolkit gives one yet, so nothing is set.
+  // The texture a render-target texture widget draws into replaces the
+  // slot's (counted); false for another widget or one not drawn yet.
   bool SetImageTexture(int32_t slot, Widget* renderTexture);
   Texture* GetSlotTexture(int32_t slot) const;
   const ImageRecord* GetSlotImage(int32_t slot) const;

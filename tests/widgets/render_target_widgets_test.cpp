@@ -16,6 +16,7 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "tests/widgets/widget_font_support.h"
+#include "widgets/image_widget.h"
 #include "tools/widget_writer/widget_writer.h"
 
 namespace zrn {
@@ -281,6 +282,34 @@ TEST_F(RenderTargetWidgetsTest, TheLayoutSwitchesOfTheTextureRoot) {
     EXPECT_EQ(recorder_.calls, c.calls);
     root->Destroy();
   }
+}
+
+// An image shows what a texture root draws: its target, counted, in the
+// slot; nothing from another widget or from a root never drawn.
+TEST_F(RenderTargetWidgetsTest, AnImageSlotTakesTheTextureRootsTarget) {
+  manager_.SetWorldRenderer(nullptr);
+  IRenderer renderer;
+  IRenderer* const previous = CurrentRenderer();
+  SetCurrentRenderer(&renderer);
+  auto* const root = static_cast<RTTextureWidget*>(Load("RTTextureWidget"));
+  auto* const image = static_cast<ImageWidget*>(Load("ImageWidget"));
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->SetImageTexture(0, root)) << "no target before the first draw";
+  EXPECT_FALSE(image->SetImageTexture(0, image)) << "an image is no texture root";
+  EXPECT_FALSE(image->SetImageTexture(0, nullptr));
+  root->SetSize(128, 64);
+  DrawOnce(*root);
+  EXPECT_FALSE(image->SetImageTexture(8, root)) << "slots are 0 to 7";
+  ASSERT_TRUE(image->SetImageTexture(3, root));
+  Texture* const target = image->GetSlotTexture(3);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->Width(), 128u);
+  // The slot holds its own count: the root going keeps the texture alive.
+  root->Destroy();
+  EXPECT_EQ(image->GetSlotTexture(3)->Height(), 64u);
+  image->Destroy();
+  SetCurrentRenderer(previous);
 }
 
 }  // namespace

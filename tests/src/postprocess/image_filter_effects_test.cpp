@@ -168,7 +168,7 @@ TEST_F(DevicePassFixture, AWeakGaussFilterWorksAtFullSizeFromTheImage) {
 }
 
 // The camera after turning about the vertical axis.
-std::array<float, 12> Turned(float degrees) {
+std::array<float, 12> TurnedCamera(float degrees) {
   Matrix4 transform = kIdentityMatrix4;
   transform.SetRotationY(degrees * kDegree);
   std::array<float, 12> out{};
@@ -177,7 +177,7 @@ std::array<float, 12> Turned(float degrees) {
 }
 
 // The angle a rotation turns by, in degrees.
-float AngleOf(const Matrix3& r) {
+float RotationAngleOf(const Matrix3& r) {
   const float c = std::clamp((r.m[0] + r.m[4] + r.m[8] - 1.0f) * 0.5f, -1.0f, 1.0f);
   return std::acos(c) / kDegree;
 }
@@ -194,13 +194,13 @@ class RotBlurRates : public ::testing::TestWithParam<RotCase> {};
 TEST_P(RotBlurRates, BlurOnlyAboveTheLowestRateAndNeverPastTheHighest) {
   const RotCase& c = GetParam();
   float previous[16] = {};
-  const std::array<float, 12> still = Turned(0);
+  const std::array<float, 12> still = TurnedCamera(0);
   std::copy(still.begin(), still.end(), previous);
-  const RotBlurStep step = ComputeRotBlur(previous, Turned(c.turn), c.dt, 10, 100);
+  const RotBlurStep step = ComputeRotBlur(previous, TurnedCamera(c.turn), c.dt, 10, 100);
   EXPECT_NEAR(step.angle, c.turn, 1e-2f);
   EXPECT_EQ(step.draw, c.draw);
   if (c.draw) {
-    EXPECT_NEAR(AngleOf(step.rotation), c.blur, 2e-2f);
+    EXPECT_NEAR(RotationAngleOf(step.rotation), c.blur, 2e-2f);
   }
 }
 
@@ -212,17 +212,17 @@ INSTANTIATE_TEST_SUITE_P(Rates, RotBlurRates,
 
 TEST(RotBlurFirstFrame, AZeroPreviousCameraDrawsNothing) {
   const float previous[16] = {};
-  EXPECT_FALSE(ComputeRotBlur(previous, Turned(30), 0.016f, 10, 100).draw);
+  EXPECT_FALSE(ComputeRotBlur(previous, TurnedCamera(30), 0.016f, 10, 100).draw);
 }
 
-class CameraWorld final : public BaseWorld {
+class RotBlurCameraWorld final : public BaseWorld {
  public:
   std::unique_ptr<EntityIterator> CreateEntityIterator() override { return nullptr; }
 };
 
 TEST_F(DevicePassFixture, TheRotationBlurStoresEveryCameraAndDrawsFromTheSecondFrame) {
   Material& material = Ready("RotBlurEffect");
-  CameraWorld world;
+  RotBlurCameraWorld world;
   Matrix4 camera = kIdentityMatrix4;
   camera.position = {1, 2, 3};
   world.SetCameraEx(0, camera);

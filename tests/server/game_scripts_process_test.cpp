@@ -109,8 +109,10 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
       {"MatColors", true},     {"MatGlow", false},     {"MatSMAA", true},
       {"MatFXAA", true},       {"MatSunMask", false},  {"MatGaussImageFilter", true},
       {"MatSimulCloud", false}};
-  for (const auto& row : postProcessRows)
-    if (row.built) EXPECT_EQ(missingLine.find(row.row), std::string::npos) << row.row;
+  for (const auto& row : postProcessRows) {
+    if (!row.built) continue;
+    EXPECT_EQ(missingLine.find(row.row), std::string::npos) << row.row;
+  }
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // The game finds the crate's material through the world, read from its
   // file, and sets one of its class's parameters.

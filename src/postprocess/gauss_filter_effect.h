@@ -32,7 +32,9 @@ class MatGaussImageFilter final : public MatPostprocess {
   explicit MatGaussImageFilter(IMaterialSystem& owner);
   ~MatGaussImageFilter() override;
   void GetClassName(const char*& name) const override { name = "GaussFilterEffect"; }
-  void GetDescription(const char*& text) const override { text = "Image filtering by gauss filter"; }
+  void GetDescription(const char*& text) const override {
+    text = "Image filtering by gauss filter";
+  }
   bool IsKindOf(const char* name) const override { return AnswersTo(name, "GaussFilterEffect"); }
   bool IsAbstract() const override { return false; }
   bool IsSelectable() const override { return true; }

@@ -102,9 +102,8 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
 }
 
 bool PostProcessManager::IsPendingEffect(const char* name) const {
-  static constexpr const TypeInfo* kPending[] = {
-      &GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo, &GlowEffect::kTypeInfo,
-      &CloudsEffect::kTypeInfo};
+  static constexpr const TypeInfo* kPending[] = {&GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,
+                                                 &GlowEffect::kTypeInfo, &CloudsEffect::kTypeInfo};
   if (name == nullptr) return false;
   for (const TypeInfo* type : kPending)
     if (std::strcmp(type->name, name) == 0) return true;

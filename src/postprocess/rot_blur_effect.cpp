@@ -102,9 +102,9 @@ void RotBlurEffect::Render(int32_t context, int32_t, const PostProcessView& view
   float previous[16];
   material->GetParamMatrix(previous, MatRotBlur::kPrevious);
   const float dt = static_cast<float>(world->FrameStep());
-  const RotBlurStep step =
-      ComputeRotBlur(previous, current, dt, material->GetParamFloat(MatRotBlur::kMinAnglePerSec, 10),
-                     material->GetParamFloat(MatRotBlur::kMaxAnglePerSec, 100));
+  const RotBlurStep step = ComputeRotBlur(
+      previous, current, dt, material->GetParamFloat(MatRotBlur::kMinAnglePerSec, 10),
+      material->GetParamFloat(MatRotBlur::kMaxAnglePerSec, 100));
   float stored[16] = {};
   std::copy(current.begin(), current.end(), stored);
   material->SetParamMatrix(MatRotBlur::kPrevious, stored);
@@ -126,8 +126,8 @@ void RotBlurEffect::Render(int32_t context, int32_t, const PostProcessView& view
   const float fov = record != nullptr ? record->fov : 60.0f;
   const float p1 = 1.0f / std::tan(fov * 0.5f / kDegreesPerRadian);
   const float aspect = frame.height > 0 ? frame.width / frame.height : 1.0f;
-  const std::array<float, 16> rows =
-      RotBlurVertexRows(step.rotation, p1 / aspect, p1, material->GetParamFloat(MatRotBlur::kPower, 0));
+  const std::array<float, 16> rows = RotBlurVertexRows(
+      step.rotation, p1 / aspect, p1, material->GetParamFloat(MatRotBlur::kPower, 0));
   std::copy(rows.begin(), rows.end(), constants + 8);
   renderer->SetConstants(context, 1, 2, constants, 6);
   const float depthRange = materialClass.Owner().VariableFloat(kMvDepthRange);
@@ -142,8 +142,8 @@ void RotBlurEffect::Render(int32_t context, int32_t, const PostProcessView& view
 }
 
 MatRotBlur::MatRotBlur(IMaterialSystem& owner) : MatPostprocess(owner) {
-  AddParameter(MaterialVarDef(kTypeFloat, 0, "Power", 4, "0.015", "slider", "0 0.09 0.001",
-                              "Blur power"));
+  AddParameter(
+      MaterialVarDef(kTypeFloat, 0, "Power", 4, "0.015", "slider", "0 0.09 0.001", "Blur power"));
   AddParameter(MaterialVarDef(
       kTypeFloat, 0, "MinAnglePerSec", 4, "10", "slider", "0 180 0.1",
       "Minimal angle (degree) rotation per second between frames for applying blur effect"));

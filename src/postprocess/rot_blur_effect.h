@@ -70,7 +70,7 @@ std::vector<float> RotBlurGrid();
 // twelve floats: three axes, then the position).
 struct RotBlurStep {
   bool draw = false;
-  float angle = 0;  // degrees between the frames
+  float angle = 0;   // degrees between the frames
   Matrix3 rotation;  // the blur's rotation, when drawn
 };
 RotBlurStep ComputeRotBlur(const float (&previous)[16], const std::array<float, 12>& current,

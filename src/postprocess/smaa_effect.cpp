@@ -85,8 +85,8 @@ void SMAAEffect::Render(int32_t context, int32_t, const PostProcessView& view, i
   const int32_t preset = material->GetParamInt(MatSMAA::kPreset, 0);
 
   float vertexConstants[12] = {};
-  FillScreenConstants(vertexConstants, frame.width, frame.height, frame.viewport, frame.viewport,
-                      1, 1, nullptr);
+  FillScreenConstants(vertexConstants, frame.width, frame.height, frame.viewport, frame.viewport, 1,
+                      1, nullptr);
   const std::array<float, 4> size = SmaaSizeRow(frame.width, frame.height);
   std::copy(size.begin(), size.end(), vertexConstants + 8);
   const auto pass = [&](uint32_t p, RenderTarget* into) {
@@ -141,8 +141,8 @@ MatSMAA::~MatSMAA() {
 void MatSMAA::CreateShaders() {
   static const char* const kVertexDimensions[] = {"SMAA_PASS_INDEX[3]", nullptr};
   static const char* const kPixelDimensions[] = {"SMAA_PASS_INDEX[3]", "PRESET[4]", nullptr};
-  ReplaceSmaaFamily(vertex_,
-                    Owner().CreateSuperShader("postprocess/vs_SMAA", 3, kVertexDimensions, nullptr));
+  ReplaceSmaaFamily(
+      vertex_, Owner().CreateSuperShader("postprocess/vs_SMAA", 3, kVertexDimensions, nullptr));
   ReplaceSmaaFamily(pixel_,
                     Owner().CreateSuperShader("postprocess/ps_SMAA", 4, kPixelDimensions, nullptr));
 }

@@ -133,9 +133,11 @@ uint32_t SsaoOcclusionVariant(int32_t numPasses) {
   return static_cast<uint32_t>(std::clamp(numPasses, kFewestPasses, kMostPasses) - kFewestPasses);
 }
 
-std::array<float, 40> SsaoPixelRows(const Material& m, const ViewFrustum& frustum,
-                                    float depthRange, float width, float height) {
-  const auto value = [&](MatSSAO::Row row, float fallback) { return m.GetParamFloat(row, fallback); };
+std::array<float, 40> SsaoPixelRows(const Material& m, const ViewFrustum& frustum, float depthRange,
+                                    float width, float height) {
+  const auto value = [&](MatSSAO::Row row, float fallback) {
+    return m.GetParamFloat(row, fallback);
+  };
   const float radiusNear = value(MatSSAO::kRadiusNear, 60);
   const float radiusFar = value(MatSSAO::kRadiusFar, 5);
   const float cos0 = value(MatSSAO::kCosAngle0, 0.1f);
@@ -355,8 +357,8 @@ void MatSSAO::CreateShaders() {
                                                           occlusionDimensions, kOcclusionFixed));
   static const char* const kNoDimensions[] = {nullptr};
   static const char* const kFinalFixed[] = {"AO_MASK", nullptr};
-  ReplaceSsaoFamily(final_, Owner().CreateSuperShader("postprocess/ps_SSAOFinal", 4, kNoDimensions,
-                                                      kFinalFixed));
+  ReplaceSsaoFamily(
+      final_, Owner().CreateSuperShader("postprocess/ps_SSAOFinal", 4, kNoDimensions, kFinalFixed));
   Load(blurVertex_, "postprocess/vs_SSAOBlur", 3, "OUT_TEX", "2");
   static const char* const kSizes[] = {"2", "4", "6", "8"};
   for (size_t i = 0; i < blurPixel_.size(); ++i)

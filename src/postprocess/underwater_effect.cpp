@@ -57,10 +57,22 @@ std::array<float, 16> UnderWaterPixelRows(const ViewLighting& lighting, const Vi
   const auto& d = block.d;
   float c[4];
   for (int i = 0; i < 4; ++i) c[i] = 0.25f * lighting.sunDiffuse[i] + lighting.ambient[i];
-  return {frustum.eye.x,   frustum.eye.y,   frustum.eye.z,   frustum.nearPlane,
-          d[0],            depthRange,      kLogOfOnePercent / d[2], d[1],
-          c[0] * d[3],     c[1] * d[4],     c[2] * d[5],     d[2],
-          c[0] * d[7],     c[1] * d[8],     c[2] * d[9],     c[3] * d[10]};
+  return {frustum.eye.x,
+          frustum.eye.y,
+          frustum.eye.z,
+          frustum.nearPlane,
+          d[0],
+          depthRange,
+          kLogOfOnePercent / d[2],
+          d[1],
+          c[0] * d[3],
+          c[1] * d[4],
+          c[2] * d[5],
+          d[2],
+          c[0] * d[7],
+          c[1] * d[8],
+          c[2] * d[9],
+          c[3] * d[10]};
 }
 
 void UnderWaterEffect::RenderUnderWater(int32_t context, const PostProcessView& view,
@@ -116,8 +128,8 @@ bool MatUnderWater::DrawItem(int32_t context, const PostProcessView& view, int32
   if (owner == nullptr || record->block == nullptr ||
       !owner->IsKindOf(&UnderWaterEffect::kTypeInfo))
     return false;
-  static_cast<UnderWaterEffect*>(owner)->RenderUnderWater(context, view, *static_cast<const UnderWaterParams*>(record->block),
-                         material);
+  static_cast<UnderWaterEffect*>(owner)->RenderUnderWater(
+      context, view, *static_cast<const UnderWaterParams*>(record->block), material);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
+#include "materials/material_system.h"
 #include "src/base_world/base_world.h"
 #include "src/postprocess/effect_support.h"
 #include "src/render/zrn_renderer.h"
@@ -170,9 +171,9 @@ MatWetDistort::MatWetDistort(IMaterialSystem& owner) : MatPostprocess(owner) {
   floatRow("LocalBlurPower", "0.2", "0 1 0.001", "Local blur power");
   floatRow("EffectPowerTop", "0", "0 1 0.005", "Effect power on top of screen");
   floatRow("EffectPowerBottom", "0", "0 1 0.005", "Effect power on bottom of screen");
-  AddParameter(MaterialVarDef(
-      kTypeInt, 0, "BlurDownSize", 0, "2", "slider", "0 3 1",
-      "Downsize cofficient of blurred image (0 = none, 1 = half, 2 = quarter..."));
+  AddParameter(
+      MaterialVarDef(kTypeInt, 0, "BlurDownSize", 0, "2", "slider", "0 3 1",
+                     "Downsize cofficient of blurred image (0 = none, 1 = half, 2 = quarter..."));
   AddParameter(MaterialVarDef(kTypeInt, 0, "BlurGauss", 0, "1", "slider", "1 4 1",
                               "Number of gauss bluring passes"));
   floatRow("WaveSpeedX1", "4.1", "0.5 10 0.05", "Wave 1 speed in x direction");

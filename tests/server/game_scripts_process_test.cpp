@@ -102,12 +102,12 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
     const char* row;
     bool built;
   } postProcessRows[] = {
-      {"MatUnderWater", true}, {"MatSSAO", true},      {"MatDepthOfField", true},
-      {"MatRotBlur", true},    {"MatGodRays", false},  {"MatRain", false},
-      {"MatFilmGrain", true},  {"MatRadialBlur", true}, {"MatChromAber", true},
+      {"MatUnderWater", true}, {"MatSSAO", true},        {"MatDepthOfField", true},
+      {"MatRotBlur", true},    {"MatGodRays", false},    {"MatRain", false},
+      {"MatFilmGrain", true},  {"MatRadialBlur", true},  {"MatChromAber", true},
       {"MatWetDistort", true}, {"MatDynamicBlur", true}, {"MatColorGrading", true},
-      {"MatColors", true},     {"MatGlow", false},     {"MatSMAA", true},
-      {"MatFXAA", true},       {"MatSunMask", false},  {"MatGaussImageFilter", true},
+      {"MatColors", true},     {"MatGlow", false},       {"MatSMAA", true},
+      {"MatFXAA", true},       {"MatSunMask", false},    {"MatGaussImageFilter", true},
       {"MatSimulCloud", false}};
   for (const auto& row : postProcessRows) {
     if (!row.built) continue;

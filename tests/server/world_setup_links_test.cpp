@@ -131,12 +131,8 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
     const struct {
       int fade;
       const char* file;
-    } fades[] = {{0, "colors.emat"},
-                 {1, "chromaber.emat"},
-                 {2, "filmgrainDistort.emat"},
-                 {3, "wetdistort.emat"},
-                 {4, "colorgrading.emat"},
-                 {5, "radialblur.emat"}};
+    } fades[] = {{0, "colors.emat"},     {1, "chromaber.emat"},    {2, "filmgrainDistort.emat"},
+                 {3, "wetdistort.emat"}, {4, "colorgrading.emat"}, {5, "radialblur.emat"}};
     for (const auto& fade : fades) {
       SCOPED_TRACE(fade.file);
       const PostProcessSlot& slot = world.MaterialSlot(fade.fade);

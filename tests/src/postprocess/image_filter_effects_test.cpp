@@ -51,15 +51,14 @@ TEST_P(ImageEffectActivity, FollowsTheThresholds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, ImageEffectActivity,
-    ::testing::Values(
-        ImageEffectCase{"GaussFilterEffect", nullptr, 0, false},
-        ImageEffectCase{"GaussFilterEffect", "Intensity", 0.0009f, false},
-        ImageEffectCase{"GaussFilterEffect", "Intensity", 0.001f, true},
-        ImageEffectCase{"GaussFilterEffect", "Intensity",
-                        std::numeric_limits<float>::quiet_NaN(), false},
-        ImageEffectCase{"RotBlurEffect", nullptr, 0, true},
-        ImageEffectCase{"RotBlurEffect", "Power", 0.0009f, false},
-        ImageEffectCase{"SMAAEffect", nullptr, 0, true}));
+    ::testing::Values(ImageEffectCase{"GaussFilterEffect", nullptr, 0, false},
+                      ImageEffectCase{"GaussFilterEffect", "Intensity", 0.0009f, false},
+                      ImageEffectCase{"GaussFilterEffect", "Intensity", 0.001f, true},
+                      ImageEffectCase{"GaussFilterEffect", "Intensity",
+                                      std::numeric_limits<float>::quiet_NaN(), false},
+                      ImageEffectCase{"RotBlurEffect", nullptr, 0, true},
+                      ImageEffectCase{"RotBlurEffect", "Power", 0.0009f, false},
+                      ImageEffectCase{"SMAAEffect", nullptr, 0, true}));
 
 TEST_F(PostProcessFixture, AnEffectRefusesTheMaterialOfAnotherEffect) {
   Material& smaa = Make("SMAAEffect");
@@ -140,7 +139,8 @@ TEST_F(DevicePassFixture, TheGaussFilterAtAQuarterReducesFiltersAndCopiesBack) {
   Material& material = Ready("GaussFilterEffect", [](Material& m) {
     m.SetParamFloat(MatGaussImageFilter::kIntensity, 0.6f);
   });
-  Effect<GaussFilterEffect>("GaussFilterEffect").Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  Effect<GaussFilterEffect>("GaussFilterEffect")
+      .Render(0, 0, view_, 0, nullptr, nullptr, &material);
   ASSERT_EQ(renderer_.passDraws.size(), 4u) << "down-size, two filter passes, the copy";
   const PassDraw& downsize = renderer_.passDraws[0];
   ASSERT_NE(downsize.target, nullptr);
@@ -160,7 +160,8 @@ TEST_F(DevicePassFixture, AWeakGaussFilterWorksAtFullSizeFromTheImage) {
   Material& material = Ready("GaussFilterEffect", [](Material& m) {
     m.SetParamFloat(MatGaussImageFilter::kIntensity, 0.1f);
   });
-  Effect<GaussFilterEffect>("GaussFilterEffect").Render(0, 0, view_, 0, nullptr, nullptr, &material);
+  Effect<GaussFilterEffect>("GaussFilterEffect")
+      .Render(0, 0, view_, 0, nullptr, nullptr, &material);
   ASSERT_EQ(renderer_.passDraws.size(), 2u) << "the two filter passes alone";
   EXPECT_EQ(renderer_.passDraws[1].target, nullptr);
   EXPECT_NE(ShaderKey(renderer_.passDraws[0].pixel).find("postprocess/ps_Filter"),

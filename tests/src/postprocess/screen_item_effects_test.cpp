@@ -129,8 +129,10 @@ TEST_P(SsaoItems, GoToPassKindFiveUnlessTheListTakesNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SsaoItems,
-                         ::testing::Values(SsaoItemCase{0, true, true}, SsaoItemCase{4, true, false},
-                                           SsaoItemCase{5, false, false}, SsaoItemCase{7, true, true}));
+                         ::testing::Values(SsaoItemCase{0, true, true},
+                                           SsaoItemCase{4, true, false},
+                                           SsaoItemCase{5, false, false},
+                                           SsaoItemCase{7, true, true}));
 
 TEST(TakeRenderItem, ThreadsTakingAtOnceGetSeparateItems) {
   RenderList list(1, 4096);
@@ -213,7 +215,8 @@ TEST(SsaoPasses, EightPassesTakeTheSevenPassVariant) {
 class SsaoDraw : public DevicePassFixture {
  protected:
   SsaoDraw() {
-    shadow_ = std::make_unique<HeldTarget>(device_->AcquireCachedTarget(1920, 1080, 87, 0, 0, 0, 0));
+    shadow_ =
+        std::make_unique<HeldTarget>(device_->AcquireCachedTarget(1920, 1080, 87, 0, 0, 0, 0));
     renderView_.shadowTexture = shadow_->Get();
     view_.view = &renderView_;
   }

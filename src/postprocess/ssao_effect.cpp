@@ -29,6 +29,7 @@ constexpr uint32_t kNoiseSize = 32;
 constexpr uint32_t kNoiseFormat = 49;
 constexpr int32_t kFewestPasses = 2;
 constexpr int32_t kMostPasses = 7;
+constexpr int32_t kMostSsaoBlurPasses = 8;
 constexpr uint32_t kColourWriteBlue = 4;
 constexpr uint32_t kColourWriteAll = 15;
 constexpr int32_t kBlendOffPreset = 0;
@@ -224,7 +225,9 @@ void SSAOEffect::RenderSSAO(int32_t context, const PostProcessView& view, Materi
                SsaoVariantAt(materialClass.OcclusionFamily(),
                              SsaoOcclusionVariant(material.GetParamInt(MatSSAO::kNumPasses, 2))));
 
-  const int32_t blurPasses = material.GetParamInt(MatSSAO::kNumBlurPasses, 1);
+  // A material file may name any count; the slider's range bounds the work.
+  const int32_t blurPasses =
+      std::clamp(material.GetParamInt(MatSSAO::kNumBlurPasses, 1), 0, kMostSsaoBlurPasses);
   if (blurPasses > 0) {
     const HeldTarget other(AcquireTarget(kOcclusionFormat, w, h, w, h, 0));
     if (other.Get() != nullptr) {

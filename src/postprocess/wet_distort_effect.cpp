@@ -26,6 +26,7 @@ constexpr float kRowHeight = 0.02f;
 constexpr float kColumnWidth = 0.0125f;
 constexpr uint32_t kMeshUsage = 4;
 constexpr uint32_t kMeshStride = 20;
+constexpr int32_t kMostWetBlurPasses = 4;
 
 // The first phase of row r (from 1).
 uint32_t FirstPhaseOfRow(uint32_t r) {
@@ -136,7 +137,9 @@ void WetDistortEffect::Render(int32_t context, int32_t, const PostProcessView& v
     Downsize(*renderer, context, materialClass, image, blurred.Get(), k, whole, small, 0, true,
              nullptr);
   }
-  const int32_t passes = material->GetParamInt(MatWetDistort::kBlurGauss, 1);
+  // A material file may name any count; the slider's range bounds the work.
+  const int32_t passes =
+      std::clamp(material->GetParamInt(MatWetDistort::kBlurGauss, 1), 0, kMostWetBlurPasses);
   for (int32_t pass = 0; pass < passes; ++pass)
     SeparableFilter(*renderer, context, materialClass,
                     materialClass.FilterShader(kKernelTaps, false),

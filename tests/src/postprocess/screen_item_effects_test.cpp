@@ -273,6 +273,13 @@ TEST_F(SsaoDraw, BlurSizeThreeBlursWithTheSixTapShaderBetweenTwoTargets) {
   EXPECT_FLOAT_EQ(renderer_.passDraws[2].vertexConstants[9], 0.5f / 1080);
 }
 
+TEST_F(SsaoDraw, AFileAskingForAMillionBlurPassesGetsTheSlidersEight) {
+  Material& material =
+      Ready("SSAOEffect", [](Material& m) { m.SetParamInt(MatSSAO::kNumBlurPasses, 1000000); });
+  Draw(material, kPassKindAmbientOcclusion, 0);
+  EXPECT_EQ(renderer_.passDraws.size(), 2u + 2 * 8);
+}
+
 TEST_F(SsaoDraw, OnlyPassKindFiveOfAListModeUpToSixDraws) {
   Material& material = Ready("SSAOEffect");
   Draw(material, kPassKindPostProcess, 0);

@@ -165,7 +165,7 @@ MatRotBlur::~MatRotBlur() {
 int32_t MatRotBlur::CreateDeviceResources(const TiXmlElement*) {
   ReleaseResources();
   IRenderer* const device = CurrentRenderer();
-  if (device == nullptr) return 0;
+  if (device == nullptr || !device->HasDevice()) return 0;
   if (MaterialRenderer* const renderer = Owner().Renderer()) {
     const MaterialVertexElement elements[] = {{"POSITION", 0, 16}};
     declaration_ = renderer->CreateVertexDeclaration(elements, 1);

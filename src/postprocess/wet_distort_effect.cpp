@@ -202,7 +202,7 @@ MatWetDistort::~MatWetDistort() {
 int32_t MatWetDistort::CreateDeviceResources(const TiXmlElement*) {
   ReleaseResources();
   IRenderer* const device = CurrentRenderer();
-  if (device == nullptr) return 0;
+  if (device == nullptr || !device->HasDevice()) return 0;
   if (MaterialRenderer* const renderer = Owner().Renderer()) {
     const MaterialVertexElement elements[] = {{"POSITION", 0, 16}, {"TEXCOORD", 0, 6}};
     declaration_ = renderer->CreateVertexDeclaration(elements, 2);

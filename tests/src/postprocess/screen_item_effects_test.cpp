@@ -387,5 +387,16 @@ TEST_F(PostProcessFixture, TheWetDistortionKernelHasNineNormalisedTaps) {
   EXPECT_NEAR(sum, 1.0f, 1e-5f);
 }
 
+TEST_F(PostProcessFixture, TheMeshClassesStayRegisteredOnARendererWithoutADevice) {
+  IRenderer headless;
+  SetCurrentRenderer(&headless);
+  for (const char* name : {"WetDistortEffect", "RotBlurEffect"}) {
+    MaterialClass* const found = system_.FindClass(name);
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(found->CreateDeviceResources(nullptr), 0) << name << ": nothing is drawn, no fault";
+  }
+  SetCurrentRenderer(nullptr);
+}
+
 }  // namespace
 }  // namespace zrn

@@ -15,16 +15,10 @@ namespace zrn {
     bool IsActive(int32_t, BaseWorld*, void*, Material*) const override { return false; } \
   };
 
-VORN_PENDING_EFFECT(SSAOEffect)
-VORN_PENDING_EFFECT(UnderWaterEffect)
-VORN_PENDING_EFFECT(RotBlurEffect)
 VORN_PENDING_EFFECT(GodRaysEffect)
 VORN_PENDING_EFFECT(RainEffect)
-VORN_PENDING_EFFECT(WetDistortEffect)
 VORN_PENDING_EFFECT(GlowEffect)
-VORN_PENDING_EFFECT(SMAAEffect)
 VORN_PENDING_EFFECT(CloudsEffect)
-VORN_PENDING_EFFECT(GaussFilterEffect)
 
 #undef VORN_PENDING_EFFECT
 

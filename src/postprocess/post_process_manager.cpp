@@ -12,25 +12,25 @@
 #include "materials/super_shader.h"
 #include "src/postprocess/color_effects.h"
 #include "src/postprocess/depth_of_field.h"
+#include "src/postprocess/gauss_filter_effect.h"
 #include "src/postprocess/pending_effects.h"
 #include "src/postprocess/radial_blur.h"
+#include "src/postprocess/rot_blur_effect.h"
 #include "src/postprocess/screen_blur_effects.h"
+#include "src/postprocess/smaa_effect.h"
+#include "src/postprocess/ssao_effect.h"
+#include "src/postprocess/underwater_effect.h"
+#include "src/postprocess/wet_distort_effect.h"
 #include "src/system/engine_events.h"
 #include "src/system/engine_start_up.h"
 
 namespace zrn {
 
 const TypeInfo PostProcessManager::kTypeInfo{"PostProcessManager"};
-const TypeInfo SSAOEffect::kTypeInfo{"SSAOEffect"};
-const TypeInfo UnderWaterEffect::kTypeInfo{"UnderWaterEffect"};
-const TypeInfo RotBlurEffect::kTypeInfo{"RotBlurEffect"};
 const TypeInfo GodRaysEffect::kTypeInfo{"GodRaysEffect"};
 const TypeInfo RainEffect::kTypeInfo{"RainEffect"};
-const TypeInfo WetDistortEffect::kTypeInfo{"WetDistortEffect"};
 const TypeInfo GlowEffect::kTypeInfo{"GlowEffect"};
-const TypeInfo SMAAEffect::kTypeInfo{"SMAAEffect"};
 const TypeInfo CloudsEffect::kTypeInfo{"CloudsEffect"};
-const TypeInfo GaussFilterEffect::kTypeInfo{"GaussFilterEffect"};
 
 namespace {
 
@@ -102,11 +102,8 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
 }
 
 bool PostProcessManager::IsPendingEffect(const char* name) const {
-  static constexpr const TypeInfo* kPending[] = {
-      &SSAOEffect::kTypeInfo, &UnderWaterEffect::kTypeInfo,  &RotBlurEffect::kTypeInfo,
-      &GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,     &WetDistortEffect::kTypeInfo,
-      &GlowEffect::kTypeInfo,  &SMAAEffect::kTypeInfo,       &CloudsEffect::kTypeInfo,
-      &GaussFilterEffect::kTypeInfo};
+  static constexpr const TypeInfo* kPending[] = {&GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,
+                                                 &GlowEffect::kTypeInfo, &CloudsEffect::kTypeInfo};
   if (name == nullptr) return false;
   for (const TypeInfo* type : kPending)
     if (std::strcmp(type->name, name) == 0) return true;
@@ -174,6 +171,12 @@ void InstallPostProcessManager() {
   AddBuiltInMaterialClass("MatColorGrading", &MakeClass<MatColorGrading>);
   AddBuiltInMaterialClass("MatColors", &MakeClass<MatColors>);
   AddBuiltInMaterialClass("MatFXAA", &MakeClass<MatFXAA>);
+  AddBuiltInMaterialClass("MatUnderWater", &MakeClass<MatUnderWater>);
+  AddBuiltInMaterialClass("MatSSAO", &MakeClass<MatSSAO>);
+  AddBuiltInMaterialClass("MatRotBlur", &MakeClass<MatRotBlur>);
+  AddBuiltInMaterialClass("MatWetDistort", &MakeClass<MatWetDistort>);
+  AddBuiltInMaterialClass("MatSMAA", &MakeClass<MatSMAA>);
+  AddBuiltInMaterialClass("MatGaussImageFilter", &MakeClass<MatGaussImageFilter>);
 }
 
 }  // namespace zrn

@@ -96,7 +96,27 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
         "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
         "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
-  EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
+  // Every effect the World binds to camera 0 finds its effect and its
+  // material, and the post-process class rows are built. A row marked
+  // false belongs to an effect this build does not draw yet: its class is
+  // still named as not present and its check waits until it is built.
+  EXPECT_EQ(text.find("Cannot set PP effect"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Cannot find PP effect"), std::string::npos) << text;
+  const struct {
+    const char* row;
+    bool built;
+  } postProcessRows[] = {
+      {"MatUnderWater", true}, {"MatSSAO", true},        {"MatDepthOfField", true},
+      {"MatRotBlur", true},    {"MatGodRays", false},    {"MatRain", false},
+      {"MatFilmGrain", true},  {"MatRadialBlur", true},  {"MatChromAber", true},
+      {"MatWetDistort", true}, {"MatDynamicBlur", true}, {"MatColorGrading", true},
+      {"MatColors", true},     {"MatGlow", false},       {"MatSMAA", true},
+      {"MatFXAA", true},       {"MatSunMask", false},    {"MatGaussImageFilter", true},
+      {"MatSimulCloud", false}};
+  for (const auto& row : postProcessRows) {
+    if (!row.built) continue;
+    EXPECT_EQ(missingLine.find(row.row), std::string::npos) << row.row;
+  }
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // The game finds the crate's material through the world, read from its
   // file, and sets one of its class's parameters.

@@ -47,17 +47,30 @@ struct BoundSlot {
   const char* effect;
   const char* file;
   int32_t minimumQuality;
+  // False: an effect this build does not draw yet, left unbound without
+  // its material; its row is checked once the effect is built.
+  bool built;
 };
 
+// The seventeen slots the World binds on camera 0 (slot 1 is its owner's).
 constexpr BoundSlot kBound[] = {
-    {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100},
-    {7, "FilmGrainEffect", "filmgrainDistort.emat", 0},
-    {8, "RadialBlurEffect", "radialblur.emat", 2},
-    {9, "ChromAberEffect", "chromaber.emat", 2},
-    {11, "DynamicBlurEffect", "dynamicblur.emat", 3},
-    {12, "ColorGradingEffect", "colorgrading.emat", 0},
-    {13, "ColorsEffect", "colors.emat", 0},
-    {15, "FXAAEffect", "fxaa.emat", 0},
+    {0, "SSAOEffect", "ssao.emat", 3, true},
+    {2, "CloudsEffect", "simulcloud.emat", 0, false},
+    {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100, true},
+    {4, "RotBlurEffect", "rotblur.emat", 1, true},
+    {5, "GodRaysEffect", "godrayssun.emat", 2, false},
+    {6, "RainEffect", "rain.emat", 0, false},
+    {7, "FilmGrainEffect", "filmgrainDistort.emat", 0, true},
+    {8, "RadialBlurEffect", "radialblur.emat", 2, true},
+    {9, "ChromAberEffect", "chromaber.emat", 2, true},
+    {10, "WetDistortEffect", "wetdistort.emat", 3, true},
+    {11, "DynamicBlurEffect", "dynamicblur.emat", 3, true},
+    {12, "ColorGradingEffect", "colorgrading.emat", 0, true},
+    {13, "ColorsEffect", "colors.emat", 0, true},
+    {14, "GlowEffect", "glow.emat", 0, false},
+    {15, "FXAAEffect", "fxaa.emat", 0, true},
+    {16, "SMAAEffect", "smaa.emat", 0, true},
+    {17, "GaussFilterEffect", "gauss.emat", 0, true},
 };
 
 class SampleWorldSetup : public ::testing::Test {
@@ -97,8 +110,11 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
     world.SetObjectLandscape(landscape.get());
     world.InitLandscape(landscape.get());
 
+    size_t built = 0;
     for (const BoundSlot& bound : kBound) {
       SCOPED_TRACE(bound.effect);
+      if (!bound.built) continue;
+      ++built;
       const zrn::PostProcessSlot& slot = landscape->PostProcess(0, bound.slot);
       ASSERT_NE(slot.effect, nullptr);
       EXPECT_STREQ(slot.effect->GetClassName(), bound.effect);
@@ -109,18 +125,14 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(slot.effect->MinimumQuality(), bound.minimumQuality);
     }
     for (const std::string& line : log.Texts()) {
-      for (const BoundSlot& bound : kBound) {
-        EXPECT_EQ(line.find(std::string("PP effect ") + bound.effect), std::string::npos) << line;
-      }
+      EXPECT_EQ(line.find("Cannot set PP effect"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Cannot find PP effect"), std::string::npos) << line;
     }
     const struct {
       int fade;
       const char* file;
-    } fades[] = {{0, "colors.emat"},
-                 {1, "chromaber.emat"},
-                 {2, "filmgrainDistort.emat"},
-                 {4, "colorgrading.emat"},
-                 {5, "radialblur.emat"}};
+    } fades[] = {{0, "colors.emat"},     {1, "chromaber.emat"},    {2, "filmgrainDistort.emat"},
+                 {3, "wetdistort.emat"}, {4, "colorgrading.emat"}, {5, "radialblur.emat"}};
     for (const auto& fade : fades) {
       SCOPED_TRACE(fade.file);
       const PostProcessSlot& slot = world.MaterialSlot(fade.fade);
@@ -132,7 +144,7 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(std::string(slot.scopeMaterial->NameText()), file + "_scope ");
       EXPECT_EQ(ClassOf(slot.blendMaterial.get()), ClassOf(slot.scopeMaterial.get()));
     }
-    EXPECT_EQ(manager_->EffectCount(), std::size(kBound) + 0u)
+    EXPECT_EQ(manager_->EffectCount(), built)
         << "one effect per bound slot; the ones not built yet have no material";
     world.SetObjectLandscape(nullptr);
     zrn::ForgetWorld(landscape.get());

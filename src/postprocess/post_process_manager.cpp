@@ -10,6 +10,7 @@
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "materials/super_shader.h"
+#include "src/postprocess/clouds_effect.h"
 #include "src/postprocess/color_effects.h"
 #include "src/postprocess/depth_of_field.h"
 #include "src/postprocess/pending_effects.h"
@@ -29,7 +30,6 @@ const TypeInfo RainEffect::kTypeInfo{"RainEffect"};
 const TypeInfo WetDistortEffect::kTypeInfo{"WetDistortEffect"};
 const TypeInfo GlowEffect::kTypeInfo{"GlowEffect"};
 const TypeInfo SMAAEffect::kTypeInfo{"SMAAEffect"};
-const TypeInfo CloudsEffect::kTypeInfo{"CloudsEffect"};
 const TypeInfo GaussFilterEffect::kTypeInfo{"GaussFilterEffect"};
 
 namespace {
@@ -105,7 +105,7 @@ bool PostProcessManager::IsPendingEffect(const char* name) const {
   static constexpr const TypeInfo* kPending[] = {
       &SSAOEffect::kTypeInfo, &UnderWaterEffect::kTypeInfo,  &RotBlurEffect::kTypeInfo,
       &GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,     &WetDistortEffect::kTypeInfo,
-      &GlowEffect::kTypeInfo,  &SMAAEffect::kTypeInfo,       &CloudsEffect::kTypeInfo,
+      &GlowEffect::kTypeInfo,  &SMAAEffect::kTypeInfo,
       &GaussFilterEffect::kTypeInfo};
   if (name == nullptr) return false;
   for (const TypeInfo* type : kPending)

@@ -279,8 +279,11 @@ void MatTreeTrunk::FillDefaults(Material& material) {
   DefaultTexture(material, r.worldColorizeMap, kMvDefDetailTex);
   // Row 19 divides by the size: anything below 1 (or not a number) is 100.
   const float size = material.GetParamFloat(r.worldColorizeMapSize, 0.0f);
-  if (material.Value(r.worldColorizeMapSize) == nullptr || !(size >= 1.0f))
+  if (material.Value(r.worldColorizeMapSize) == nullptr || !(size >= 1.0f)) {
+    // A stored NaN is never overwritten in place: the record goes first.
+    material.FreeValue(r.worldColorizeMapSize);
     material.SetParamFloat(r.worldColorizeMapSize, 100.0f);
+  }
   material.SetParamInt(GenericRows().blendMode, kBlendOff);
   material.SetFlags(material.GetFlags() & ~kGenericAlphaTestFlag);
   wind_.ResetParameters(material);

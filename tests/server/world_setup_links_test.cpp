@@ -23,6 +23,7 @@
 #include "tests/src/system/support/engine_log_capture.h"
 #include "tests/support/source_tree.h"
 #include "tests/world/world_fixture.h"
+#include "weather/sky/mat_sky_kit.h"
 #include "world/post_process_slot.h"
 #include "world/world.h"
 #include "world/world_setup_services.h"
@@ -50,6 +51,7 @@ struct BoundSlot {
 };
 
 constexpr BoundSlot kBound[] = {
+    {2, "CloudsEffect", "sky_weather_cloud.emat", 0},
     {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100},
     {7, "FilmGrainEffect", "filmgrainDistort.emat", 0},
     {8, "RadialBlurEffect", "radialblur.emat", 2},
@@ -64,6 +66,7 @@ class SampleWorldSetup : public ::testing::Test {
  protected:
   SampleWorldSetup() {
     zrn::InstallPostProcessManager();
+    zrn::InstallSkyKitMaterialClasses();
     zrn::RegisterBuiltInMaterialClasses(*system_);
     system_->MakeCurrent();
     system_->SetFileParser(&ReadSampleMaterial);
@@ -108,6 +111,10 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(ClassOf(slot.material.get()), bound.effect);
       EXPECT_EQ(slot.effect->MinimumQuality(), bound.minimumQuality);
     }
+    // The clouds have no geometry on a server: their slot is bound and idle.
+    const zrn::PostProcessSlot& clouds = landscape->PostProcess(0, 2);
+    ASSERT_NE(clouds.effect, nullptr);
+    EXPECT_FALSE(clouds.effect->IsActive(0, nullptr, nullptr, clouds.material.get()));
     for (const std::string& line : log.Texts()) {
       for (const BoundSlot& bound : kBound) {
         EXPECT_EQ(line.find(std::string("PP effect ") + bound.effect), std::string::npos) << line;

@@ -140,5 +140,36 @@ TEST(WaterBufferFuture, TwoWaitersBothGetTheBufferAndTheEventGoesBackOnce) {
   EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "not given back twice";
 }
 
+// A draw object whose buffers may still be under creation.
+class PendingBuffersObject final : public MaterialDrawObject {
+ public:
+  uint32_t DrawFlags() const override { return MatWaterPool::kDrawObjectFutures; }
+};
+
+TEST_F(Water, ADrawOfPendingBuffersWaitsForBothFuturesThenDrawsOnce) {
+  MatWaterPool& pool = Pool();
+  VertexBufferFuture vertices;
+  IndexBufferFuture indices;
+  std::thread worker([&] {
+    vertices.SetResult(ComRef<VertexBuffer>());
+    indices.SetResult(ComRef<IndexBuffer>());
+  });
+  MaterialStreams streams;
+  streams.vertexFuture = &vertices;
+  streams.indexFuture = &indices;
+  streams.stride = 28;
+  MaterialGeometry geometry;
+  geometry.elementCount = 6;
+  geometry.streams = &streams;
+  PendingBuffersObject object;
+  pool.BindObject(0, &object);
+  const int drawn = renderer_.draws;
+  pool.DrawGeometry(0, geometry);
+  worker.join();
+  EXPECT_TRUE(vertices.IsReady());
+  EXPECT_TRUE(indices.IsReady());
+  EXPECT_EQ(renderer_.draws, drawn + 1);
+}
+
 }  // namespace water_test
 }  // namespace zrn

@@ -105,7 +105,8 @@ const std::array<MatSkyOld::Variant, MatSkyOld::kVariants>& MatSkyOld::Variants(
 MatSkyOld::MatSkyOld(IMaterialSystem& owner) : MatGeneric(owner) {
   rows_.albedoMap2 =
       AddTextureRow("AlbedoMap2", 0 | kSrgbTexture, "Second albedo map, to be lerped into");
-  rows_.skyTexLerp = SkySlider(*this, "SkyTexLerp", "Lerp between albedo and second albedo texture");
+  rows_.skyTexLerp =
+      SkySlider(*this, "SkyTexLerp", "Lerp between albedo and second albedo texture");
   rows_.overcast = SkySlider(*this, "Overcast", kOvercastTip);
   rows_.fog = SkySlider(*this, "Fog", kFogTip);
   SetCreationMask(0x800);

@@ -177,8 +177,8 @@ MatTreeTrunk::MatTreeTrunk(IMaterialSystem& owner) : MatGeneric(owner) {
   r.uvSrcMacroMap = AddUvSourceRow("UVSrcMacroMap", "UV source of texture");
   r.worldColorizeMap = AddTextureRow("WorldColorizeMap", 8,
                                      "Colorize texture based on world positions, 0.5 = no change");
-  r.worldColorizeMapSize =
-      TreeSlider(*this, "WorldColorizeMapSize", "0 1 0.01", "100", "Colorize texture size in meters");
+  r.worldColorizeMapSize = TreeSlider(*this, "WorldColorizeMapSize", "0 1 0.01", "100",
+                                      "Colorize texture size in meters");
   r.colorizeHeightOffset = TreeSlider(*this, "ColorizeHeightOffset", "-20 20 0.01", "0",
                                       "Height offset of center for color lerp");
   r.colorizeDir = TreeSlider(*this, "ColorizeDir", "-10 10 0.01", "0.25",
@@ -197,9 +197,9 @@ MatTreeTrunk::MatTreeTrunk(IMaterialSystem& owner) : MatGeneric(owner) {
   r.backCoef =
       TreeSlider(*this, "BackCoef", "0 1 0.01", "1", "Coefficient of back lighting", "scalar");
   r.fresnel = TreeSlider(*this, "Fresnel", "0 1 0.01", "0.8", "Fresnel coeficient", "scalar");
-  r.modifMacroMap = TreeSlider(*this, "ModifMacroMap", "0 10 0.01", "0",
-                               "Lerp/mul of ambient shadow map (old tree lerp, new tree mul)",
-                               "scalar");
+  r.modifMacroMap =
+      TreeSlider(*this, "ModifMacroMap", "0 10 0.01", "0",
+                 "Lerp/mul of ambient shadow map (old tree lerp, new tree mul)", "scalar");
   r.windStiffness =
       TreeSlider(*this, "WindStiffness", "0 1 0.001", "0.1", "How much wind affects move");
   r.windPerlinDirAff = TreeSlider(*this, "WindPerlinDirAff", "0 1 0.001", "0.5",
@@ -207,8 +207,8 @@ MatTreeTrunk::MatTreeTrunk(IMaterialSystem& owner) : MatGeneric(owner) {
                                   "affection, only global wind");
   r.windLocalSpeed =
       TreeSlider(*this, "WindLocalSpeed", "0 1 0.001", "0.1", "Local movement speed");
-  r.windSmoothness = TreeSlider(*this, "WindSmoothness", "0 1 0.001", "0.5",
-                                "How much is perlin noise smoothed");
+  r.windSmoothness =
+      TreeSlider(*this, "WindSmoothness", "0 1 0.001", "0.5", "How much is perlin noise smoothed");
   r.windLocalBranchSpeed = TreeSlider(*this, "WindLocalBranchSpeed", "0 1 0.001", "0.0",
                                       "Local speed of branches, 0 = disable");
   r.windLocalBranchLength = TreeSlider(*this, "WindLocalBranchLength", "0 1 0.001", "0.0",
@@ -261,10 +261,10 @@ void MatTreeTrunk::CreateShaders() {
 void MatTreeTrunk::FillDefaults(Material& material) {
   MatGeneric::FillDefaults(material);
   const Rows& r = rows_;
-  DefaultUnset(material, {r.volumeShadowMul, r.volumeShadowBias, r.specAmbColor, r.specAmbColorInt,
-                          r.fresnel, r.modifMacroMap, r.backCoef, r.windStiffness,
-                          r.windPerlinDirAff, r.windLocalSpeed, r.windSmoothness,
-                          r.windLocalBranchSpeed, r.windLocalBranchLength});
+  DefaultUnset(material,
+               {r.volumeShadowMul, r.volumeShadowBias, r.specAmbColor, r.specAmbColorInt, r.fresnel,
+                r.modifMacroMap, r.backCoef, r.windStiffness, r.windPerlinDirAff, r.windLocalSpeed,
+                r.windSmoothness, r.windLocalBranchSpeed, r.windLocalBranchLength});
   // A material that says nothing of colourisation has it pushed 1000 m away.
   if (material.Value(r.colorizeDir) == nullptr &&
       material.Value(r.colorizeHeightOffset) == nullptr &&
@@ -342,8 +342,8 @@ bool MatTreeTrunk::AdvanceWind(Material& material) const {
   const float dt = frame_.timeStep;
   const float slow = material.GetParamFloat(wind_.slowPhaseRow, 0.0f) +
                      (0.025f * ClampUnit(0.1f * s) + 0.0005f) * dt;
-  const float fast = material.GetParamFloat(wind_.fastPhaseRow, 0.0f) +
-                     (5.0f * ClampUnit(0.025f * s) + 0.5f) * dt;
+  const float fast =
+      material.GetParamFloat(wind_.fastPhaseRow, 0.0f) + (5.0f * ClampUnit(0.025f * s) + 0.5f) * dt;
   // A non-finite step leaves the phases where they were rather than
   // poisoning every later frame.
   if (!std::isfinite(slow) || !std::isfinite(fast)) return false;
@@ -424,7 +424,8 @@ MaterialConstants MatTreeTrunk::VertexConstants(const Material& material) const 
   constexpr uint32_t kFull = std::min(kTextureSlotCount / 2, 4u);
   constexpr bool kOdd = (kTextureSlotCount & 1) != 0 && kFull < 4;
   float matrices[5][16] = {};
-  for (uint32_t i = 0; i < kFull + (kOdd ? 1 : 0); ++i) material.GetParamMatrix(matrices[i], g.uvMatrix[i]);
+  for (uint32_t i = 0; i < kFull + (kOdd ? 1 : 0); ++i)
+    material.GetParamMatrix(matrices[i], g.uvMatrix[i]);
   const bool modified = material.ModifierCount() != 0;
   float sets[2][8] = {};
   if (modified) material.BuildTexCoordMatrices(sets[0], sets[1]);
@@ -646,8 +647,7 @@ MaterialConstants MatTreeCrown::ColorConstants(const Material& material) const {
   const float sun = 2 * value(r.sunTransMul, 1);
   out.Floats(sun * trans[0], sun * trans[1], sun * trans[2], value(t.modifMacroMap, 0));
   const float intensity = value(t.specAmbColorInt, 0);
-  out.Floats(spec[0] * intensity, spec[1] * intensity, spec[2] * intensity,
-             value(t.fresnel, 0.8f));
+  out.Floats(spec[0] * intensity, spec[1] * intensity, spec[2] * intensity, value(t.fresnel, 0.8f));
   out.Ints(material.GetParamBool(r.fadeFaces) != 0, material.GetParamBool(r.oldTree) != 0, 0, 0);
   out.Done();
   return constants;
@@ -676,8 +676,8 @@ MaterialConstants MatTreeCrown::DepthConstants(int32_t pass, const Material& mat
   out.Floats(base.Float(0, 0), base.Float(0, 1), base.Float(0, 2), reference);
   CopyRow(out, base, 1, pass == 1 ? CoverageFactor() : 1.5f);
   if (pass == 1)
-    out.Ints(material.GetParamBool(rows_.fadeFaces) != 0,
-             material.GetParamBool(rows_.oldTree) != 0, 0, 0);
+    out.Ints(material.GetParamBool(rows_.fadeFaces) != 0, material.GetParamBool(rows_.oldTree) != 0,
+             0, 0);
   else
     out.Skip();
   out.Done();

@@ -41,9 +41,11 @@ void WaterDefaults(Material& material, std::initializer_list<uint32_t> rows) {
 }
 
 // The renderer's DEF_Normal layout, 28 bytes.
-constexpr MaterialVertexElement kWaterVertex[] = {
-    {"POSITION", 0, kVertexFloat3}, {"NORMAL", 0, kVertexUnorm10x3}, {"TEXCOORD", 0, kVertexShort2},
-    {"TANGENT", 0, kVertexUnorm10x3}, {"TANGENT", 1, kVertexUnorm10x3}};
+constexpr MaterialVertexElement kWaterVertex[] = {{"POSITION", 0, kVertexFloat3},
+                                                  {"NORMAL", 0, kVertexUnorm10x3},
+                                                  {"TEXCOORD", 0, kVertexShort2},
+                                                  {"TANGENT", 0, kVertexUnorm10x3},
+                                                  {"TANGENT", 1, kVertexUnorm10x3}};
 constexpr uint32_t kWaterStride = 28;
 
 void ReleaseFamilyRef(ISuperShader*& family) {
@@ -90,9 +92,9 @@ MatWaterPool::MatWaterPool(IMaterialSystem& owner) : MatWorldClass(owner) {
   Rows& r = rows_;
   r.shallowColor = WaterColour(*this, "ShallowColor", "0.02 0.11 0.07", "Color of shallow water");
   r.deepMap = WaterTexture(*this, "DeepMap", 0, "World mapped texture with deep water color");
-  r.deepMapCoord = AddParameter(MaterialVarDef(kTypeVector4, 0, "DeepMapCoord", 4, "0 0 1 1", "",
-                                               nullptr,
-                                               "XY start world pos and ZW is size in meters"));
+  r.deepMapCoord =
+      AddParameter(MaterialVarDef(kTypeVector4, 0, "DeepMapCoord", 4, "0 0 1 1", "", nullptr,
+                                  "XY start world pos and ZW is size in meters"));
   r.waterExtinction = WaterSlider(*this, "WaterExtinction", "0.01 20 0.01", "2",
                                   "Extinction factor of water in meters");
   r.depthScattering = WaterSlider(*this, "DepthScattering", "0 1 0.01", "0.8",
@@ -240,21 +242,22 @@ void MatWaterPool::FillDefaults(Material& material) {
       if (texture != nullptr) texture->AddRef();
       material.SetParamTexture(row, texture, 0);
     }
-  WaterDefaults(material, {r.normalPower, r.normalMapping, r.normalDetailMapping, r.sunPower,
-                           r.sunInfluence, r.sunNormalMul, r.refractScale, r.refractOffset,
-                           r.chromAberation, r.reflectionColor, r.fresnel, r.caustic, r.wetFloor,
-                           r.greyModifier});
+  WaterDefaults(material,
+                {r.normalPower, r.normalMapping, r.normalDetailMapping, r.sunPower, r.sunInfluence,
+                 r.sunNormalMul, r.refractScale, r.refractOffset, r.chromAberation,
+                 r.reflectionColor, r.fresnel, r.caustic, r.wetFloor, r.greyModifier});
   // Without a caustic texture the caustics stay off until `Caustic` is set again.
   if (material.Value(r.causticMap) == nullptr) material.SetParamFloat(r.caustic, 0.0f);
-  WaterDefaults(material, {r.shadowPower, r.windInfl, r.windWaves, r.foamTerrainBlend,
-                           r.foamMapping, r.foamMove, r.foamColor, r.foamPower, r.userMapping,
-                           r.userBlend, r.userpower, r.userNormalInfl, r.userNormalMove,
-                           r.timeMul});
+  WaterDefaults(material,
+                {r.shadowPower, r.windInfl, r.windWaves, r.foamTerrainBlend, r.foamMapping,
+                 r.foamMove, r.foamColor, r.foamPower, r.userMapping, r.userBlend, r.userpower,
+                 r.userNormalInfl, r.userNormalMove, r.timeMul});
   const float zero[4] = {0, 0, 0, 0};
   material.SetParamVector(r.windOffset, zero);
   material.SetParamInt(r.windStamp, 0);
   material.SetFlags((material.GetFlags() & ~(0x1u | 0x10000u)) | 0x2000u);
-  material.SetPassMask(static_cast<uint16_t>(material.PassMask() & ~(0x02 | 0x04 | 0x08 | 0x40 | 0x80)));
+  material.SetPassMask(
+      static_cast<uint16_t>(material.PassMask() & ~(0x02 | 0x04 | 0x08 | 0x40 | 0x80)));
   if (material.Value(r.environmentMap) != nullptr) {
     uint32_t flags = material.GetFlags() | kWaterEnvironmentFlag | kWaterEnvironmentBound;
     const TextureEntry* const entry = material.GetParamTexture(r.environmentMap, nullptr, nullptr);
@@ -403,8 +406,7 @@ bool MatWaterPool::UserOn(Material& material) const {
   return albedo != Owner().VariableTexture(kMvDefAlbedoTex);
 }
 
-int32_t MatWaterPool::BindMaterial(int32_t context, int32_t, Material& material,
-                                   const LightList*) {
+int32_t MatWaterPool::BindMaterial(int32_t context, int32_t, Material& material, const LightList*) {
   AdvanceWind(material);
   IMaterialSystem& system = Owner();
   MaterialRenderer* const renderer = system.Renderer();
@@ -457,7 +459,7 @@ MaterialConstants MatWaterPool::WaterConstants(const Material& material, bool fo
   const auto value = [&](uint32_t row, float fallback) {
     return material.GetParamFloat(row, fallback);
   };
-  const auto colour = [&](uint32_t row, float (&out)[4], float fallback) {
+  const auto colour = [&](uint32_t row, float(&out)[4], float fallback) {
     const float in[4] = {fallback, fallback, fallback, fallback};
     material.GetParamColor(out, row, in);
   };
@@ -469,8 +471,8 @@ MaterialConstants MatWaterPool::WaterConstants(const Material& material, bool fo
   MaterialConstants constants;
   ConstantRowWriter out(constants);
   out.Ints(foam, caustic, user, 0);
-  out.Floats(value(r.normalMapping, 1), value(r.normalDetailMapping, 0.2f),
-             value(r.foamMapping, 1), value(r.userMapping, 1));
+  out.Floats(value(r.normalMapping, 1), value(r.normalDetailMapping, 0.2f), value(r.foamMapping, 1),
+             value(r.userMapping, 1));
   out.Floats(value(r.normalPower, 0.1f), value(r.sunNormalMul, 1), 0, 0);
   float offset[4] = {0, 0, 0, 0};
   if (material.Value(r.windOffset) != nullptr) material.GetParamVector(offset, r.windOffset);
@@ -559,8 +561,7 @@ MaterialConstants MatOceanOld::OceanWaveConstants(float time) const {
   out.Floats(time, w[0], kTwoPi * w[0] * w[1], kTwoPi * w[0] * w[2]);
   // A zero divisor leaves its entry 0 rather than dividing by zero.
   const bool divisible = w[4] - 1 != 0 && w[5] != 0;
-  out.Floats(divisible ? (w[3] - 1) / (w[4] - 1) / w[5] : 0.0f, w[3], w[3] - 1,
-             0.5f * (w[3] - 1));
+  out.Floats(divisible ? (w[3] - 1) / (w[4] - 1) / w[5] : 0.0f, w[3], w[3] - 1, 0.5f * (w[3] - 1));
   out.Floats(w[6], w[7], 0, 0);
   out.Done();
   return constants;

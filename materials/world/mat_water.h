@@ -96,9 +96,9 @@ class MatWaterPool : public MatWorldClass {
         normalMap, normalMapDetail, normalPower, normalMapping, normalDetailMapping, sunPower,
         sunInfluence, sunNormalMul, refractOffset, refractScale, chromAberation, environmentMap,
         reflectionColor, fresnel, causticMap, caustic, wetFloor, greyModifier, shadowPower,
-        windInfl, windWaves, foamMap, foamTerrainBlend, foamMapping, foamMove, foamPower,
-        foamColor, userNormalMap, userMapping, userBlend, userpower, userNormalMove,
-        userNormalInfl, timeMul, windOffset, windStamp, regionObject;
+        windInfl, windWaves, foamMap, foamTerrainBlend, foamMapping, foamMove, foamPower, foamColor,
+        userNormalMap, userMapping, userBlend, userpower, userNormalMove, userNormalInfl, timeMul,
+        windOffset, windStamp, regionObject;
   };
   static const Rows& WaterRows() { return rows_; }
   static constexpr uint32_t kDrawObjectFutures = 0x100;
@@ -173,8 +173,7 @@ class MatOceanOld final : public MatWaterPool {
   void CreateShaders() override;
   void BindWaveConstants(int32_t context, const float (&depth)[4], float time) override;
   void BindRegionTexture(int32_t context, float size, const float (&f)[4],
-                         const MaterialDrawObject* region,
-                         const float (&deepMapCoord)[4]) override;
+                         const MaterialDrawObject* region, const float (&deepMapCoord)[4]) override;
 
   // The 64-byte wave block at the time.
   MaterialConstants OceanWaveConstants(float time) const;

@@ -61,7 +61,8 @@ void CloudsEffect::RenderClouds(const PostProcessEffect*, int32_t context, const
   IMaterialSystem* const system = material != nullptr ? material->System() : nullptr;
   if (clouds == nullptr || system == nullptr) return;
   const MaterialRenderer* const renderer = system->Renderer();
-  const PassViewport target = renderer != nullptr ? renderer->CurrentViewport(context) : PassViewport{};
+  const PassViewport target =
+      renderer != nullptr ? renderer->CurrentViewport(context) : PassViewport{};
   const auto w = static_cast<float>(target.width);
   const auto h = static_cast<float>(target.height);
   const float screen[2] = {w / (w + 1), h / (h + 1)};

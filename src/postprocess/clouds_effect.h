@@ -37,8 +37,8 @@ class CloudsEffect final : public PostProcessEffect {
   // The cloud draw step: the screen factors (w / (w + 1), h / (h + 1)) of
   // the context's target and the material's "NoiseTexture" (else the white
   // texture) handed to the class's draw; the frame copy goes stale.
-  static void RenderClouds(const PostProcessEffect* effect, int32_t context,
-                           const RenderView* view, Material* material);
+  static void RenderClouds(const PostProcessEffect* effect, int32_t context, const RenderView* view,
+                           Material* material);
   // The noise a draw uses.
   static Texture* NoiseOf(Material* material);
 };

@@ -129,7 +129,8 @@ int32_t FillSequentially(SkyKitTexture* texture, SkyKitStaging* staging, int64_t
   const size_t capacity = staging->bytes.size();
   if (staging->length > 0) {
     const int64_t stagedEnd =
-        staging->start + static_cast<int64_t>(staging->length / static_cast<size_t>(kind.sourceSize));
+        staging->start +
+        static_cast<int64_t>(staging->length / static_cast<size_t>(kind.sourceSize));
     if (staging->length + bytes > capacity || bytes > capacity || first != stagedEnd)
       writes += FlushStaging(texture, *staging, kind);
   }
@@ -169,10 +170,8 @@ int32_t MatSkyKitCloud::CreateDeviceResources(const TiXmlElement*) {
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return 0;
   static constexpr MaterialVertexElement kLayout[] = {
-      {"POSITION", 0, kVertexFloat3},
-      {"TEXCOORD", 0, kVertexFloat3},
-      {"TEXCOORD", 1, kVertexFloat1},
-      {"TEXCOORD", 2, kVertexFloat2},
+      {"POSITION", 0, kVertexFloat3}, {"TEXCOORD", 0, kVertexFloat3},
+      {"TEXCOORD", 1, kVertexFloat1}, {"TEXCOORD", 2, kVertexFloat2},
       {"TEXCOORD", 3, kVertexFloat3},
   };
   declaration_ = renderer->CreateVertexDeclaration(kLayout, 5);
@@ -262,10 +261,9 @@ void MatSkyKitCloud::SetCloudTexturePairB(SkyKitTextureRef first, SkyKitTextureR
   pairB_ = {std::move(first), std::move(second)};
 }
 
-void MatSkyKitCloud::SetCloudFrameConstants(const float (&a)[4], float scalar,
-                                            const float (&b)[4], int32_t integer,
-                                            const float (&c)[4], const float (&d)[4],
-                                            const float (&e)[4]) {
+void MatSkyKitCloud::SetCloudFrameConstants(const float (&a)[4], float scalar, const float (&b)[4],
+                                            int32_t integer, const float (&c)[4],
+                                            const float (&d)[4], const float (&e)[4]) {
   float* const out = frame_.data();
   Copy4(out, a);
   out[4] = scalar;
@@ -432,8 +430,7 @@ MatSkyKitSky::~MatSkyKitSky() {
   ReleaseTextures();
 }
 
-void MatSkyKitSky::CreateSkyTextures(int32_t width, int32_t height, int32_t depth,
-                                     int32_t format) {
+void MatSkyKitSky::CreateSkyTextures(int32_t width, int32_t height, int32_t depth, int32_t format) {
   const auto make = [&](const char* name) -> SkyKitTextureRef {
     if (device_ == nullptr) return nullptr;
     auto texture = std::make_shared<SkyKitTexture>(*device_, names_);

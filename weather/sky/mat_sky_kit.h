@@ -93,8 +93,8 @@ class MatSkyKitCloud final : public MatPostprocess, public SkyKitCloudMaterial {
   void SetCloudFrameConstants(const float (&a)[4], float scalar, const float (&b)[4],
                               int32_t integer, const float (&c)[4], const float (&d)[4],
                               const float (&e)[4]);
-  void SetCloudLightConstants(const float (&values)[3], int32_t first,
-                              const float (&vectors)[7][4], int32_t last);
+  void SetCloudLightConstants(const float (&values)[3], int32_t first, const float (&vectors)[7][4],
+                              int32_t last);
   void DrawClouds(const RenderView* view, int32_t context, const float (&screen)[2],
                   Texture* noise) override;
 
@@ -134,9 +134,8 @@ class MatSkyKitCloud final : public MatPostprocess, public SkyKitCloudMaterial {
   SkyKitTextureNames names_;
   std::array<SkyKitTextureRef, 3> clouds_;
   SkyKitTextureRef illumination_;
-  std::array<SkyKitStaging, 3> cloudStaging_{SkyKitStaging(kStagingBytes),
-                                             SkyKitStaging(kStagingBytes),
-                                             SkyKitStaging(kStagingBytes)};
+  std::array<SkyKitStaging, 3> cloudStaging_{
+      SkyKitStaging(kStagingBytes), SkyKitStaging(kStagingBytes), SkyKitStaging(kStagingBytes)};
   SkyKitStaging illuminationStaging_{kStagingBytes};
   uint32_t declaration_ = 0;
   VertexBuffer* vertices_ = nullptr;
@@ -195,9 +194,8 @@ class MatSkyKitSky final : public MatPostprocess, public SkyKitSkyMaterial {
   SkyKitTextureNames names_;
   std::array<SkyKitTextureRef, 3> sky_;
   std::array<SkyKitTextureRef, 3> inscatter_;
-  std::array<SkyKitStaging, 3> skyStaging_{SkyKitStaging(kStagingBytes),
-                                           SkyKitStaging(kStagingBytes),
-                                           SkyKitStaging(kStagingBytes)};
+  std::array<SkyKitStaging, 3> skyStaging_{
+      SkyKitStaging(kStagingBytes), SkyKitStaging(kStagingBytes), SkyKitStaging(kStagingBytes)};
   SkyKitStaging inscatterStaging_{kStagingBytes};
   // The inscatter texture the shared staging holds texels of.
   int32_t inscatterStaged_ = -1;

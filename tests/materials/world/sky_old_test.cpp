@@ -25,9 +25,8 @@ class SkyOld : public test::BuiltInClassesTest {
     return *static_cast<Class*>(system_.FindClass(name));
   }
   Material& Dome(int32_t variant) {
-    return Make("MatSkyOld", [&](Material& m) {
-      m.SetParamInt(MatGeneric::GenericRows().variant, variant);
-    });
+    return Make("MatSkyOld",
+                [&](Material& m) { m.SetParamInt(MatGeneric::GenericRows().variant, variant); });
   }
   static constexpr uint32_t kUnset = 12345;
 };

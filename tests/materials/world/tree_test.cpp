@@ -70,7 +70,8 @@ TEST_F(Trees, TheNoiseOctavesAreTheHighestBitOfThePerlinWidth) {
   gPerlinWidth = 256;
   system_.SetTextureLoader(nullptr);
   MatTreeTrunk without(system_);
-  Material& m = Make("MatTreeTrunk", [](Material& m) { m.SetParamFloat(T().windSmoothness, 0.5f); });
+  Material& m =
+      Make("MatTreeTrunk", [](Material& m) { m.SetParamFloat(T().windSmoothness, 0.5f); });
   EXPECT_FLOAT_EQ(without.VertexConstants(m).Float(22, 3), 0.5f) << "no perlin: one octave";
 }
 
@@ -115,9 +116,7 @@ TEST_F(Trees, ANonFiniteStepLeavesThePhases) {
 }
 
 TEST_F(Trees, TheLightBlockCapsTheSpecularNormalisation) {
-  const struct {
-    float power, j;
-  } cases[] = {{0, 1}, {1e30f, 1000000}, {-5, 1}};
+  const struct { float power, j; } cases[] = {{0, 1}, {1e30f, 1000000}, {-5, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.power);
     Material& m = Make("MatTreeTrunk", [&](Material& m) {
@@ -137,8 +136,11 @@ TEST_F(Trees, TheCrownUsesAlphaToCoverageOnlyForItsTwoBitsWithMultisampling) {
     const char* atoc;
     bool multisampling;
     bool inUse;
-  } cases[] = {{"2", true, true}, {"4", true, true}, {"1", true, false},
-               {"2", false, false}, {"", true, false}};
+  } cases[] = {{"2", true, true},
+               {"4", true, true},
+               {"1", true, false},
+               {"2", false, false},
+               {"", true, false}};
   MatTreeCrown& crown = Crown();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.atoc);
@@ -149,9 +151,8 @@ TEST_F(Trees, TheCrownUsesAlphaToCoverageOnlyForItsTwoBitsWithMultisampling) {
     ASSERT_TRUE(crown.ApplySettings(&root));
     crown.SetWindFrame({1, 0, 1, 0, 0, c.multisampling});
     EXPECT_EQ(crown.CoverageInUse(), c.inUse);
-    Material& m = Make("MatTreeCrown", [](Material& m) {
-      m.SetParamFloat(MatGeneric::GenericRows().alphaMul, 1);
-    });
+    Material& m = Make("MatTreeCrown",
+                       [](Material& m) { m.SetParamFloat(MatGeneric::GenericRows().alphaMul, 1); });
     const float k = c.inUse ? 1.2f : 1.0f;
     EXPECT_FLOAT_EQ(crown.ColorConstants(m).Float(1, 3), k);
     EXPECT_FLOAT_EQ(crown.DepthConstants(1, m).Float(1, 3), k);
@@ -186,7 +187,8 @@ TEST_F(Trees, AColorizeMapSizeBelowOneBecomesAHundred) {
   }
   Material& quiet = Make("MatTreeTrunk");
   EXPECT_FLOAT_EQ(quiet.GetParamFloat(T().colorizeHeightOffset, -1), 1000) << "pushed away";
-  Material& partial = Make("MatTreeTrunk", [](Material& m) { m.SetParamFloat(T().colorizeDir, 2); });
+  Material& partial =
+      Make("MatTreeTrunk", [](Material& m) { m.SetParamFloat(T().colorizeDir, 2); });
   EXPECT_FLOAT_EQ(partial.GetParamFloat(T().colorizeHeightOffset, -1), 0) << "its default";
 }
 
@@ -221,8 +223,8 @@ TEST(TreeNoise, LevelsFadeTowardsTheNeutralValue) {
   std::vector<uint8_t> half(32 * 32);
   MatTreeTrunk::RandNoiseTexture::FillLevel(half.data(), top.data(), 32, 32, kSize, kSize, 1, 7);
   // Level 1 keeps 6/7 of each sample's distance from 128.
-  const float sample = 0.5f * (0.5f * top[0] + 0.5f * top[1]) + 0.5f * (0.5f * top[kSize] +
-                                                                        0.5f * top[kSize + 1]);
+  const float sample =
+      0.5f * (0.5f * top[0] + 0.5f * top[1]) + 0.5f * (0.5f * top[kSize] + 0.5f * top[kSize + 1]);
   EXPECT_NEAR(half[0], (static_cast<int>(sample) - 128) * 6.0f / 7 + 128, 1.0f);
   for (const uint8_t texel : half) EXPECT_GE(texel, 128);
 

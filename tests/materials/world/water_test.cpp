@@ -31,7 +31,7 @@ class Water : public test::BuiltInClassesTest {
 TEST(WaterTime, TheTimeFactorRisesBelowAHalfAndStartsAgainAboveIt) {
   const struct {
     float timeMul, factor;
-  } cases[] = {{0.5f, 1},  {1, 10},     {0.25f, 0.2f}, {0, 0},       {0.55f, 1},
+  } cases[] = {{0.5f, 1},  {1, 10},    {0.25f, 0.2f}, {0, 0},         {0.55f, 1},
                {0.45f, 1}, {0.49f, 5}, {0.51f, 0.2f}, {0.0000001f, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timeMul);

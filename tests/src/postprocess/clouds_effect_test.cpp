@@ -3,12 +3,13 @@
 // vertices, and the draw handed the screen factors and the material's
 // noise or the white texture.
 
+#include "src/postprocess/clouds_effect.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "src/base_world/render_list.h"
-#include "src/postprocess/clouds_effect.h"
 #include "src/postprocess/mat_postprocess.h"
 #include "tests/src/postprocess/post_process_fixture.h"
 
@@ -19,8 +20,8 @@ namespace clouds_effect_test {
 class StandInClouds final : public MatPostprocess {
  public:
   explicit StandInClouds(IMaterialSystem& owner) : MatPostprocess(owner) {
-    AddParameter(MaterialVarDef(kTypeTexture, 16, "NoiseTexture", 0, nullptr, "texture", nullptr,
-                                "noise"));
+    AddParameter(
+        MaterialVarDef(kTypeTexture, 16, "NoiseTexture", 0, nullptr, "texture", nullptr, "noise"));
   }
   using MatPostprocess::GetClassName;
   using MatPostprocess::IsKindOf;

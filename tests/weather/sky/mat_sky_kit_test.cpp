@@ -3,6 +3,8 @@
 // ranges checked against each texture, the half floats, the texture cycles
 // and references, and the vertex upload's bound.
 
+#include "weather/sky/mat_sky_kit.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,12 +18,11 @@
 #include "materials/material_file_parser.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
-#include "src/system/streams.h"
-#include "src/system/engine_log.h"
-#include "tests/support/source_tree.h"
 #include "src/render/pipeline/render_view.h"
+#include "src/system/engine_log.h"
+#include "src/system/streams.h"
 #include "tests/materials/support/fake_material_renderer.h"
-#include "weather/sky/mat_sky_kit.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace sky_kit_material_test {
@@ -32,8 +33,9 @@ class PlainTextureDevice final : public SkyKitTextureDevice {
   int32_t CreateTexture(const char* name, int32_t width, int32_t height, int32_t format, int32_t,
                         int32_t depth, uint32_t, int32_t) override {
     const int32_t texel = format == kSkyKitFadeTextureFormat ? 8 : 4;
-    textures[next] = {name, width, height, depth, texel,
-                      std::vector<uint8_t>(static_cast<size_t>(width * height * depth * texel))};
+    textures[next] = {
+        name,  width, height,
+        depth, texel, std::vector<uint8_t>(static_cast<size_t>(width * height * depth * texel))};
     return next++;
   }
   void ReleaseTexture(int32_t handle) override { textures.erase(handle); }
@@ -138,9 +140,9 @@ TEST(SkyKitHalfFloats, TheConversionRoundsToNearestEven) {
   const struct {
     float value;
     uint16_t half;
-  } cases[] = {{0, 0},           {1, 0x3C00},        {-2, 0xC000},     {0.5f, 0x3800},
-               {65504, 0x7BFF},  {65520, 0x7C00},    {1e9f, 0x7C00},   {5.9604645e-8f, 1},
-               {1e-9f, 0},       {1.0009766f, 0x3C01}, {1.00048828f, 0x3C00}};
+  } cases[] = {{0, 0},          {1, 0x3C00},          {-2, 0xC000},         {0.5f, 0x3800},
+               {65504, 0x7BFF}, {65520, 0x7C00},      {1e9f, 0x7C00},       {5.9604645e-8f, 1},
+               {1e-9f, 0},      {1.0009766f, 0x3C01}, {1.00048828f, 0x3C00}};
   for (const auto& c : cases) EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
   EXPECT_EQ(FloatToHalf(std::numeric_limits<float>::infinity()), 0x7C00);
   EXPECT_EQ(FloatToHalf(std::numeric_limits<float>::quiet_NaN()) & 0x7E00, 0x7E00);

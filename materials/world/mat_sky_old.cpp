@@ -156,6 +156,7 @@ void MatSkyOld::FillDefaults(Material& material) {
 void MatSkyOld::BeginPass(int32_t context, const RenderView* view, int32_t pass) {
   MatGeneric::BeginPass(context, view, pass);
   BindAerialFog(context, view, pass, kBlendOff);
+  BindPixelFog(context, view, kBlendOff);
 }
 
 bool MatSkyOld::FirstBadVariant(const Material& material) {
@@ -256,6 +257,7 @@ void MatSkyOldClouds::BeginPass(int32_t context, const RenderView* view, int32_t
   Owner().SetDepthBias(context, 0.0f);
   SetBlendAndDepth(Owner(), context, kBlendPremultiplied, DepthMode::kTest);
   BindAerialFog(context, view, pass, kBlendOff);
+  BindPixelFog(context, view, kBlendOff);
   const float depth[4] = {kDepth20, sky_.farPlane, 0, 0};
   BindSkyConstants(Owner(), context, 1, 2, depth, 1);
 }
@@ -316,6 +318,7 @@ void MatSkyOldStars::BeginPass(int32_t context, const RenderView* view, int32_t 
   SetBlendAndDepth(Owner(), context, kBlendPremultiplied, DepthMode::kTest);
   Owner().SetDepthBias(context, 0.0f);
   BindAerialFog(context, view, pass, kBlendOff);
+  BindPixelFog(context, view, kBlendOff);
 }
 
 int32_t MatSkyOldStars::BindMaterial(int32_t context, int32_t, Material& material,

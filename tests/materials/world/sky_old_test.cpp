@@ -109,6 +109,8 @@ TEST_F(SkyOld, StarsWithoutEmissionHaveNoColourAndFlaresBindTheirQuad) {
   const MaterialConstants block = stars.StarVertexConstants(m);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(block.Float(3, c), 0.0f) << c;
   EXPECT_FALSE(m.GetParamBool(MatWorldClass::WorldRows().zEnable));
+  stars.BeginPass(0, nullptr, 4);
+  EXPECT_EQ((renderer_.constants[std::pair{0u, 4u}].size()), 16u) << "the pixel fog rows";
   Material& lit = Make("MatSkyOldStars", [](Material& m) {
     const float white[4] = {1, 1, 1, 1};
     m.SetParamVector(MatWorldClass::WorldRows().emissive, white);

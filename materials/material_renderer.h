@@ -15,8 +15,10 @@ namespace zrn {
 
 class RenderShader;
 class RenderTarget;
+class IndexBuffer;
 class TextureDevice;
 class VertexBuffer;
+struct MaterialStreams;
 
 // A compiled shader of the renderer's cache, counted: each answer of
 // GetShader holds one reference for the caller.
@@ -44,6 +46,8 @@ struct MaterialGeometry {
   uint32_t firstIndex = 0;
   int32_t baseVertex = 0;
   uint32_t firstVertex = 0;
+  // The buffers of a class that binds them itself; null: the renderer's own.
+  const MaterialStreams* streams = nullptr;
 };
 
 // The render-state indices the material system writes.
@@ -178,6 +182,18 @@ class MaterialRenderer {
   virtual void SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
                               int32_t bottom) {}
   virtual void UnbindVertexStream(int32_t context, uint32_t stream) {}
+  // A class's own buffers: a vertex buffer as a stream at an offset and
+  // stride, the index buffer and the vertex declaration (null or 0: none).
+  virtual void SetVertexStream(int32_t context, uint32_t stream, VertexBuffer* buffer,
+                               uint32_t offset, uint32_t stride) {}
+  virtual void SetIndexBuffer(int32_t context, IndexBuffer* buffer) {}
+  virtual void SetVertexDeclaration(int32_t context, uint32_t declaration) {}
+  // A dynamic vertex buffer of count vertices of the stride, counted for the
+  // caller; null without a device.
+  virtual VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count,
+                                                  uint32_t stride) {
+    return nullptr;
+  }
   // Screen passes, further steps: the context's viewport read back, a
   // render target pushed as target 0 (popped after a resolve) and cleared
   // to an ARGB colour, the blend preset, vertices kept in the vertex cache

@@ -15,8 +15,11 @@
 #include "materials/world/mat_object_classes.h"
 #include "materials/world/mat_road_shore_sprite.h"
 #include "materials/world/mat_simple_pbr.h"
+#include "materials/world/mat_sky_old.h"
 #include "materials/world/mat_skin.h"
 #include "materials/world/mat_super.h"
+#include "materials/world/mat_tree.h"
+#include "materials/world/mat_water.h"
 #include "resources/resource_manager.h"
 #include "resources/textures/texture_registry.h"
 #include "src/render/pipeline/pipeline_materials.h"
@@ -68,6 +71,14 @@ constexpr Row kBuilt[] = {
     {"MatRoad", &Make<MatRoad>},
     {"MatOceanOldShore", &Make<MatOceanOldShore>},
     {"MatOldSprite", &Make<MatOldSprite>},
+    {"MatTreeTrunk", &Make<MatTreeTrunk>},
+    {"MatTreeCrown", &Make<MatTreeCrown>},
+    {"MatWaterPool", &Make<MatWaterPool>},
+    {"MatOceanOld", &Make<MatOceanOld>},
+    {"MatSkyOld", &Make<MatSkyOld>},
+    {"MatSkyOldClouds", &Make<MatSkyOldClouds>},
+    {"MatSkyOldStars", &Make<MatSkyOldStars>},
+    {"MatSkyOldFlares", &Make<MatSkyOldFlares>},
     {"MatParticle", &Make<MatParticle>},
     {"MatParticleSprite", &Make<MatParticleSprite>},
     {"MatParticleStreak", &Make<MatParticleStreak>},

@@ -422,6 +422,24 @@ void RendererMaterialLink::UnbindVertexStream(int32_t context, uint32_t stream) 
   renderer_.SetVertexStream(static_cast<uint32_t>(context), stream, nullptr, 0, 0);
 }
 
+void RendererMaterialLink::SetVertexStream(int32_t context, uint32_t stream, VertexBuffer* buffer,
+                                           uint32_t offset, uint32_t stride) {
+  renderer_.SetVertexStream(static_cast<uint32_t>(context), stream, buffer, offset, stride);
+}
+
+void RendererMaterialLink::SetIndexBuffer(int32_t context, IndexBuffer* buffer) {
+  renderer_.SetIndexBuffer(static_cast<uint32_t>(context), buffer);
+}
+
+void RendererMaterialLink::SetVertexDeclaration(int32_t context, uint32_t declaration) {
+  renderer_.SetVertexDeclaration(static_cast<uint32_t>(context), static_cast<int32_t>(declaration));
+}
+
+VertexBuffer* RendererMaterialLink::CreateDynamicVertexBuffer(uint32_t usage, uint32_t count,
+                                                              uint32_t stride) {
+  return renderer_.CreateVertexBuffer(usage, count, stride);
+}
+
 void RendererMaterialLink::SetInstanceCount(int32_t, uint32_t count) {
   renderer_.State().streams[0].instances = count;
 }

@@ -88,6 +88,12 @@ class RendererMaterialLink final : public MaterialRenderer {
   void SetScissorRect(int32_t context, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) override;
   void UnbindVertexStream(int32_t context, uint32_t stream) override;
+  void SetVertexStream(int32_t context, uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                       uint32_t stride) override;
+  void SetIndexBuffer(int32_t context, IndexBuffer* buffer) override;
+  void SetVertexDeclaration(int32_t context, uint32_t declaration) override;
+  VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count,
+                                          uint32_t stride) override;
 
   void SetInstanceCount(int32_t context, uint32_t count) override;
   void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) override;

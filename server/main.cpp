@@ -331,6 +331,7 @@
 #include "voice/relay/relay_voice_system.h"
 #include "weather/outside_terrain.h"
 #include "weather/simulated_weather.h"
+#include "weather/sky/mat_sky_kit.h"
 #include "weather/sky/sky_weather_module.h"
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
@@ -1568,6 +1569,7 @@ int main(int argc, char** argv) {
   zrn::InstallTerrainEntities();
   // The post-process manager module and the effects' material classes.
   zrn::InstallPostProcessManager();
+  zrn::InstallSkyKitMaterialClasses();
   // Material files' script references read the script context's classes
   // and globals.
   zrn::InstallMaterialScriptScope(&ServerMaterialScriptScope());

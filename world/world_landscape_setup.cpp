@@ -48,7 +48,7 @@ struct PostProcessBinding {
 // Slot 1 of camera 0 is left to its own owner.
 constexpr std::array<PostProcessBinding, 17> kPostProcessBindings = {{
     {0, "SSAOEffect", "graphics/materials/postprocess/ssao.emat"},
-    {2, "CloudsEffect", "graphics/materials/postprocess/simulcloud.emat"},
+    {2, "CloudsEffect", "graphics/materials/postprocess/sky_weather_cloud.emat"},
     {3, "DepthOfFieldEffect", "graphics/materials/postprocess/depthoffieldTest2.emat"},
     {4, "RotBlurEffect", "graphics/materials/postprocess/rotblur.emat"},
     {5, "GodRaysEffect", "graphics/materials/postprocess/godrayssun.emat"},

@@ -2,8 +2,9 @@
 // system with every built-in class that exists, then checks what the
 // settings may give: a texture filter of 0 to 2, an anisotropy of 1 to the
 // device's maximum, one of the five detail scales, and filter keys whose
-// anisotropy bits stay within range, and the grass class's alpha to
-// coverage switch follows the "atoc" entry's lowest bit.
+// anisotropy bits stay within range, the grass class's alpha to coverage
+// switch follows the "atoc" entry's lowest bit and the tree crown's its
+// second and third, and the water's "waterdetail" entry is always stored.
 
 #include <tinyxml.h>
 
@@ -18,6 +19,7 @@
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "materials/world/mat_grass.h"
+#include "materials/world/mat_tree.h"
 #include "src/postprocess/post_process_manager.h"
 #include "src/system/engine_log.h"
 
@@ -56,6 +58,15 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
     const char* const atoc = zrn::MaterialSettingText(document.RootElement(), "video", "atoc", "0");
     if (grass == nullptr ||
         grass->AlphaToCoverageSwitch() != ((std::strtol(atoc, nullptr, 10) & 1) != 0))
+      std::abort();
+    const auto* const crown =
+        static_cast<const zrn::MatTreeCrown*>(system.FindClass("MatTreeCrown"));
+    if (crown == nullptr ||
+        crown->AlphaToCoverageSwitch() != ((std::strtol(atoc, nullptr, 10) & 6) != 0))
+      std::abort();
+    const TiXmlElement* const root = document.RootElement();
+    const TiXmlElement* const render = root != nullptr ? root->FirstChildElement("render") : nullptr;
+    if (root != nullptr && (render == nullptr || render->Attribute("waterdetail") == nullptr))
       std::abort();
   }
   // The post-process manager reads its quality from the same document and

@@ -255,17 +255,24 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
                              sources.vertexDefine);
       set.lit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, true,
                            sources.vertexDefine);
-      const char* const fixed[] = {format, variantDefine, nullptr};
+      const char* const fixed[] = {format, variantDefine != nullptr ? variantDefine
+                                                                    : sources.depthVertexDefine,
+                                   variantDefine != nullptr ? sources.depthVertexDefine : nullptr,
+                                   nullptr};
       if (sources.depthVertex != nullptr)
         set.depthWrite =
             Owner().CreateSuperShader(sources.depthVertex, 3, sources.depthVertexSwitches, fixed);
     }
   }
-  RendererShader* const unlit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, false);
-  RendererShader* const lit = MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, true);
+  RendererShader* const unlit =
+      MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, false, sources.pixelDefine);
+  RendererShader* const lit =
+      MakeShader(renderer, sources.pixel, 4, nullptr, nullptr, true, sources.pixelDefine);
+  const char* const depthPixelFixed[] = {sources.pixelDefine, nullptr};
   ISuperShader* const depth =
       sources.depthPixel != nullptr
-          ? Owner().CreateSuperShader(sources.depthPixel, 4, sources.depthPixelSwitches, nullptr)
+          ? Owner().CreateSuperShader(sources.depthPixel, 4, sources.depthPixelSwitches,
+                                      sources.pixelDefine != nullptr ? depthPixelFixed : nullptr)
           : nullptr;
   // The new shaders are taken before the old are given back, so that a
   // shared family is kept rather than destroyed and made again.

@@ -160,6 +160,10 @@ class MatGeneric : public MatWorldClass {
     const char* const* depthPixelSwitches = kDepthPixelSwitches;
     // A define every vertex shader of the sets gets after the format's.
     const char* vertexDefine = nullptr;
+    // A define of both pixel shaders and the depth-write pixel family, and
+    // one more fixed define of the depth-write vertex families.
+    const char* pixelDefine = nullptr;
+    const char* depthVertexDefine = nullptr;
   };
   static constexpr const char* kDepthVertexSwitches[] = {"ALPHATEST", "CROSSFADE", nullptr};
   static constexpr const char* kDepthPixelSwitches[] = {"LINEAR", "ALPHATEST", "CROSSFADE",

@@ -83,6 +83,8 @@ constexpr uint32_t kPixelConstants = 0;
 constexpr uint32_t kVertexConstants = 1;
 constexpr uint32_t kViewSlot = 0;
 constexpr uint32_t kFogSlot = 1;
+// The pixel-stage fog rows of the sky classes.
+constexpr uint32_t kSkyFogSlot = 4;
 constexpr uint32_t kPassSlot = 3;
 constexpr uint32_t kPointLightSlot = 5;
 constexpr uint32_t kSpotLightSlot = 6;
@@ -300,6 +302,15 @@ void MatWorldClass::BindAerialFog(int32_t context, const RenderView* view, int32
   FillFogConstants(rows, FogOf(view), blend, Owner().VariableVector(kMvEyePos)[1],
                    LightingOf(view).emissiveMultiplier);
   renderer->SetConstants(context, kVertexConstants, kFogSlot, rows, 4);
+}
+
+void MatWorldClass::BindPixelFog(int32_t context, const RenderView* view, int32_t blend) const {
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  float rows[16] = {};
+  FillFogConstants(rows, FogOf(view), blend, Owner().VariableVector(kMvEyePos)[1],
+                   LightingOf(view).emissiveMultiplier);
+  renderer->SetConstants(context, kPixelConstants, kSkyFogSlot, rows, 4);
 }
 
 WorldLightCounts MatWorldClass::BindLights(int32_t context, const RenderView* view,

@@ -117,6 +117,9 @@ class MatWorldClass : public MaterialClass {
   // The fog rows (vertex slot 1) of a colour pass, bound again only when the
   // blend state differs from the last fill's.
   void BindAerialFog(int32_t context, const RenderView* view, int32_t pass, int32_t blend) const;
+  // The same fog rows for the pixel stage (slot 4), which the sky classes
+  // read; bound every time.
+  void BindPixelFog(int32_t context, const RenderView* view, int32_t blend) const;
   // The point and spot lights (pixel slots 5 and 6); answers the counts bound.
   WorldLightCounts BindLights(int32_t context, const RenderView* view,
                               const LightList& lights) const;

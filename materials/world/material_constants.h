@@ -33,7 +33,7 @@ struct WorldLighting {
 enum class ObjectClassKind : uint8_t { kBasic, kCommon, kNormal };
 
 struct MaterialConstants {
-  static constexpr uint32_t kMaxRows = 16;
+  static constexpr uint32_t kMaxRows = 24;
   std::array<uint32_t, kMaxRows * 4> words{};
   uint32_t bytes = 0;  // 0: nothing bound
 

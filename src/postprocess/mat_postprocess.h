@@ -14,6 +14,8 @@
 namespace zrn {
 
 class RendererShader;
+class Texture;
+struct RenderView;
 
 class MatPostprocess : public MaterialClass {
  public:
@@ -34,6 +36,14 @@ class MatPostprocess : public MaterialClass {
   bool IsGeometryClass() const override { return false; }
   void FillDefaults(Material& material) override;
   bool MatchesFilter(const MaterialFilter& filter) const override;
+
+  // What the clouds effect reads of a cloud class: whether its cloud
+  // geometry was made, the vertices last uploaded, and its draw step.
+  // Every other class answers no clouds.
+  virtual bool CloudGeometryReady() const { return false; }
+  virtual uint32_t CloudVertexCount() const { return 0; }
+  virtual void DrawClouds(const RenderView* view, int32_t context, const float (&screen)[2],
+                          Texture* noise) {}
 
   void LoadSharedShaders(uint32_t flags);
   // "postprocess/vs_Screenspace2" with "OUT_TEX" = i for each bit i (0-8).

@@ -18,7 +18,6 @@ namespace zrn {
 VORN_PENDING_EFFECT(GodRaysEffect)
 VORN_PENDING_EFFECT(RainEffect)
 VORN_PENDING_EFFECT(GlowEffect)
-VORN_PENDING_EFFECT(CloudsEffect)
 
 #undef VORN_PENDING_EFFECT
 

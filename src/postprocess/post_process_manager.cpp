@@ -10,6 +10,7 @@
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
 #include "materials/super_shader.h"
+#include "src/postprocess/clouds_effect.h"
 #include "src/postprocess/color_effects.h"
 #include "src/postprocess/depth_of_field.h"
 #include "src/postprocess/gauss_filter_effect.h"
@@ -30,7 +31,6 @@ const TypeInfo PostProcessManager::kTypeInfo{"PostProcessManager"};
 const TypeInfo GodRaysEffect::kTypeInfo{"GodRaysEffect"};
 const TypeInfo RainEffect::kTypeInfo{"RainEffect"};
 const TypeInfo GlowEffect::kTypeInfo{"GlowEffect"};
-const TypeInfo CloudsEffect::kTypeInfo{"CloudsEffect"};
 
 namespace {
 
@@ -103,7 +103,7 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
 
 bool PostProcessManager::IsPendingEffect(const char* name) const {
   static constexpr const TypeInfo* kPending[] = {&GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,
-                                                 &GlowEffect::kTypeInfo, &CloudsEffect::kTypeInfo};
+                                                 &GlowEffect::kTypeInfo};
   if (name == nullptr) return false;
   for (const TypeInfo* type : kPending)
     if (std::strcmp(type->name, name) == 0) return true;

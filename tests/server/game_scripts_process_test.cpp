@@ -86,7 +86,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
   const size_t missing =
-      text.find("Material classes not present: MatTreeTrunk, MatTreeCrown, MatTerrainOld");
+      text.find("Material classes not present: MatTerrainOld, MatTerrainOldSimple, TerrainGenMaterial");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
@@ -94,7 +94,9 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   for (const char* built :
        {"MatFontInternall", "MatHeightMapShadowCaster", "MatSimplePix", "MatCommon", "MatBasic",
         "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
-        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite"})
+        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite", "MatTreeTrunk",
+        "MatTreeCrown", "MatWaterPool", "MatOceanOld", "MatSkyOld", "MatSkyOldClouds",
+        "MatSkyOldStars", "MatSkyOldFlares", "MatSkyKitSky", "MatSkyKitCloud"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   // Every effect the World binds to camera 0 finds its effect and its
   // material, and the post-process class rows are built. A row marked

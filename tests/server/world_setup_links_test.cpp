@@ -23,6 +23,7 @@
 #include "tests/src/system/support/engine_log_capture.h"
 #include "tests/support/source_tree.h"
 #include "tests/world/world_fixture.h"
+#include "weather/sky/mat_sky_kit.h"
 #include "world/post_process_slot.h"
 #include "world/world.h"
 #include "world/world_setup_services.h"
@@ -55,7 +56,7 @@ struct BoundSlot {
 // The seventeen slots the World binds on camera 0 (slot 1 is its owner's).
 constexpr BoundSlot kBound[] = {
     {0, "SSAOEffect", "ssao.emat", 3, true},
-    {2, "CloudsEffect", "simulcloud.emat", 0, false},
+    {2, "CloudsEffect", "sky_weather_cloud.emat", 0, true},
     {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100, true},
     {4, "RotBlurEffect", "rotblur.emat", 1, true},
     {5, "GodRaysEffect", "godrayssun.emat", 2, false},
@@ -77,6 +78,7 @@ class SampleWorldSetup : public ::testing::Test {
  protected:
   SampleWorldSetup() {
     zrn::InstallPostProcessManager();
+    zrn::InstallSkyKitMaterialClasses();
     zrn::RegisterBuiltInMaterialClasses(*system_);
     system_->MakeCurrent();
     system_->SetFileParser(&ReadSampleMaterial);
@@ -124,6 +126,10 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(ClassOf(slot.material.get()), bound.effect);
       EXPECT_EQ(slot.effect->MinimumQuality(), bound.minimumQuality);
     }
+    // The clouds have no geometry on a server: their slot is bound and idle.
+    const zrn::PostProcessSlot& clouds = landscape->PostProcess(0, 2);
+    ASSERT_NE(clouds.effect, nullptr);
+    EXPECT_FALSE(clouds.effect->IsActive(0, nullptr, nullptr, clouds.material.get()));
     for (const std::string& line : log.Texts()) {
       EXPECT_EQ(line.find("Cannot set PP effect"), std::string::npos) << line;
       EXPECT_EQ(line.find("Cannot find PP effect"), std::string::npos) << line;

@@ -6,6 +6,7 @@
 // is reached there.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/math/color.h"
 #include "core/math/vector3.h"
@@ -58,9 +59,23 @@ struct SkyKitCloudShaderParameters {
   float fogInverseRange = 1.0f;
 };
 
+class SkyKitTexture;
+// A kit texture held by the material and by whoever asked for it.
+using SkyKitTextureRef = std::shared_ptr<SkyKitTexture>;
+
 class SkyKitSkyMaterial {
  public:
   virtual ~SkyKitSkyMaterial() = default;
+  // The first two sky and inscatter textures, each with its own reference;
+  // what the out-parameters held is released.
+  virtual void GetSkyTextures(SkyKitTextureRef& first, SkyKitTextureRef& second) {
+    first.reset();
+    second.reset();
+  }
+  virtual void GetInscatterTextures(SkyKitTextureRef& first, SkyKitTextureRef& second) {
+    first.reset();
+    second.reset();
+  }
   virtual void CreateFadeTextures(int32_t width, int32_t height, int32_t depth, int32_t format) = 0;
   // The loss and inscatter tables of one fade texture index.
   virtual void FillFadeTextures(int32_t index, const float* loss, const float* inscatter) = 0;

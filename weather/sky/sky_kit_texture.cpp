@@ -65,6 +65,19 @@ void SkyKitTexture::Unlock() {
   locked_ = false;
 }
 
+int32_t SkyKitTexture::DeviceTextureForUse() {
+  if (pending_ && copy_ && deviceTexture_ >= 0 && !locked_) {
+    device_.Upload(copy_->handle, deviceTexture_);
+    pending_ = false;
+  }
+  return deviceTexture_;
+}
+
+Texture* SkyKitTexture::ResolvedTexture() {
+  const int32_t handle = DeviceTextureForUse();
+  return handle >= 0 ? device_.Resolve(handle) : nullptr;
+}
+
 SkyKitLockedTexture::SkyKitLockedTexture(SkyKitTexture& texture)
     : texture_(texture), locked_(texture.Lock()), data_(texture.Data()) {}
 

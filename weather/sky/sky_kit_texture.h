@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "resources/textures/zrn_texture.h"
 #include "weather/sky/sky_kit_renderers.h"
 
 namespace zrn {
@@ -22,6 +23,10 @@ class SkyKitTextureDevice {
   // A 2D or 3D mapping of the texture; null when it cannot be mapped.
   virtual uint8_t* Map(int32_t handle, bool volume, int64_t& rowPitch, int64_t& slicePitch) = 0;
   virtual void Unmap(int32_t handle) = 0;
+  // Refreshes a device texture from a system copy; the renderer's texture
+  // object of a handle (null where the renderer keeps none).
+  virtual void Upload(int32_t systemHandle, int32_t deviceHandle) {}
+  virtual Texture* Resolve(int32_t handle) { return nullptr; }
 };
 
 class SkyKitTexture {
@@ -43,6 +48,14 @@ class SkyKitTexture {
   // 2D texture (its slice pitch the row pitch times the height).
   bool Lock();
   void Unlock();
+
+  // The copy was written: the device texture is refreshed from it before
+  // its next use.
+  void MarkChanged() { pending_ = copy_ != nullptr && deviceTexture_ >= 0; }
+  bool PendingUpload() const { return pending_; }
+  // The device texture for a draw or a fill, a pending copy uploaded first.
+  int32_t DeviceTextureForUse();
+  Texture* ResolvedTexture();
 
   bool Locked() const { return locked_; }
   int32_t DeviceTexture() const { return deviceTexture_; }
@@ -67,6 +80,7 @@ class SkyKitTexture {
   int32_t deviceTexture_ = -1;
   std::unique_ptr<SystemCopy> copy_;
   bool locked_ = false;
+  bool pending_ = false;
 };
 
 // A texture locked while this lives, addressed texel by texel.

@@ -49,6 +49,11 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
       {"graphics/materials/sample/road_asphalt.emat", "MatRoad"},
       {"graphics/materials/sample/shore_foam.emat", "MatOceanOldShore"},
       {"graphics/materials/sample/sprite_lamp.emat", "MatOldSprite"},
+      {"graphics/materials/sample/tree_trunk.emat", "MatTreeTrunk"},
+      {"graphics/materials/sample/tree_crown.emat", "MatTreeCrown"},
+      {"graphics/materials/sample/water_pool.emat", "MatWaterPool"},
+      {"graphics/materials/sample/ocean_old.emat", "MatOceanOld"},
+      {"graphics/materials/sample/sky_dome.emat", "MatSkyOld"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

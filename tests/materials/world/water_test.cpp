@@ -1,0 +1,175 @@
+// The water classes: the time base of `TimeMul`, the wind offset moved once
+// per frame (a minimal drift without wind), the defaults of caustics and
+// environment reflection, the settings entry, the class kinds, the ocean's
+// wave block with a zero divisor, and the buffer futures a draw waits on.
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/jobs/event_pool.h"
+#include "materials/material.h"
+#include "materials/material_system.h"
+#include "materials/world/mat_water.h"
+#include "tests/materials/support/built_in_classes_fixture.h"
+
+namespace zrn {
+namespace water_test {
+
+const MatWaterPool::Rows& W() {
+  return MatWaterPool::WaterRows();
+}
+
+class Water : public test::BuiltInClassesTest {
+ protected:
+  MatWaterPool& Pool() { return *static_cast<MatWaterPool*>(system_.FindClass("MatWaterPool")); }
+  MatOceanOld& Ocean() { return *static_cast<MatOceanOld*>(system_.FindClass("MatOceanOld")); }
+};
+
+TEST(WaterTime, TheTimeFactorRisesBelowAHalfAndStartsAgainAboveIt) {
+  const struct {
+    float timeMul, factor;
+  } cases[] = {{0.5f, 1},  {1, 10},    {0.25f, 0.2f}, {0, 0},         {0.55f, 1},
+               {0.45f, 1}, {0.49f, 5}, {0.51f, 0.2f}, {0.0000001f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeMul);
+    EXPECT_NEAR(MatWaterPool::TimeFactor(c.timeMul), c.factor, 1e-4f);
+  }
+}
+
+TEST_F(Water, TheWindOffsetMovesOncePerFrameAndDriftsWithoutWind) {
+  MatWaterPool& pool = Pool();
+  Material& m = Make("MatWaterPool");
+  WaterFrame frame;
+  frame.frame = 3;
+  frame.worldTime = 10;
+  pool.SetWaterFrame(frame);
+  ASSERT_TRUE(pool.AdvanceWind(m));
+  float offset[4];
+  m.GetParamVector(offset, W().windOffset);
+  EXPECT_FLOAT_EQ(offset[0], 0) << "hx";
+  EXPECT_FLOAT_EQ(offset[1], 0.000025f) << "hz";
+  EXPECT_FLOAT_EQ(offset[2], 10) << "the time of the update";
+  EXPECT_FALSE(pool.AdvanceWind(m)) << "once per frame";
+
+  frame.frame = 4;
+  frame.worldTime = 12;
+  frame.windSpeed = 100;
+  frame.windDirectionX = 1;
+  pool.SetWaterFrame(frame);
+  ASSERT_TRUE(pool.AdvanceWind(m));
+  m.GetParamVector(offset, W().windOffset);
+  // h = 0.001 * 2 s * WindInfl 0.5 * 100.
+  EXPECT_FLOAT_EQ(offset[0], 0.1f);
+  EXPECT_FLOAT_EQ(offset[1], 0.000025f) << "unchanged: hz was 0 with a strong hx";
+  pool.BindMaterial(0, 4, m, nullptr);
+  const std::vector<float>& block = renderer_.constants[std::pair{0u, 2u}];
+  ASSERT_EQ(block.size(), 60u) << "240 bytes";
+  EXPECT_FLOAT_EQ(block[3 * 4], 0.1f) << "row 3 is the offset";
+}
+
+TEST_F(Water, DefaultsTurnCausticsAndTheEnvironmentOffWithoutTheirTextures) {
+  Material& bare = Make("MatWaterPool", [](Material& m) { m.SetParamFloat(W().caustic, 2); });
+  EXPECT_FLOAT_EQ(bare.GetParamFloat(W().caustic, -1), 0);
+  float reflection[4];
+  const float none[4] = {};
+  bare.GetParamColor(reflection, W().reflectionColor, none);
+  EXPECT_FLOAT_EQ(reflection[3], 1);
+  EXPECT_FLOAT_EQ(reflection[0], 0.5f);
+  EXPECT_EQ(bare.GetFlags() & 0x4400u, 0u);
+  EXPECT_EQ(bare.SortGroup(), 3);
+  EXPECT_EQ(bare.SortBias(), 13);
+  float shallow[4], colour[4];
+  bare.GetParamColor(shallow, W().shallowColor, none);
+  bare.GetParamColor(colour, MatWorldClass::WorldRows().color, none);
+  EXPECT_FLOAT_EQ(colour[2], 0.07f);
+  EXPECT_FLOAT_EQ(shallow[2], colour[2]) << "a copy of the colour";
+
+  Material& lit = Make("MatWaterPool", [&](Material& m) {
+    Texture* const white = system_.VariableTexture(kMvWhiteTexture);
+    if (white != nullptr) white->AddRef();
+    m.SetParamTexture(W().environmentMap, white, 0);
+  });
+  EXPECT_EQ(lit.GetFlags() & 0x4400u, 0x4400u);
+}
+
+TEST_F(Water, SettingsGainTheDetailEntryAndThePoolIsNoGenericClass) {
+  TiXmlElement root("settings");
+  ASSERT_TRUE(Pool().ApplySettings(&root));
+  const TiXmlElement* const render = root.FirstChildElement("render");
+  ASSERT_NE(render, nullptr);
+  EXPECT_STREQ(render->Attribute("waterdetail"), "1");
+  EXPECT_FALSE(Pool().IsKindOf("MatGeneric"));
+  EXPECT_TRUE(Pool().IsKindOf("MatWorldClass"));
+  EXPECT_TRUE(Ocean().IsKindOf("MatWaterPool"));
+  EXPECT_TRUE(Pool().MatchesFilter({"MatWaterPool", 0}));
+  EXPECT_FALSE(Pool().MatchesFilter({"MatOceanOld", 0x800}));
+  EXPECT_TRUE(Pool().MatchesFilter({nullptr, 0x800}));
+}
+
+TEST_F(Water, TheOceanWaveRowGivesZeroForAZeroDivisor) {
+  MatOceanOld& ocean = Ocean();
+  const MaterialConstants unset = ocean.OceanWaveConstants(7);
+  EXPECT_EQ(unset.bytes, 64u);
+  EXPECT_FLOAT_EQ(unset.Float(1, 0), 7);
+  EXPECT_EQ(unset.Float(2, 0), 0.0f) << "w4 - 1 is -1, w5 is 0";
+  ocean.waves[3] = 3;
+  ocean.waves[4] = 2;
+  ocean.waves[5] = 4;
+  EXPECT_FLOAT_EQ(ocean.OceanWaveConstants(0).Float(2, 0), 0.5f);
+  ocean.waves[4] = 1;
+  EXPECT_EQ(ocean.OceanWaveConstants(0).Float(2, 0), 0.0f);
+  EXPECT_EQ(Pool().PoolWaveConstants().bytes, 16u);
+}
+
+TEST(WaterBufferFuture, TwoWaitersBothGetTheBufferAndTheEventGoesBackOnce) {
+  Ref<IndexBufferFuture> future(new IndexBufferFuture());
+  const int pooled = FutureEventPool().PooledCount();
+  std::vector<std::thread> waiters;
+  std::vector<int> answered(2, 0);
+  for (int i = 0; i < 2; ++i)
+    waiters.emplace_back([&, i] { answered[i] = future->GetResult().Get() == nullptr ? 1 : 2; });
+  future->SetResult(ComRef<IndexBuffer>());
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_EQ(answered, (std::vector<int>{1, 1}));
+  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "retired by exactly one";
+  EXPECT_EQ(future->GetResult().Get(), nullptr) << "a later call returns at once";
+  future = Ref<IndexBufferFuture>();
+  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "not given back twice";
+}
+
+// A draw object whose buffers may still be under creation.
+class PendingBuffersObject final : public MaterialDrawObject {
+ public:
+  uint32_t DrawFlags() const override { return MatWaterPool::kDrawObjectFutures; }
+};
+
+TEST_F(Water, ADrawOfPendingBuffersWaitsForBothFuturesThenDrawsOnce) {
+  MatWaterPool& pool = Pool();
+  VertexBufferFuture vertices;
+  IndexBufferFuture indices;
+  std::thread worker([&] {
+    vertices.SetResult(ComRef<VertexBuffer>());
+    indices.SetResult(ComRef<IndexBuffer>());
+  });
+  MaterialStreams streams;
+  streams.vertexFuture = &vertices;
+  streams.indexFuture = &indices;
+  streams.stride = 28;
+  MaterialGeometry geometry;
+  geometry.elementCount = 6;
+  geometry.streams = &streams;
+  PendingBuffersObject object;
+  pool.BindObject(0, &object);
+  const int drawn = renderer_.draws;
+  pool.DrawGeometry(0, geometry);
+  worker.join();
+  EXPECT_TRUE(vertices.IsReady());
+  EXPECT_TRUE(indices.IsReady());
+  EXPECT_EQ(renderer_.draws, drawn + 1);
+}
+
+}  // namespace water_test
+}  // namespace zrn

@@ -399,6 +399,12 @@ uint32_t RendererMaterialLink::FilterState(FilterPreset preset) const {
   return Handle(preset == FilterPreset::kLinear ? FilterBilinear : FilterPoint);
 }
 
+int32_t RendererMaterialLink::AddDepthStencilState(const DepthStencilDescription& d) {
+  return renderer_.AddDepthStencilPreset(MakeStencilKey(d.depthEnable, d.depthWrite, d.depthCompare,
+                                                        d.stencilFail, d.depthFail, d.stencilPass,
+                                                        d.stencilCompare, d.readMask, d.writeMask));
+}
+
 void RendererMaterialLink::SetBlendState(int32_t, uint32_t blend) {
   zrn::RenderState& state = renderer_.State();
   if (state.blendPresets[0] == static_cast<int32_t>(blend)) return;

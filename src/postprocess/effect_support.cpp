@@ -35,11 +35,6 @@ RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> 
   return index < family->VariantCount() ? family->GetVariant(index) : nullptr;
 }
 
-uint32_t& SharedRandomState() {
-  static uint32_t state = 1;
-  return state;
-}
-
 MaterialRenderer* EffectRenderer() {
   IMaterialSystem* const system = IMaterialSystem::Current();
   return system != nullptr ? system->Renderer() : nullptr;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "src/postprocess/post_process_effect.h"
+#include "src/system/shared_random_state.h"
 
 namespace zrn {
 
@@ -30,9 +31,6 @@ MaterialRenderer* EffectRenderer();
 // The compiled variant of the family for the dimension values given in
 // order; null when the family or the variant is missing.
 RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values);
-
-// The random state the effects draw from, on the thread that renders.
-uint32_t& SharedRandomState();
 
 // The sampler filters the passes choose, as the renderer's filter keys.
 enum class SamplerFilterKind { kPoint, kLinear, kTrilinear };

@@ -40,7 +40,7 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 27u);
+  ASSERT_EQ(system.GetClasses().size(), 30u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
@@ -53,14 +53,15 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
                                "MatSuper",        "MatSuperSkinned",  "MatSkin",
                                "MatSkinSkinned",  "MatMulti",         "MatMultiSkinned",
                                "MatSimplePBR",    "MatGrass",         "MatGrassSkinned",
-                               "MatRoad",         "MatOceanOldShore", "MatOldSprite"};
+                               "MatRoad",         "MatOceanOldShore", "MatOldSprite",
+                               "MatTerrainOld",   "MatTerrainOldSimple"};
   for (const char* name : world) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
     EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
   }
-  for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak"})
+  for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak", "TerrainMaterial"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 27);
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 30);
   EXPECT_EQ(missing.front(), "MatTreeTrunk") << "the rows before it are built";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");

@@ -196,6 +196,12 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     return 300 + static_cast<uint32_t>(preset);
   }
   void SetBlendState(int32_t, uint32_t value) override { blendState = value; }
+  // Described depth-stencil states: handle 600 + the order registered.
+  int32_t AddDepthStencilState(const DepthStencilDescription& description) override {
+    stencilStates.push_back(description);
+    return 600 + static_cast<int32_t>(stencilStates.size()) - 1;
+  }
+  std::vector<DepthStencilDescription> stencilStates;
   void SetVertexTexture(int32_t, uint32_t slot, Texture* texture, uint32_t filter,
                         uint32_t address) override {
     vertexTextures[slot] = {texture, filter, address};
@@ -204,6 +210,17 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     scissor = {left, top, right, bottom};
   }
   void UnbindVertexStream(int32_t, uint32_t stream) override { unboundStreams.push_back(stream); }
+  void SetVertexStream(int32_t, uint32_t stream, VertexBuffer* buffer, uint32_t stride,
+                       uint32_t declaration) override {
+    streamDeclaration = declaration;
+    streamStride = stride;
+    boundStreams.push_back({stream, buffer});
+  }
+  void SetShadowRecord(int32_t, const void* record, uint32_t stamp) override {
+    shadowRecords.push_back({record, stamp});
+  }
+  std::vector<std::pair<uint32_t, VertexBuffer*>> boundStreams;
+  std::vector<std::pair<const void*, uint32_t>> shadowRecords;
 
   NullTextureDevice device;
   std::map<std::pair<int32_t, uint32_t>, uint32_t> states;

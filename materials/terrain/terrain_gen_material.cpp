@@ -285,8 +285,12 @@ Material* TerrainGenMaterial::MakeInternalMaterial(const char* name, int32_t lay
 
 bool TerrainGenMaterial::ApplySettings(const TiXmlElement* settings) {
   auto* const root = const_cast<TiXmlElement*>(settings);
-  const long detail = std::atol(MaterialSettingText(root, "render", "terraindetail", "1"));
-  gSeparateAlpha = std::atol(MaterialSettingText(root, "render", "terrainsalpha", "1")) == 1;
+  // strtol, not atol: an out-of-range number saturates instead of being
+  // undefined.
+  const long detail =
+      std::strtol(MaterialSettingText(root, "render", "terraindetail", "1"), nullptr, 10);
+  gSeparateAlpha =
+      std::strtol(MaterialSettingText(root, "render", "terrainsalpha", "1"), nullptr, 10) == 1;
   const int32_t level = static_cast<int32_t>(std::clamp(detail, 0L, 3L));
   if (level != gDetailLevel) {
     gDetailLevel = level;

@@ -43,8 +43,11 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   }
   uint32_t DepthTestState() const override { return 7; }
   uint32_t DepthState(int32_t) const override { return depthState; }
-  uint32_t StencilReference(int32_t) const override { return 0; }
-  void SetRasterValues(int32_t, uint32_t state, uint32_t) override { depthState = state; }
+  uint32_t StencilReference(int32_t) const override { return stencilReference; }
+  void SetRasterValues(int32_t, uint32_t state, uint32_t reference) override {
+    depthState = state;
+    stencilReference = reference;
+  }
   void SetViewport(int32_t, int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
                    float maxDepth) override {
     viewport = {x, y, width, height};
@@ -274,6 +277,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   TextureDevice* proceduralDevice = nullptr;
   std::map<uint32_t, int> stateWrites;
   uint32_t depthState = 0;
+  uint32_t stencilReference = 0;
   std::vector<int32_t> viewport;
   uint32_t maxAnisotropy = 16;
   uint32_t width = 640, height = 480, format = 87;

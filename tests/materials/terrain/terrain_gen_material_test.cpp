@@ -30,7 +30,7 @@ namespace {
 
 using Write = test::FakeMaterialRenderer::ConstantWrite;
 
-const TerrainGenMaterial::Rows& Rows() {
+const TerrainGenMaterial::Rows& LayerRows() {
   return TerrainGenMaterial::TerrainRows();
 }
 
@@ -82,7 +82,7 @@ TEST_F(TerrainMaterialTest, InternalMaterialsAreMadeInOrderWithTheirLayerCounts)
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(material->GetName().Name(), names[i]);
     EXPECT_EQ(material->GetClass(), &terrain);
-    EXPECT_EQ(material->GetParamInt(Rows().layerCount, 99), layers[i]);
+    EXPECT_EQ(material->GetParamInt(LayerRows().layerCount, 99), layers[i]);
   }
   EXPECT_EQ(renderer_.declarations.size() >= 2, true);
 }
@@ -120,7 +120,7 @@ TEST_F(TerrainMaterialTest, AMissingDebugColourTakesThreeDrawsOfTheSharedGenerat
   SharedRandomState() = 1;
   Material& layer = Make("TerrainMaterial");
   float colour[4];
-  layer.GetParamVector(colour, Rows().debugColor);
+  layer.GetParamVector(colour, LayerRows().debugColor);
   EXPECT_FLOAT_EQ(colour[2], 41.0f / 32767.0f) << "the first draw is blue";
   EXPECT_FLOAT_EQ(colour[1], 18467.0f / 32767.0f);
   EXPECT_FLOAT_EQ(colour[0], 6334.0f / 32767.0f);
@@ -129,8 +129,8 @@ TEST_F(TerrainMaterialTest, AMissingDebugColourTakesThreeDrawsOfTheSharedGenerat
 
   const float set[4] = {0.1f, 0.2f, 0.3f, 0.4f};
   SharedRandomState() = 1;
-  Material& given = Make("TerrainMaterial", [&](Material& m) { m.SetParamVector(Rows().debugColor, set); });
-  given.GetParamVector(colour, Rows().debugColor);
+  Material& given = Make("TerrainMaterial", [&](Material& m) { m.SetParamVector(LayerRows().debugColor, set); });
+  given.GetParamVector(colour, LayerRows().debugColor);
   EXPECT_EQ(colour[0], 0.1f);
   EXPECT_EQ(SharedRandomState(), 1u) << "a set colour draws nothing";
 }
@@ -154,10 +154,10 @@ TEST_F(TerrainMaterialTest, ParallaxIsForcedOffWhenTooSmallOrOnAVerticalProjecti
     SCOPED_TRACE(testing::Message() << c.parallax << " projection " << c.projection);
     test::EngineLogCapture log;
     Material& layer = Make("TerrainMaterial", [&](Material& m) {
-      m.SetParamFloat(Rows().parallaxScale, c.parallax);
-      m.SetParamInt(Rows().projection, c.projection);
+      m.SetParamFloat(LayerRows().parallaxScale, c.parallax);
+      m.SetParamInt(LayerRows().projection, c.projection);
     });
-    EXPECT_EQ(layer.GetParamFloat(Rows().parallaxScale, -1.0f), c.expected);
+    EXPECT_EQ(layer.GetParamFloat(LayerRows().parallaxScale, -1.0f), c.expected);
     bool said = false;
     for (const auto& line : log.Lines())
       if (line.text.find("vertical material defined with parallax, disabling parallax effect") !=
@@ -174,21 +174,21 @@ TEST_F(TerrainMaterialTest, ParallaxIsForcedOffWhenTooSmallOrOnAVerticalProjecti
 TEST_F(TerrainMaterialTest, DefaultsFillUnsetRowsAndOnlyTheSuperMaterialKeepsItsPassMask) {
   Material& layer = Make("TerrainMaterial", [](Material& m) {
     m.SetPassMask(0xFFFF);
-    m.SetParamFloat(Rows().specularPower, 64.0f);
+    m.SetParamFloat(LayerRows().specularPower, 64.0f);
   });
   EXPECT_EQ(layer.PassMask(), 0xFFFF & ~0xE);
   EXPECT_EQ(layer.GetFlags() & kMatDepthWrite, 0u);
   EXPECT_NE(layer.GetFlags() & kMatSingleSided, 0u);
   EXPECT_NE(layer.GetFlags() & kMatDepthTest, 0u);
-  EXPECT_EQ(layer.GetParamFloat(Rows().specularPower, 0), 64.0f) << "a set value stays";
-  EXPECT_EQ(layer.GetParamFloat(Rows().scaleU, 0), 5.0f);
-  EXPECT_EQ(layer.GetParamFloat(Rows().edScaleNormalMap, 0), 5.0f);
-  EXPECT_EQ(layer.GetParamBool(Rows().edGenSupertexture), 1);
-  EXPECT_EQ(layer.GetParamInt(Rows().projection, 7), 0);
+  EXPECT_EQ(layer.GetParamFloat(LayerRows().specularPower, 0), 64.0f) << "a set value stays";
+  EXPECT_EQ(layer.GetParamFloat(LayerRows().scaleU, 0), 5.0f);
+  EXPECT_EQ(layer.GetParamFloat(LayerRows().edScaleNormalMap, 0), 5.0f);
+  EXPECT_EQ(layer.GetParamBool(LayerRows().edGenSupertexture), 1);
+  EXPECT_EQ(layer.GetParamInt(LayerRows().projection, 7), 0);
   ASSERT_NE(layer.Value(MatWorldClass::WorldRows().albedoMap), nullptr);
   EXPECT_EQ(layer.Value(MatWorldClass::WorldRows().albedoMap)->entries[0].texture,
             system_.VariableTexture(kMvDefDetailTex));
-  EXPECT_EQ(layer.Value(Rows().normalMap)->entries[0].texture,
+  EXPECT_EQ(layer.Value(LayerRows().normalMap)->entries[0].texture,
             system_.VariableTexture(kMvIdentNormalDxtTexture));
 
   Material& super = *Terrain().InternalMaterial(0);
@@ -291,9 +291,9 @@ TEST_F(TerrainMaterialTest, ABoundTerrainSendsItsMappingAndATileItsBlockAndLayer
   built->DrawData().shadows.resize(2);
   built->DrawData().currentShadow = 1;
   Material& layer = Make("TerrainMaterial", [](Material& m) {
-    m.SetParamFloat(Rows().parallaxScale, 0.02f);
-    m.SetParamFloat(Rows().scaleU, 4.0f);
-    m.SetParamFloat(Rows().scaleV, 8.0f);
+    m.SetParamFloat(LayerRows().parallaxScale, 0.02f);
+    m.SetParamFloat(LayerRows().scaleU, 4.0f);
+    m.SetParamFloat(LayerRows().scaleV, 8.0f);
   });
   built->TileAt(1, 0)->SetLayerMaterial(0, &layer);
   built->TileAt(1, 0)->SetLayerMaterial(1, &layer);

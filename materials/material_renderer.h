@@ -90,7 +90,7 @@ enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp, kBorderBlac
 // The predefined blend, depth and filter states the world classes draw with.
 enum class BlendPreset : uint32_t { kOff, kModulate, kPremultiplied, kAdd, kReplace, kAddAlpha };
 enum class DepthMode : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
-enum class FilterPreset : uint32_t { kPoint, kLinear };
+enum class FilterPreset : uint32_t { kPoint, kLinear, kTrilinear };
 
 // A depth-stencil state a class registers from its description
 // (comparison and operation codes of the device: 1 keep, 3 replace, 4 less

@@ -396,7 +396,15 @@ uint32_t RendererMaterialLink::DepthModeState(DepthMode mode) const {
 }
 
 uint32_t RendererMaterialLink::FilterState(FilterPreset preset) const {
-  return Handle(preset == FilterPreset::kLinear ? FilterBilinear : FilterPoint);
+  switch (preset) {
+    case FilterPreset::kLinear:
+      return Handle(FilterBilinear);
+    case FilterPreset::kTrilinear:
+      return Handle(FilterTrilinear);
+    case FilterPreset::kPoint:
+      break;
+  }
+  return Handle(FilterPoint);
 }
 
 int32_t RendererMaterialLink::AddDepthStencilState(const DepthStencilDescription& d) {

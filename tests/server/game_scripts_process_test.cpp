@@ -82,7 +82,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
   const size_t missing =
-      text.find("Material classes not present: MatTreeTrunk, MatTreeCrown, MatTerrainOld");
+      text.find("Material classes not present: MatTreeTrunk, MatTreeCrown, MatWaterPool");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
@@ -90,7 +90,8 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   for (const char* built :
        {"MatFontInternall", "MatHeightMapShadowCaster", "MatSimplePix", "MatCommon", "MatBasic",
         "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
-        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite"})
+        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite", "MatTerrainOld",
+        "MatTerrainOldSimple", "TerrainGenMaterial"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   EXPECT_NE(missingLine.find("MatGaussImageFilter"), std::string::npos) << missingLine;
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;

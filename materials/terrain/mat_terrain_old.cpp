@@ -29,7 +29,7 @@ const char* const kOldTerrainMainDefines[] = {"PARALLAX", "HEIGHTSHADOW", "HIGHQ
 const char* const kOldTerrainLightDefines[] = {"LIGHTS", "PARALLAX"};
 
 RendererShader* OldTerrainPixelShader(MaterialRenderer* renderer, const char* const* names,
-                                   uint32_t count) {
+                                      uint32_t count) {
   if (renderer == nullptr) return nullptr;
   ShaderDefine defines[3] = {};
   for (uint32_t i = 0; i < count; ++i) defines[i] = {names[i], nullptr};
@@ -73,7 +73,8 @@ class OldTerrainWordWriter {
   TerrainOldConstants& out_;
 };
 
-MaterialTerms OldTerrainTermsOf(const Material& material, const WorldLighting& lighting, float time) {
+MaterialTerms OldTerrainTermsOf(const Material& material, const WorldLighting& lighting,
+                                float time) {
   // The terrain carries no emissive term.
   return ReadMaterialTerms(material, lighting, time, false, &TerrainAlphaReference);
 }
@@ -84,7 +85,8 @@ void OldTerrainWriteHead(OldTerrainWordWriter& out, const MaterialTerms& t) {
 }
 
 // R0 to R8: the head, the sun, ambient and the specular row.
-void OldTerrainWriteColourRows(OldTerrainWordWriter& out, const MaterialTerms& t, const WorldLighting& l) {
+void OldTerrainWriteColourRows(OldTerrainWordWriter& out, const MaterialTerms& t,
+                               const WorldLighting& l) {
   OldTerrainWriteHead(out, t);
   out.Floats(-l.sunDirection[0], -l.sunDirection[1], -l.sunDirection[2], 0);
   float r5[3];
@@ -104,7 +106,8 @@ void OldTerrainWriteColourRows(OldTerrainWordWriter& out, const MaterialTerms& t
 }
 
 // R0, R1 and P2 to P6: the head, the light counts and the lit colours.
-void OldTerrainWriteLightRows(OldTerrainWordWriter& out, const MaterialTerms& t, const WorldLightCounts& counts) {
+void OldTerrainWriteLightRows(OldTerrainWordWriter& out, const MaterialTerms& t,
+                              const WorldLightCounts& counts) {
   OldTerrainWriteHead(out, t);
   out.Ints(static_cast<int32_t>(counts.point), static_cast<int32_t>(counts.spot), 0, 0);
   out.Floats(0.5f * t.c[0] * t.d[0], 0.5f * t.c[1] * t.d[1], 0.5f * t.c[2] * t.d[2], t.d[3]);
@@ -121,23 +124,28 @@ void OldTerrainWriteLayerTail(OldTerrainWordWriter& out, const Material& materia
     material.GetParamVector(v, row);
     out.Vector(v);
   }
-  out.Floats(kOldTerrainUnbounded, kOldTerrainUnbounded, kOldTerrainUnbounded, kOldTerrainUnbounded);
+  out.Floats(kOldTerrainUnbounded, kOldTerrainUnbounded, kOldTerrainUnbounded,
+             kOldTerrainUnbounded);
   out.Floats(kOldTerrainUnbounded, kOldTerrainUnbounded, 0, 0);
 }
 
-void OldTerrainSendConstants(MaterialRenderer* renderer, int32_t context, const TerrainOldConstants& c) {
+void OldTerrainSendConstants(MaterialRenderer* renderer, int32_t context,
+                             const TerrainOldConstants& c) {
   if (renderer == nullptr || c.words.empty()) return;
   std::vector<float> values(c.words.size());
   for (size_t i = 0; i < values.size(); ++i) values[i] = std::bit_cast<float>(c.words[i]);
   renderer->SetConstants(context, kOldTerrainPixelStage, 0, values.data(), c.Rows());
 }
 
-void OldTerrainSendPassFloats(MaterialRenderer* renderer, int32_t context, const float (&values)[8]) {
-  if (renderer != nullptr) renderer->SetConstants(context, kOldTerrainVertexStage, kOldTerrainPassSlot, values, 2);
+void OldTerrainSendPassFloats(MaterialRenderer* renderer, int32_t context,
+                              const float (&values)[8]) {
+  if (renderer != nullptr)
+    renderer->SetConstants(context, kOldTerrainVertexStage, kOldTerrainPassSlot, values, 2);
 }
 
 // The depth state and stencil reference, written only when they differ.
-void OldTerrainSetDepth(MaterialRenderer* renderer, int32_t context, uint32_t state, uint32_t reference) {
+void OldTerrainSetDepth(MaterialRenderer* renderer, int32_t context, uint32_t state,
+                        uint32_t reference) {
   if (renderer == nullptr) return;
   if (renderer->DepthState(context) == state && renderer->StencilReference(context) == reference)
     return;
@@ -145,7 +153,7 @@ void OldTerrainSetDepth(MaterialRenderer* renderer, int32_t context, uint32_t st
 }
 
 WorldLightCounts OldTerrainBindPassLights(const MatGeneric& terrain, int32_t context,
-                                const LightList* lights) {
+                                          const LightList* lights) {
   return lights != nullptr ? terrain.BindLights(context, terrain.View(), *lights)
                            : WorldLightCounts{};
 }
@@ -230,8 +238,8 @@ void MatTerrainOld::CreateShaders() {
 }
 
 bool MatTerrainOld::ApplySettings(const TiXmlElement* settings) {
-  const char* const text = MaterialSettingText(const_cast<TiXmlElement*>(settings), "video",
-                                               "qwterrainshaders", "0");
+  const char* const text =
+      MaterialSettingText(const_cast<TiXmlElement*>(settings), "video", "qwterrainshaders", "0");
   // strtol saturates where atol's overflow is undefined; both read a text
   // that does not begin with a number as 0.
   quality_ = static_cast<int32_t>(std::clamp(std::strtol(text, nullptr, 10), 0L, 3L));
@@ -274,8 +282,10 @@ int32_t MatTerrainOld::BindMaterial(int32_t context, int32_t pass, Material& mat
     case 4:
     case 5:
       BindAerialFog(context, View(), pass, kBlendOff);
-      if (renderer != nullptr) renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kOff));
-      OldTerrainSetDepth(renderer, context, depth(pass == 4 ? DepthMode::kTestWrite : DepthMode::kEqual), 0);
+      if (renderer != nullptr)
+        renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kOff));
+      OldTerrainSetDepth(renderer, context,
+                         depth(pass == 4 ? DepthMode::kTestWrite : DepthMode::kEqual), 0);
       if (renderer != nullptr)
         renderer->SetPixelTexture(context, kOldTerrainShadowSlot,
                                   View() != nullptr ? View()->shadowTexture : nullptr);
@@ -285,7 +295,8 @@ int32_t MatTerrainOld::BindMaterial(int32_t context, int32_t pass, Material& mat
       if (lightPassState_ >= 0)
         OldTerrainSetDepth(renderer, context, static_cast<uint32_t>(lightPassState_), 1);
       BindAerialFog(context, View(), pass, kBlendAdd);
-      if (renderer != nullptr) renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kAdd));
+      if (renderer != nullptr)
+        renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kAdd));
       const WorldLightCounts counts = OldTerrainBindPassLights(*this, context, lights);
       OldTerrainSendConstants(renderer, context, Constants(pass, material, counts));
       BindShadowTexture(context, View());
@@ -302,7 +313,8 @@ TerrainOldConstants MatTerrainOld::Constants(int32_t pass, const Material& mater
                                              const WorldLightCounts& counts) const {
   TerrainOldConstants constants;
   OldTerrainWordWriter out(constants);
-  const MaterialTerms t = OldTerrainTermsOf(material, ViewLighting(), Owner().VariableFloat(kMvTime));
+  const MaterialTerms t =
+      OldTerrainTermsOf(material, ViewLighting(), Owner().VariableFloat(kMvTime));
   if (pass == 4 || pass == 5) {
     OldTerrainWriteColourRows(out, t, ViewLighting());
   } else if (pass == 6) {
@@ -351,8 +363,8 @@ void MatTerrainOldSimple::FillDefaults(Material& material) {
 
 void MatTerrainOldSimple::BeginPass(int32_t context, const RenderView* view, int32_t pass) {
   MatGeneric::BeginPass(context, view, pass);
-  const float values[8] = {1, 1, 1, 1, passFloats_[4], passFloats_[5], passFloats_[6],
-                           passFloats_[7]};
+  const float values[8] = {
+      1, 1, 1, 1, passFloats_[4], passFloats_[5], passFloats_[6], passFloats_[7]};
   OldTerrainSendPassFloats(Owner().Renderer(), context, values);
 }
 
@@ -374,7 +386,8 @@ TerrainOldConstants MatTerrainOldSimple::Constants(int32_t pass, const Material&
                                                    const WorldLightCounts& counts) const {
   TerrainOldConstants constants;
   OldTerrainWordWriter out(constants);
-  const MaterialTerms t = OldTerrainTermsOf(material, ViewLighting(), Owner().VariableFloat(kMvTime));
+  const MaterialTerms t =
+      OldTerrainTermsOf(material, ViewLighting(), Owner().VariableFloat(kMvTime));
   if (pass == 4 || pass == 5)
     OldTerrainWriteColourRows(out, t, ViewLighting());
   else if (pass == 6)

@@ -1,13 +1,13 @@
 #include "materials/terrain/terrain_gen_material.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <strings.h>
 
 #include "materials/material.h"
 #include "materials/material_renderer.h"
@@ -82,14 +82,14 @@ void TerrainDrop(ISuperShader*& family) {
 
 // A family made and asked to prepare its variants.
 ISuperShader* TerrainPreparedFamily(IMaterialSystem& system, const char* name, int32_t kind,
-                             const char* const* dimensions, const char* const* fixed) {
+                                    const char* const* dimensions, const char* const* fixed) {
   ISuperShader* const family = system.CreateSuperShader(name, kind, dimensions, fixed);
   if (family != nullptr) family->Precompile();
   return family;
 }
 
 void TerrainSetSampler(MaterialRenderer& renderer, int32_t context, uint32_t slot, uint32_t filter,
-                uint32_t address) {
+                       uint32_t address) {
   if (renderer.SamplerFilter(context, slot) != filter)
     renderer.SetSamplerFilter(context, slot, filter);
   if (renderer.SamplerAddress(context, slot) != address)
@@ -97,7 +97,7 @@ void TerrainSetSampler(MaterialRenderer& renderer, int32_t context, uint32_t slo
 }
 
 void TerrainSendWords(MaterialRenderer& renderer, int32_t context, uint32_t stage, uint32_t slot,
-               const uint32_t* words, uint32_t count) {
+                      const uint32_t* words, uint32_t count) {
   float values[16 * 12] = {};
   const uint32_t registers = (count + 3) / 4;
   for (uint32_t i = 0; i < count; ++i) values[i] = std::bit_cast<float>(words[i]);
@@ -125,13 +125,12 @@ TerrainGenMaterial::TerrainGenMaterial(IMaterialSystem& owner) : MatWorldClass(o
   };
   const auto slider = [this](const char* name, const char* range, const char* fallback,
                              const char* tooltip) {
-    return AddParameter(
-        MaterialVarDef(kTypeFloat, 0, name, 4, fallback, "slider", range, tooltip));
+    return AddParameter(MaterialVarDef(kTypeFloat, 0, name, 4, fallback, "slider", range, tooltip));
   };
   rows_.normalMap = texture("NormalMap", 2, "Normalmap texture");
   rows_.specularPower = slider("SpecularPower", "1 512 1", "128", "Exponent of specular term");
-  rows_.specularScale = slider("SpecularScale", "0 5 0.01", "0",
-                               "Multiplier for specular. When not set, its's 1.");
+  rows_.specularScale =
+      slider("SpecularScale", "0 5 0.01", "0", "Multiplier for specular. When not set, its's 1.");
   rows_.projection =
       AddParameter(MaterialVarDef(kTypeInt, 0, "Projection", 0, "$basic", "combobox", nullptr,
                                   "Projection of texture", kTerrainProjectionChoices));
@@ -139,25 +138,22 @@ TerrainGenMaterial::TerrainGenMaterial(IMaterialSystem& owner) : MatWorldClass(o
   rows_.scaleV = slider("ScaleV", "0.1 100 0.1", "5", "Scale of V in meters");
   rows_.parallaxScale = slider("ParallaxScale", "0.0 0.1 0.0001", "0",
                                "Scale factor for parallax mapping. Depends on scale of UV.");
-  rows_.plantMat = AddParameter(MaterialVarDef(kTypeResource, 0, "PlantMat", 0, nullptr,
-                                               "editbox", "emat", "Definition of plant material"));
-  rows_.debugColor = AddParameter(
-      MaterialVarDef(kTypeColor, 0, "DebugColor", 3, "0 0 0 0", "color", nullptr,
-                     "Debug layers color"));
-  rows_.emissiveColor = AddParameter(
-      MaterialVarDef(kTypeColor, 0, "EmissiveColor", 3, "0 0 0 0", "color", nullptr,
-                     "emissive layers color, added to ambient"));
-  rows_.edSupertextureMap = texture(
-      "ed_SupertextureMap", 15, "Emmission texture (is added to final lighting equations");
-  rows_.edNormalMap =
-      texture("ed_NormalMap", 15, "Normal which is used to compute final normal");
-  rows_.edNormalWeight = slider("ed_NormalWeight", "0 10 0.01", "0.0",
-                                "Weight of normal map for normal texture");
+  rows_.plantMat = AddParameter(MaterialVarDef(kTypeResource, 0, "PlantMat", 0, nullptr, "editbox",
+                                               "emat", "Definition of plant material"));
+  rows_.debugColor = AddParameter(MaterialVarDef(kTypeColor, 0, "DebugColor", 3, "0 0 0 0", "color",
+                                                 nullptr, "Debug layers color"));
+  rows_.emissiveColor =
+      AddParameter(MaterialVarDef(kTypeColor, 0, "EmissiveColor", 3, "0 0 0 0", "color", nullptr,
+                                  "emissive layers color, added to ambient"));
+  rows_.edSupertextureMap =
+      texture("ed_SupertextureMap", 15, "Emmission texture (is added to final lighting equations");
+  rows_.edNormalMap = texture("ed_NormalMap", 15, "Normal which is used to compute final normal");
+  rows_.edNormalWeight =
+      slider("ed_NormalWeight", "0 10 0.01", "0.0", "Weight of normal map for normal texture");
   rows_.edHeightOffs = slider("ed_HeightOffs", "-100.0 100.0 0.1", "0",
                               "TEST, height offset used when computing normal map");
-  rows_.edScaleSupertextureMap =
-      slider("ed_ScaleSupertextureMap", "1 100000.0 1", "5",
-             "scale (in engine units) when computing supertexture");
+  rows_.edScaleSupertextureMap = slider("ed_ScaleSupertextureMap", "1 100000.0 1", "5",
+                                        "scale (in engine units) when computing supertexture");
   rows_.edScaleNormalMap = slider("ed_ScaleNormalMap", "1 100000.0 1", "5",
                                   "scale (in engine units) when computing normalmap");
   rows_.edGenSupertexture = AddParameter(MaterialVarDef(
@@ -346,10 +342,9 @@ void TerrainGenMaterial::FillDefaults(Material& material) {
     const float colour[4] = {red, green, blue, 1.0f};
     material.SetParamVector(rows_.debugColor, colour);
   }
-  for (const uint32_t row :
-       {rows_.edGenSupertexture, rows_.edScaleNormalMap, rows_.edScaleSupertextureMap,
-        rows_.edHeightOffs, rows_.edNormalWeight, rows_.emissiveColor, rows_.specularScale,
-        rows_.specularPower})
+  for (const uint32_t row : {rows_.edGenSupertexture, rows_.edScaleNormalMap,
+                             rows_.edScaleSupertextureMap, rows_.edHeightOffs, rows_.edNormalWeight,
+                             rows_.emissiveColor, rows_.specularScale, rows_.specularPower})
     if (material.Value(row) == nullptr) material.SetParamDefault(row);
   // Not "at least 0.00001" includes NaN.
   if (material.Value(rows_.parallaxScale) == nullptr ||
@@ -404,7 +399,8 @@ void TerrainGenMaterial::BeginPass(int32_t context, const RenderView* view, int3
   if (renderer == nullptr) return;
   if (pass > 3) {
     const uint32_t wrap = renderer->AddressState(AddressMode::kWrap);
-    for (uint32_t slot = kTerrainLayerSlotBase; slot < kTerrainLayerSlotBase + 2 * kDetailMaterials; ++slot)
+    for (uint32_t slot = kTerrainLayerSlotBase; slot < kTerrainLayerSlotBase + 2 * kDetailMaterials;
+         ++slot)
       TerrainSetSampler(*renderer, context, slot, Owner().FilterKey(slot % 2 == 0 ? 8 : 9), wrap);
   }
   if (TerrainIsDepthPass(pass)) {
@@ -437,14 +433,34 @@ void TerrainGenMaterial::BindLightingConstants(int32_t context) {
   const float* const d = lighting.sunDiffuse;
   const float* const back = lighting.sunDiffuseMultiplier;
   const float rows[7 * 4] = {
-      d[0], d[1], d[2], d[3],
-      lighting.sunSpecular[0], lighting.sunSpecular[1], lighting.sunSpecular[2],
+      d[0],
+      d[1],
+      d[2],
+      d[3],
+      lighting.sunSpecular[0],
+      lighting.sunSpecular[1],
+      lighting.sunSpecular[2],
       lighting.lightScale,
-      d[0] * back[0], d[1] * back[1], d[2] * back[2], d[3],
-      lighting.ambient[0], lighting.ambient[1], lighting.ambient[2], lighting.ambient[3],
-      lighting.ambient2[0], lighting.ambient2[1], lighting.ambient2[2], lighting.ambient2[3],
-      lighting.sunDirection[0], lighting.sunDirection[1], lighting.sunDirection[2], 0,
-      eye[0], eye[1], eye[2], eye[3],
+      d[0] * back[0],
+      d[1] * back[1],
+      d[2] * back[2],
+      d[3],
+      lighting.ambient[0],
+      lighting.ambient[1],
+      lighting.ambient[2],
+      lighting.ambient[3],
+      lighting.ambient2[0],
+      lighting.ambient2[1],
+      lighting.ambient2[2],
+      lighting.ambient2[3],
+      lighting.sunDirection[0],
+      lighting.sunDirection[1],
+      lighting.sunDirection[2],
+      0,
+      eye[0],
+      eye[1],
+      eye[2],
+      eye[3],
   };
   Owner().Renderer()->SetConstants(context, kTerrainPixelStage, 0, rows, 7);
 }
@@ -485,7 +501,8 @@ int32_t TerrainGenMaterial::BindMaterial(int32_t context, int32_t pass, Material
                             renderer->StencilReference(context));
   const int32_t layers = material.GetParamInt(rows_.layerCount, 0);
   const uint32_t variant = layers > 0 ? static_cast<uint32_t>(layers) : 0u;
-  renderer->SetShaders(context, TerrainVariant(detailVertex_, variant), TerrainVariant(detailPixel_, variant));
+  renderer->SetShaders(context, TerrainVariant(detailVertex_, variant),
+                       TerrainVariant(detailPixel_, variant));
   renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kPremultiplied));
   return 1;
 }
@@ -538,8 +555,7 @@ void TerrainGenMaterial::BindObject(int32_t context, const MaterialDrawObject* o
   };
   TerrainSendWords(*renderer, context, kTerrainVertexStage, kTerrainTerrainSlot, words, 20);
   const float inverseCell = 1.0f / c;
-  const float cells[4] = {inverseCell, inverseCell, origin.x * inverseCell,
-                          origin.y * inverseCell};
+  const float cells[4] = {inverseCell, inverseCell, origin.x * inverseCell, origin.y * inverseCell};
   renderer->SetConstants(context, kTerrainPixelStage, kTerrainTerrainSlot, cells, 1);
   renderer->SetVertexTexture(context, 0, draw.heightTexture.Get(),
                              renderer->FilterState(FilterPreset::kPoint),
@@ -566,7 +582,8 @@ void TerrainGenMaterial::BindBlock(int32_t context, const Terrain& terrain, uint
   uint32_t words[12] = {static_cast<uint32_t>((index % blocksPerRow) * span),
                         static_cast<uint32_t>((index / blocksPerRow) * span), 0, 0};
   for (uint32_t g = 0; g < 2; ++g)
-    for (uint32_t i = 0; i < 4; ++i) words[4 + g * 4 + i] = TerrainBits(manager.groups[g].mapping[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+      words[4 + g * 4 + i] = TerrainBits(manager.groups[g].mapping[i]);
   TerrainSendWords(renderer, context, kTerrainVertexStage, kTerrainBlockSlot, words, 12);
   for (uint32_t g = 0; g < textures; ++g) {
     const std::vector<TextureRef>& blockTextures = manager.groups[g].blockTextures;
@@ -625,16 +642,17 @@ void TerrainGenMaterial::BindLayerConstants(int32_t context, const Terrain& terr
       std::copy(set0, set0 + 8, v + 8);
     }
     renderer.SetPixelTexture(context, kTerrainLayerSlotBase + 2 * i, const_cast<Texture*>(albedo));
-    renderer.SetPixelTexture(context, kTerrainLayerSlotBase + 1 + 2 * i, const_cast<Texture*>(normal));
+    renderer.SetPixelTexture(context, kTerrainLayerSlotBase + 1 + 2 * i,
+                             const_cast<Texture*>(normal));
   }
   if (n == 0) return;
   TerrainSendWords(renderer, context, kTerrainPixelStage, kTerrainLayerPixelSlot, pixel, n * 12);
   renderer.SetConstants(context, kTerrainVertexStage, kTerrainLayerVertexSlot, vertex, n * 4);
   if (n < 2) return;
   const std::array<float, 8>& mapping = tile->textureMapping;
-  const float block[8] = {tile->layerValues[0], tile->layerValues[1], tile->layerValues[2],
-                          tile->layerValues[3], mapping[2],           mapping[3],
-                          mapping[0],           mapping[1]};
+  const float block[8] = {
+      tile->layerValues[0], tile->layerValues[1], tile->layerValues[2], tile->layerValues[3],
+      mapping[2],           mapping[3],           mapping[0],           mapping[1]};
   renderer.SetConstants(context, kTerrainVertexStage, kTerrainTileSlot, block, 2);
 }
 
@@ -652,8 +670,9 @@ void TerrainGenMaterial::DrawGeometry(int32_t context, const MaterialGeometry& g
         const int32_t perBlock = std::max(terrain_->TilesPerBlock(), 1);
         const int32_t blocksPerRow = std::max((terrain_->TilesX() + perBlock - 1) / perBlock, 1);
         const int32_t span = terrain_->CellsPerTile() * perBlock;
-        const uint32_t first[4] = {static_cast<uint32_t>((static_cast<int32_t>(block) % blocksPerRow) * span),
-                                   static_cast<uint32_t>((static_cast<int32_t>(block) / blocksPerRow) * span), 0, 0};
+        const uint32_t first[4] = {
+            static_cast<uint32_t>((static_cast<int32_t>(block) % blocksPerRow) * span),
+            static_cast<uint32_t>((static_cast<int32_t>(block) / blocksPerRow) * span), 0, 0};
         TerrainSendWords(*renderer, context, kTerrainVertexStage, kTerrainBlockSlot, first, 4);
       } else if (TerrainIsColourPass(pass_) && layers == kTerrainSuperKeyNibble && fresh) {
         BindBlock(context, *terrain_, block, 2);

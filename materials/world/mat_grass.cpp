@@ -216,10 +216,9 @@ void MatGrass::BindClassParameters(int32_t context, const Material& material, in
   if (pass != 6 && material.Value(rows_.globNormalMap) != nullptr) return;
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
-  renderer->SetVertexTexture(context, kNormalVertexSlot,
-                             Owner().VariableTexture(kMvIdentNormalDxtTexture),
-                             renderer->FilterState(FilterPreset::kPoint),
-                             renderer->AddressState(AddressMode::kClamp));
+  renderer->SetVertexTexture(
+      context, kNormalVertexSlot, Owner().VariableTexture(kMvIdentNormalDxtTexture),
+      renderer->FilterState(FilterPreset::kPoint), renderer->AddressState(AddressMode::kClamp));
 }
 
 void MatGrass::ResetRenderState(int32_t context) {

@@ -119,12 +119,13 @@ int32_t MatRoad::BindMaterial(int32_t context, int32_t pass, Material& material,
   } else if (pass == 6) {
     if (renderer != nullptr) {
       const bool test = (material.GetFlags() & kWorldZEnableFlag) != 0;
-      renderer->SetRasterValues(
-          context, renderer->DepthModeState(test ? DepthMode::kTest : DepthMode::kOff),
-          renderer->StencilReference(context));
+      renderer->SetRasterValues(context,
+                                renderer->DepthModeState(test ? DepthMode::kTest : DepthMode::kOff),
+                                renderer->StencilReference(context));
     }
     BindAerialFog(context, View(), pass, kBlendAdd);
-    if (renderer != nullptr) renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kAdd));
+    if (renderer != nullptr)
+      renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kAdd));
     const WorldLightCounts counts =
         lights != nullptr ? BindLights(context, View(), *lights) : WorldLightCounts{};
     BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), counts));
@@ -258,9 +259,12 @@ void MatOldSprite::BeginPass(int32_t context, const RenderView* view, int32_t pa
   MatCommon::BeginPass(context, view, pass);
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
-  renderer->SetPixelTexture(context, kSpriteDepthSlot, view != nullptr ? view->depthTexture : nullptr);
-  renderer->SetSamplerFilter(context, kSpriteDepthSlot, renderer->FilterState(FilterPreset::kPoint));
-  renderer->SetSamplerAddress(context, kSpriteDepthSlot, renderer->AddressState(AddressMode::kClamp));
+  renderer->SetPixelTexture(context, kSpriteDepthSlot,
+                            view != nullptr ? view->depthTexture : nullptr);
+  renderer->SetSamplerFilter(context, kSpriteDepthSlot,
+                             renderer->FilterState(FilterPreset::kPoint));
+  renderer->SetSamplerAddress(context, kSpriteDepthSlot,
+                              renderer->AddressState(AddressMode::kClamp));
 }
 
 void MatOldSprite::DrawInstances(int32_t context, const MaterialGeometry& geometry,

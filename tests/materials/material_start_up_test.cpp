@@ -48,13 +48,12 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   EXPECT_NE(system.FindClass("__HeightMapRayCaster__"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
-  const char* const world[] = {"MatCommon",       "MatCommonSkinned", "MatBasic",
-                               "MatBasicSkinned", "MatNormal",        "MatNormalSkinned",
-                               "MatSuper",        "MatSuperSkinned",  "MatSkin",
-                               "MatSkinSkinned",  "MatMulti",         "MatMultiSkinned",
-                               "MatSimplePBR",    "MatGrass",         "MatGrassSkinned",
-                               "MatRoad",         "MatOceanOldShore", "MatOldSprite",
-                               "MatTerrainOld",   "MatTerrainOldSimple"};
+  const char* const world[] = {
+      "MatCommon",        "MatCommonSkinned", "MatBasic",        "MatBasicSkinned",
+      "MatNormal",        "MatNormalSkinned", "MatSuper",        "MatSuperSkinned",
+      "MatSkin",          "MatSkinSkinned",   "MatMulti",        "MatMultiSkinned",
+      "MatSimplePBR",     "MatGrass",         "MatGrassSkinned", "MatRoad",
+      "MatOceanOldShore", "MatOldSprite",     "MatTerrainOld",   "MatTerrainOldSimple"};
   for (const char* name : world) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
     EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;

@@ -5,10 +5,9 @@
 #include "materials/terrain/mat_terrain_old.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
-
-#include <tinyxml.h>
 
 #include "materials/material.h"
 #include "materials/material_system.h"
@@ -149,9 +148,8 @@ TEST_F(OldTerrainTest, TheColourAndLightBlocksCarryTheAlphaReferenceLayersAndBou
     EXPECT_EQ(simple.Float(0, 3), c.reference);
   }
   const float layer[4] = {1, 2, 3, 4};
-  Material& material = Make("MatTerrainOld", [&](Material& m) {
-    m.SetParamVector(OldRows().layerVector[2], layer);
-  });
+  Material& material = Make(
+      "MatTerrainOld", [&](Material& m) { m.SetParamVector(OldRows().layerVector[2], layer); });
   const TerrainOldConstants colour = Old().Constants(5, material, {});
   EXPECT_EQ(colour.Float(9, 0), 0.0f) << "an unset layer vector binds as zeros";
   EXPECT_EQ(colour.Float(11, 3), 4.0f);

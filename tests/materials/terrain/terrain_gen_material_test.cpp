@@ -6,24 +6,27 @@
 #include "materials/terrain/terrain_gen_material.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <tinyxml.h>
+#include <string_view>
 
 #include "materials/material.h"
+#include "materials/material_file_parser.h"
 #include "materials/material_system.h"
-#include "materials/terrain/terrain.h"
 #include "materials/super_shader.h"
+#include "materials/terrain/terrain.h"
 #include "materials/world/mat_object_classes.h"
 #include "src/render/pipeline/render_view.h"
 #include "src/system/shared_random_state.h"
+#include "src/system/streams.h"
 #include "tests/materials/support/built_in_classes_fixture.h"
 #include "tests/src/system/support/engine_log_capture.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -108,8 +111,9 @@ TEST(TerrainMaterialClass, AnInternalMaterialOfAnotherClassIsLoggedAndLeftOut) {
   EXPECT_NE(terrain.InternalMaterial(5), nullptr) << "the ones after it are still made";
   int said = 0;
   for (const auto& line : log.Lines())
-    if (line.text == "TerrainGenMaterial : Cannot create one of default materials "
-                     "(__TerrainDetailMaterial__2)") {
+    if (line.text ==
+        "TerrainGenMaterial : Cannot create one of default materials "
+        "(__TerrainDetailMaterial__2)") {
       ++said;
       EXPECT_EQ(line.channel, 4u);
     }
@@ -129,7 +133,8 @@ TEST_F(TerrainMaterialTest, AMissingDebugColourTakesThreeDrawsOfTheSharedGenerat
 
   const float set[4] = {0.1f, 0.2f, 0.3f, 0.4f};
   SharedRandomState() = 1;
-  Material& given = Make("TerrainMaterial", [&](Material& m) { m.SetParamVector(LayerRows().debugColor, set); });
+  Material& given =
+      Make("TerrainMaterial", [&](Material& m) { m.SetParamVector(LayerRows().debugColor, set); });
   given.GetParamVector(colour, LayerRows().debugColor);
   EXPECT_EQ(colour[0], 0.1f);
   EXPECT_EQ(SharedRandomState(), 1u) << "a set colour draws nothing";
@@ -143,12 +148,9 @@ TEST_F(TerrainMaterialTest, ParallaxIsForcedOffWhenTooSmallOrOnAVerticalProjecti
     bool logged;
   };
   const Case cases[] = {
-      {0.000001f, 0, 0.0f, false},
-      {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f, false},
-      {-0.5f, 0, 0.0f, false},
-      {0.01f, 0, 0.01f, false},
-      {0.01f, 1, 0.0f, true},
-      {0.00005f, 1, 0.00005f, false},
+      {0.000001f, 0, 0.0f, false}, {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f, false},
+      {-0.5f, 0, 0.0f, false},     {0.01f, 0, 0.01f, false},
+      {0.01f, 1, 0.0f, true},      {0.00005f, 1, 0.00005f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.parallax << " projection " << c.projection);
@@ -210,8 +212,8 @@ TEST_F(TerrainMaterialTest, TheDetailLevelIsClampedAndTheFamiliesFollowIt) {
     int32_t level;
     float factor;
   };
-  const Case cases[] = {{"7", 3, 1.0f}, {"-2", 0, 0.0f}, {"2", 2, 0.5f}, {"x", 0, 0.0f},
-                        {nullptr, 1, 0.75f}};
+  const Case cases[] = {
+      {"7", 3, 1.0f}, {"-2", 0, 0.0f}, {"2", 2, 0.5f}, {"x", 0, 0.0f}, {nullptr, 1, 0.75f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail == nullptr ? "missing" : c.detail);
     ApplyRender(terrain, c.detail, "1");
@@ -223,9 +225,9 @@ TEST_F(TerrainMaterialTest, TheDetailLevelIsClampedAndTheFamiliesFollowIt) {
   EXPECT_FALSE(TerrainGenMaterial::SeparateAlpha());
   ApplyRender(terrain, "2", "0");
   const auto& fixed = terrain.DetailPixelFamily()->FixedDefines();
-  EXPECT_TRUE(std::none_of(fixed.begin(), fixed.end(),
-                           [](const auto& define) { return define.name == "SALPHA"; }))
-      << "no separate alpha without \"terrainsalpha\" 1";
+  EXPECT_TRUE(std::none_of(fixed.begin(), fixed.end(), [](const auto& define) {
+    return define.name == "SALPHA";
+  })) << "no separate alpha without \"terrainsalpha\" 1";
   ApplyRender(terrain, "1", "1");
   const auto& withAlpha = terrain.DebugPixelFamily()->FixedDefines();
   EXPECT_TRUE(std::any_of(withAlpha.begin(), withAlpha.end(),
@@ -255,7 +257,8 @@ TEST_F(TerrainMaterialTest, PassesBindTheirShadersAndThePerLightPassDrawsNothing
   RenderView view;
   terrain.BeginPass(0, &view, 4);
   ASSERT_EQ(terrain.BindMaterial(0, 4, detail, nullptr), 1);
-  EXPECT_EQ(renderer_.pixelShader, terrain.DetailPixelFamily()->GetVariant(3)) << "variant = layers";
+  EXPECT_EQ(renderer_.pixelShader, terrain.DetailPixelFamily()->GetVariant(3))
+      << "variant = layers";
   EXPECT_EQ(renderer_.vertexShader, terrain.DetailVertexFamily()->GetVariant(3));
   EXPECT_EQ(renderer_.blendState, renderer_.BlendState(BlendPreset::kPremultiplied));
   EXPECT_EQ(renderer_.depthState, renderer_.DepthModeState(DepthMode::kTest));
@@ -268,7 +271,8 @@ TEST_F(TerrainMaterialTest, PassesBindTheirShadersAndThePerLightPassDrawsNothing
   EXPECT_EQ(static_cast<const test::CountedShader*>(renderer_.pixelShader)->key,
             "terrain/ps_zrnterrain_super/4");
 
-  for (const int32_t pass : {1, 2, 3, 8}) EXPECT_EQ(terrain.BindMaterial(0, pass, detail, nullptr), 1);
+  for (const int32_t pass : {1, 2, 3, 8})
+    EXPECT_EQ(terrain.BindMaterial(0, pass, detail, nullptr), 1);
   EXPECT_EQ(terrain.BindMaterial(0, 6, detail, nullptr), 0);
   EXPECT_EQ(terrain.BindMaterial(0, 4, *terrain.InternalMaterial(1), nullptr), 0)
       << "a debug view without enabled layers is not drawn";
@@ -344,7 +348,8 @@ TEST_F(TerrainMaterialTest, ABoundTerrainSendsItsMappingAndATileItsBlockAndLayer
   EXPECT_EQ(vertex[8], 1.0f) << "identity texture rows without modifiers";
   EXPECT_EQ(vertex[13], 1.0f);
   EXPECT_EQ(Slot(1, 4).size(), 8u) << "two layers add the tile's 32-byte block";
-  EXPECT_EQ(renderer_.pixelTextures[4], layer.Value(MatWorldClass::WorldRows().albedoMap)->entries[0].texture);
+  EXPECT_EQ(renderer_.pixelTextures[4],
+            layer.Value(MatWorldClass::WorldRows().albedoMap)->entries[0].texture);
 
   ApplyRender(terrain, "3", "1");
   terrain.DrawGeometry(0, geometry);
@@ -352,6 +357,59 @@ TEST_F(TerrainMaterialTest, ABoundTerrainSendsItsMappingAndATileItsBlockAndLayer
   EXPECT_EQ(std::bit_cast<uint32_t>(Slot(0, 1)[8]), 1u);
   built->TileAt(1, 0)->SetLayerMaterial(0, nullptr);
   built->TileAt(1, 0)->SetLayerMaterial(1, nullptr);
+}
+
+// The default layer's file names the class being registered: the class is
+// found while it makes its internal materials, so the file's values arrive
+// and the layer is the terrain's clone of it.
+Material* ReadSampleLayer(IMaterialSystem& system, const char* name) {
+  if (std::string_view(name) != TerrainGenMaterial::kDefaultMaterial) return nullptr;
+  static const std::string text =
+      vorn::test::ReadSourceFile("data/sample/source/engine_pack/terrain/default_material.emat");
+  CBufferInputStream stream(text.data(), text.size());
+  return ParseMaterialFile(system, ResourceName::FromName(name), stream);
+}
+
+TEST(TerrainMaterialClass, TheDefaultLayerIsReadFromItsFileAtRegistration) {
+  test::EngineLogCapture log;
+  test::FakeMaterialRenderer renderer;
+  IMaterialSystem system(&renderer, nullptr, false);
+  system.SetFileParser(&ReadSampleLayer);
+  auto made = std::make_unique<TerrainGenMaterial>(system);
+  TerrainGenMaterial& terrain = *made;
+  ASSERT_TRUE(system.RegisterClass(std::move(made)));
+  const Material* const layer =
+      terrain.InternalMaterial(TerrainGenMaterial::kInternalMaterials - 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetClass(), &terrain);
+  EXPECT_EQ(layer->CreationFlags(), kTerrainCreationFlag);
+  EXPECT_EQ(layer->GetParamFloat(LayerRows().specularPower, 0), 32.0f) << "the file's value";
+  EXPECT_EQ(layer->GetParamFloat(LayerRows().scaleU, 0), 4.0f);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+}
+
+// A class that refuses its resources: found by name while it tries, not
+// left among the classes after.
+bool gRefusingFoundItself = false;
+
+class RefusingClass final : public MaterialClass {
+ public:
+  explicit RefusingClass(IMaterialSystem& owner) : MaterialClass(owner) {}
+  void GetClassName(const char*& name) const override { name = "Refusing"; }
+  int32_t CreateDeviceResources(const TiXmlElement*) override {
+    gRefusingFoundItself = Owner().FindClass("Refusing") == this;
+    return 1;
+  }
+};
+
+TEST(TerrainMaterialClass, ARefusedClassIsFoundWhileItTriesAndTakenOutAfter) {
+  test::FakeMaterialRenderer renderer;
+  IMaterialSystem system(&renderer, nullptr, false);
+  gRefusingFoundItself = false;
+  EXPECT_FALSE(system.RegisterClass(std::make_unique<RefusingClass>(system)));
+  EXPECT_TRUE(gRefusingFoundItself);
+  EXPECT_EQ(system.FindClass("Refusing"), nullptr);
+  EXPECT_TRUE(system.GetClasses().empty());
 }
 
 }  // namespace

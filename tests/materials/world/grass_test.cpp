@@ -239,7 +239,6 @@ TEST_F(Grass, ABindSendsThePixelBlockAndTheWindBlock) {
   EXPECT_FALSE(skinned->IsSelectable());
 }
 
-
 // The vertex textures the grass shaders sample: the perlin noise at slot 0
 // for every pass, and the identity normal at slot 2 wherever the global
 // normal map is not the material's own.
@@ -264,11 +263,11 @@ TEST_F(Grass, ThePerlinAndTheIdentityNormalReachTheirVertexSlots) {
     int32_t pass;
     bool identityBound;
   };
-  const Case cases[] = {{&plain, 4, true},    {&plain, 6, true},   {&withMap, 5, false},
-                        {&withMap, 6, true},  {&plain, 1, false},  {&plain, 3, false}};
+  const Case cases[] = {{&plain, 4, true},   {&plain, 6, true},  {&withMap, 5, false},
+                        {&withMap, 6, true}, {&plain, 1, false}, {&plain, 3, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.material == &plain ? "plain" : "own map") << " pass "
-                                    << c.pass);
+    SCOPED_TRACE(testing::Message()
+                 << (c.material == &plain ? "plain" : "own map") << " pass " << c.pass);
     renderer_.vertexTextures.erase(2u);
     grass.BindMaterial(0, c.pass, const_cast<Material&>(*c.material), nullptr);
     ASSERT_EQ(renderer_.vertexTextures.count(2u), c.identityBound ? 1u : 0u);

@@ -205,7 +205,6 @@ TEST_F(OldSurfaces, ShaderSetsUseTheOlderSources) {
   EXPECT_EQ(Class("MatRoad").DepthPixelShader(), nullptr);
 }
 
-
 // The road's own depth-stencil state is registered from its description and
 // marks the stencil in the colour passes; those passes blend premultiplied
 // and read the view's shadow texture, the per-light pass adds.

@@ -262,8 +262,14 @@ Material* TerrainGenMaterial::MakeInternalMaterial(const char* name, int32_t lay
     material = system.GetOrCreateMaterial(resource);
     made = material != nullptr;
   }
+  // A material of a terrain class (this one or an earlier registration's,
+  // whose rows are the same) is used as found; a classless one is given
+  // this class; one of any other class is refused, since its rows mean
+  // something else.
+  const MaterialClass* const found = material != nullptr ? material->GetClass() : nullptr;
   const bool accepted =
-      material != nullptr && (material->GetClass() == this || (made && material->SetClass(this)));
+      material != nullptr &&
+      (found != nullptr ? found->IsKindOf("TerrainMaterial") : material->SetClass(this));
   if (!accepted) {
     EngineLog(kLogError, kTerrainLogChannel,
               "TerrainGenMaterial : Cannot create one of default materials (%s)", name);

@@ -88,6 +88,15 @@ TEST_F(TerrainMaterialTest, InternalMaterialsAreMadeInOrderWithTheirLayerCounts)
     EXPECT_EQ(material->GetParamInt(LayerRows().layerCount, 99), layers[i]);
   }
   EXPECT_EQ(renderer_.declarations.size() >= 2, true);
+
+  // A second registration finds them all, as they are, with no report.
+  test::EngineLogCapture log;
+  TerrainGenMaterial second(system_);
+  EXPECT_EQ(second.CreateDeviceResources(nullptr), 0);
+  for (uint32_t i = 0; i + 1 < TerrainGenMaterial::kInternalMaterials; ++i)
+    EXPECT_EQ(second.InternalMaterial(i), terrain.InternalMaterial(i)) << names[i];
+  EXPECT_NE(second.InternalMaterial(TerrainGenMaterial::kInternalMaterials - 1), nullptr);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
 }
 
 TEST(TerrainMaterialClass, AnInternalMaterialOfAnotherClassIsLoggedAndLeftOut) {

@@ -48,6 +48,9 @@ struct MaterialGeometry {
   uint32_t firstVertex = 0;
   // The buffers of a class that binds them itself; null: the renderer's own.
   const MaterialStreams* streams = nullptr;
+  // What the class's own geometry carries beside the draw (the terrain's
+  // tiles: layer count, tile and texture block); 0 for any other.
+  uint32_t drawKey = 0;
 };
 
 // The render-state indices the material system writes.
@@ -91,7 +94,22 @@ enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp, kBorderBlac
 // The predefined blend, depth and filter states the world classes draw with.
 enum class BlendPreset : uint32_t { kOff, kModulate, kPremultiplied, kAdd, kReplace, kAddAlpha };
 enum class DepthMode : uint8_t { kTestWrite, kAlwaysWrite, kTest, kOff, kEqual };
-enum class FilterPreset : uint32_t { kPoint, kLinear };
+enum class FilterPreset : uint32_t { kPoint, kLinear, kTrilinear };
+
+// A depth-stencil state a class registers from its description
+// (comparison and operation codes of the device: 1 keep, 3 replace, 4 less
+// or equal, 6 not equal, 8 always).
+struct DepthStencilDescription {
+  bool depthEnable = true;
+  bool depthWrite = false;
+  uint32_t depthCompare = 4;
+  uint32_t stencilFail = 1;
+  uint32_t depthFail = 1;
+  uint32_t stencilPass = 3;
+  uint32_t stencilCompare = 8;
+  uint8_t readMask = 255;
+  uint8_t writeMask = 255;
+};
 
 // A context's viewport as a screen pass saves and restores it; a zero
 // width means the renderer does not tell it.
@@ -176,6 +194,9 @@ class MaterialRenderer {
   virtual uint32_t BlendState(BlendPreset preset) const { return 0; }
   virtual uint32_t DepthModeState(DepthMode mode) const { return 0; }
   virtual uint32_t FilterState(FilterPreset preset) const { return 0; }
+  // The handle of a depth-stencil state made from the description, the
+  // same one for an equal description; -1 from a renderer without states.
+  virtual int32_t AddDepthStencilState(const DepthStencilDescription& description) { return -1; }
   virtual void SetBlendState(int32_t context, uint32_t blend) {}
   virtual void SetVertexTexture(int32_t context, uint32_t slot, Texture* texture, uint32_t filter,
                                 uint32_t address) {}
@@ -194,6 +215,9 @@ class MaterialRenderer {
                                                   uint32_t stride) {
     return nullptr;
   }
+  // A class's ray-cast shadow record handed to the context with the frame
+  // stamp it is valid until.
+  virtual void SetShadowRecord(int32_t context, const void* record, uint32_t stamp) {}
   // Screen passes, further steps: the context's viewport read back, a
   // render target pushed as target 0 (popped after a resolve) and cleared
   // to an ARGB colour, the blend preset, vertices kept in the vertex cache

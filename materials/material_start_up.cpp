@@ -10,6 +10,8 @@
 #include "materials/particles/mat_particle.h"
 #include "materials/renderer_material_link.h"
 #include "materials/terrain/mat_height_map_shadow_caster.h"
+#include "materials/terrain/mat_terrain_old.h"
+#include "materials/terrain/terrain_gen_material.h"
 #include "materials/world/mat_grass.h"
 #include "materials/world/mat_multi.h"
 #include "materials/world/mat_object_classes.h"
@@ -79,6 +81,9 @@ constexpr Row kBuilt[] = {
     {"MatSkyOldClouds", &Make<MatSkyOldClouds>},
     {"MatSkyOldStars", &Make<MatSkyOldStars>},
     {"MatSkyOldFlares", &Make<MatSkyOldFlares>},
+    {"MatTerrainOld", &Make<MatTerrainOld>},
+    {"MatTerrainOldSimple", &Make<MatTerrainOldSimple>},
+    {"TerrainGenMaterial", &Make<TerrainGenMaterial>},
     {"MatParticle", &Make<MatParticle>},
     {"MatParticleSprite", &Make<MatParticleSprite>},
     {"MatParticleStreak", &Make<MatParticleStreak>},

@@ -827,9 +827,15 @@ bool IMaterialSystem::RegisterClass(std::unique_ptr<MaterialClass> materialClass
   Engine* const engine =
       MaterialSystem::GetEngine() != nullptr ? MaterialSystem::GetEngine() : engineObject_;
   if (engine != nullptr) settings = engine->SettingsRoot();
-  if (materialClass->CreateDeviceResources(settings) != 0) return false;
+  // The class is listed while it makes its resources, so that a material
+  // file it loads then finds it by name; a refused class is taken out again.
+  MaterialClass* const added = materialClass.get();
   classes_.push_back(std::move(materialClass));
-  return true;
+  if (added->CreateDeviceResources(settings) == 0) return true;
+  const auto at = std::find_if(classes_.begin(), classes_.end(),
+                               [added](const auto& listed) { return listed.get() == added; });
+  if (at != classes_.end()) classes_.erase(at);
+  return false;
 }
 
 uint32_t IMaterialSystem::AddCommonParameter(MaterialVarDef&& row) {

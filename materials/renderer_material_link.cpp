@@ -396,7 +396,21 @@ uint32_t RendererMaterialLink::DepthModeState(DepthMode mode) const {
 }
 
 uint32_t RendererMaterialLink::FilterState(FilterPreset preset) const {
-  return Handle(preset == FilterPreset::kLinear ? FilterBilinear : FilterPoint);
+  switch (preset) {
+    case FilterPreset::kLinear:
+      return Handle(FilterBilinear);
+    case FilterPreset::kTrilinear:
+      return Handle(FilterTrilinear);
+    case FilterPreset::kPoint:
+      break;
+  }
+  return Handle(FilterPoint);
+}
+
+int32_t RendererMaterialLink::AddDepthStencilState(const DepthStencilDescription& d) {
+  return renderer_.AddDepthStencilPreset(MakeStencilKey(d.depthEnable, d.depthWrite, d.depthCompare,
+                                                        d.stencilFail, d.depthFail, d.stencilPass,
+                                                        d.stencilCompare, d.readMask, d.writeMask));
 }
 
 void RendererMaterialLink::SetBlendState(int32_t, uint32_t blend) {

@@ -82,6 +82,7 @@ class RendererMaterialLink final : public MaterialRenderer {
   uint32_t BlendState(BlendPreset preset) const override;
   uint32_t DepthModeState(DepthMode mode) const override;
   uint32_t FilterState(FilterPreset preset) const override;
+  int32_t AddDepthStencilState(const DepthStencilDescription& description) override;
   void SetBlendState(int32_t context, uint32_t blend) override;
   void SetVertexTexture(int32_t context, uint32_t slot, Texture* texture, uint32_t filter,
                         uint32_t address) override;

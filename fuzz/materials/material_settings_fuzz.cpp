@@ -4,7 +4,8 @@
 // device's maximum, one of the five detail scales, and filter keys whose
 // anisotropy bits stay within range, the grass class's alpha to coverage
 // switch follows the "atoc" entry's lowest bit and the tree crown's its
-// second and third, and the water's "waterdetail" entry is always stored.
+// second and third, the water's "waterdetail" entry is always stored, and
+// the terrain classes' levels are their entries clamped to 0..3.
 
 #include <tinyxml.h>
 
@@ -18,6 +19,8 @@
 #include "materials/material_settings.h"
 #include "materials/material_start_up.h"
 #include "materials/material_system.h"
+#include "materials/terrain/mat_terrain_old.h"
+#include "materials/terrain/terrain_gen_material.h"
 #include "materials/world/mat_grass.h"
 #include "materials/world/mat_tree.h"
 #include "src/postprocess/post_process_manager.h"
@@ -67,6 +70,17 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
     const TiXmlElement* const root = document.RootElement();
     const TiXmlElement* const render = root != nullptr ? root->FirstChildElement("render") : nullptr;
     if (root != nullptr && (render == nullptr || render->Attribute("waterdetail") == nullptr))
+      std::abort();
+    const auto clamped = [&](const char* element, const char* entry, const char* fallback) {
+      const long value = std::strtol(
+          zrn::MaterialSettingText(document.RootElement(), element, entry, fallback), nullptr, 10);
+      return value < 0 ? 0 : (value > 3 ? 3 : static_cast<int32_t>(value));
+    };
+    if (zrn::TerrainGenMaterial::DetailLevel() != clamped("render", "terraindetail", "1"))
+      std::abort();
+    const auto* const old =
+        static_cast<const zrn::MatTerrainOld*>(system.FindClass("MatTerrainOld"));
+    if (old == nullptr || old->QualityLevel() != clamped("video", "qwterrainshaders", "0"))
       std::abort();
   }
   // The post-process manager reads its quality from the same document and

@@ -17,6 +17,7 @@
 
 #include "core/math/vector3.h"
 #include "core/memory/flushable_object.h"
+#include "resources/textures/zrn_texture.h"
 
 namespace zrn {
 
@@ -94,6 +95,9 @@ struct TerrainTile {
   TerrainRegionTree regions;
   // The tree's scale from local cells to its rectangle.
   float regionScale = 1;
+  // Four values of a layered tile the detail shaders read beside its
+  // texture mapping, set when the terrain is built.
+  std::array<float, 4> layerValues{};
 
  private:
   void ReleaseLayers();
@@ -129,6 +133,8 @@ struct TerrainTextureGroup {
   int32_t size = 0;
   // The resource manager's texture level the size was found for.
   int32_t level = -1;
+  // One texture per block of tiles; a block past the end draws with none.
+  std::vector<TextureRef> blockTextures;
 
   // n 0 takes the first texture's size (none: nothing); shift k gives the
   // texel count n << k.
@@ -143,6 +149,26 @@ struct TerrainTextureManager {
   std::vector<uint16_t> tileTextureSizes;
   int32_t textureSize = 0;
   std::array<TerrainTextureGroup, 3> groups;
+  // The depth mapping the detail vertex shader reads, in order.
+  std::array<float, 4> depthFactors{};
+};
+
+// One ray-cast shadow record: the shadow map the height-map caster fills
+// and the sun direction it was cast for.
+struct TerrainShadowData {
+  TextureRef shadowMap;
+  std::array<float, 4> sunDirection{};
+};
+
+// What the terrain material draws the terrain with. The vertex buffer is
+// one of the terrain's own buffers, not held here.
+struct TerrainDrawData {
+  // 1: 8-byte vertices; any other: 4-byte vertices.
+  uint32_t vertexFormat = 1;
+  TextureRef heightTexture;
+  VertexBuffer* vertexBuffer = nullptr;
+  std::vector<TerrainShadowData> shadows;
+  size_t currentShadow = 0;
 };
 
 // The terrain's vertex buffers with their vertex data, given back when
@@ -239,6 +265,16 @@ class Terrain {
   const Vector3& Origin() const { return origin_; }
   bool HasHoleMasks() const { return holeMasks_; }
   TerrainTextureManager& TextureManager() { return textures_; }
+  const TerrainTextureManager& TextureManager() const { return textures_; }
+  TerrainDrawData& DrawData() { return drawData_; }
+  const TerrainDrawData& DrawData() const { return drawData_; }
+  // The current entry of the ray-cast shadow list; null without a list or
+  // with an index past it.
+  const TerrainShadowData* CurrentShadowData() const {
+    return drawData_.currentShadow < drawData_.shadows.size()
+               ? &drawData_.shadows[drawData_.currentShadow]
+               : nullptr;
+  }
   const uint16_t* Samples() const { return samples_.data(); }
 
  private:
@@ -267,6 +303,7 @@ class Terrain {
   Vector3 origin_;
   bool holeMasks_ = false;
   TerrainTextureManager textures_;
+  TerrainDrawData drawData_;
   // Tile (tx, tz) at tz * tilesX + tx.
   std::vector<TerrainTile> tiles_;
 };

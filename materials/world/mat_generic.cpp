@@ -286,6 +286,15 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
   hasDepthShaders_ = sources.depthPixel != nullptr;
 }
 
+void MatGeneric::SetPixelShaders(RendererShader* unlit, RendererShader* lit) {
+  if (unlit != nullptr) unlit->AddRef();
+  if (lit != nullptr) lit->AddRef();
+  ReleaseShader(unlitPixel_);
+  ReleaseShader(litPixel_);
+  unlitPixel_ = unlit;
+  litPixel_ = lit;
+}
+
 uint32_t MatGeneric::AddTextureRow(const char* name, uint32_t kind, const char* tooltip) {
   return AddParameter(
       MaterialVarDef(kTypeTexture, kind, name, 0, nullptr, "texture", nullptr, tooltip));

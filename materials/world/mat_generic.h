@@ -178,6 +178,13 @@ class MatGeneric : public MatWorldClass {
   void SetCrossFade(bool on) { crossFade_ = on; }
   void SetNoCullInPass3(bool on) { noCullInPass3_ = on; }
   void SetHasDepthShaders(bool on) { hasDepthShaders_ = on; }
+  // Makes the shaders current for the colour and per-light passes; each
+  // takes a reference of its own.
+  void SetPixelShaders(RendererShader* unlit, RendererShader* lit);
+  // Replaces one format and variant's set with the class's own.
+  void ReplaceSet(uint32_t format, uint32_t variant, const ShaderSet& set) {
+    sets_[format * 3 + variant] = set;
+  }
   RendererShader* UnlitPixelShader() const { return unlitPixel_; }
   RendererShader* LitPixelShader() const { return litPixel_; }
   // The parameter rows the generic family's classes declare alike.

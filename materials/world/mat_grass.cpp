@@ -203,6 +203,22 @@ void MatGrass::BeginPass(int32_t context, const RenderView* view, int32_t pass) 
   MatGeneric::BeginPass(context, view, pass);
   coverageSwitched_ = AlphaToCoverageInUse() && UsesCoverage(pass);
   if (coverageSwitched_) Owner().SetAlphaToCoverage(context, 0xFFFFFFFFu, 1);
+  if (MaterialRenderer* const renderer = Owner().Renderer())
+    renderer->SetVertexTexture(context, kPerlinVertexSlot, wind_.Perlin(),
+                               renderer->FilterState(FilterPreset::kTrilinear),
+                               renderer->AddressState(AddressMode::kWrap));
+}
+
+void MatGrass::BindClassParameters(int32_t context, const Material& material, int32_t pass) const {
+  if (pass != 4 && pass != 5 && pass != 6) return;
+  // The colour passes read the material's own global normal map; without
+  // one, and always in the per-light pass, the flat identity normal.
+  if (pass != 6 && material.Value(rows_.globNormalMap) != nullptr) return;
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  renderer->SetVertexTexture(
+      context, kNormalVertexSlot, Owner().VariableTexture(kMvIdentNormalDxtTexture),
+      renderer->FilterState(FilterPreset::kPoint), renderer->AddressState(AddressMode::kClamp));
 }
 
 void MatGrass::ResetRenderState(int32_t context) {
@@ -214,6 +230,7 @@ void MatGrass::ResetRenderState(int32_t context) {
 int32_t MatGrass::BindMaterial(int32_t context, int32_t pass, Material& material,
                                const LightList* lights) {
   const int32_t answer = MatGeneric::BindMaterial(context, pass, material, lights);
+  BindClassParameters(context, material, pass);
   BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), {}));
   wind_.Advance(material, frame_);
   BindConstants(context, 1, 2, WindConstants(material));

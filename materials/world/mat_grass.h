@@ -95,7 +95,12 @@ class MatGrass : public MatGeneric {
   MaterialConstants WindConstants(const Material& material) const;
 
  private:
+  static constexpr uint32_t kPerlinVertexSlot = 0;
+  static constexpr uint32_t kNormalVertexSlot = 2;
+
   void ReleaseCoverageShaders();
+  // The global normal map's fallback at vertex slot 2.
+  void BindClassParameters(int32_t context, const Material& material, int32_t pass) const;
 
   static Rows rows_;
   WindNoise wind_;

@@ -7,6 +7,7 @@
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "src/render/pipeline/render_view.h"
 
 namespace zrn {
 namespace {
@@ -27,6 +28,9 @@ void ForceBlendedWithoutDepthWrites(Material& material) {
   material.SetParamBool(MatWorldClass::WorldRows().zWrite, 0);
   material.SetParamBool(MatWorldClass::WorldRows().zEnable, 1);
 }
+
+constexpr uint32_t kRoadShadowSlot = 15;
+constexpr uint32_t kSpriteDepthSlot = 13;
 
 bool IsDrawnColourPass(int32_t pass) {
   return pass == 4 || pass == 5;
@@ -56,9 +60,10 @@ MatRoad::MatRoad(IMaterialSystem& owner) : MatGeneric(owner) {
     SetTextureSlotRow(slot, static_cast<int32_t>(slots[slot]));
   SetCreationMask(kRoadCreationMask);
   SetHasDepthShaders(false);
-  // The renderer link offers no registration of a described depth-stencil
-  // state yet: the description is kept and the handle stays -1, which the
-  // colour passes leave unbound.
+  // A renderer without described states answers -1, which the colour
+  // passes leave unbound.
+  if (MaterialRenderer* const renderer = owner.Renderer())
+    depthStencilHandle_ = renderer->AddDepthStencilState(depthStencil_);
 }
 
 void MatRoad::GetDescription(const char*& text) const {
@@ -95,21 +100,36 @@ void MatRoad::BeginPass(int32_t context, const RenderView* view, int32_t pass) {
   BindConstants(context, 1, 2, RoadConstants());
 }
 
-int32_t MatRoad::BindMaterial(int32_t context, int32_t pass, Material& material, const LightList*) {
+int32_t MatRoad::BindMaterial(int32_t context, int32_t pass, Material& material,
+                              const LightList* lights) {
   Owner().SetDepthBias(context, material.GetParamFloat(WorldRows().zBias, 0.0f));
   MaterialRenderer* const renderer = Owner().Renderer();
   if (IsDrawnColourPass(pass)) {
-    TakeFogRefill(pass, kBlendPremultiplied);
-    if (renderer != nullptr && depthStencilHandle_ >= 0)
-      renderer->SetRasterValues(context, static_cast<uint32_t>(depthStencilHandle_), kStencilMark);
+    BindAerialFog(context, View(), pass, kBlendPremultiplied);
+    if (renderer != nullptr) {
+      renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kPremultiplied));
+      if (depthStencilHandle_ >= 0)
+        renderer->SetRasterValues(context, static_cast<uint32_t>(depthStencilHandle_),
+                                  kStencilMark);
+    }
     BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), {}));
+    if (renderer != nullptr)
+      renderer->SetPixelTexture(context, kRoadShadowSlot,
+                                View() != nullptr ? View()->shadowTexture : nullptr);
   } else if (pass == 6) {
-    // The link names only the testing depth state; without a depth test
-    // the pass keeps the state it has.
-    if (renderer != nullptr && (material.GetFlags() & kWorldZEnableFlag) != 0)
-      renderer->SetRasterValues(context, renderer->DepthTestState(), 0);
-    TakeFogRefill(pass, kBlendAdd);
-    BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), {}));
+    if (renderer != nullptr) {
+      const bool test = (material.GetFlags() & kWorldZEnableFlag) != 0;
+      renderer->SetRasterValues(context,
+                                renderer->DepthModeState(test ? DepthMode::kTest : DepthMode::kOff),
+                                renderer->StencilReference(context));
+    }
+    BindAerialFog(context, View(), pass, kBlendAdd);
+    if (renderer != nullptr)
+      renderer->SetBlendState(context, renderer->BlendState(BlendPreset::kAdd));
+    const WorldLightCounts counts =
+        lights != nullptr ? BindLights(context, View(), *lights) : WorldLightCounts{};
+    BindConstants(context, 0, 0, Constants(pass, material, ViewLighting(), counts));
+    BindShadowTexture(context, View());
   }
   Owner().ApplyCullMode(context, material);
   return 1;
@@ -236,9 +256,15 @@ void MatOldSprite::FillDefaults(Material& material) {
 }
 
 void MatOldSprite::BeginPass(int32_t context, const RenderView* view, int32_t pass) {
-  // The depth texture of the depth pass belongs at pixel slot 13; it comes
-  // with the view, which this build's pipeline does not hand the classes.
   MatCommon::BeginPass(context, view, pass);
+  MaterialRenderer* const renderer = Owner().Renderer();
+  if (renderer == nullptr) return;
+  renderer->SetPixelTexture(context, kSpriteDepthSlot,
+                            view != nullptr ? view->depthTexture : nullptr);
+  renderer->SetSamplerFilter(context, kSpriteDepthSlot,
+                             renderer->FilterState(FilterPreset::kPoint));
+  renderer->SetSamplerAddress(context, kSpriteDepthSlot,
+                              renderer->AddressState(AddressMode::kClamp));
 }
 
 void MatOldSprite::DrawInstances(int32_t context, const MaterialGeometry& geometry,

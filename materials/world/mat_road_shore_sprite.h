@@ -17,20 +17,6 @@
 
 namespace zrn {
 
-// A depth-stencil state as the renderer registers it (comparison and
-// operation codes of the device).
-struct DepthStencilDescription {
-  bool depthEnable = true;
-  bool depthWrite = false;
-  uint32_t depthCompare = 4;    // less or equal
-  uint32_t stencilFail = 1;     // keep
-  uint32_t depthFail = 1;       // keep
-  uint32_t stencilPass = 3;     // replace
-  uint32_t stencilCompare = 8;  // always
-  uint8_t readMask = 255;
-  uint8_t writeMask = 255;
-};
-
 class MatRoad final : public MatGeneric {
  public:
   struct Rows {

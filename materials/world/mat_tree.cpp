@@ -100,7 +100,7 @@ void MatTreeTrunk::RandNoiseTexture::FillLevel(uint8_t* out, const uint8_t* top,
                                                uint32_t levels) {
   if (level == 0) {
     for (uint32_t i = 0; i < w * h; ++i) {
-      const float r = static_cast<float>(NextSharedRandom()) / 32767.0f;
+      const float r = static_cast<float>(SharedRandomDraw()) / 32767.0f;
       out[i] = static_cast<uint8_t>(static_cast<int32_t>(128.0f + 127.0f * r));
     }
     return;
@@ -153,7 +153,7 @@ MatTreeTrunk::DisolveTexture::DisolveTexture(TextureDevice& device)
 
 void MatTreeTrunk::DisolveTexture::FillLevel(uint8_t* out, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i)
-    out[i] = static_cast<uint8_t>(255u * NextSharedRandom() / 32767u);
+    out[i] = static_cast<uint8_t>(255u * SharedRandomDraw() / 32767u);
 }
 
 void MatTreeTrunk::DisolveTexture::GenerateLevel(const ProceduralLevel& level) {

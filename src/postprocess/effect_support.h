@@ -32,7 +32,6 @@ MaterialRenderer* EffectRenderer();
 // order; null when the family or the variant is missing.
 RendererShader* Variant(const ISuperShader* family, std::initializer_list<bool> values);
 
-
 // The sampler filters the passes choose, as the renderer's filter keys.
 enum class SamplerFilterKind { kPoint, kLinear, kTrilinear };
 uint32_t FilterKeyOf(SamplerFilterKind kind);

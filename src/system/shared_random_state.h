@@ -1,24 +1,19 @@
 #pragma once
-// The engine's one random generator state, shared by the renderer, the
-// effects and the materials that make noise: every user steps the same
-// 32-bit value, on the thread that renders.
+// The engine's one shared pseudo-random state: a 32-bit linear
+// congruential generator every user advances in place.
+//
+// Users draw on the thread that renders; a user on another thread needs
+// its own guard. Sharing the state is what keeps the draw order of the
+// material and effect code the same from run to run.
 
 #include <cstdint>
 
 namespace zrn {
 
-// One state for the whole process (an inline function's static is shared by
-// every translation unit).
-inline uint32_t& SharedRandomState() {
-  static uint32_t state = 1;
-  return state;
-}
+// The state, advanced as state * 214013 + 2531011 (modulo 2^32).
+uint32_t& SharedRandomState();
 
-// Steps the shared state once and answers the next value in 0..32767.
-inline uint32_t NextSharedRandom() {
-  uint32_t& state = SharedRandomState();
-  state = state * 214013u + 2531011u;
-  return (state >> 16) & 0x7FFFu;
-}
+// Advances the shared state once and answers (state >> 16) & 0x7fff.
+uint32_t SharedRandomDraw();
 
 }  // namespace zrn

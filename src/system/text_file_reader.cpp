@@ -7,7 +7,7 @@
 namespace zrn {
 namespace {
 
-bool IsDigit(char c) {
+bool IsTextDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -16,7 +16,7 @@ bool IsWordStart(char c) {
 }
 
 bool IsWordCharacter(char c) {
-  return IsWordStart(c) || IsDigit(c);
+  return IsWordStart(c) || IsTextDigit(c);
 }
 
 // Spaces, tabs, line ends and // comments, which run to the end of their line.
@@ -40,7 +40,7 @@ int PeekAt(const char* p, const char* end) {
   if (c == '"') return kTextQuoted;
   if (c == '#') return kTextDirective;
   if (c == '$') return kTextVariable;
-  if (c == '-' || c == '.' || IsDigit(c)) return kTextNumber;
+  if (c == '-' || c == '.' || IsTextDigit(c)) return kTextNumber;
   if (c == '{') return kTextOpenBrace;
   if (c == '}') return kTextCloseBrace;
   uint32_t length = 0;

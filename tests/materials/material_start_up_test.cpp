@@ -40,7 +40,7 @@ TEST(MaterialStartUp, TheFactoryMakesTheCurrentModuleTheEngineFindsByType) {
 TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   IMaterialSystem system(nullptr, nullptr, false);
   const std::vector<std::string_view> missing = RegisterBuiltInMaterialClasses(system);
-  ASSERT_EQ(system.GetClasses().size(), 35u);
+  ASSERT_EQ(system.GetClasses().size(), 38u);
   EXPECT_NE(system.FindClass("__EngineCommon__"), nullptr);
   EXPECT_EQ(system.FindClass("MatEngineCommon"), nullptr) << "the class has its own name";
   EXPECT_NE(system.FindClass("__WidgetCommon__"), nullptr);
@@ -56,15 +56,16 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
                                "MatRoad",         "MatOceanOldShore", "MatOldSprite",
                                "MatTreeTrunk",    "MatTreeCrown",     "MatWaterPool",
                                "MatOceanOld",     "MatSkyOld",        "MatSkyOldClouds",
-                               "MatSkyOldStars",  "MatSkyOldFlares"};
+                               "MatSkyOldStars",  "MatSkyOldFlares",  "MatTerrainOld",
+                               "MatTerrainOldSimple"};
   for (const char* name : world) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
     EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
   }
-  for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak"})
+  for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak", "TerrainMaterial"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
-  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 35);
-  EXPECT_EQ(missing.front(), "MatTerrainOld") << "the rows before it are built";
+  EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 38);
+  EXPECT_EQ(missing.front(), "MatSkyKitSky") << "the rows before it are built; the sky kit's come from the weather layer";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }

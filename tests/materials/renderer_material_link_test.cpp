@@ -242,6 +242,36 @@ TEST_F(RendererLinkOnDevice, RenderStatesAndDepthWriteTheBlockOnlyWhenAsked) {
   EXPECT_EQ(Device().stencilReference, 4u);
 }
 
+// A class's own depth-stencil state: registered once per description, and
+// the device state the draw binds is the one described.
+TEST_F(RendererLinkOnDevice, DescribedDepthStencilStatesAreRegisteredOnceAndReachTheDevice) {
+  DepthStencilDescription notEqual;
+  notEqual.stencilPass = 1;
+  notEqual.stencilCompare = 6;
+  const int32_t handle = link_.AddDepthStencilState(notEqual);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(link_.AddDepthStencilState(notEqual), handle) << "an equal description is one state";
+  DepthStencilDescription replace;
+  EXPECT_NE(link_.AddDepthStencilState(replace), handle);
+
+  link_.SetRasterValues(0, static_cast<uint32_t>(handle), 1);
+  renderer_.Draw(0, 4, 0, 1);
+  ASSERT_EQ(Device().depthStencilState, renderer_.StateCaches().DepthStencilState(handle));
+  const auto* bound = static_cast<const render_test::RecordedState*>(Device().depthStencilState);
+  ASSERT_NE(bound, nullptr);
+  const GpuDepthStencilDesc& desc = bound->depthStencil;
+  EXPECT_TRUE(desc.depthEnable);
+  EXPECT_FALSE(desc.depthWrite);
+  EXPECT_EQ(desc.depthComparison, 4);
+  EXPECT_TRUE(desc.stencilEnable);
+  EXPECT_EQ(desc.front.comparison, 6);
+  EXPECT_EQ(desc.front.pass, 1);
+  EXPECT_EQ(desc.front.fail, 1);
+  EXPECT_EQ(desc.readMask, 255);
+  EXPECT_EQ(desc.writeMask, 255);
+  EXPECT_EQ(Device().stencilReference, 1u);
+}
+
 TEST_F(RendererLinkOnDevice, SamplersAreMarkedOncePerChangeAndBoundAtTheDraw) {
   const struct {
     AddressMode mode;

@@ -86,7 +86,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
   const size_t missing =
-      text.find("Material classes not present: MatTerrainOld, MatTerrainOldSimple, TerrainGenMaterial");
+      text.find("Material classes not present: MatGodRays, MatRain, MatGlow, MatSunMask");
   ASSERT_NE(missing, std::string::npos) << text;
   const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
   EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
@@ -96,7 +96,8 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
         "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
         "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite", "MatTreeTrunk",
         "MatTreeCrown", "MatWaterPool", "MatOceanOld", "MatSkyOld", "MatSkyOldClouds",
-        "MatSkyOldStars", "MatSkyOldFlares", "MatSkyKitSky", "MatSkyKitCloud"})
+        "MatSkyOldStars", "MatSkyOldFlares", "MatSkyKitSky", "MatSkyKitCloud", "MatTerrainOld",
+        "MatTerrainOldSimple", "TerrainGenMaterial"})
     EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
   // Every effect the World binds to camera 0 finds its effect and its
   // material, and the post-process class rows are built. A row marked
@@ -113,8 +114,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
       {"MatFilmGrain", true},  {"MatRadialBlur", true},  {"MatChromAber", true},
       {"MatWetDistort", true}, {"MatDynamicBlur", true}, {"MatColorGrading", true},
       {"MatColors", true},     {"MatGlow", false},       {"MatSMAA", true},
-      {"MatFXAA", true},       {"MatSunMask", false},    {"MatGaussImageFilter", true},
-      {"MatSimulCloud", false}};
+      {"MatFXAA", true},       {"MatSunMask", false},    {"MatGaussImageFilter", true}};
   for (const auto& row : postProcessRows) {
     if (!row.built) continue;
     EXPECT_EQ(missingLine.find(row.row), std::string::npos) << row.row;

@@ -49,7 +49,8 @@ TEST(SampleMaterialsProcess, TheSamplesMaterialsResolveWithoutAReport) {
   for (const char* fault :
        {"Can't load", "cannot create clone", "with unknown file extension", "Unknown material",
         ".emat(", "No variable or constant", "Particle materials are not present",
-        "==== Material leaks ====", "forces alpha test", "perlin.edds"})
+        "==== Material leaks ====", "forces alpha test", "perlin.edds",
+        "Cannot create one of default materials", "vertical material defined with parallax"})
     EXPECT_EQ(text.find(fault), std::string::npos) << fault << "\n" << text;
 }
 

@@ -32,6 +32,9 @@ struct RenderView {
   ViewLighting lighting;
   // Sampled by the world classes at pixel slot 15; null: none drawn.
   Texture* shadowTexture = nullptr;
+  // The target of the depth pass, which soft sprites read at pixel slot
+  // 13; null: none.
+  Texture* depthTexture = nullptr;
   // Null: the pipeline's default aerial fog.
   const AerialFog* fog = nullptr;
   float width = 0;

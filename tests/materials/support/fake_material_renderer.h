@@ -43,8 +43,11 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   }
   uint32_t DepthTestState() const override { return 7; }
   uint32_t DepthState(int32_t) const override { return depthState; }
-  uint32_t StencilReference(int32_t) const override { return 0; }
-  void SetRasterValues(int32_t, uint32_t state, uint32_t) override { depthState = state; }
+  uint32_t StencilReference(int32_t) const override { return stencilReference; }
+  void SetRasterValues(int32_t, uint32_t state, uint32_t reference) override {
+    depthState = state;
+    stencilReference = reference;
+  }
   void SetViewport(int32_t, int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
                    float maxDepth) override {
     viewport = {x, y, width, height};
@@ -196,6 +199,12 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     return 300 + static_cast<uint32_t>(preset);
   }
   void SetBlendState(int32_t, uint32_t value) override { blendState = value; }
+  // Described depth-stencil states: handle 600 + the order registered.
+  int32_t AddDepthStencilState(const DepthStencilDescription& description) override {
+    stencilStates.push_back(description);
+    return 600 + static_cast<int32_t>(stencilStates.size()) - 1;
+  }
+  std::vector<DepthStencilDescription> stencilStates;
   void SetVertexTexture(int32_t, uint32_t slot, Texture* texture, uint32_t filter,
                         uint32_t address) override {
     vertexTextures[slot] = {texture, filter, address};
@@ -204,6 +213,19 @@ class FakeMaterialRenderer final : public MaterialRenderer {
     scissor = {left, top, right, bottom};
   }
   void UnbindVertexStream(int32_t, uint32_t stream) override { unboundStreams.push_back(stream); }
+  void SetVertexStream(int32_t, uint32_t stream, VertexBuffer* buffer, uint32_t /*offset*/,
+                       uint32_t stride) override {
+    streamStride = stride;
+    boundStreams.push_back({stream, buffer});
+  }
+  void SetVertexDeclaration(int32_t, uint32_t declaration) override {
+    streamDeclaration = declaration;
+  }
+  void SetShadowRecord(int32_t, const void* record, uint32_t stamp) override {
+    shadowRecords.push_back({record, stamp});
+  }
+  std::vector<std::pair<uint32_t, VertexBuffer*>> boundStreams;
+  std::vector<std::pair<const void*, uint32_t>> shadowRecords;
 
   NullTextureDevice device;
   std::map<std::pair<int32_t, uint32_t>, uint32_t> states;
@@ -257,6 +279,7 @@ class FakeMaterialRenderer final : public MaterialRenderer {
   TextureDevice* proceduralDevice = nullptr;
   std::map<uint32_t, int> stateWrites;
   uint32_t depthState = 0;
+  uint32_t stencilReference = 0;
   std::vector<int32_t> viewport;
   uint32_t maxAnisotropy = 16;
   uint32_t width = 640, height = 480, format = 87;

@@ -239,5 +239,44 @@ TEST_F(Grass, ABindSendsThePixelBlockAndTheWindBlock) {
   EXPECT_FALSE(skinned->IsSelectable());
 }
 
+// The vertex textures the grass shaders sample: the perlin noise at slot 0
+// for every pass, and the identity normal at slot 2 wherever the global
+// normal map is not the material's own.
+TEST_F(Grass, ThePerlinAndTheIdentityNormalReachTheirVertexSlots) {
+  MatGrass& grass = *perlinGrass_;
+  ASSERT_NE(grass.Wind().Perlin(), nullptr);
+  grass.BeginPass(0, nullptr, 4);
+  ASSERT_EQ(renderer_.vertexTextures.count(0u), 1u);
+  EXPECT_EQ(renderer_.vertexTextures[0].texture, grass.Wind().Perlin());
+  EXPECT_EQ(renderer_.vertexTextures[0].filter, renderer_.FilterState(FilterPreset::kTrilinear));
+  EXPECT_EQ(renderer_.vertexTextures[0].address, renderer_.AddressState(AddressMode::kWrap));
+
+  Texture* const identity = system_.VariableTexture(kMvIdentNormalDxtTexture);
+  Material& plain = Make("MatGrass");
+  const TextureRef own = renderer_.CreateTexture("glob", 4, 4, 28, 0, 1);
+  Material& withMap = Make("MatGrass", [&](Material& m) {
+    own->AddRef();
+    m.SetParamTexture(R().globNormalMap, own.Get(), 0);
+  });
+  struct Case {
+    const Material* material;
+    int32_t pass;
+    bool identityBound;
+  };
+  const Case cases[] = {{&plain, 4, true},   {&plain, 6, true},  {&withMap, 5, false},
+                        {&withMap, 6, true}, {&plain, 1, false}, {&plain, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.material == &plain ? "plain" : "own map") << " pass " << c.pass);
+    renderer_.vertexTextures.erase(2u);
+    grass.BindMaterial(0, c.pass, const_cast<Material&>(*c.material), nullptr);
+    ASSERT_EQ(renderer_.vertexTextures.count(2u), c.identityBound ? 1u : 0u);
+    if (!c.identityBound) continue;
+    EXPECT_EQ(renderer_.vertexTextures[2].texture, identity);
+    EXPECT_EQ(renderer_.vertexTextures[2].filter, renderer_.FilterState(FilterPreset::kPoint));
+    EXPECT_EQ(renderer_.vertexTextures[2].address, renderer_.AddressState(AddressMode::kClamp));
+  }
+}
+
 }  // namespace grass_test
 }  // namespace zrn

@@ -16,6 +16,7 @@
 #include "materials/material_system.h"
 #include "materials/world/geometry_preparation.h"
 #include "materials/world/mat_road_shore_sprite.h"
+#include "src/render/pipeline/render_view.h"
 #include "src/system/streams.h"
 #include "tests/materials/support/built_in_classes_fixture.h"
 
@@ -202,6 +203,56 @@ TEST_F(OldSurfaces, ShaderSetsUseTheOlderSources) {
   EXPECT_FALSE(has("particles/vs_SpriteOld/3 DEF_Tex0Only SKIN"));
   EXPECT_EQ(Class("MatRoad").Set(kDefNormalCustom, kVariantPlain).depthWrite, nullptr);
   EXPECT_EQ(Class("MatRoad").DepthPixelShader(), nullptr);
+}
+
+// The road's own depth-stencil state is registered from its description and
+// marks the stencil in the colour passes; those passes blend premultiplied
+// and read the view's shadow texture, the per-light pass adds.
+TEST_F(OldSurfaces, TheRoadBindsItsStencilStateBlendAndShadowTexture) {
+  auto& road = static_cast<MatRoad&>(Class("MatRoad"));
+  ASSERT_GE(road.DepthStencilHandle(), 600);
+  const DepthStencilDescription& registered =
+      renderer_.stencilStates.at(static_cast<size_t>(road.DepthStencilHandle() - 600));
+  EXPECT_EQ(registered.stencilPass, 3u);
+  EXPECT_EQ(registered.stencilCompare, 8u);
+  EXPECT_FALSE(registered.depthWrite);
+
+  const TextureRef shadow = renderer_.CreateTexture("shadow", 4, 4, 87, 0, 1);
+  RenderView view;
+  view.shadowTexture = shadow.Get();
+  Material& material = Make("MatRoad");
+  for (const int32_t pass : {4, 5}) {
+    SCOPED_TRACE(pass);
+    road.BeginPass(0, &view, pass);
+    renderer_.pixelTextures.erase(15u);
+    road.BindMaterial(0, pass, material, nullptr);
+    EXPECT_EQ(renderer_.depthState, static_cast<uint32_t>(road.DepthStencilHandle()));
+    EXPECT_EQ(renderer_.stencilReference, 1u);
+    EXPECT_EQ(renderer_.blendState, renderer_.BlendState(BlendPreset::kPremultiplied));
+    EXPECT_EQ(renderer_.pixelTextures[15u], shadow.Get());
+  }
+  road.BeginPass(0, &view, 6);
+  road.BindMaterial(0, 6, material, nullptr);
+  EXPECT_EQ(renderer_.blendState, renderer_.BlendState(BlendPreset::kAdd));
+  EXPECT_EQ(renderer_.depthState, renderer_.DepthModeState(DepthMode::kTest));
+  material.SetFlags(material.GetFlags() & ~kWorldZEnableFlag);
+  road.BindMaterial(0, 6, material, nullptr);
+  EXPECT_EQ(renderer_.depthState, renderer_.DepthModeState(DepthMode::kOff))
+      << "without a depth test the per-light pass turns depth off";
+}
+
+TEST_F(OldSurfaces, SpritesReadTheViewsDepthTextureAtSlotThirteen) {
+  MatGeneric& sprite = Class("MatOldSprite");
+  const TextureRef depth = renderer_.CreateTexture("depth", 4, 4, 40, 0, 1);
+  RenderView view;
+  view.depthTexture = depth.Get();
+  renderer_.filters[13] = 77;
+  sprite.BeginPass(0, &view, 4);
+  EXPECT_EQ(renderer_.pixelTextures[13u], depth.Get());
+  EXPECT_EQ(renderer_.filters[13], renderer_.FilterState(FilterPreset::kPoint));
+  EXPECT_EQ(renderer_.addresses[13], renderer_.AddressState(AddressMode::kClamp));
+  sprite.BeginPass(0, nullptr, 4);
+  EXPECT_EQ(renderer_.pixelTextures[13u], nullptr) << "a view of none binds none";
 }
 
 }  // namespace road_shore_sprite_test

@@ -54,6 +54,7 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
       {"graphics/materials/sample/water_pool.emat", "MatWaterPool"},
       {"graphics/materials/sample/ocean_old.emat", "MatOceanOld"},
       {"graphics/materials/sample/sky_dome.emat", "MatSkyOld"},
+      {"terrain/default_material.emat", "TerrainMaterial"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -61,7 +62,11 @@ TEST(SampleWorldMaterials, EachFileFindsItsClassAndSetsItsKeysWithoutAReport) {
         vorn::test::ReadSourceFile(std::string("data/sample/source/engine_pack/") + c.file);
     ASSERT_FALSE(text.empty());
     CBufferInputStream stream(text.data(), text.size());
-    Material* const material = ParseMaterialFile(system, ResourceName::FromName(c.file), stream);
+    // Read under a name of its own: the terrain class already holds a
+    // material by the default layer's name.
+    const std::string name = std::string("sample/") + c.file;
+    Material* const material =
+        ParseMaterialFile(system, ResourceName::FromName(name.c_str()), stream);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(ClassNameOf(material->GetClass()), c.className);
     if (std::string(c.className) == "MatBasic") {

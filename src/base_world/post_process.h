@@ -22,6 +22,7 @@ class PostProcessManager;
 class RenderList;
 class RenderTarget;
 class Texture;
+struct CameraParams;
 struct RenderView;
 
 // What a camera pass hands its effects: the view the renderer drew and the
@@ -32,6 +33,8 @@ struct PostProcessView {
   float width = 0;
   float height = 0;
   Texture* depth = nullptr;
+  // The camera the view was drawn with; null: not known.
+  const CameraParams* camera = nullptr;
 };
 
 class PostProcessEffectBase : public Item {

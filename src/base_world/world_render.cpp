@@ -111,6 +111,7 @@ void BaseWorld::RunPostProcessChain(RenderTarget* target, int32_t camera) {
   }
   PostProcessView view;
   view.target = target;
+  view.camera = Camera(camera);
   const auto position = [&](int32_t i) { return i == 0 ? 0 : i == count - 1 ? 2 : 1; };
   for (int32_t i = 0; i < count; ++i)
     active[i]->effect->Render(0, position(i), view, camera, this, active[i]->binding,

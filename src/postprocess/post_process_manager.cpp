@@ -12,8 +12,11 @@
 #include "materials/super_shader.h"
 #include "src/postprocess/color_effects.h"
 #include "src/postprocess/depth_of_field.h"
+#include "src/postprocess/glow_effect.h"
+#include "src/postprocess/god_rays_effect.h"
 #include "src/postprocess/pending_effects.h"
 #include "src/postprocess/radial_blur.h"
+#include "src/postprocess/rain_effect.h"
 #include "src/postprocess/screen_blur_effects.h"
 #include "src/system/engine_events.h"
 #include "src/system/engine_start_up.h"
@@ -24,10 +27,7 @@ const TypeInfo PostProcessManager::kTypeInfo{"PostProcessManager"};
 const TypeInfo SSAOEffect::kTypeInfo{"SSAOEffect"};
 const TypeInfo UnderWaterEffect::kTypeInfo{"UnderWaterEffect"};
 const TypeInfo RotBlurEffect::kTypeInfo{"RotBlurEffect"};
-const TypeInfo GodRaysEffect::kTypeInfo{"GodRaysEffect"};
-const TypeInfo RainEffect::kTypeInfo{"RainEffect"};
 const TypeInfo WetDistortEffect::kTypeInfo{"WetDistortEffect"};
-const TypeInfo GlowEffect::kTypeInfo{"GlowEffect"};
 const TypeInfo SMAAEffect::kTypeInfo{"SMAAEffect"};
 const TypeInfo CloudsEffect::kTypeInfo{"CloudsEffect"};
 const TypeInfo GaussFilterEffect::kTypeInfo{"GaussFilterEffect"};
@@ -103,9 +103,8 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
 
 bool PostProcessManager::IsPendingEffect(const char* name) const {
   static constexpr const TypeInfo* kPending[] = {
-      &SSAOEffect::kTypeInfo, &UnderWaterEffect::kTypeInfo,  &RotBlurEffect::kTypeInfo,
-      &GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,     &WetDistortEffect::kTypeInfo,
-      &GlowEffect::kTypeInfo,  &SMAAEffect::kTypeInfo,       &CloudsEffect::kTypeInfo,
+      &SSAOEffect::kTypeInfo,       &UnderWaterEffect::kTypeInfo, &RotBlurEffect::kTypeInfo,
+      &WetDistortEffect::kTypeInfo, &SMAAEffect::kTypeInfo,       &CloudsEffect::kTypeInfo,
       &GaussFilterEffect::kTypeInfo};
   if (name == nullptr) return false;
   for (const TypeInfo* type : kPending)
@@ -174,6 +173,10 @@ void InstallPostProcessManager() {
   AddBuiltInMaterialClass("MatColorGrading", &MakeClass<MatColorGrading>);
   AddBuiltInMaterialClass("MatColors", &MakeClass<MatColors>);
   AddBuiltInMaterialClass("MatFXAA", &MakeClass<MatFXAA>);
+  AddBuiltInMaterialClass("MatGodRays", &MakeClass<MatGodRays>);
+  AddBuiltInMaterialClass("MatRain", &MakeClass<MatRain>);
+  AddBuiltInMaterialClass("MatGlow", &MakeClass<MatGlow>);
+  AddBuiltInMaterialClass("MatSunMask", &MakeClass<MatSunMask>);
 }
 
 }  // namespace zrn

@@ -51,12 +51,15 @@ struct BoundSlot {
 
 constexpr BoundSlot kBound[] = {
     {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100},
+    {5, "GodRaysEffect", "godrayssun.emat", 2},
+    {6, "RainEffect", "rain.emat", 0},
     {7, "FilmGrainEffect", "filmgrainDistort.emat", 0},
     {8, "RadialBlurEffect", "radialblur.emat", 2},
     {9, "ChromAberEffect", "chromaber.emat", 2},
     {11, "DynamicBlurEffect", "dynamicblur.emat", 3},
     {12, "ColorGradingEffect", "colorgrading.emat", 0},
     {13, "ColorsEffect", "colors.emat", 0},
+    {14, "GlowEffect", "glow.emat", 0},
     {15, "FXAAEffect", "fxaa.emat", 0},
 };
 

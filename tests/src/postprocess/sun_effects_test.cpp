@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "src/base_world/base_world.h"
 #include "src/base_world/camera.h"
 #include "src/base_world/render_list.h"
 #include "src/postprocess/effect_support.h"
+#include "src/postprocess/glow_effect.h"
 #include "src/postprocess/god_rays_effect.h"
 #include "src/postprocess/rain_effect.h"
 #include "src/postprocess/rain_ripples.h"
@@ -366,6 +369,48 @@ TEST_F(SunFixture, TheRainsDropsAreRandomPointsOfTheCubeWithFourCornersEach) {
   EXPECT_EQ(rain->DistantVertices()[6][0], -32767);
   EXPECT_EQ(rain->DistantIndices().size(), 36u);
   rain->ReleaseResources();
+}
+
+}  // namespace
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+class GlowDrawWorld final : public BaseWorld {
+ public:
+  std::unique_ptr<EntityIterator> CreateEntityIterator() override { return nullptr; }
+};
+
+size_t DrawsWith(const std::vector<test::FakeMaterialRenderer::PassDraw>& draws,
+                 const RendererShader* pixel) {
+  return static_cast<size_t>(std::count_if(draws.begin(), draws.end(), [&](const auto& draw) {
+    return pixel != nullptr && draw.pixel == pixel;
+  }));
+}
+
+TEST_F(SunFixture, TheGlowMeasuresWithSevenQueryDrawsBloomsAndComposesWithItsToneMapping) {
+  system_.FindClass("GlowEffect")->CreateShaders();
+  auto& glow = Effect<GlowEffect>("GlowEffect");
+  const auto& shaders = static_cast<const MatGlow&>(*system_.FindClass("GlowEffect"));
+  for (const float bloomIntensity : {1.0f, 0.0f}) {
+    SCOPED_TRACE(bloomIntensity);
+    Material& material = Make("GlowEffect", [&](Material& m) {
+      m.SetParamInt(MatGlow::kToneMapping, 2);
+      m.SetParamFloat(MatGlow::kBloomIntensity, bloomIntensity);
+    });
+    GlowDrawWorld world;
+    renderer_.passDraws.clear();
+    glow.Render(0, 0, view_, 0, &world, nullptr, &material);
+    EXPECT_NE(world.GetCameraApertureMeasure(0), nullptr) << "made on the first HDR frame";
+    EXPECT_EQ(DrawsWith(renderer_.passDraws, shaders.Shader(MatGlow::kHistogram)), 7u);
+    EXPECT_EQ(DrawsWith(renderer_.passDraws, shaders.Shader(MatGlow::kFilmic)), 1u);
+    EXPECT_EQ(DrawsWith(renderer_.passDraws, shaders.FilterShader(15, false)) +
+                  DrawsWith(renderer_.passDraws, shaders.FilterShader(15, true)),
+              bloomIntensity > 0 ? 2u : 0u);
+    ASSERT_FALSE(renderer_.passDraws.empty());
+    EXPECT_EQ(renderer_.passDraws.back().pixel, shaders.Shader(MatGlow::kFilmic));
+  }
 }
 
 }  // namespace

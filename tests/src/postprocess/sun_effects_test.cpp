@@ -415,3 +415,20 @@ TEST_F(SunFixture, TheGlowMeasuresWithSevenQueryDrawsBloomsAndComposesWithItsTon
 
 }  // namespace
 }  // namespace zrn
+
+namespace zrn {
+namespace {
+
+TEST_F(SunFixture, ACameraMovingAlongTheFallShiftsTheDistantRainByItsMoveTimesTheWind) {
+  auto& rain = Effect<RainEffect>("RainEffect");
+  // The first frame's move is the camera's position.
+  rain.AdvanceFall(24, 1, 0, {0, -1, 0}, {0, -2, 0}, 3);
+  EXPECT_FLOAT_EQ(rain.FallOffset(), 6.0f);
+  rain.AdvanceFall(24, 1.5f, 0.1f, {0, -1, 0}, {5, -3, 0}, 3);
+  // 24 x 1.5 x 0.1 for the fall, then 1 m along it times the wind.
+  EXPECT_FLOAT_EQ(rain.FallOffset(), 6.0f + 3.6f + 3.0f);
+  EXPECT_FLOAT_EQ(rain.PreviousEyePos().x, 5.0f);
+}
+
+}  // namespace
+}  // namespace zrn

@@ -235,6 +235,7 @@ class BaseWorld : public BaseItem {
   virtual void RenderScene(RenderTarget* /*target*/, int32_t /*index*/) {}
   // The frame a pass records as LastRenderedFrame; the renderer sets it.
   void SetFrameNumber(uint32_t frame) { frameNumber_ = frame; }
+  uint32_t FrameNumber() const { return frameNumber_; }
   uint32_t LastRenderedFrame() const { return lastRenderedFrame_; }
   int32_t RenderNesting() const { return renderNesting_; }
 
@@ -304,6 +305,15 @@ class BaseWorld : public BaseItem {
   float GetCameraExposure(int32_t cameraIndex);
   // The world light's fixed exposure, or the camera's; stored in the light.
   float GetExposure(int32_t cameraIndex);
+  // The exposure a camera without a measure has: the world light's, 1
+  // without one.
+  float DefaultExposure() const;
+  // The camera's measure, null for none or a camera outside the table.
+  ExposureMeasure* GetCameraApertureMeasure(int32_t cameraIndex);
+  // Gives the camera the measure (the old one is deleted), writing the
+  // starting value into it unless that is negative.
+  void SetCameraApertureMeasure(int32_t cameraIndex, std::unique_ptr<ExposureMeasure> measure,
+                                float value);
   // The lights of a drawn component the view takes, at most 64.
   void GatherComponentLights(LightView& view, LightComponent& component, ComponentLightList& list);
   WorldLight* SunLight() const { return sunLight_.get(); }

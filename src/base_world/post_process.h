@@ -22,6 +22,7 @@ class PostProcessManager;
 class RenderList;
 class RenderTarget;
 class Texture;
+struct CameraParams;
 struct RenderView;
 
 // What a camera pass hands its effects: the view the renderer drew and the
@@ -32,6 +33,8 @@ struct PostProcessView {
   float width = 0;
   float height = 0;
   Texture* depth = nullptr;
+  // The camera the view was drawn with; null: not known.
+  const CameraParams* camera = nullptr;
 };
 
 class PostProcessEffectBase : public Item {
@@ -109,9 +112,6 @@ class PostProcessEffectSource : public Module {
 
   // Null for an unknown name.
   virtual EffectRef GetEffect(const char* name) = 0;
-  // Whether the name is one of the effects this build lists but does not
-  // draw yet; their materials are not expected to exist.
-  virtual bool IsPendingEffect(const char* /*name*/) const { return false; }
   // False when the effect is not this manager's.
   virtual bool RemoveEffect(PostProcessEffectBase* effect) = 0;
 };

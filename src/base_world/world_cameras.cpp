@@ -35,6 +35,17 @@ int32_t BaseWorld::AllocateCamera(int32_t index) {
   return index;
 }
 
+ExposureMeasure* BaseWorld::GetCameraApertureMeasure(int32_t index) {
+  WorldCamera* const camera = Camera(index);
+  return camera != nullptr ? camera->exposureMeasure.get() : nullptr;
+}
+
+void BaseWorld::SetCameraApertureMeasure(int32_t index, std::unique_ptr<ExposureMeasure> measure,
+                                         float value) {
+  if (WorldCamera* const camera = Camera(index))
+    SetExposureMeasure(camera->exposureMeasure, std::move(measure), value);
+}
+
 bool BaseWorld::HasCamera(int32_t index) const { return Camera(index) != nullptr; }
 
 Matrix4 BaseWorld::CameraTransform(int32_t index) const {

@@ -205,6 +205,10 @@ float BaseWorld::GetCameraExposure(int32_t cameraIndex) {
   return sunLight_ != nullptr ? sunLight_->exposure : 1.0f;
 }
 
+float BaseWorld::DefaultExposure() const {
+  return sunLight_ != nullptr ? sunLight_->exposure : 1.0f;
+}
+
 float BaseWorld::GetExposure(int32_t cameraIndex) {
   if (sunLight_ == nullptr) return 1.0f;
   const float exposure =

@@ -70,14 +70,6 @@ bool BaseWorld::SetPostProcessEffect(int32_t camera, int32_t slot, const char* e
   const char* const materialText = materialName != nullptr ? materialName : "";
   const std::shared_ptr<Material> material = LoadMaterial(materialText);
   if (material == nullptr) {
-    // An effect this build does not draw yet comes without its material: the
-    // report log names it, the error log of a healthy start stays empty.
-    if (manager->IsPendingEffect(effectText)) {
-      EngineLog(kLogInformation, 0x8000,
-                "Post-process effect %s with material %s: not present in this build", effectText,
-                materialText);
-      return false;
-    }
     EngineLog(4, 0x8000, "Cannot set PP effect %s as material %s wasn't found", effectText,
               materialText);
     return false;
@@ -111,6 +103,7 @@ void BaseWorld::RunPostProcessChain(RenderTarget* target, int32_t camera) {
   }
   PostProcessView view;
   view.target = target;
+  view.camera = Camera(camera);
   const auto position = [&](int32_t i) { return i == 0 ? 0 : i == count - 1 ? 2 : 1; };
   for (int32_t i = 0; i < count; ++i)
     active[i]->effect->Render(0, position(i), view, camera, this, active[i]->binding,

@@ -154,6 +154,8 @@ class PPSharedRenderTarget {
                              bool& created);
   virtual void Release();
   int32_t Users() const { return users_; }
+  // The target of the current frame, null before its first user.
+  RenderTarget* Held() const { return handle_.target; }
 
  private:
   CachedTargetHandle handle_;

@@ -14,8 +14,10 @@
 #include "src/postprocess/color_effects.h"
 #include "src/postprocess/depth_of_field.h"
 #include "src/postprocess/gauss_filter_effect.h"
-#include "src/postprocess/pending_effects.h"
+#include "src/postprocess/glow_effect.h"
+#include "src/postprocess/god_rays_effect.h"
 #include "src/postprocess/radial_blur.h"
+#include "src/postprocess/rain_effect.h"
 #include "src/postprocess/rot_blur_effect.h"
 #include "src/postprocess/screen_blur_effects.h"
 #include "src/postprocess/smaa_effect.h"
@@ -28,9 +30,6 @@
 namespace zrn {
 
 const TypeInfo PostProcessManager::kTypeInfo{"PostProcessManager"};
-const TypeInfo GodRaysEffect::kTypeInfo{"GodRaysEffect"};
-const TypeInfo RainEffect::kTypeInfo{"RainEffect"};
-const TypeInfo GlowEffect::kTypeInfo{"GlowEffect"};
 
 namespace {
 
@@ -101,15 +100,6 @@ EffectRef PostProcessManager::GetEffect(const char* name) {
   return EffectRef(effect);
 }
 
-bool PostProcessManager::IsPendingEffect(const char* name) const {
-  static constexpr const TypeInfo* kPending[] = {&GodRaysEffect::kTypeInfo, &RainEffect::kTypeInfo,
-                                                 &GlowEffect::kTypeInfo};
-  if (name == nullptr) return false;
-  for (const TypeInfo* type : kPending)
-    if (std::strcmp(type->name, name) == 0) return true;
-  return false;
-}
-
 PostProcessEffectBase* PostProcessManager::FindEffectOfType(const TypeInfo* type) const {
   for (PostProcessEffectBase* effect : effects_)
     if (effect->IsKindOf(type)) return effect;
@@ -177,6 +167,10 @@ void InstallPostProcessManager() {
   AddBuiltInMaterialClass("MatWetDistort", &MakeClass<MatWetDistort>);
   AddBuiltInMaterialClass("MatSMAA", &MakeClass<MatSMAA>);
   AddBuiltInMaterialClass("MatGaussImageFilter", &MakeClass<MatGaussImageFilter>);
+  AddBuiltInMaterialClass("MatGodRays", &MakeClass<MatGodRays>);
+  AddBuiltInMaterialClass("MatRain", &MakeClass<MatRain>);
+  AddBuiltInMaterialClass("MatGlow", &MakeClass<MatGlow>);
+  AddBuiltInMaterialClass("MatSunMask", &MakeClass<MatSunMask>);
 }
 
 }  // namespace zrn

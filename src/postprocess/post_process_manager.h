@@ -38,7 +38,6 @@ class PostProcessManager final : public PostProcessEffectSource {
   int32_t OnEvent(const Event& event) override;
 
   EffectRef GetEffect(const char* name) override;
-  bool IsPendingEffect(const char* name) const override;
   // The first effect of the set whose type is of the kind; no reference.
   PostProcessEffectBase* FindEffectOfType(const TypeInfo* type) const;
   // False when the effect already has an owner.

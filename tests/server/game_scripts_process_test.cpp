@@ -79,46 +79,14 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   // world; the server has no camera for it, and it renders nothing.
   EXPECT_EQ(Count(text, "Sample game: SampleView is a RenderTargetWidget on camera 0"), 1u)
       << text;
-  // The material system is a module; it names once, in registration
-  // order, the rows whose classes are not built, and the engine-common and
-  // widget materials' classes are built. A clean stop leaves no material
-  // behind.
+  // The material system is a module and every class row of its table is
+  // built, so it names none as not present. Every effect the World binds
+  // to camera 0 finds its effect and its material. A clean stop leaves no
+  // material behind.
   EXPECT_EQ(text.find("Material system not present"), std::string::npos) << text;
-  EXPECT_EQ(Count(text, "Material classes not present: "), 1u) << text;
-  const size_t missing =
-      text.find("Material classes not present: MatGodRays, MatRain, MatGlow, MatSunMask");
-  ASSERT_NE(missing, std::string::npos) << text;
-  const std::string missingLine = text.substr(missing, text.find('\n', missing) - missing);
-  EXPECT_EQ(missingLine.find("MatWidgetCommon"), std::string::npos) << missingLine;
-  EXPECT_EQ(missingLine.find("MatEngineCommon"), std::string::npos) << missingLine;
-  for (const char* built :
-       {"MatFontInternall", "MatHeightMapShadowCaster", "MatSimplePix", "MatCommon", "MatBasic",
-        "MatNormal", "MatColors", "MatDepthOfField", "MatFXAA", "MatSuper", "MatSkin", "MatMulti",
-        "MatSimplePBR", "MatGrass", "MatRoad", "MatOceanOldShore", "MatOldSprite", "MatTreeTrunk",
-        "MatTreeCrown", "MatWaterPool", "MatOceanOld", "MatSkyOld", "MatSkyOldClouds",
-        "MatSkyOldStars", "MatSkyOldFlares", "MatSkyKitSky", "MatSkyKitCloud", "MatTerrainOld",
-        "MatTerrainOldSimple", "TerrainGenMaterial"})
-    EXPECT_EQ(missingLine.find(built), std::string::npos) << built;
-  // Every effect the World binds to camera 0 finds its effect and its
-  // material, and the post-process class rows are built. A row marked
-  // false belongs to an effect this build does not draw yet: its class is
-  // still named as not present and its check waits until it is built.
+  EXPECT_EQ(text.find("Material classes not present"), std::string::npos) << text;
   EXPECT_EQ(text.find("Cannot set PP effect"), std::string::npos) << text;
   EXPECT_EQ(text.find("Cannot find PP effect"), std::string::npos) << text;
-  const struct {
-    const char* row;
-    bool built;
-  } postProcessRows[] = {
-      {"MatUnderWater", true}, {"MatSSAO", true},        {"MatDepthOfField", true},
-      {"MatRotBlur", true},    {"MatGodRays", false},    {"MatRain", false},
-      {"MatFilmGrain", true},  {"MatRadialBlur", true},  {"MatChromAber", true},
-      {"MatWetDistort", true}, {"MatDynamicBlur", true}, {"MatColorGrading", true},
-      {"MatColors", true},     {"MatGlow", false},       {"MatSMAA", true},
-      {"MatFXAA", true},       {"MatSunMask", false},    {"MatGaussImageFilter", true}};
-  for (const auto& row : postProcessRows) {
-    if (!row.built) continue;
-    EXPECT_EQ(missingLine.find(row.row), std::string::npos) << row.row;
-  }
   EXPECT_EQ(text.find("==== Material leaks ===="), std::string::npos) << text;
   // The game finds the crate's material through the world, read from its
   // file, and sets one of its class's parameters.

@@ -48,30 +48,27 @@ struct BoundSlot {
   const char* effect;
   const char* file;
   int32_t minimumQuality;
-  // False: an effect this build does not draw yet, left unbound without
-  // its material; its row is checked once the effect is built.
-  bool built;
 };
 
 // The seventeen slots the World binds on camera 0 (slot 1 is its owner's).
 constexpr BoundSlot kBound[] = {
-    {0, "SSAOEffect", "ssao.emat", 3, true},
-    {2, "CloudsEffect", "sky_weather_cloud.emat", 0, true},
-    {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100, true},
-    {4, "RotBlurEffect", "rotblur.emat", 1, true},
-    {5, "GodRaysEffect", "godrayssun.emat", 2, false},
-    {6, "RainEffect", "rain.emat", 0, false},
-    {7, "FilmGrainEffect", "filmgrainDistort.emat", 0, true},
-    {8, "RadialBlurEffect", "radialblur.emat", 2, true},
-    {9, "ChromAberEffect", "chromaber.emat", 2, true},
-    {10, "WetDistortEffect", "wetdistort.emat", 3, true},
-    {11, "DynamicBlurEffect", "dynamicblur.emat", 3, true},
-    {12, "ColorGradingEffect", "colorgrading.emat", 0, true},
-    {13, "ColorsEffect", "colors.emat", 0, true},
-    {14, "GlowEffect", "glow.emat", 0, false},
-    {15, "FXAAEffect", "fxaa.emat", 0, true},
-    {16, "SMAAEffect", "smaa.emat", 0, true},
-    {17, "GaussFilterEffect", "gauss.emat", 0, true},
+    {0, "SSAOEffect", "ssao.emat", 3},
+    {2, "CloudsEffect", "sky_weather_cloud.emat", 0},
+    {3, "DepthOfFieldEffect", "depthoffieldTest2.emat", 100},
+    {4, "RotBlurEffect", "rotblur.emat", 1},
+    {5, "GodRaysEffect", "godrayssun.emat", 2},
+    {6, "RainEffect", "rain.emat", 0},
+    {7, "FilmGrainEffect", "filmgrainDistort.emat", 0},
+    {8, "RadialBlurEffect", "radialblur.emat", 2},
+    {9, "ChromAberEffect", "chromaber.emat", 2},
+    {10, "WetDistortEffect", "wetdistort.emat", 3},
+    {11, "DynamicBlurEffect", "dynamicblur.emat", 3},
+    {12, "ColorGradingEffect", "colorgrading.emat", 0},
+    {13, "ColorsEffect", "colors.emat", 0},
+    {14, "GlowEffect", "glow.emat", 0},
+    {15, "FXAAEffect", "fxaa.emat", 0},
+    {16, "SMAAEffect", "smaa.emat", 0},
+    {17, "GaussFilterEffect", "gauss.emat", 0},
 };
 
 class SampleWorldSetup : public ::testing::Test {
@@ -115,7 +112,6 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
     size_t built = 0;
     for (const BoundSlot& bound : kBound) {
       SCOPED_TRACE(bound.effect);
-      if (!bound.built) continue;
       ++built;
       const zrn::PostProcessSlot& slot = landscape->PostProcess(0, bound.slot);
       ASSERT_NE(slot.effect, nullptr);
@@ -151,7 +147,7 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(ClassOf(slot.blendMaterial.get()), ClassOf(slot.scopeMaterial.get()));
     }
     EXPECT_EQ(manager_->EffectCount(), built)
-        << "one effect per bound slot; the ones not built yet have no material";
+        << "one effect per bound slot";
     world.SetObjectLandscape(nullptr);
     zrn::ForgetWorld(landscape.get());
   }

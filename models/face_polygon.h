@@ -84,6 +84,9 @@ class FacePolygon {
   bool ClipPass(ClipVertexTable& table, FacePolygon& out, const Vector3& normal, float distance,
                 const FrustumDepths* depths, Inside inside) const;
 
+  // The other polygon's count, mark and the vertices it holds.
+  void CopyHeld(const FacePolygon& other);
+
   int16_t count_ = 0;
   bool overflowed_ = false;
   uint16_t vertices_[kMaxVertices];

@@ -75,16 +75,6 @@ void ClearClipBits(const FacePolygon& polygon, ClipVertexTable& table) {
 
 }  // namespace
 
-bool FacePolygon::Add(uint16_t vertex) {
-  if (overflowed_) return false;
-  if (count_ >= kMaxVertices) {
-    MarkOverflowed();
-    return false;
-  }
-  vertices_[count_++] = vertex;
-  return true;
-}
-
 bool FacePolygon::Load(const FaceData& faces, int32_t offset, int32_t vertexCount) {
   Clear();
   if (!faces.HasFaceAt(offset)) return false;

@@ -295,7 +295,8 @@ TEST(LODShapeVertexBuffers, OnlyLevelsThatMayHaveABufferAreGivenOne) {
 // Levels drawn or not, as the scene's links say.
 class BufferPreparationLinks final : public LevelChoiceLinks {
  public:
-  explicit BufferPreparationLinks(bool draws) : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
+  explicit BufferPreparationLinks(bool draws)
+      : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
   ~BufferPreparationLinks() override { InstallLevelChoiceLinks(replaced_); }
   bool DrawsLevels() const override { return draws_; }
 

@@ -54,7 +54,8 @@ class BufferingLink final : public ModelEngineLink {
 // Levels drawn or not, as the scene's links say.
 class ShadowDrawingLinks final : public LevelChoiceLinks {
  public:
-  explicit ShadowDrawingLinks(bool draws) : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
+  explicit ShadowDrawingLinks(bool draws)
+      : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
   ~ShadowDrawingLinks() override { InstallLevelChoiceLinks(replaced_); }
   bool DrawsLevels() const override { return draws_; }
 

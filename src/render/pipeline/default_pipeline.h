@@ -70,8 +70,7 @@ class DefaultPipeline : public Pipeline {
   // both the pipeline and the world material classes write the rows by.
   // A null fog is the default aerial fog kept for the process.
   static void FillFogConstants(float (&out)[16], const AerialFog* fog,
-                               std::span<const float, 4> emissive, FogBlend blend,
-                               float eyeHeight);
+                               std::span<const float, 4> emissive, FogBlend blend, float eyeHeight);
   // What the scene sets for the view: its fog and the emissive multiplier
   // of its lighting.
   void SetViewFog(const AerialFog* fog) { viewFog_ = fog; }

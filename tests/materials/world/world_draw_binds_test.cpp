@@ -256,14 +256,12 @@ TEST_F(WorldDrawBinds, EachBlendStateFogsAsThePipelineFillsIt) {
     float second;
   };
   const Case cases[] = {
-      {kBlendOff, 0.5f, 0.25f},         {kBlendModulate, 1.0f, 1.0f},
-      {kBlendPremultiplied, 0.5f, 0.25f}, {kBlendAdd, 0.0f, 0.0f},
-      {kBlendReplace, 0.5f, 0.25f},     {kBlendAddAlpha, 0.0f, 0.0f},
+      {kBlendOff, 0.5f, 0.25f}, {kBlendModulate, 1.0f, 1.0f}, {kBlendPremultiplied, 0.5f, 0.25f},
+      {kBlendAdd, 0.0f, 0.0f},  {kBlendReplace, 0.5f, 0.25f}, {kBlendAddAlpha, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    Material& material = Make("MatBasic", [&c](Material& m) {
-      m.SetParamInt(Generic().blendMode, c.blend);
-    });
+    Material& material =
+        Make("MatBasic", [&c](Material& m) { m.SetParamInt(Generic().blendMode, c.blend); });
     Basic().ResetRenderState(0);
     Basic().BeginPass(0, &view_, 4);
     Basic().BindMaterial(0, 4, material, nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/diagnostics.h"
 #include "models/scene_view.h"
@@ -34,6 +35,9 @@ uint32_t Pack(float alpha, float red, float green, float blue) {
 }
 
 uint32_t LerpPacked(uint32_t a, uint32_t b, float t) {
+  // Both ends of most cut edges share one colour (unlit and uniformly lit
+  // faces): the blend of equal channels is that colour, bit for bit.
+  if (a == b) return a;
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const float first = static_cast<float>(a >> shift & 0xFFu);
@@ -165,49 +169,69 @@ bool ClipVertexTable::HoldsPools() const {
          clipFlags_.GetAllocator().IsScratch(clipFlags_.Data());
 }
 
+namespace {
+
+// A pool stays with the array that holds it: taking it again costs an
+// interlocked exchange, which a table emptied once per face would pay on
+// every face. Memory of the heap goes back at once.
+template <typename Array>
+void EmptyKeepingPool(Array& array) {
+  if (array.GetAllocator().IsScratch(array.Data()))
+    array.Resize(0);
+  else
+    array.Clear();
+}
+
+}  // namespace
+
 void ClipVertexTable::Clear() {
-  positions_.Clear();
-  vertices_.Clear();
-  clipFlags_.Clear();
+  EmptyKeepingPool(positions_);
+  EmptyKeepingPool(vertices_);
+  EmptyKeepingPool(clipFlags_);
 }
 
 int32_t ClipVertexTable::AddVertex() {
   const int32_t index = Count();
   if (index >= kMaxVertices) return -1;
-  positions_.Resize(index + 1);
-  vertices_.Resize(index + 1);
-  clipFlags_.Resize(index + 1);
+  // One slot on each array, value-initialised in place: every cut adds a
+  // vertex, so this runs as often as the clipping itself.
+  new (positions_.AddUnconstructed(1)) Vector3();
+  new (vertices_.AddUnconstructed(1)) TLVertex();
+  new (clipFlags_.AddUnconstructed(1)) uint32_t(0);
+  return index;
+}
+
+int32_t ClipVertexTable::Append(const Vector3& position, uint32_t clipFlags,
+                                const TLVertex& vertex) {
+  const int32_t index = Count();
+  if (index >= kMaxVertices) return -1;
+  new (positions_.AddUnconstructed(1)) Vector3(position);
+  new (vertices_.AddUnconstructed(1)) TLVertex(vertex);
+  new (clipFlags_.AddUnconstructed(1)) uint32_t(clipFlags);
   return index;
 }
 
 int32_t ClipVertexTable::AddVertex(const Vector3& position, uint32_t clipFlags, float u, float v) {
-  const int32_t index = AddVertex();
-  if (index < 0) return -1;
-  positions_[index] = position;
-  clipFlags_[index] = clipFlags;
-  TLVertex& vertex = vertices_[index];
-  vertex = TLVertex{};
+  TLVertex vertex;
   vertex.u0 = vertex.u1 = u;
   vertex.v0 = vertex.v1 = v;
-  return index;
+  return Append(position, clipFlags, vertex);
 }
 
 int32_t ClipVertexTable::AddInterpolated(int32_t a, int32_t b, float t) {
-  const int32_t index = AddVertex();
-  if (index < 0) return -1;
+  // Made before the append, which may move the arrays.
   const float s = 1.0f - t;
-  positions_[index] = positions_[a] * s + positions_[b] * t;
-  clipFlags_[index] = clipFlags_[a] & clipFlags_[b] & clip_bits::kSharedOnCut;
   const TLVertex& first = vertices_[a];
   const TLVertex& second = vertices_[b];
-  TLVertex& made = vertices_[index];
+  TLVertex made;
   made.u0 = first.u0 * s + second.u0 * t;
   made.v0 = first.v0 * s + second.v0 * t;
   made.u1 = first.u1 * s + second.u1 * t;
   made.v1 = first.v1 * s + second.v1 * t;
   made.diffuse = LerpPacked(first.diffuse, second.diffuse, t);
   made.specular = LerpPacked(first.specular, second.specular, t);
-  return index;
+  return Append(positions_[a] * s + positions_[b] * t,
+                clipFlags_[a] & clipFlags_[b] & clip_bits::kSharedOnCut, made);
 }
 
 int32_t ClipVertexTable::AddInterpolatedWithFlags(int32_t a, int32_t b, float t,

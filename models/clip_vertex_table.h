@@ -120,7 +120,8 @@ class ClipVertexTable {
   // Whether an array holds its pool (tests).
   bool HoldsPools() const;
 
-  // Empties the arrays, giving back their storage and the pools.
+  // Empties the arrays, giving back the storage they took from the heap;
+  // the pools stay held until the table goes or outgrows them.
   void Clear();
   // Every array one entry longer; the old count, -1 when full.
   int32_t AddVertex();
@@ -149,6 +150,8 @@ class ClipVertexTable {
 
  private:
   using PoolArrayVector = AutoArray<Vector3, ScratchBlockAlloc>;
+  // One vertex on each array; -1 when the table is full.
+  int32_t Append(const Vector3& position, uint32_t clipFlags, const TLVertex& vertex);
   void LightGeneral(const SoftwareLighting& lighting, const Shape& level,
                     const Matrix4& objectTransform, const SceneViewValues& view,
                     const SceneView* fog);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "models/face_data.h"
@@ -74,16 +75,6 @@ void ClearClipBits(const FacePolygon& polygon, ClipVertexTable& table) {
 
 }  // namespace
 
-bool FacePolygon::Add(uint16_t vertex) {
-  if (overflowed_) return false;
-  if (count_ >= kMaxVertices) {
-    MarkOverflowed();
-    return false;
-  }
-  vertices_[count_++] = vertex;
-  return true;
-}
-
 bool FacePolygon::Load(const FaceData& faces, int32_t offset, int32_t vertexCount) {
   Clear();
   if (!faces.HasFaceAt(offset)) return false;
@@ -148,18 +139,27 @@ bool FacePolygon::ClipPass(ClipVertexTable& table, FacePolygon& out, const Vecto
 }
 
 void FacePolygon::ClipFrustum(ClipVertexTable& table, const FrustumDepths& depths, uint32_t mask) {
+  // The first plane reads the polygon itself; only a plane that cuts moves
+  // the result to the other buffer, and only the vertices held are copied.
   FacePolygon buffers[2];
-  buffers[0] = *this;
-  int current = 0;
+  const FacePolygon* kept = this;
+  int next = 0;
   for (const FrustumPlane& plane : kFrustumPlanes) {
     if ((mask & plane.flag) == 0) continue;
-    if (buffers[current].ClipByPlane(table, buffers[1 - current], plane.normal,
-                                     PlaneDistance(plane, depths))) {
-      current = 1 - current;
+    if (kept->ClipByPlane(table, buffers[next], plane.normal, PlaneDistance(plane, depths))) {
+      kept = &buffers[next];
+      next = 1 - next;
     }
   }
-  *this = buffers[current];
+  if (kept != this) CopyHeld(*kept);
   if (!IsEmpty()) ClearClipBits(*this, table);
+}
+
+void FacePolygon::CopyHeld(const FacePolygon& other) {
+  count_ = other.count_;
+  overflowed_ = other.overflowed_;
+  // The whole buffer: a fixed-size copy the compiler keeps inline.
+  std::memcpy(vertices_, other.vertices_, sizeof vertices_);
 }
 
 void FacePolygon::ClipFrustumByFlags(ClipVertexTable& table, const FrustumDepths& depths,

@@ -35,7 +35,15 @@ class FacePolygon {
     overflowed_ = true;
   }
   // False, with the polygon emptied and marked, when it is full.
-  bool Add(uint16_t vertex);
+  bool Add(uint16_t vertex) {
+    if (overflowed_) return false;
+    if (count_ >= kMaxVertices) {
+      MarkOverflowed();
+      return false;
+    }
+    vertices_[count_++] = vertex;
+    return true;
+  }
   // The face at offset; false when its count is negative or beyond 39, or
   // an index lies outside vertexCount (the polygon is then empty; too many
   // vertices also marks it overflowed).
@@ -83,6 +91,9 @@ class FacePolygon {
   template <typename Inside>
   bool ClipPass(ClipVertexTable& table, FacePolygon& out, const Vector3& normal, float distance,
                 const FrustumDepths* depths, Inside inside) const;
+
+  // The other polygon's count, mark and the vertices it holds.
+  void CopyHeld(const FacePolygon& other);
 
   int16_t count_ = 0;
   bool overflowed_ = false;

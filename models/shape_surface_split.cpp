@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/math/matrix4.h"
 #include "models/face_array.h"
@@ -21,11 +22,33 @@ struct FaceBounds {
   float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
 };
 
-FaceBounds WorldBounds(const Shape& level, const FacePolygon& polygon, const Matrix4& transform) {
+// The world position of every vertex of the level, each transformed once:
+// a vertex is tested against every plane of the row, the cell and the
+// diagonal that it meets. Kept as long as the level's vertex table.
+class WorldPositions {
+ public:
+  WorldPositions(const Shape& level, const Matrix4& transform)
+      : positions_(level.Data()->positions), transform_(transform) {
+    world_.reserve(static_cast<size_t>(positions_.Size()) * 2);
+    Follow();
+  }
+  const Vector3& operator[](uint16_t v) const { return world_[v]; }
+  // Takes in the vertices the level gained.
+  void Follow() {
+    for (auto v = static_cast<int32_t>(world_.size()); v < positions_.Size(); ++v)
+      world_.push_back(transform_.TransformPoint(positions_[v]));
+  }
+
+ private:
+  const AutoArray<Vector3>& positions_;
+  const Matrix4& transform_;
+  std::vector<Vector3> world_;
+};
+
+FaceBounds WorldBounds(const FacePolygon& polygon, const WorldPositions& positions) {
   FaceBounds bounds;
-  const VertexTableData& data = *level.Data();
   for (int32_t i = 0; i < polygon.Count(); ++i) {
-    const Vector3 world = transform.TransformPoint(data.positions[polygon.Vertex(i)]);
+    const Vector3& world = positions[polygon.Vertex(i)];
     bounds.x0 = std::min(bounds.x0, world.x);
     bounds.x1 = std::max(bounds.x1, world.x);
     bounds.z0 = std::min(bounds.z0, world.z);
@@ -58,12 +81,14 @@ bool CutToRectangle(FacePolygon& polygon, const FaceBounds& bounds, const int32_
 
 // Every vertex onto the terrain; with tracks also onto the roadway below.
 void MoveOntoGround(Shape& level, const SurfaceHeights& ground, const Matrix4& transform,
-                    float offset, float scale, int32_t gridLevel, bool track) {
+                    WorldPositions& worldPositions, float offset, float scale, int32_t gridLevel,
+                    bool track) {
   Matrix4 inverse;
   inverse.SetTransposedOrientation(transform);
   AutoArray<Vector3>& positions = level.Data()->positions;
+  worldPositions.Follow();
   for (int32_t v = 0; v < positions.Size(); ++v) {
-    Vector3 world = transform.TransformPoint(positions[v]);
+    Vector3 world = worldPositions[static_cast<uint16_t>(v)];
     float y = ground.HeightOnGrid(world.x, world.z, gridLevel) + positions[v].y * scale + offset;
     if (track) y = std::max(y, ground.RoadSurfaceWithoutWater({world.x, y, world.z}));
     world.y = y;
@@ -81,6 +106,42 @@ void ClearSurfaceModes(Shape& level) {
     flags.CondenseIfUniform();
   }
   level.UpdateHints();
+}
+
+// Cuts the polygon where the signed distances of its ends change sign,
+// each cut a vertex interpolated in the level; both parts overflow when
+// the level has no room for another vertex.
+template <typename DistanceOf>
+void SplitByDistances(Shape& level, const FacePolygon& polygon, FacePolygon& front,
+                      FacePolygon& back, bool exact, DistanceOf&& distanceOf) {
+  front.Clear();
+  back.Clear();
+  if (polygon.IsEmpty()) return;
+  uint16_t previous = polygon.Vertex(polygon.Count() - 1);
+  float previousDistance = distanceOf(previous);
+  for (int32_t i = 0; i < polygon.Count(); ++i) {
+    const uint16_t current = polygon.Vertex(i);
+    const float currentDistance = distanceOf(current);
+    const bool behind = currentDistance < 0.0f;
+    if (behind != (previousDistance < 0.0f)) {
+      if (level.VertexCount() >= Shape::kMaxVertexCount) {
+        front.MarkOverflowed();
+        back.MarkOverflowed();
+        return;
+      }
+      const float t =
+          std::clamp(currentDistance / (currentDistance - previousDistance), 0.0f, 1.0f);
+      const auto made =
+          static_cast<uint16_t>(AddInterpolatedVertex(level, current, previous, t, exact));
+      front.Add(made);
+      back.Add(made);
+    }
+    (behind ? back : front).Add(current);
+    previous = current;
+    previousDistance = currentDistance;
+  }
+  if (front.IsEmpty() && !front.Overflowed()) front.Clear();
+  if (back.IsEmpty() && !back.Overflowed()) back.Clear();
 }
 
 void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4& transform,
@@ -105,9 +166,14 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
   PolygonStore built(3 * oldFaces.faceCount + 16, false);
   FaceData& newFaces = built.EnsureFaces();
   int32_t dropped = 0;
+  WorldPositions world(level, transform);
   const auto split = [&](const FacePolygon& in, const Vector3& normal, const Vector3& point,
                          FacePolygon& front, FacePolygon& back) {
-    level.SplitFaceByPlane(in, transform, front, back, normal, -normal.Dot(point), exact);
+    const float distance = -normal.Dot(point);
+    // The cuts made here are not measured again by this split.
+    world.Follow();
+    SplitByDistances(level, in, front, back, exact,
+                     [&](uint16_t v) { return normal.Dot(world[v]) + distance; });
   };
   const auto emit = [&](const FacePolygon& piece) {
     if (piece.Overflowed()) {
@@ -128,7 +194,7 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
         ++dropped;
         continue;
       }
-      const FaceBounds bounds = WorldBounds(level, polygon, transform);
+      const FaceBounds bounds = WorldBounds(polygon, world);
       if (rectangle != nullptr && !CutToRectangle(polygon, bounds, rectangle, grid, split))
         continue;
       if (polygon.Overflowed()) {
@@ -149,7 +215,7 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
   }
 
   if (built.GetSections().Size() > 0)
-    MoveOntoGround(level, ground, transform, offset, scale, gridLevel, track);
+    MoveOntoGround(level, ground, transform, world, offset, scale, gridLevel, track);
   // A copy takes memory of its own and leaves the scratch blocks free.
   level.polygons = built;
   level.InvalidateFaceOffsets();
@@ -162,38 +228,15 @@ void SplitOntoSurface(Shape& level, const SurfaceHeights& ground, const Matrix4&
 void Shape::SplitFaceByPlane(const FacePolygon& polygon, const Matrix4& transform,
                              FacePolygon& front, FacePolygon& back, const Vector3& normal,
                              float distance, bool exact) {
-  front.Clear();
-  back.Clear();
-  if (polygon.IsEmpty()) return;
-  const AutoArray<Vector3>& positions = Data()->positions;
-  const auto distanceOf = [&](uint16_t v) {
-    return normal.Dot(transform.TransformPoint(positions[v])) + distance;
-  };
-  uint16_t previous = polygon.Vertex(polygon.Count() - 1);
-  float previousDistance = distanceOf(previous);
-  for (int32_t i = 0; i < polygon.Count(); ++i) {
-    const uint16_t current = polygon.Vertex(i);
-    const float currentDistance = distanceOf(current);
-    const bool behind = currentDistance < 0.0f;
-    if (behind != (previousDistance < 0.0f)) {
-      if (VertexCount() >= kMaxVertexCount) {
-        front.MarkOverflowed();
-        back.MarkOverflowed();
-        return;
-      }
-      const float t =
-          std::clamp(currentDistance / (currentDistance - previousDistance), 0.0f, 1.0f);
-      const auto made =
-          static_cast<uint16_t>(AddInterpolatedVertex(*this, current, previous, t, exact));
-      front.Add(made);
-      back.Add(made);
-    }
-    (behind ? back : front).Add(current);
-    previous = current;
-    previousDistance = currentDistance;
+  if (polygon.IsEmpty()) {
+    front.Clear();
+    back.Clear();
+    return;
   }
-  if (front.IsEmpty() && !front.Overflowed()) front.Clear();
-  if (back.IsEmpty() && !back.Overflowed()) back.Clear();
+  const AutoArray<Vector3>& positions = Data()->positions;
+  SplitByDistances(*this, polygon, front, back, exact, [&](uint16_t v) {
+    return normal.Dot(transform.TransformPoint(positions[v])) + distance;
+  });
 }
 
 void Shape::SurfaceSplit(const SurfaceHeights& ground, const Matrix4& transform, float offset,

@@ -2,6 +2,7 @@
 
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
+#include "models/level_choice_links.h"
 #include "models/lod_shape.h"
 #include "models/model_engine_link.h"
 #include "models/shape.h"
@@ -26,13 +27,12 @@ int32_t BufferKind(const Shape& split) {
   return split.VertexCount() <= kSmallSplitVertices ? kSmallSplitKind : kSplitKind;
 }
 
-// The copy's vertex buffer, made when it has none.
-void ConvertToBuffer(Shape& split) {
-  if (split.VertexBuffer() != nullptr || split.VertexCount() == 0) return;
-  if (const Ref<EngineVertexBuffer> buffer =
-          GetModelEngineLink().MakeVertexBuffer(split, BufferKind(split))) {
-    split.SetVertexBuffer(buffer.Get());
-  }
+// The copy's vertex buffer for the object's model and level: made when it
+// has none, refreshed when it has. Only a side that draws levels keeps
+// buffers; the server would read the copy's geometry for nothing.
+void ConvertToBuffer(Shape& split, const LODShape* model, int32_t level) {
+  if (!GetLevelChoiceLinks().DrawsLevels()) return;
+  split.ConvertToVBuffer(BufferKind(split), const_cast<LODShape*>(model), level);
 }
 
 float SquaredDifference(const Matrix4& a, const Matrix4& b) {
@@ -87,12 +87,13 @@ void RememberSplit::InitSplit(const Object& object, int32_t level, uint32_t flag
   }
   const ProfilerScope bufferScope("shdVB", "RememberSplit::InitSplit buffer");
   split_->ReleaseVertexBuffer(true);
-  sc::ConvertToBuffer(*split_);
+  sc::ConvertToBuffer(*split_, model, level);
   split_->Compact();
 }
 
 bool RememberSplit::IsReady() const {
-  return split_ == nullptr || split_->VertexBuffer() != nullptr || split_->VertexCount() == 0;
+  return split_ == nullptr || split_->VertexBuffer() != nullptr || split_->VertexCount() == 0 ||
+         !GetLevelChoiceLinks().DrawsLevels();
 }
 
 bool RememberSplit::MovedFrom(const Matrix4& transform) const {
@@ -170,7 +171,8 @@ Shape* ShadowCache::Split(const Object& object, int32_t level, uint32_t flags,
   RememberSplit* const existing = table != nullptr ? table->slots[slot] : nullptr;
   if (existing != nullptr && existing->Owner() == this) {
     RemakeIfStale(object, *existing, flags, ground);
-    if (Shape* const split = existing->SplitModel()) shadow_cache::ConvertToBuffer(*split);
+    if (Shape* const split = existing->SplitModel())
+      shadow_cache::ConvertToBuffer(*split, object.GetShape(), level);
     return existing->SplitModel();
   }
   // The list holds the entry's one reference.

@@ -44,7 +44,8 @@ class RememberSplit final : public RefCount, public LinkBidirWithFrameStoreT<Fra
                  const ShadowSplitGround& ground);
   // Null when none could be made.
   Shape* SplitModel() const { return split_.Get(); }
-  // A copy that lost its vertex buffer (and has vertices) is not ready.
+  // A copy that lost its vertex buffer (and has vertices) is not ready
+  // where levels are drawn; where none are, a copy needs no buffer.
   bool IsReady() const;
   bool MovedFrom(const Matrix4& transform) const;
   // The bytes the cache counts: 128 plus the copy's memory.

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,8 +93,11 @@ struct Faces {
 void BM_FaceSurfaceInfo(benchmark::State& state) {
   Faces faces;
   for (auto _ : state) {
+    uintptr_t seen = 0;
     for (const Faces::Section& section : faces.sections)
-      benchmark::DoNotOptimize(&FaceSurfaceInfo(section.material.Get(), section.texture.Get()));
+      seen += reinterpret_cast<uintptr_t>(
+          &FaceSurfaceInfo(section.material.Get(), section.texture.Get()));
+    benchmark::DoNotOptimize(seen);
   }
 }
 BENCHMARK(BM_FaceSurfaceInfo);
@@ -101,8 +105,12 @@ BENCHMARK(BM_FaceSurfaceInfo);
 void BM_MaterialSurfacePointer(benchmark::State& state) {
   Faces faces;
   for (auto _ : state) {
+    // Summed: a pointer read handed to DoNotOptimize one by one may stay a
+    // memory operand, and the material would never be read at all.
+    uintptr_t seen = 0;
     for (const Faces::Section& section : faces.sections)
-      benchmark::DoNotOptimize(section.material->surfaceInfo.Get());
+      seen += reinterpret_cast<uintptr_t>(section.material->surfaceInfo.Get());
+    benchmark::DoNotOptimize(seen);
   }
 }
 BENCHMARK(BM_MaterialSurfacePointer);

@@ -9,6 +9,7 @@
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
 #include "src/base_world/light.h"
+#include "src/render/pipeline/default_pipeline.h"
 #include "src/render/pipeline/render_view.h"
 
 namespace zrn {
@@ -19,54 +20,6 @@ std::optional<int32_t> gFogBlend;
 
 bool IsColourPass(int32_t pass) {
   return pass == 4 || pass == 5 || pass == 6;
-}
-
-float FogDensity(const WorldFog& fog, float height) {
-  const float h = std::clamp(height, -2000.0f, 2000.0f);
-  return fog.density * std::exp(-(h - fog.baseHeight) * fog.heightFalloff);
-}
-
-void SetRow(float* row, float x, float y, float z, float w) {
-  row[0] = x;
-  row[1] = y;
-  row[2] = z;
-  row[3] = w;
-}
-
-void FillAerialRows(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
-                    const float (&l)[4]) {
-  const float density = FogDensity(fog, eyeHeight);
-  if (blend == kBlendModulate || blend == kBlendAdd || blend == kBlendAddAlpha) {
-    const float c = blend == kBlendModulate ? 1.0f : 0.0f;
-    SetRow(rows, c, c, c, fog.densityOffset);
-    SetRow(rows + 4, c, c, c, density);
-  } else {
-    SetRow(rows, fog.colour[0] * l[0], fog.colour[1] * l[1], fog.colour[2] * l[2],
-           fog.densityOffset * l[3]);
-    SetRow(rows + 4, fog.values[0] * l[0], fog.values[1] * l[1], fog.values[2] * l[2],
-           density * l[3]);
-  }
-  SetRow(rows + 8, fog.distanceFactor, fog.distanceOffset, fog.heightFalloff, fog.baseHeight);
-  std::copy(fog.direction, fog.direction + 3, rows + 12);
-}
-
-void FillLinearRows(float (&rows)[16], const WorldFog& fog, int32_t blend) {
-  for (int row = 0; row < 2; ++row) {
-    for (int c = 0; c < 4; ++c) {
-      float& out = rows[row * 4 + c];
-      if (blend == kBlendModulate)
-        out = 1.0f;
-      else if (blend == kBlendAdd || blend == kBlendAddAlpha)
-        out = 0.0f;
-      else
-        out = fog.colour[c];
-    }
-  }
-  const float start = fog.values[0];
-  const float end = fog.values[1];
-  // Equal ends would divide by zero: such a fog has no gradient.
-  SetRow(rows + 8, start, end, fog.values[2], end != start ? 1.0f / (end - start) : 0.0f);
-  SetRow(rows + 12, 0, 0, 0, 0);
 }
 
 uint32_t LimitCount(uint32_t count) {
@@ -100,23 +53,11 @@ const ViewLighting& LightingOf(const RenderView* view) {
   return view != nullptr ? view->lighting : kNone;
 }
 
-// The fog rows' source of a view's fog; a view without one fogs with the
-// default aerial fog, kept for the process.
-WorldFog FogOf(const RenderView* view) {
-  static const AerialFog kDefault;
-  const AerialFog& fog = view != nullptr && view->fog != nullptr ? *view->fog : kDefault;
-  WorldFog out;
-  out.mode = fog.mode;
-  std::copy(fog.renderFloats, fog.renderFloats + 4, out.colour);
-  std::copy(fog.renderFloats + 4, fog.renderFloats + 7, out.values);
-  std::copy(fog.renderVector, fog.renderVector + 3, out.direction);
-  out.distanceFactor = fog.distanceScale;
-  out.distanceOffset = fog.distanceBias;
-  out.heightFalloff = fog.heightFalloff;
-  out.density = fog.density;
-  out.densityOffset = fog.exponentBias;
-  out.baseHeight = fog.heightOffset;
-  return out;
+// What a blend state makes of the fog colours.
+DefaultPipeline::FogBlend FogBlendOf(int32_t blend) {
+  if (blend == kBlendModulate) return DefaultPipeline::FogBlend::kModulate;
+  if (blend == kBlendAdd || blend == kBlendAddAlpha) return DefaultPipeline::FogBlend::kAdditive;
+  return DefaultPipeline::FogBlend::kColour;
 }
 
 void CopyRow(float* row, const float* from) {
@@ -146,14 +87,6 @@ BlendPreset BlendPresetOf(int32_t blend) {
 
 bool MaterialNameIs(const char* name, const char* candidate) {
   return name != nullptr && (name == candidate || std::strcmp(name, candidate) == 0);
-}
-
-void FillFogConstants(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
-                      const float (&emissive)[4]) {
-  if (fog.mode == 1)
-    FillAerialRows(rows, fog, blend, eyeHeight, emissive);
-  else if (fog.mode == 2)
-    FillLinearRows(rows, fog, blend);
 }
 
 WorldLightCounts FillLightConstants(const WorldLightList& list, const float (&eye)[3],
@@ -299,8 +232,9 @@ void MatWorldClass::BindAerialFog(int32_t context, const RenderView* view, int32
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
   float rows[16] = {};
-  FillFogConstants(rows, FogOf(view), blend, Owner().VariableVector(kMvEyePos)[1],
-                   LightingOf(view).emissiveMultiplier);
+  DefaultPipeline::FillFogConstants(rows, view != nullptr ? view->fog : nullptr,
+                                    LightingOf(view).emissiveMultiplier, FogBlendOf(blend),
+                                    Owner().VariableVector(kMvEyePos)[1]);
   renderer->SetConstants(context, kVertexConstants, kFogSlot, rows, 4);
 }
 

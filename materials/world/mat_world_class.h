@@ -32,25 +32,6 @@ inline constexpr uint32_t kWorldZEnableFlag = 0x40000;
 // gives blends nothing.
 BlendPreset BlendPresetOf(int32_t blend);
 
-// The aerial fog a view draws with: mode 1 aerial, 2 linear.
-struct WorldFog {
-  int32_t mode = 1;
-  float colour[4] = {};
-  // Mode 1: the second colour; mode 2: linear start, end and a third value.
-  float values[3] = {};
-  float direction[3] = {0, 1, 0};
-  float distanceFactor = 0;
-  float distanceOffset = 0;
-  float heightFalloff = 0;
-  float density = 0;
-  float densityOffset = 0;
-  float baseHeight = 0;
-};
-
-// The fog rows, four floats each; rows a mode leaves alone keep what they held.
-void FillFogConstants(float (&rows)[16], const WorldFog& fog, int32_t blend, float eyeHeight,
-                      const float (&emissive)[4]);
-
 // One light of a draw's light list, as the world shaders read it.
 struct WorldLightSource {
   float position[3] = {};

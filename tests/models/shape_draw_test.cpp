@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "models/frame_duration_predictor.h"
+#include "models/level_choice_links.h"
 #include "models/lod_shape.h"
 #include "models/shape_draw_object.h"
 #include "tests/models/level_builder.h"
@@ -288,6 +290,49 @@ TEST(LODShapeVertexBuffers, OnlyLevelsThatMayHaveABufferAreGivenOne) {
     model->RecreateVBuffer(0);
     EXPECT_EQ(engine.calls, c.buffered ? Calls{"refresh"} : Calls{}) << c.what;
   }
+}
+
+// Levels drawn or not, as the scene's links say.
+class BufferPreparationLinks final : public LevelChoiceLinks {
+ public:
+  explicit BufferPreparationLinks(bool draws)
+      : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
+  ~BufferPreparationLinks() override { InstallLevelChoiceLinks(replaced_); }
+  bool DrawsLevels() const override { return draws_; }
+
+ private:
+  bool draws_;
+  const LevelChoiceLinks* replaced_;
+};
+
+TEST(LODShapeVertexBuffers, PreparingALevelMakesItsBufferOnlyWhereLevelsAreDrawnAndTimeIsLeft) {
+  struct Case {
+    const char* what;
+    bool draws;
+    float frameTime;
+    bool prepared;
+    bool buffered;
+  };
+  const Case cases[] = {
+      {"a drawing side with time", true, 1.0f, true, true},
+      {"a drawing side without time", true, 0.0f, false, false},
+      {"the server: no draw, no buffer, geometry not read", false, 1.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    RecordingEngineLink engine;
+    const BufferPreparationLinks links(c.draws);
+    Ref<LODShape> model(new LODShape);
+    model->vertexBufferKind = 3;
+    const Ref<Shape> level = SectionsLevel({models_test::Surface(nullptr)});
+    model->AddLevel(level.Get(), 1.0f);
+    GetFrameDurationPredictor().Reset(c.frameTime);
+    EXPECT_EQ(model->PrepareLevelBuffer(0, 10.0f, false), c.prepared) << c.what;
+    EXPECT_EQ(level->VertexBuffer() != nullptr, c.buffered) << c.what;
+    if (!c.buffered) {
+      EXPECT_EQ(engine.calls, Calls{}) << c.what;
+    }
+  }
+  GetFrameDurationPredictor().Reset(0.0f);
 }
 
 TEST(LODShapeVertexBuffers, ReleasingTheBuffersHandsThemToTheEngineOnlyWhenAtOnce) {

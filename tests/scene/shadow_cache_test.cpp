@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/null_engine/engine_dummy.h"
+#include "models/level_choice_links.h"
 #include "models/lod_shape.h"
 #include "models/model_engine_link.h"
 #include "models/surface_heights.h"
@@ -32,20 +33,35 @@ class RampGround final : public SurfaceHeights {
 };
 
 // An engine that makes a buffer for every level it is asked for and notes
-// the kinds.
+// the kinds and refreshes.
 class BufferingLink final : public ModelEngineLink {
  public:
   BufferingLink() : replaced_(InstallModelEngineLink(this)) {}
   ~BufferingLink() override { InstallModelEngineLink(replaced_); }
-  Ref<EngineVertexBuffer> MakeVertexBuffer(Shape&, int32_t kind) override {
+  Ref<EngineVertexBuffer> CreateVertexBuffer(Shape&, int32_t kind, bool) override {
     kinds.push_back(kind);
     return makes ? new EngineVertexBuffer : nullptr;
   }
+  void RefreshVertexBuffer(Shape&) override { ++refreshes; }
   std::vector<int32_t> kinds;
+  int refreshes = 0;
   bool makes = true;
 
  private:
   ModelEngineLink* replaced_;
+};
+
+// Levels drawn or not, as the scene's links say.
+class ShadowDrawingLinks final : public LevelChoiceLinks {
+ public:
+  explicit ShadowDrawingLinks(bool draws)
+      : draws_(draws), replaced_(InstallLevelChoiceLinks(this)) {}
+  ~ShadowDrawingLinks() override { InstallLevelChoiceLinks(replaced_); }
+  bool DrawsLevels() const override { return draws_; }
+
+ private:
+  bool draws_;
+  const LevelChoiceLinks* replaced_;
 };
 
 // A level of one square of two triangles over x, z in [0, 0.8], at
@@ -93,6 +109,7 @@ class ShadowCacheTest : public ::testing::Test {
   RampGround ramp_;
   ShadowSplitGround ground_{&ramp_, 0.0f};
   BufferingLink link_;
+  ShadowDrawingLinks drawing_{true};
   ShadowCache cache_{false};
 };
 
@@ -161,11 +178,33 @@ TEST_F(ShadowCacheTest, ACopyThatLostItsBufferIsMadeAgainThoughTheObjectStoodSti
   EXPECT_NE(again, first.Get());
   EXPECT_NE(again->VertexBuffer(), nullptr);
 
-  // An engine that makes no buffers (the server's): every ask makes it again.
+  // A drawing engine that makes no buffers: every ask makes it again.
   link_.makes = false;
   again->ReleaseVertexBuffer(true);
   const Ref<Shape> third = Split(*object);
   EXPECT_NE(Split(*object), third.Get());
+}
+
+TEST_F(ShadowCacheTest, ABufferedCopyIsRefreshedOnEachAsk) {
+  const Ref<Object> object = NewObject();
+  const Ref<Shape> first = Split(*object);
+  ASSERT_NE(first->VertexBuffer(), nullptr);
+  EXPECT_EQ(link_.refreshes, 0);
+  EXPECT_EQ(Split(*object), first.Get());
+  EXPECT_EQ(link_.refreshes, 1);
+}
+
+TEST_F(ShadowCacheTest, WhereNoLevelIsDrawnACopyGetsNoBufferAndIsReusedWhileTheObjectStands) {
+  const ShadowDrawingLinks server(false);
+  const Ref<Object> object = NewObject();
+  const Ref<Shape> first = Split(*object);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->VertexBuffer(), nullptr);
+  EXPECT_EQ(Split(*object), first.Get()) << "ready without a buffer";
+  EXPECT_TRUE(link_.kinds.empty()) << "the engine was never asked for a buffer";
+  EXPECT_EQ(link_.refreshes, 0);
+  object->SetTransform(At(1, 0));
+  EXPECT_NE(Split(*object), first.Get()) << "a move still makes it again";
 }
 
 TEST_F(ShadowCacheTest, Levels0To31FitTheObjectsTableAndRemovingTheObjectFreesThemAll) {

@@ -194,15 +194,27 @@ void DefaultPipeline::PrepareLayer(uint32_t layer) {
 
 void DefaultPipeline::FillFogConstants(float (&out)[16], int32_t blendPreset,
                                        float eyeHeight) const {
-  const AerialFog& fog = viewFog_ != nullptr ? *viewFog_ : DefaultFog();
+  // An unmade preset (-1) matches nothing: two unmade presets are not one.
+  const auto is = [blendPreset](int32_t preset) { return preset >= 0 && blendPreset == preset; };
+  FogBlend blend = FogBlend::kColour;
+  if (is(BlendPresetModulate))
+    blend = FogBlend::kModulate;
+  else if (is(BlendPresetAdd) || is(BlendPresetAlphaAdd))
+    blend = FogBlend::kAdditive;
+  FillFogConstants(out, viewFog_, emissive_, blend, eyeHeight);
+}
+
+void DefaultPipeline::FillFogConstants(float (&out)[16], const AerialFog* viewFog,
+                                       std::span<const float, 4> l, FogBlend blend,
+                                       float eyeHeight) {
+  const AerialFog& fog = viewFog != nullptr ? *viewFog : DefaultFog();
   const float* colour = fog.renderFloats;
   const float* further = fog.renderFloats + 4;
-  const bool modulate = blendPreset == BlendPresetModulate;
-  const bool additive = blendPreset == BlendPresetAdd || blendPreset == BlendPresetAlphaAdd;
+  const bool filled = blend != FogBlend::kColour;
+  const float fill = blend == FogBlend::kModulate ? 1.0f : 0.0f;
   if (fog.mode == AerialFog::kModeLinear) {
-    const float fill = modulate ? 1.0f : 0.0f;
     for (size_t row = 0; row < 2; ++row) {
-      if (modulate || additive)
+      if (filled)
         SetRow(out, row, fill, fill, fill, fill);
       else
         SetRow(out, row, colour[0], colour[1], colour[2], colour[3]);
@@ -214,12 +226,10 @@ void DefaultPipeline::FillFogConstants(float (&out)[16], int32_t blendPreset,
   }
   const float height = std::clamp(eyeHeight, -kFogHeightLimit, kFogHeightLimit);
   const float density = fog.density * std::exp(-(height - fog.heightOffset) * fog.heightFalloff);
-  if (modulate || additive) {
-    const float fill = modulate ? 1.0f : 0.0f;
+  if (filled) {
     SetRow(out, 0, fill, fill, fill, fog.exponentBias);
     SetRow(out, 1, fill, fill, fill, density);
   } else {
-    const std::array<float, 4>& l = emissive_;
     SetRow(out, 0, colour[0] * l[0], colour[1] * l[1], colour[2] * l[2], fog.exponentBias * l[3]);
     SetRow(out, 1, further[0] * l[0], further[1] * l[1], further[2] * l[2], density * l[3]);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "src/render/pipeline/pipeline.h"
 #include "src/render/pipeline/pipeline_configure.h"
@@ -58,9 +59,18 @@ class DefaultPipeline : public Pipeline {
   // The passes of one frame, in order.
   void RenderPasses();
 
+  // What a draw's blend state makes of the fog colours: kept and lit by the
+  // emissive multiplier, all ones (a modulating blend) or all zeros (an
+  // adding one).
+  enum class FogBlend : uint8_t { kColour, kModulate, kAdditive };
   // The 64 fog bytes of the world shaders for a blend preset at an eye
   // height, from the view's fog or, without one, a default aerial fog.
   void FillFogConstants(float (&out)[16], int32_t blendPreset, float eyeHeight) const;
+  // The same fill for a caller holding its own view: the one definition
+  // both the pipeline and the world material classes write the rows by.
+  // A null fog is the default aerial fog kept for the process.
+  static void FillFogConstants(float (&out)[16], const AerialFog* fog,
+                               std::span<const float, 4> emissive, FogBlend blend, float eyeHeight);
   // What the scene sets for the view: its fog and the emissive multiplier
   // of its lighting.
   void SetViewFog(const AerialFog* fog) { viewFog_ = fog; }

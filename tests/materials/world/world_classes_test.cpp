@@ -146,47 +146,6 @@ TEST_F(WorldClasses, TheFogIsRefilledOnlyWhenTheBlendStateChangesBetweenColourPa
   EXPECT_EQ(renderer_.instances, 1u) << "a reset puts the instance count back to 1";
 }
 
-TEST(WorldFogRows, TheRowsFollowTheModeAndTheBlendState) {
-  WorldFog fog;
-  fog.colour[0] = 0.5f;
-  fog.colour[1] = 0.25f;
-  fog.colour[2] = 0.125f;
-  fog.colour[3] = 1.0f;
-  fog.values[0] = 0.2f;
-  fog.values[1] = 0.4f;
-  fog.values[2] = 0.6f;
-  fog.density = 0.01f;
-  fog.densityOffset = 0.3f;
-  fog.heightFalloff = 0.001f;
-  fog.baseHeight = 100.0f;
-  fog.distanceFactor = 7.0f;
-  const float emissive[4] = {2, 2, 2, 0.5f};
-  float rows[16] = {};
-  FillFogConstants(rows, fog, kBlendOff, 5000.0f, emissive);
-  EXPECT_FLOAT_EQ(rows[0], 1.0f) << "fog colour times the emissive multiplier";
-  EXPECT_FLOAT_EQ(rows[3], 0.15f);
-  EXPECT_FLOAT_EQ(rows[4], 0.4f) << "the second colour";
-  EXPECT_FLOAT_EQ(rows[7], 0.01f * std::exp(-(2000.0f - 100.0f) * 0.001f) * 0.5f)
-      << "an eye at 5000 is evaluated at 2000";
-  EXPECT_FLOAT_EQ(rows[8], 7.0f);
-  EXPECT_FLOAT_EQ(rows[13], 1.0f) << "the direction, up by default";
-  FillFogConstants(rows, fog, kBlendModulate, 0.0f, emissive);
-  EXPECT_EQ(std::vector<float>(rows, rows + 3), (std::vector<float>{1, 1, 1}));
-  EXPECT_FLOAT_EQ(rows[3], 0.3f);
-  FillFogConstants(rows, fog, kBlendAddAlpha, 0.0f, emissive);
-  EXPECT_EQ(std::vector<float>(rows + 4, rows + 7), (std::vector<float>{0, 0, 0}));
-
-  fog.mode = 2;
-  fog.values[1] = 0.7f;
-  FillFogConstants(rows, fog, kBlendModulate, 0.0f, emissive);
-  EXPECT_EQ(std::vector<float>(rows, rows + 8), std::vector<float>(8, 1.0f));
-  EXPECT_FLOAT_EQ(rows[11], 2.0f) << "1 / (end - start)";
-  EXPECT_EQ(std::vector<float>(rows + 12, rows + 16), std::vector<float>(4, 0.0f));
-  fog.values[1] = fog.values[0];
-  FillFogConstants(rows, fog, kBlendOff, 0.0f, emissive);
-  EXPECT_EQ(rows[11], 0.0f) << "equal ends give no gradient rather than an infinity";
-}
-
 TEST(WorldLightRows, AtMostEightOfEachKindAndSpotLightsFollowEveryPointLight) {
   std::vector<WorldLightSource> sources(12);
   for (size_t i = 0; i < sources.size(); ++i) {

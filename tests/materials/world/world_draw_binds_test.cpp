@@ -242,6 +242,44 @@ TEST_F(WorldDrawBinds, TheFogRowsAreBoundOncePerBlendStateFromTheViewsFog) {
   EXPECT_EQ(Writes({kVertex, 1, 4}), 3u) << "leaving the class forgets the last fill";
 }
 
+// The rows come from the pipeline's one fog fill; each blend state of a
+// material picks what that fill makes of the fog colours.
+TEST_F(WorldDrawBinds, EachBlendStateFogsAsThePipelineFillsIt) {
+  AerialFog fog;
+  fog.renderFloats[0] = 0.5f;
+  fog.renderFloats[4] = 0.25f;
+  fog.exponentBias = 0.3f;
+  view_.fog = &fog;
+  struct Case {
+    int32_t blend;
+    float colour;
+    float second;
+  };
+  const Case cases[] = {
+      {kBlendOff, 0.5f, 0.25f}, {kBlendModulate, 1.0f, 1.0f}, {kBlendPremultiplied, 0.5f, 0.25f},
+      {kBlendAdd, 0.0f, 0.0f},  {kBlendReplace, 0.5f, 0.25f}, {kBlendAddAlpha, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Material& material =
+        Make("MatBasic", [&c](Material& m) { m.SetParamInt(Generic().blendMode, c.blend); });
+    Basic().ResetRenderState(0);
+    Basic().BeginPass(0, &view_, 4);
+    Basic().BindMaterial(0, 4, material, nullptr);
+    const std::vector<float> first = Row(kVertex, 1, 0);
+    const std::vector<float> second = Row(kVertex, 1, 1);
+    ASSERT_EQ(first.size() + second.size(), 8u);
+    EXPECT_FLOAT_EQ(first[0], c.colour) << "blend " << c.blend;
+    EXPECT_FLOAT_EQ(first[3], 0.3f) << "blend " << c.blend;
+    EXPECT_FLOAT_EQ(second[0], c.second) << "blend " << c.blend;
+  }
+  view_.fog = nullptr;
+  Basic().ResetRenderState(0);
+  Basic().BeginPass(0, &view_, 4);
+  Basic().BindMaterial(0, 4, Make("MatBasic"), nullptr);
+  EXPECT_EQ(Row(kVertex, 1, 2), (std::vector<float>{0, 0, AerialFog().heightFalloff, 0}))
+      << "a view without fog draws with the default aerial fog";
+}
+
 TEST_F(WorldDrawBinds, LightsBindEightOfEachKindAndTheShadowTextureItsSampler) {
   std::vector<WorldLightSource> sources(12);
   for (size_t i = 0; i < sources.size(); ++i) {

@@ -20,6 +20,7 @@
 class Engine;
 class Font;
 class ParamEntry;
+class ParamEntryPtr;
 class Texture;
 
 inline constexpr size_t kMaxInGameUIName = 1024;
@@ -121,3 +122,11 @@ InGameUIConfig ReadInGameUIConfig(const ParamEntry& root, Engine* engine);
 // A configured texture's file name: ".paa" added when its last part has no
 // extension, lower-cased unless it is taken as written.
 RString InGameUITextureName(const char* name, bool asWritten);
+
+// One required value of a class read as the in-game UI reads its own: a
+// colour (0 when missing), a texture (none when missing or too long) and
+// a font with the "size" beside it.
+PackedColor InGameUIColor(const ParamEntryPtr& cls, const char* name);
+Ref<Texture> InGameUITexture(const ParamEntryPtr& cls, const char* name);
+InGameUIFont InGameUIFontOf(const ParamEntryPtr& cls, const char* fontKey, const char* sizeKey,
+                            Engine* engine);

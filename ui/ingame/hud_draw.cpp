@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/fonts/font.h"
 #include "engine/geometry.h"
+#include "entities/person.h"
 #include "entities/target.h"
 #include "objects/object.h"
 #include "objects/object_link.h"
@@ -35,9 +36,10 @@ constexpr float kEdgeTextGap = 0.0003f;
 
 enum class Edge { kNone, kLeft, kRight, kTop, kBottom };
 
+// The alpha byte scaled, halves rounded up: k = 1 keeps it whole.
 uint32_t AlphaTimes(uint32_t color, float k) {
   const float alpha = static_cast<float>(color >> 24);
-  const float scaled = std::clamp(std::rint(alpha * k - 0.5f), 0.0f, 255.0f);
+  const float scaled = std::clamp(std::floor(alpha * k + 0.5f), 0.0f, 255.0f);
   return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(scaled) << 24);
 }
 
@@ -370,8 +372,9 @@ void InGameUI::DrawConnectionLost(Engine& engine, const Camera& camera, AIBrain&
   if (!world.ConnectionLost()) return;
   // The camera's object is the unit's person here; the switch asks about
   // the entity it controls instead.
-  const Object* const subject =
-      HudSubjectIsControlled() ? unit.GetVehicleOrPerson() : unit.GetPerson();
+  const Object* const subject = HudSubjectIsControlled()
+                                    ? unit.GetVehicleOrPerson()
+                                    : static_cast<const Object*>(unit.GetPerson());
   const RString format = world.Localize("STR_MP_NO_MESSAGE");
   const std::string text = hd::FormatOneNumber(format.CStr(), world.ConnectionLostValue(subject));
   const ConnectionLostConfig& lost = config_.connectionLost;

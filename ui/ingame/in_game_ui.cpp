@@ -25,6 +25,7 @@
 #include "objects/sound_scene.h"
 #include "sound/definitions/abstract_wave.h"
 #include "textures/texture.h"
+#include "ui/ingame/in_game_ui_world.h"
 #include "unitai/ai_brain.h"
 
 namespace in_game_ui {

@@ -93,6 +93,8 @@ class InGameUI final : public ActionManager, public AbstractUI {
   void ClearFirstTextLines() override { firstTextLines_.clear(); }
   void PreloadVehicleImages() override;
   Target* GetCursorObject() const override { return cursorTargetRecord_.Get(); }
+  // The record of what the cursor search found (null: nothing).
+  void SetCursorObject(Target* record) { cursorTargetRecord_ = record; }
   Object* GetCursorTarget() const override { return CursorObject(); }
   Object* GetCursorHitObject() const override { return CursorHitObject(); }
   Vector3 GetCursorPosition() const override { return CursorPosition(); }

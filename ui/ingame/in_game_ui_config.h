@@ -16,12 +16,12 @@
 #include "core/math/color.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "engine/fonts/font.h"
+#include "textures/texture.h"
 
 class Engine;
-class Font;
 class ParamEntry;
 class ParamEntryPtr;
-class Texture;
 
 inline constexpr size_t kMaxInGameUIName = 1024;
 inline constexpr size_t kMaxFlirModeNames = 16;

@@ -383,7 +383,6 @@ void InGameUI::DrawConnectionLost(Engine& engine, const Camera& camera, AIBrain&
   screen.Write(lost.font, lost.color.value, lost.shadow,
                lost.rect.left + (lost.rect.width - width) * 0.5f,
                lost.rect.top + (lost.rect.height - lost.font.size) * 0.5f, text.c_str());
-  (void)camera;
 }
 
 void InGameUI::DrawWeaponCursor(const Camera& camera, WorldCameraType cameraType, AIBrain& unit,
@@ -560,7 +559,6 @@ void InGameUI::DrawAimCursor(const Camera& camera, WorldCameraType cameraType) {
   const Rect2D rect{(px - 0.02f) * screen.width, (py - 0.026666667f) * screen.height,
                     0.04f * screen.width, 0.053333335f * screen.height};
   screen.Image(CoreTexture(hd::kCoreAim), config_.cursor.color.value, 1, rect);
-  (void)cameraType;
 }
 
 void InGameUI::DrawVehicleStatus(const Camera& camera, AIBrain& unit) {

@@ -20,6 +20,7 @@
 #include "entities/ui_action_type_infos.h"
 #include "input/input.h"
 #include "input/user_action_table.h"
+#include "landscape/landscape.h"
 #include "objects/object.h"
 #include "objects/object_link.h"
 #include "objects/sound_scene.h"
@@ -230,21 +231,27 @@ void InGameUI::LiftCameraAboveGround(const Camera& camera, const Object& cameraO
   camera_.dive -= std::atan2(lift, (point - centre).Size());
 }
 
-void InGameUI::SearchCursorTarget(const Camera& camera, Object& acting) {
+void InGameUI::SearchCursorTarget(const Camera& camera) {
   const Landscape* const landscape = TheActionManagerWorld().CursorLandscape();
   const Vector3 direction = GetCursorDirection();
+  const Vector3& origin = camera.Position();
   float reach = igu::kCursorRayReach;
   if (landscape != nullptr) {
-    // The ground and the sea within 5 m: the nearer limits the search.
-    const std::optional<float> ground = TheInGameUIWorld().SurfaceHeight(
-        camera.Position().x + direction.x * reach, camera.Position().z + direction.z * reach);
-    (void)ground;
+    // The ground or the sea within 5 m limits the search; over the sea
+    // the ground alone gives the distance.
+    Vector3 hit;
+    bool water = false;
+    reach = landscape->IntersectWithGroundOrWaterEx(&hit, &water, origin, direction, 0.0f,
+                                                    igu::kCursorRayReach);
+    if (water) {
+      Vector3 ground;
+      reach = landscape->IntersectWithGround(&ground, origin, direction, igu::kCursorRayReach);
+    }
   }
   UpdateCursorTarget(direction, camera.Transform(), reach);
   Object* const found = CursorObject();
   if (found != nullptr && found->IsKindOf(NetworkObjectKind::Entity))
     cursorTargetRecord_ = &MinimalTargetOf(static_cast<Entity&>(*found));
-  (void)acting;
 }
 
 void InGameUI::SimulateHUD(const Camera& camera, WorldCameraType cameraType, float deltaT) {
@@ -285,7 +292,7 @@ void InGameUI::SimulateHUD(const Camera& camera, WorldCameraType cameraType, flo
   if (playerControlled && !world.CameraEffectRunning()) ProcessActions(*unit);
   // 8. and 9.
   cursorTargetRecord_ = nullptr;
-  SearchCursorTarget(camera, *controlled);
+  SearchCursorTarget(camera);
   // 10.
   const float charge = world.ThrowCharge(*controlled);
   if (charge > 0.0f)

@@ -167,7 +167,7 @@ class InGameUI final : public ActionManager, public AbstractUI {
  private:
   void PlayHint();
   void LiftCameraAboveGround(const Camera& camera, const Object& cameraOn);
-  void SearchCursorTarget(const Camera& camera, Object& acting);
+  void SearchCursorTarget(const Camera& camera);
   void DrawConnectionLost(Engine& engine, const Camera& camera, AIBrain& unit);
   void DrawWeaponCursor(const Camera& camera, WorldCameraType cameraType, AIBrain& unit,
                         bool crewCursor);

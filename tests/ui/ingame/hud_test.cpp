@@ -99,6 +99,7 @@ class HudWorld final : public InGameUIWorld, public ActionManagerWorld {
   bool DifficultyFlag(const char* name) const override { return flags.count(name) > 0; }
   int32_t DifficultyIndex() const override { return difficulty; }
   bool WeaponCanAim(const AIBrain&, WorldCameraType) const override { return true; }
+  bool ConnectionLost() const override { return lost; }
   RString TargetName(const Target&) const override { return RString("Bob"); }
 
   mutable ScriptedInput input;
@@ -106,6 +107,7 @@ class HudWorld final : public InGameUIWorld, public ActionManagerWorld {
   AIBrain* unit = nullptr;
   std::map<std::string, bool> flags;
   int32_t difficulty = 0;
+  bool lost = false;
 
  private:
   const InGameUIWorld* previousUI_;
@@ -149,8 +151,12 @@ class OfferingPerson final : public Person {
     UIAction entry(Ref<Action>(new ActionBasic(5, this)));
     entry.show = true;
     entry.priority = 1.0f;
+    entry.shortcut = shortcut;
     collect(entry);
   }
+  void PerformAction(const Action& action, EntityAI*) override { ++performed; }
+  int32_t shortcut = -1;
+  int performed = 0;
 };
 
 class HudTest : public vehicles_test::VehicleTest {
@@ -279,6 +285,34 @@ TEST_F(HudTest, NextActionOnAHiddenMenuOpensItWithoutMovingTheSelection) {
   ui_->SimulateHUD(camera_, WorldCameraType::kInternal, 0.05f);
   EXPECT_TRUE(ui_->Menu().IsVisible());
   EXPECT_EQ(ui_->Menu().Selected(), nullptr);
+  GlobalGameTime = Time(0);
+}
+
+TEST_F(HudTest, TheActionKeyPerformsTheSelectionUnlessTheConnectionIsLost) {
+  auto& offering = static_cast<OfferingPerson&>(*person_);
+  const auto frame = [&](std::map<std::string, float> pressed) {
+    world_.input.pressed = std::move(pressed);
+    ui_->SimulateHUD(camera_, WorldCameraType::kInternal, 0.05f);
+    GlobalGameTime = GlobalGameTime.AddMilliseconds(60);
+  };
+  for (int i = 0; i < 3; ++i) frame({});
+  ASSERT_FALSE(ui_->Menu().IsUp());
+  frame({{"Action", 1.0f}});
+  EXPECT_TRUE(ui_->Menu().IsVisible()) << "the first press opens the list";
+  EXPECT_EQ(offering.performed, 0);
+  world_.lost = true;
+  frame({{"Action", 1.0f}});
+  EXPECT_EQ(offering.performed, 0) << "refused while the connection is lost";
+  world_.lost = false;
+  frame({{"Action", 1.0f}});
+  EXPECT_EQ(offering.performed, 1);
+  EXPECT_FALSE(ui_->Menu().IsUp()) << "hidden on use";
+  // A shortcut performs its entry whatever the switches and the connection.
+  offering.shortcut = FindUserAction("Help");
+  world_.lost = true;
+  for (int i = 0; i < 3; ++i) frame({});
+  frame({{"Help", 1.0f}});
+  EXPECT_EQ(offering.performed, 2);
   GlobalGameTime = Time(0);
 }
 

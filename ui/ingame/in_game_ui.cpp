@@ -25,6 +25,7 @@
 #include "objects/object_link.h"
 #include "objects/sound_scene.h"
 #include "sound/definitions/abstract_wave.h"
+#include "sound/definitions/sound_enums.h"
 #include "textures/texture.h"
 #include "ui/ingame/in_game_ui_world.h"
 #include "unitai/ai_brain.h"
@@ -36,7 +37,8 @@ const InGameUIWorld gStandInWorld;
 std::atomic<const InGameUIWorld*> gWorld{nullptr};
 DummyInput gNoInput;
 
-constexpr int32_t kHintSoundKind = 3;
+// The hint plays in the scene's music kind.
+constexpr Sound::WaveKind kHintSoundKind = Sound::WaveMusic;
 constexpr float kOffsetLimit = 0.75f;
 constexpr float kLowestDive = -1.2566371f;
 constexpr float kCameraClearance = 0.1f;
@@ -153,9 +155,9 @@ void InGameUI::PlayHint() {
   if (sound.name.IsEmpty()) return;
   SoundScene& scene = CurrentSoundScene();
   AbstractWave* const wave =
-      scene.OpenWave2D(sound.name.CStr(), sound.volume, sound.frequency, false);
+      scene.OpenWave2DOnce(sound.name.CStr(), sound.volume, sound.frequency, false);
   if (wave == nullptr) return;
-  wave->SetKind(static_cast<Sound::WaveKind>(igu::kHintSoundKind));
+  wave->SetKind(igu::kHintSoundKind);
   scene.AddWave(wave);
 }
 

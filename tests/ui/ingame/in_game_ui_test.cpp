@@ -35,7 +35,7 @@ struct OpenedWave {
 
 class RecordingSoundScene final : public SoundScene {
  public:
-  AbstractWave* OpenWave2D(const char* name, float volume, float frequency, bool) override {
+  AbstractWave* OpenWave2DOnce(const char* name, float volume, float frequency, bool) override {
     opened.push_back({name, volume, frequency});
     return nullptr;
   }

@@ -101,6 +101,11 @@ class HudWorld final : public InGameUIWorld, public ActionManagerWorld {
   bool WeaponCanAim(const AIBrain&, WorldCameraType) const override { return true; }
   bool ConnectionLost() const override { return lost; }
   RString TargetName(const Target&) const override { return RString("Bob"); }
+  int32_t ConnectionLostValue(const Object*) const override { return 7; }
+  RString Localize(const char* id) const override {
+    return std::string(id) == "STR_MP_NO_MESSAGE" ? RString(lostText.c_str()) : RString(id);
+  }
+  std::string lostText;
 
   mutable ScriptedInput input;
   const Object* player = nullptr;
@@ -314,6 +319,24 @@ TEST_F(HudTest, TheActionKeyPerformsTheSelectionUnlessTheConnectionIsLost) {
   frame({{"Help", 1.0f}});
   EXPECT_EQ(offering.performed, 2);
   GlobalGameTime = Time(0);
+}
+
+TEST_F(HudTest, TheConnectionLostTextTakesOneNumberAndNothingElseFromItsFormat) {
+  world_.lost = true;
+  struct Case {
+    std::string format;
+    std::string drawn;
+  };
+  const std::vector<Case> cases{{"No message for %d s", "No message for 7 s"},
+                                {"%s %n %d%% %d", "%s %n 7% %d"},
+                                {std::string(300, 'x'), std::string(255, 'x')}};
+  for (const Case& c : cases) {
+    world_.lostText = c.format;
+    engine_.Clear();
+    EXPECT_FALSE(ui_->DrawHUD(camera_, WorldCameraType::kInternal));
+    ASSERT_EQ(engine_.texts.size(), 1u) << c.format;
+    EXPECT_EQ(engine_.texts[0], c.drawn);
+  }
 }
 
 TEST_F(HudTest, AMarkerBehindTheCameraIsAnArrowAtTheEdgeOnlyWhenKept) {

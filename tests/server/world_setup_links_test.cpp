@@ -23,6 +23,7 @@
 #include "tests/src/system/support/engine_log_capture.h"
 #include "tests/support/source_tree.h"
 #include "tests/world/world_fixture.h"
+#include "ui/ingame/in_game_ui.h"
 #include "world/post_process_slot.h"
 #include "world/world.h"
 #include "world/world_setup_services.h"
@@ -132,6 +133,8 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(std::string(slot.scopeMaterial->NameText()), file + "_scope ");
       EXPECT_EQ(ClassOf(slot.blendMaterial.get()), ClassOf(slot.scopeMaterial.get()));
     }
+    EXPECT_NE(dynamic_cast<InGameUI*>(world.GetInGameUI()), nullptr)
+        << "the server's set-up makes the in-game UI itself";
     EXPECT_EQ(manager_->EffectCount(), std::size(kBound) + 0u)
         << "one effect per bound slot; the ones not built yet have no material";
     world.SetObjectLandscape(nullptr);

@@ -4,9 +4,9 @@
 #include "input/user_action_table.h"
 #include "landscape/landscape.h"
 #include "server/material_links.h"
+#include "src/base_world/post_process.h"
 #include "ui/ingame/in_game_ui.h"
 #include "widgets/widget_manager.h"
-#include "src/base_world/post_process.h"
 #include "world/world_setup_services.h"
 
 namespace {

@@ -175,7 +175,9 @@ InGameUIConfig ReadInGameUIConfig(const ParamEntry& root, Engine* engine) {
   return config;
 }
 
-PackedColor InGameUIColor(const ParamEntryPtr& cls, const char* name) { return igc::Color(cls, name); }
+PackedColor InGameUIColor(const ParamEntryPtr& cls, const char* name) {
+  return igc::Color(cls, name);
+}
 
 Ref<Texture> InGameUITexture(const ParamEntryPtr& cls, const char* name) {
   return igc::TextureOf(cls, name);

@@ -102,6 +102,11 @@ class HudWorld final : public InGameUIWorld, public ActionManagerWorld {
   bool ConnectionLost() const override { return lost; }
   RString TargetName(const Target&) const override { return RString("Bob"); }
   int32_t ConnectionLostValue(const Object*) const override { return 7; }
+  float PartDamage(const Object&, int32_t part) const override {
+    const auto found = damage.find(part);
+    return found != damage.end() ? found->second : 0.0f;
+  }
+  std::map<int32_t, float> damage;
   RString Localize(const char* id) const override {
     return std::string(id) == "STR_MP_NO_MESSAGE" ? RString(lostText.c_str()) : RString(id);
   }
@@ -381,6 +386,29 @@ TEST_F(HudTest, DamageAndBlinkColoursBlendByTheirRules) {
   EXPECT_EQ(BlinkColor(a, b, 0.25f).value, a.value);
   EXPECT_EQ(BlinkColor(a, b, 0.75f).value, b.value);
   EXPECT_EQ(BlinkColor(a, b, 3.25f).value, a.value) << "every period alike";
+}
+
+TEST_F(HudTest, TheVehicleStatusColoursEachImageByItsPartsDamage) {
+  world_.damage = {{1, 0.9f}, {2, 0.25f}, {3, 0.65f}, {5, 0.9f}};
+  ui_->DrawVehicleStatus(camera_, *world_.unit);
+  const TankDirectionConfig& tank = ui_->Config().tankDirection;
+  struct Case {
+    const Texture* image;
+    uint32_t color;
+  };
+  // Hull, engine, left and right track, turret, gun, observer turret.
+  const std::vector<Case> expected{
+      {tank.hull.Get(), 0xFF00FF00u},      {tank.engine.Get(), 0xFFFF0000u},
+      {tank.leftTrack.Get(), 0xFFFF8000u}, {tank.rightTrack.Get(), 0xFF80FF00u},
+      {tank.turret.Get(), 0xFF00FF00u},    {tank.gun.Get(), 0xFFFF0000u},
+      {tank.obsTurret.Get(), 0xFF00FF00u}};
+  // Style 2 draws no shadow: one quad an image.
+  ASSERT_EQ(engine_.quads.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(engine_.quads[i].texture, expected[i].image) << i;
+    EXPECT_EQ(engine_.quads[i].color, expected[i].color) << i;
+  }
+  EXPECT_LT(engine_.quads[6].rect.w, engine_.quads[0].rect.w) << "the observer's smaller square";
 }
 
 TEST_F(HudTest, TargetInformationFollowsTheDifficultyAndTheSide) {

@@ -279,6 +279,7 @@
 #include "ui/chat/chat_links.h"
 #include "ui/chat/world_chat_surroundings.h"
 #include "ui/ingame/action_manager.h"
+#include "ui/ingame/cursor_output_client_game.h"
 #include "ui/ingame/game_action_manager.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
@@ -1128,7 +1129,9 @@ int main(int argc, char** argv) {
   static WeatherClientGame weatherGame(landscapeGame, &ServerLandscapeWeather);
   // A character's variable subscription the server sends is taken up here.
   static game::SubscriptionClientGame subscriptionGame(weatherGame);
-  InstallClientGame(&subscriptionGame);
+  // The server's action lists for the client's player go to its menus.
+  static CursorOutputClientGame cursorOutputGame(subscriptionGame);
+  InstallClientGame(&cursorOutputGame);
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();

@@ -5,6 +5,8 @@
 #include "landscape/landscape.h"
 #include "server/material_links.h"
 #include "src/base_world/post_process.h"
+#include "ui/ingame/in_game_ui.h"
+#include "widgets/widget_manager.h"
 #include "world/world_setup_services.h"
 
 namespace {
@@ -13,8 +15,18 @@ int32_t FindShortcut(const char* name) {
   return FindUserAction(name);
 }
 
+// The cursor switch reaches the widget manager while there is one.
+class WidgetCursorSink final : public UICursorSink {
+ public:
+  void ShowCursor(bool shown) override {
+    if (zrn::WidgetManager* const manager = zrn::GetWidgetManager(); manager != nullptr)
+      manager->ShowCursor(shown);
+  }
+};
+
 class ServerWorldSetupServices final : public WorldSetupServices {
  public:
+  std::unique_ptr<AbstractUI> MakeInGameUI() override { return CreateInGameUI(); }
   void LoadActionTypes(const ParamEntry* actions) override {
     LoadUIActionTypeInfos(actions, &FindShortcut);
   }
@@ -34,5 +46,7 @@ class ServerWorldSetupServices final : public WorldSetupServices {
 
 void InstallServerWorldSetupServices() {
   static ServerWorldSetupServices services;
+  static WidgetCursorSink cursor;
   InstallWorldSetupServices(&services);
+  InstallUICursorSink(&cursor);
 }

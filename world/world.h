@@ -459,7 +459,7 @@ class World : public zrn::Instance {
   int32_t InitLandscapeCount() const { return initLandscapeCount_; }
   EnvSoundManager* GetEnvSoundManager() const { return envSoundManager_.get(); }
   BulletSoundManager* GetBulletSoundManager() const { return bulletSoundManager_.get(); }
-  InGameUI* GetInGameUI() const { return inGameUI_.get(); }
+  AbstractUI* GetInGameUI() const { return inGameUI_.get(); }
 
   // --- the world data loaded beside the landscape ---
   void InitVehicleTypes(bool showProgress, bool preload);
@@ -1247,7 +1247,7 @@ class World : public zrn::Instance {
   RString navMeshName_;
   std::unique_ptr<EnvSoundManager> envSoundManager_;
   std::unique_ptr<BulletSoundManager> bulletSoundManager_;
-  std::unique_ptr<InGameUI> inGameUI_;
+  std::unique_ptr<AbstractUI> inGameUI_;
   Ref<zrn::PhysicsMaterial> defaultSurfaceMaterial_;
   float eyeAccom_ = 1.0f;
   // Below 0: automatic adaptation.

@@ -38,7 +38,25 @@ bool WorldSetupServices::LoadRagdolls(const char* fileName) {
   return manager != nullptr && manager->LoadRagdolls(fileName);
 }
 
-std::unique_ptr<InGameUI> WorldSetupServices::MakeInGameUI() { return std::make_unique<InGameUI>(); }
+std::unique_ptr<AbstractUI> WorldSetupServices::MakeInGameUI() {
+  return std::make_unique<AbstractUI>();
+}
+
+namespace {
+UICursorSink gNoCursorSink;
+UICursorSink* gCursorSink = nullptr;
+}  // namespace
+
+UICursorSink* InstallUICursorSink(UICursorSink* sink) {
+  UICursorSink* const previous = gCursorSink;
+  gCursorSink = sink;
+  return previous;
+}
+
+void AbstractUI::ShowCursor(bool shown) {
+  cursorShown_ = shown;
+  (gCursorSink != nullptr ? *gCursorSink : gNoCursorSink).ShowCursor(shown);
+}
 
 WorldSetupServices& TheWorldSetupServices() {
   static WorldSetupServices none;

@@ -9,16 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "world/abstract_ui.h"
+
 class Landscape;
 class ParamEntry;
 struct PostProcessSlot;
 struct ArcadeIntel;
-
-// The player's interface drawn over the game; the server's draws nothing.
-class InGameUI {
- public:
-  virtual ~InGameUI() = default;
-};
 
 class WorldSetupServices {
  public:
@@ -42,7 +38,8 @@ class WorldSetupServices {
   virtual void SetPostProcessSetting(Landscape& landscape, int32_t slot, int32_t value) {}
   // A post-process fade's material from its file, into the fade's slot.
   virtual void LoadFadeMaterial(int32_t fade, const char* fileName, PostProcessSlot& slot);
-  virtual std::unique_ptr<InGameUI> MakeInGameUI();
+  // The one in-game UI; the stand-in answers as a process without a HUD.
+  virtual std::unique_ptr<AbstractUI> MakeInGameUI();
   // The textures released (all of them in a deep switch) and the
   // allocators' caches flushed.
   virtual void ReleaseCaches(bool deep) {}

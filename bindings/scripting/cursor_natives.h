@@ -15,6 +15,7 @@
 #include "src/script/vm/script_types.h"
 
 class Object;
+struct UIAction;
 
 namespace game {
 
@@ -44,6 +45,10 @@ class ScriptActionManager {
   // The gathering of the person's actions; whether the menu changed.
   virtual bool ProcessActions(Object* person) { return false; }
   virtual std::vector<MenuEntry> MenuEntries() { return {}; }
+  // The server's two lists for this client's player: its own actions and
+  // those of its target.
+  virtual void SetActions(const std::vector<UIAction>& mine,
+                          const std::vector<UIAction>& target) {}
   // The person's unit performs the action.
   virtual void PerformLocally(Object* person, zrn::Instance* action) {}
   // The input device's cursor, in pixels.

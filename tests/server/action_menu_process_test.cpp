@@ -1,14 +1,14 @@
 // The action menu of the game's scripts in the running server, with a
-// player playing over loopback: a Game script gathering the menu and the
-// cursor target every frame gets an empty menu, no cursor object and no
-// menu-changed event (the server has no unit of its own), and the missing
+// player playing over loopback: the sample game, gathering the menu and the
+// cursor target every frame, gets an empty menu, no cursor object and no
+// menu-changed event (the server has no unit of its own); the in-game UI is
+// built from the sample's classes without a missing key, and the missing
 // scene camera is reported at most once a minute.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -31,69 +31,6 @@ uint16_t MenuRunPort() {
   return static_cast<uint16_t>(57000 + (::getpid() % 250) * 24 + 10);
 }
 
-constexpr const char* kMenuNatives = R"(
-	proto native void UpdateActionMenuActions();
-	proto native void GetActionMenuActions(array<Action> actions);
-	proto native Object UpdateCursorTarget();
-	proto native Object GetCursorObject();
-)";
-
-constexpr const char* kActionClass = R"(// An action of the menu.
-class Action
-{
-	proto native int GetType();
-};
-
-)";
-
-// Every frame the menu and the cursor target are gathered; every 200th
-// frame the game says what it got.
-constexpr const char* kMenuScript = R"(
-modded class SampleGame
-{
-	int m_MenuFrames;
-	int m_MenuChanges;
-
-	override void OnUpdate(bool doSim, float timeslice)
-	{
-		super.OnUpdate(doSim, timeslice);
-		UpdateActionMenuActions();
-		Object pointed = UpdateCursorTarget();
-		m_MenuFrames++;
-		if (m_MenuFrames % 200 != 0)
-			return;
-		array<Action> actions = new array<Action>();
-		GetActionMenuActions(actions);
-		int count = actions.Count();
-		delete actions;
-		string cursor = "none";
-		if (pointed || GetCursorObject())
-			cursor = "an object";
-		Print("Action menu test: frame " + m_MenuFrames.ToString() + ", " + count.ToString() + " actions, cursor " + cursor + ", " + m_MenuChanges.ToString() + " changes");
-	}
-
-	override void OnEvent(int eventTypeId, Param params)
-	{
-		super.OnEvent(eventTypeId, params);
-		if (eventTypeId == ActionMenuChangedEventTypeID)
-			m_MenuChanges++;
-	}
-};
-)";
-
-void PrepareTheGame(const TempDir& dir) {
-  const fs::path scripts = dir.File("scripts") / "Game";
-  const fs::path game = scripts / "game_object.c";
-  std::string declarations = TempDir::Read(game);
-  const std::string opening = "class CGame\n{\n";
-  const size_t at = declarations.find(opening);
-  ASSERT_NE(at, std::string::npos) << declarations;
-  declarations.insert(at + opening.size(), kMenuNatives);
-  declarations.insert(at, kActionClass);
-  std::ofstream(game, std::ios::trunc) << declarations;
-  std::ofstream(scripts / "sample_game.c", std::ios::app) << kMenuScript;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -103,7 +40,6 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(ActionMenuProcess, TheServersScriptsGatherAnEmptyMenuEveryFrameWithAPlayerPlaying) {
   TempDir dir;
   CopySample(dir);
-  PrepareTheGame(dir);
   const auto started = std::chrono::steady_clock::now();
   ServerProcess server(dir.Path(), SampleArgumentsOnPort(MenuRunPort()));
   ASSERT_TRUE(server.Started());
@@ -115,11 +51,11 @@ TEST(ActionMenuProcess, TheServersScriptsGatherAnEmptyMenuEveryFrameWithAPlayerP
     HeadlessClient player(ClientNamed("Pointer", "76561190000000581"));
     ASSERT_TRUE(ConnectUntilPlaying(player, *port, MenuLimit(), report));
     // Two reports after the player plays.
-    const size_t before = Count(TempDir::Read(report), "Action menu test: frame");
+    const size_t before = Count(TempDir::Read(report), "Sample game: the action menu after");
     ASSERT_TRUE(WaitFor(
         [&] {
           player.PumpFrame();
-          return Count(TempDir::Read(report), "Action menu test: frame") >= before + 2;
+          return Count(TempDir::Read(report), "Sample game: the action menu after") >= before + 2;
         },
         MenuLimit()))
         << TempDir::Read(report) << server.Errors();
@@ -129,9 +65,12 @@ TEST(ActionMenuProcess, TheServersScriptsGatherAnEmptyMenuEveryFrameWithAPlayerP
   if (::testing::Test::HasFailure()) ADD_FAILURE() << server.Errors();
   const auto ran = std::chrono::steady_clock::now() - started;
   const std::string log = TempDir::Read(report);
-  const size_t reports = Count(log, "Action menu test: frame");
+  const size_t reports = Count(log, "Sample game: the action menu after");
   EXPECT_GE(reports, 2u) << log;
-  EXPECT_EQ(Count(log, ", 0 actions, cursor none, 0 changes"), reports) << log;
+  EXPECT_EQ(Count(log, " frames: 0 actions, cursor none, 0 changes"), reports) << log;
+  // The in-game UI was built from the sample's classes without a gap.
+  EXPECT_EQ(log.find("No entry"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Read the action types"), std::string::npos) << log;
   const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(ran).count();
   EXPECT_LE(Count(log, "No camera"), static_cast<size_t>(minutes + 1)) << "one a minute at most";
 }

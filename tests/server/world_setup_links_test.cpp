@@ -23,6 +23,7 @@
 #include "tests/src/system/support/engine_log_capture.h"
 #include "tests/support/source_tree.h"
 #include "tests/world/world_fixture.h"
+#include "ui/ingame/in_game_ui.h"
 #include "weather/sky/mat_sky_kit.h"
 #include "world/post_process_slot.h"
 #include "world/world.h"
@@ -109,10 +110,8 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
     world.SetObjectLandscape(landscape.get());
     world.InitLandscape(landscape.get());
 
-    size_t built = 0;
     for (const BoundSlot& bound : kBound) {
       SCOPED_TRACE(bound.effect);
-      ++built;
       const zrn::PostProcessSlot& slot = landscape->PostProcess(0, bound.slot);
       ASSERT_NE(slot.effect, nullptr);
       EXPECT_STREQ(slot.effect->GetClassName(), bound.effect);
@@ -146,8 +145,9 @@ TEST_F(SampleWorldSetup, BindsTheBuiltEffectsWithTheirMaterialsAndGivesEverythin
       EXPECT_EQ(std::string(slot.scopeMaterial->NameText()), file + "_scope ");
       EXPECT_EQ(ClassOf(slot.blendMaterial.get()), ClassOf(slot.scopeMaterial.get()));
     }
-    EXPECT_EQ(manager_->EffectCount(), built)
-        << "one effect per bound slot";
+    EXPECT_NE(dynamic_cast<InGameUI*>(world.GetInGameUI()), nullptr)
+        << "the server's set-up makes the in-game UI itself";
+    EXPECT_EQ(manager_->EffectCount(), std::size(kBound)) << "one effect per bound slot";
     world.SetObjectLandscape(nullptr);
     zrn::ForgetWorld(landscape.get());
   }

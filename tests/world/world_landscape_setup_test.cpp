@@ -50,9 +50,9 @@ class RecordingSetup final : public WorldSetupServices {
   void LoadFadeMaterial(int32_t fade, const char* file, PostProcessSlot&) override {
     fades.push_back(std::to_string(fade) + ":" + file);
   }
-  std::unique_ptr<InGameUI> MakeInGameUI() override {
+  std::unique_ptr<AbstractUI> MakeInGameUI() override {
     ++interfacesMade;
-    return std::make_unique<InGameUI>();
+    return std::make_unique<AbstractUI>();
   }
   bool HasRagdollLoader() override { return true; }
   bool LoadRagdolls(const char* file) override {

@@ -139,6 +139,8 @@ class ActionManager {
   // a scene camera.
   void SetCursorDirection(const Vector3& direction);
   const Vector3& CursorDirection() const { return cursorDirection_; }
+  // The stored direction straight ahead of the camera.
+  void ResetCursorDirection() { cursorDirection_ = Vector3(0.0f, 0.0f, 1.0f); }
 
   const std::vector<UIAction>& MyActions() const { return myActions_; }
   const std::vector<UIAction>& TargetActions() const { return targetActions_; }

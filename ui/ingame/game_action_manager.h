@@ -36,6 +36,9 @@ class GameActionManager final : public game::ScriptActionManager {
   // The person is the camera's entity: its unit, or a vehicle's driver's.
   bool ProcessActions(Object* person) override;
   std::vector<MenuEntry> MenuEntries() override;
+  void SetActions(const std::vector<UIAction>& mine, const std::vector<UIAction>& target) override {
+    manager_.SetActions(mine, target);
+  }
 
   const ActionManager& Manager() const { return manager_; }
 

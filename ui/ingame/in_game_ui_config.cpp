@@ -40,10 +40,11 @@ Ref<Texture> TextureOf(const ParamEntryPtr& cls, const char* name, bool asWritte
   return LoadTexture(InGameUITextureName(file.CStr(), asWritten).CStr());
 }
 
-InGameUIFont FontOf(const ParamEntryPtr& cls, Engine* engine) {
+InGameUIFont FontOf(const ParamEntryPtr& cls, Engine* engine, const char* fontKey = "font",
+                    const char* sizeKey = "size") {
   InGameUIFont font;
-  const RString name = CappedName(cls, "font");
-  font.size = RequiredFloat(cls, "size");
+  const RString name = CappedName(cls, fontKey);
+  font.size = RequiredFloat(cls, sizeKey);
   if (engine != nullptr && !name.IsEmpty())
     font.font = engine->GetFont(LoadFontConfig(name.CStr()));
   return font;
@@ -172,4 +173,17 @@ InGameUIConfig ReadInGameUIConfig(const ParamEntry& root, Engine* engine) {
   config.colorPrepare = igc::Color(rsc, "colorPrepare");
   config.colorUnload = igc::Color(rsc, "colorUnload");
   return config;
+}
+
+PackedColor InGameUIColor(const ParamEntryPtr& cls, const char* name) {
+  return igc::Color(cls, name);
+}
+
+Ref<Texture> InGameUITexture(const ParamEntryPtr& cls, const char* name) {
+  return igc::TextureOf(cls, name);
+}
+
+InGameUIFont InGameUIFontOf(const ParamEntryPtr& cls, const char* fontKey, const char* sizeKey,
+                            Engine* engine) {
+  return igc::FontOf(cls, engine, fontKey, sizeKey);
 }

@@ -16,11 +16,12 @@
 #include "core/math/color.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "engine/fonts/font.h"
+#include "textures/texture.h"
 
 class Engine;
-class Font;
 class ParamEntry;
-class Texture;
+class ParamEntryPtr;
 
 inline constexpr size_t kMaxInGameUIName = 1024;
 inline constexpr size_t kMaxFlirModeNames = 16;
@@ -121,3 +122,11 @@ InGameUIConfig ReadInGameUIConfig(const ParamEntry& root, Engine* engine);
 // A configured texture's file name: ".paa" added when its last part has no
 // extension, lower-cased unless it is taken as written.
 RString InGameUITextureName(const char* name, bool asWritten);
+
+// One required value of a class read as the in-game UI reads its own: a
+// colour (0 when missing), a texture (none when missing or too long) and
+// a font with the "size" beside it.
+PackedColor InGameUIColor(const ParamEntryPtr& cls, const char* name);
+Ref<Texture> InGameUITexture(const ParamEntryPtr& cls, const char* name);
+InGameUIFont InGameUIFontOf(const ParamEntryPtr& cls, const char* fontKey, const char* sizeKey,
+                            Engine* engine);

@@ -2979,6 +2979,8 @@ class CfgActions {
     textRich = "<img image='getin_driver'/> %1";
   };
 };
+// The in-game UI: the head-up display's colours, boxes, images and fonts,
+// and the action menu's look. The server reads them and draws nothing.
 class CfgInGameUI {
   class DebugFont {
     font = "DebugSans";
@@ -2986,6 +2988,36 @@ class CfgInGameUI {
   };
   // The UI images the core textures hold (the server keeps their names).
   imageCornerElement = "core\data\ui\corner_element_ca.paa";
+  colorText[] = {1, 1, 1, 1};
+  colorBackground[] = {0, 0, 0, 0.5};
+  colorBackgroundCommand[] = {0, 0, 0, 0.5};
+  colorBackgroundHelp[] = {0, 0, 0, 0.5};
+  class Capture {
+    colorBackground[] = {0, 0, 0, 0.5};
+    colorText[] = {1, 1, 1, 1};
+    colorLine[] = {1, 1, 1, 1};
+    shadow = 0;
+  };
+  class TankDirection {
+    left = 0.02;
+    top = 0.8;
+    width = 0.12;
+    height = 0.16;
+    color[] = {0.2, 0.8, 0.2, 1};
+    colorHalfDammage[] = {0.9, 0.7, 0.1, 1};
+    colorFullDammage[] = {0.9, 0.1, 0.1, 1};
+    shadow = 2;
+    imageTurret = "core\data\ui\tank_turret_ca.paa";
+    imageGun = "core\data\ui\tank_gun_ca.paa";
+    imageObsTurret = "core\data\ui\tank_obs_turret_ca.paa";
+    imageHull = "core\data\ui\tank_hull_ca.paa";
+    imageEngine = "core\data\ui\tank_engine_ca.paa";
+    imageLTrack = "core\data\ui\tank_left_track_ca.paa";
+    imageRTrack = "core\data\ui\tank_right_track_ca.paa";
+  };
+  class FLIRModeNames {
+    FLIRModeName[] = {"WHOT", "BHOT"};
+  };
   class Cursor {
     tactical = "core\data\ui\cursor_tactical_ca.paa";
     move = "core\data\ui\cursor_move_ca.paa";
@@ -2997,13 +3029,136 @@ class CfgInGameUI {
     lock_target = "core\data\ui\cursor_lock_target_ca.paa";
     gunner_lock = "core\data\ui\cursor_gunner_lock_ca.paa";
     outArrow = "core\data\ui\cursor_out_arrow_ca.paa";
+    activeWidth = 0.03;
+    activeHeight = 0.04;
+    activeMinimum = 0.6;
+    activeMaximum = 1;
+    colorBackground[] = {0, 0, 0, 0};
+    dimm = 0.5;
+    colorLocked[] = {1, 0.2, 0.2, 1};
+    freeLookActionColor[] = {1, 1, 1, 0.6};
+    freeLookActionColorSelected[] = {1, 1, 1, 1};
+    freeLookActionColorAvailable[] = {1, 1, 1, 0.8};
+    color[] = {1, 1, 1, 0.8};
+    shadow = 1;
+    infoTextShadow = 1;
+    mission = "core\data\ui\cursor_mission_ca.paa";
+    customMark = "core\data\ui\cursor_custom_mark_ca.paa";
+    missionFade = 0.2;
+    missionColor1[] = {1, 1, 1, 1};
+    missionColor2[] = {1, 1, 1, 0.5};
+    customMarkColor[] = {0.8, 0.8, 1, 1};
+    blinkingPeriod = 2;
+    dimmCmdStartTime = 5;
+    dimmCmdEndTime = 10;
+    font = "DebugSans";
+    size = 0.025;
+    throwCursorMinScale = 1;
+    throwCursorMaxScale = 2;
+    throwCursorFadeSpeed = 2;
   };
   class Compass {
     texture0 = "core\data\ui\compass_000_ca.paa";
     texture90 = "core\data\ui\compass_090_ca.paa";
     texture180 = "core\data\ui\compass_180_ca.paa";
     texture270 = "core\data\ui\compass_270_ca.paa";
+    left = 0.3;
+    top = 0.02;
+    width = 0.4;
+    height = 0.04;
+    shadow = 0;
+    color[] = {1, 1, 1, 1};
+    dirColor[] = {1, 1, 1, 1};
+    turretDirColor[] = {1, 0.8, 0, 1};
   };
+  class PlayerInfo {
+    top = 0.02;
+    dimmStartTime = 5;
+    dimmEndTime = 10;
+    class HealthBar {
+      stallWarning = 0.5;
+    };
+  };
+  class Bar {
+    colorBackground[] = {0, 0, 0, 0.5};
+    colorGreen[] = {0, 0.8, 0, 1};
+    colorYellow[] = {0.9, 0.8, 0, 1};
+    colorRed[] = {0.9, 0.1, 0.1, 1};
+    colorBlinkOn[] = {1, 1, 1, 1};
+    colorBlinkOff[] = {0, 0, 0, 0};
+  };
+  class Hint {
+    dimmStartTime = 10;
+    dimmEndTime = 15;
+    sound[] = {"", 1, 1};
+  };
+  class TaskHint {
+    dimmStartTime = 5;
+    dimmEndTime = 8;
+    dimShowTime = 3;
+  };
+  class ConnectionLost {
+    left = 0.3;
+    top = 0.45;
+    width = 0.4;
+    height = 0.1;
+    font = "DebugSans";
+    size = 0.03;
+    color[] = {1, 0.2, 0.2, 1};
+    shadow = 1;
+  };
+  class PeripheralVision {
+    cueTexture = "core\data\ui\peripheral_cue_ca.paa";
+    bloodTexture = "core\data\ui\peripheral_blood_ca.paa";
+    cueColor[] = {1, 1, 1, 0.5};
+    cueEnemyColor[] = {1, 0.2, 0.2, 0.5};
+    cueFriendlyColor[] = {0.2, 1, 0.2, 0.5};
+    bloodColor[] = {0.6, 0, 0, 0.8};
+    shadow = 0;
+  };
+  // The action menu at the bottom right and the default action's hint
+  // beside the cursor.
+  class Actions {
+    font = "DebugSans";
+    size = 0.025;
+    right = 0.98;
+    bottom = 0.8;
+    rows = 8;
+    colorBackground[] = {0, 0, 0, 0.5};
+    colorBackgroundSelected[] = {0.2, 0.2, 0.2, 0.8};
+    colorText[] = {1, 1, 1, 1};
+    colorSelect[] = {1, 0.8, 0, 1};
+    underlineSelected = 0;
+    background = "core\data\ui\action_background_ca.paa";
+    iconArrowUp = "core\data\ui\action_arrow_up_ca.paa";
+    iconArrowDown = "core\data\ui\action_arrow_down_ca.paa";
+    shadow = 1;
+    arrowWidth = 0.02;
+    arrowHeight = 0.02;
+  };
+  class DefaultAction {
+    showHint = 1;
+    showNext = 1;
+    showLine = 0;
+    font = "DebugSans";
+    size = 0.025;
+    colorText[] = {1, 1, 1, 1};
+    fontNext = "DebugSans";
+    sizeNext = 0.02;
+    offsetX = 0.02;
+    offsetY = 0.02;
+    hotspotX = 0;
+    hotspotY = 0;
+    relativeToCursor = 1;
+    background = "core\data\ui\default_action_background_ca.paa";
+    shadow = 1;
+  };
+};
+// The colours of the supply states.
+class RscInGameUI {
+  colorReady[] = {0.2, 0.8, 0.2, 1};
+  colorPrepare[] = {0.9, 0.8, 0, 1};
+  colorUnload[] = {0.9, 0.1, 0.1, 1};
 };
 // The chat list's layout: six rows at the bottom left, the channel
 // colours and the box behind each line; during a mission a taller list.

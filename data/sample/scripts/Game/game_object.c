@@ -1,9 +1,21 @@
 // The game object and the mission object: the engine drives the game's
 // scripts through them.
 
+// An action of the menu.
+class Action
+{
+	proto native int GetType();
+};
+
 class CGame
 {
 	ScriptModule GameScript;
+
+	// The action menu of the camera's unit and the object under the cursor.
+	proto native void UpdateActionMenuActions();
+	proto native void GetActionMenuActions(array<Action> actions);
+	proto native Object UpdateCursorTarget();
+	proto native Object GetCursorObject();
 
 	proto native void CreateMission(string path);
 	proto native bool ConfigGetText(string path, out string value);

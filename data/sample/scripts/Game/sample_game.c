@@ -17,6 +17,9 @@ class SampleGame extends CGame
 {
 	SampleButtonHandler m_ButtonHandler;
 	float m_SinceHeartbeat;
+	// The action menu gathered every frame, and how often it changed.
+	int m_MenuFrames;
+	int m_MenuChanges;
 	bool m_ProfileRead;
 	bool m_GroundRead;
 	// A flashlight switched on without its battery, and how long ago.
@@ -300,11 +303,23 @@ class SampleGame extends CGame
 			string worldFoundText = worldFound.ToString();
 			Print("Sample game: world materials found: " + worldFoundText + " of 12");
 		}
+		// The server has no unit of its own: its menu stays empty.
+		UpdateActionMenuActions();
+		Object pointed = UpdateCursorTarget();
+		m_MenuFrames++;
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
 		if (m_SinceHeartbeat >= 10)
 		{
 			m_SinceHeartbeat = 0;
 			Print("Sample game: heartbeat");
+			array<Action> actions = new array<Action>();
+			GetActionMenuActions(actions);
+			int count = actions.Count();
+			delete actions;
+			string cursor = "none";
+			if (pointed || GetCursorObject())
+				cursor = "an object";
+			Print("Sample game: the action menu after " + m_MenuFrames.ToString() + " frames: " + count.ToString() + " actions, cursor " + cursor + ", " + m_MenuChanges.ToString() + " changes");
 		}
 	}
 
@@ -312,6 +327,8 @@ class SampleGame extends CGame
 	{
 		if (eventTypeId == NetworkManagerServerEventTypeID)
 			Print("Sample game: the server's state changed");
+		if (eventTypeId == ActionMenuChangedEventTypeID)
+			m_MenuChanges++;
 		// Every line of the server's chat list: notices, players' chat.
 		if (eventTypeId == ChatMessageEventTypeID)
 		{

@@ -31,7 +31,8 @@ class GameWithDefines final : public ScriptProject {
   using ScriptProject::ScriptProject;
   void OnBeforeCompile(ScriptModule& module, ScriptContext& context) override {
     int32_t id = 8;
-    for (const char* name : {"NetworkManagerServerEventTypeID", "ChatMessageEventTypeID"}) {
+    for (const char* name : {"NetworkManagerServerEventTypeID", "ChatMessageEventTypeID",
+                             "ActionMenuChangedEventTypeID"}) {
       void* const value = module.RegisterEnumValue(name, context.IntType(), kVarConst, 1);
       if (value != nullptr) *static_cast<int32_t*>(value) = id++;
     }

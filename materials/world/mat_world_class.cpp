@@ -242,8 +242,9 @@ void MatWorldClass::BindPixelFog(int32_t context, const RenderView* view, int32_
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
   float rows[16] = {};
-  FillFogConstants(rows, FogOf(view), blend, Owner().VariableVector(kMvEyePos)[1],
-                   LightingOf(view).emissiveMultiplier);
+  DefaultPipeline::FillFogConstants(rows, view != nullptr ? view->fog : nullptr,
+                                    LightingOf(view).emissiveMultiplier, FogBlendOf(blend),
+                                    Owner().VariableVector(kMvEyePos)[1]);
   renderer->SetConstants(context, kPixelConstants, kSkyFogSlot, rows, 4);
 }
 

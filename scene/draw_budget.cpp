@@ -23,7 +23,7 @@ struct Costs {
   double totalArea = 0.0;
 };
 
-Costs CostsAtBaseFactor(const std::vector<SortObject*>& entries) {
+Costs CostsAtBaseFactor(std::span<SortObject* const> entries) {
   Costs costs;
   for (const SortObject* entry : entries) {
     const LODShape* const model = entry->shape;
@@ -58,7 +58,7 @@ float FactorAt(float distance, float nearest, float farthest, float budgetFactor
 
 }  // namespace
 
-void ScaleToFaceBudget(std::vector<SortObject*>& freeEntries, float sceneComplexity,
+void ScaleToFaceBudget(std::span<SortObject*> freeEntries, float sceneComplexity,
                        int32_t terrainCost, int64_t fixedCost) {
   std::sort(freeEntries.begin(), freeEntries.end(),
             [](const SortObject* a, const SortObject* b) { return a->depth < b->depth; });

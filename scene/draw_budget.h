@@ -6,7 +6,7 @@
 // levels cost nor below a hundredth.
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 class SortObject;
 
@@ -16,5 +16,5 @@ inline constexpr float kBaseLodFactor = 0.3f;
 // The free-level entries, sorted here by depth; each gets its lodScale and
 // its area scaled by it. The budget is the complexity less the terrain's
 // and the fixed-level entries' faces.
-void ScaleToFaceBudget(std::vector<SortObject*>& freeEntries, float sceneComplexity,
+void ScaleToFaceBudget(std::span<SortObject*> freeEntries, float sceneComplexity,
                        int32_t terrainCost, int64_t fixedCost);

@@ -96,7 +96,7 @@ void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& group
     bool found = false;
     const size_t index = groups.Find(key, found);
     if (!found) {
-      DrawSlotGroup group;
+      DrawSlotGroup group{DrawSlotGroup::allocator_type(groups.Memory())};
       group.key = key;
       group.bins.reserve(static_cast<size_t>(kAreaClassCount));
       groups.Insert(index, std::move(group));

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "core/ref_count.h"
@@ -56,26 +58,60 @@ struct DrawSlotKey {
 // owner's address.
 bool operator<(const DrawSlotKey& a, const DrawSlotKey& b);
 
+// Bins and groups take their storage from the list's memory (the draw
+// preparation's arena), as do their copies when a list grows.
 struct DrawBin {
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+
+  DrawBin() = default;
+  explicit DrawBin(const allocator_type& memory) : entries(memory) {}
+  DrawBin(const DrawBin& other, const allocator_type& memory)
+      : key(other.key), minDistance2(other.minDistance2), areaClass(other.areaClass),
+        binDrawLevel(other.binDrawLevel), binShadowLevel(other.binShadowLevel),
+        entries(other.entries, memory) {}
+  DrawBin(DrawBin&& other, const allocator_type& memory)
+      : key(std::move(other.key)), minDistance2(other.minDistance2), areaClass(other.areaClass),
+        binDrawLevel(other.binDrawLevel), binShadowLevel(other.binShadowLevel),
+        entries(std::move(other.entries), memory) {}
+  DrawBin(const DrawBin&) = default;
+  DrawBin(DrawBin&&) = default;
+  DrawBin& operator=(const DrawBin&) = default;
+  DrawBin& operator=(DrawBin&&) = default;
+
   DrawSlotKey key;
   float minDistance2 = 0.0f;
   int32_t areaClass = 0;
   int8_t binDrawLevel = SortObject::kNoLevel;
   int8_t binShadowLevel = SortObject::kNoLevel;
-  std::vector<SortObject*> entries;
+  std::pmr::vector<SortObject*> entries;
 
   // The instances its entries draw.
   int32_t InstanceCount() const;
 };
 
 struct DrawSlotGroup {
+  using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+
+  DrawSlotGroup() = default;
+  explicit DrawSlotGroup(const allocator_type& memory) : bins(memory) {}
+  DrawSlotGroup(const DrawSlotGroup& other, const allocator_type& memory)
+      : key(other.key), bins(other.bins, memory) {}
+  DrawSlotGroup(DrawSlotGroup&& other, const allocator_type& memory)
+      : key(std::move(other.key)), bins(std::move(other.bins), memory) {}
+  DrawSlotGroup(const DrawSlotGroup&) = default;
+  DrawSlotGroup(DrawSlotGroup&&) = default;
+  DrawSlotGroup& operator=(const DrawSlotGroup&) = default;
+  DrawSlotGroup& operator=(DrawSlotGroup&&) = default;
+
   DrawSlotKey key;
   // Indexed by area class; grown to the highest class seen.
-  std::vector<DrawBin> bins;
+  std::pmr::vector<DrawBin> bins;
 };
 
 class DrawSlotGroupList {
  public:
+  explicit DrawSlotGroupList(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : groups_(memory) {}
   // The index of the group with the key (found true), else where it goes.
   size_t Find(const DrawSlotKey& key, bool& found) const;
   void Insert(size_t index, DrawSlotGroup group);
@@ -85,9 +121,10 @@ class DrawSlotGroupList {
   auto begin() { return groups_.begin(); }
   auto end() { return groups_.end(); }
   void Clear() { groups_.clear(); }
+  std::pmr::memory_resource* Memory() const { return groups_.get_allocator().resource(); }
 
  private:
-  std::vector<DrawSlotGroup> groups_;
+  std::pmr::vector<DrawSlotGroup> groups_;
 };
 
 // The entries into the groups of the list: each to the group of its key

@@ -7,8 +7,14 @@
 //
 // Levels are signed bytes: negative leaves the choice to the complexity
 // adjustment, 127 is none (not drawn, no shadow).
+//
+// An entry holds its object; the object's per-view link to the entry is a
+// plain pointer the entry clears when it goes, so the two never keep each
+// other alive. Entries come from the small-block allocator.
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/math/matrix4.h"
@@ -21,6 +27,32 @@ class LODShape;
 class SortObject : public RefCount {
  public:
   static constexpr int8_t kNoLevel = 127;
+
+  SortObject() { live_.fetch_add(1, std::memory_order_relaxed); }
+  SortObject(const SortObject&) = delete;
+  SortObject& operator=(const SortObject&) = delete;
+  ~SortObject() override;
+
+  static void* operator new(size_t bytes);
+  static void operator delete(void* block);
+  // Entries allocated and not yet freed, in the whole process.
+  static int64_t LiveCount() { return live_.load(std::memory_order_relaxed); }
+
+  // Each replaces its reference (the new one taken before the old one
+  // goes).
+  // A new object loses the old one's link.
+  void SetObject(Object* to) {
+    if (to == object.Get()) return;
+    UnlinkFromObject();
+    object = Ref<Object>(to);
+  }
+  void SetParent(Object* to) { parentObject = Ref<Object>(to); }
+  void SetOwner(EntityAI* to) { ownerEntity = Ref<EntityAI>(to); }
+  // The object's link for the view is this entry; it is cleared when the
+  // entry goes and still holds it.
+  void LinkFromObject(int32_t view);
+  void UnlinkFromObject();
+  bool IsLinkedFromObject() const;
 
   Ref<Object> object;
   // The object whose proxy this entry draws; null for a plain object.
@@ -61,4 +93,9 @@ class SortObject : public RefCount {
 
   // How many instances the entry draws.
   int32_t InstanceCount() const { return instanceEnd - instanceBegin; }
+
+ private:
+  static std::atomic<int64_t> live_;
+  // The view whose link of the object points here; -1: none.
+  int8_t linkedView_ = -1;
 };

@@ -37,8 +37,8 @@ Ref<LODShape> Model(int index) {
               R"(, "boxes": [)" + boxes + "]}";
   }
   std::string error;
-  return model_builder::BuildModel(R"({"levels": [)" + levels + "]}", "m" + std::to_string(index) + ".p3d",
-                                   error);
+  const std::string name = "m" + std::to_string(index) + ".p3d";
+  return model_builder::BuildModel(R"({"levels": [)" + levels + "]}", name.c_str(), error);
 }
 
 struct Frame {

@@ -12,10 +12,12 @@
 #include "landscape/landscape.h"
 #include "landscape/object_list.h"
 #include "landscape/plain_static_object.h"
+#include "models/level_choice_links.h"
 #include "models/lod_shape.h"
 #include "models/shape_ref.h"
 #include "scene/draw_passes.h"
 #include "scene/scene.h"
+#include "scene/scene_model_views.h"
 #include "scene/sort_object.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/fixed_answer_engine.h"
@@ -63,8 +65,11 @@ class SceneDrawCellsTest : public vorn::test::LandscapeFixture {
     camera.position = {20, 2, 400};
     scene_->SetCameraTransform(camera, Vector3{});
     scene_->SetCameraPerspective(CameraPerspective{0.1f, 900.0f, 1.0f, 0.75f, 0.0f});
+    // These frames are drawn: levels wait for their buffers and textures.
+    previousLinks_ = InstallLevelChoiceLinks(&DrawnFrameLevelChoice());
   }
   void TearDown() override {
+    InstallLevelChoiceLinks(previousLinks_);
     scene_->ClearDrawObjects();
     scene_.reset();
     objects_.clear();
@@ -107,6 +112,7 @@ class SceneDrawCellsTest : public vorn::test::LandscapeFixture {
   Ref<LODShape> hut_ = Hut();
   std::vector<Ref<Object>> objects_;
   DrawPasses passes_;
+  const LevelChoiceLinks* previousLinks_ = nullptr;
 };
 
 TEST_F(SceneDrawCellsTest, AnObjectInARunStandsByTheEntryOfTheRunsFirstObject) {

@@ -53,7 +53,7 @@ DrawSlotKey DrawSlotKey::Of(const SortObject& entry) {
   key.model = entry.shape;
   key.levels = {entry.drawLevel, entry.shadowLevel,         entry.level, entry.levelA,
                 entry.levelB,    ScaleByte(entry.lodScale), 0,           0};
-  key.owner = entry.ownerEntity;
+  key.owner = entry.ownerEntity.Get();
   return key;
 }
 
@@ -65,13 +65,14 @@ bool operator<(const DrawSlotKey& a, const DrawSlotKey& b) {
   const int32_t a1 = Word(a.levels, 4);
   const int32_t b1 = Word(b.levels, 4);
   if (a1 != b1) return a1 < b1;
-  return std::less<const EntityAI*>()(a.owner.Get(), b.owner.Get());
+  return std::less<const EntityAI*>()(a.owner, b.owner);
 }
 
 int32_t DrawBin::InstanceCount() const {
-  int32_t instances = 0;
-  for (const SortObject* entry : entries) instances += entry->InstanceCount();
-  return instances;
+  if (instances >= 0) return instances;
+  int32_t counted = 0;
+  for (const SortObject* entry : entries) counted += entry->InstanceCount();
+  return counted;
 }
 
 size_t DrawSlotGroupList::Find(const DrawSlotKey& key, bool& found) const {
@@ -87,30 +88,81 @@ void DrawSlotGroupList::Insert(size_t index, DrawSlotGroup group) {
                  std::move(group));
 }
 
-void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                         SortObject* const* entries, size_t count) {
-  const ProfilerScope scope("oSplt", "Scene::SplitObjectsBySlots");
+void DrawSlotGroupList::SortByKey() {
+  std::sort(groups_.begin(), groups_.end(),
+            [](const DrawSlotGroup& a, const DrawSlotGroup& b) { return a.key < b.key; });
+}
+
+namespace draw_slots_detail {
+namespace {
+
+void AddToBin(const AreaClassTable& classes, DrawSlotGroup& group, const DrawSlotKey& key, SortObject& entry) {
+  const auto areaClass = static_cast<size_t>(classes.ClassOf(entry.area));
+  if (group.bins.size() <= areaClass) group.bins.resize(areaClass + 1);
+  DrawBin& bin = group.bins[areaClass];
+  if (bin.entries.empty()) {
+    bin.key = key;
+    bin.areaClass = static_cast<int32_t>(areaClass);
+    bin.minDistance2 = FLT_MAX;
+    bin.instances = 0;
+  }
+  bin.entries.push_back(&entry);
+  bin.instances += entry.InstanceCount();
+  bin.minDistance2 = std::min(bin.minDistance2, entry.distance2);
+}
+
+DrawSlotGroup NewGroup(DrawSlotGroupList& groups, const DrawSlotKey& key) {
+  DrawSlotGroup group{DrawSlotGroup::allocator_type(groups.Memory())};
+  group.key = key;
+  group.bins.reserve(static_cast<size_t>(kAreaClassCount));
+  return group;
+}
+
+uint64_t KeyHash(const DrawSlotKey& key) {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.model) * 0x9E3779B97F4A7C15ull;
+  h ^= key.LevelWord() + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+  h ^= reinterpret_cast<uintptr_t>(key.owner) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+
+// Into a list that starts empty: each key found through a hash of its
+// group's index, the groups put in key order once all are made.
+void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups, SortObject* const* entries,
+                    size_t count) {
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  std::pmr::vector<int32_t> table(slots, -1, groups.Memory());
   for (size_t i = 0; i < count; ++i) {
     SortObject& entry = *entries[i];
-    DrawSlotKey key = DrawSlotKey::Of(entry);
+    const DrawSlotKey key = DrawSlotKey::Of(entry);
+    size_t at = KeyHash(key) & (slots - 1);
+    while (table[at] >= 0 && !(groups[static_cast<size_t>(table[at])].key == key)) at = (at + 1) & (slots - 1);
+    if (table[at] < 0) {
+      table[at] = static_cast<int32_t>(groups.Size());
+      groups.Append(NewGroup(groups, key));
+    }
+    AddToBin(classes, groups[static_cast<size_t>(table[at])], key, entry);
+  }
+  groups.SortByKey();
+}
+
+}  // namespace
+}  // namespace draw_slots_detail
+
+void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
+                         SortObject* const* entries, size_t count) {
+  using namespace draw_slots_detail;
+  const ProfilerScope scope("oSplt", "Scene::SplitObjectsBySlots");
+  if (groups.Size() == 0) {
+    SplitIntoEmpty(classes, groups, entries, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    SortObject& entry = *entries[i];
+    const DrawSlotKey key = DrawSlotKey::Of(entry);
     bool found = false;
     const size_t index = groups.Find(key, found);
-    if (!found) {
-      DrawSlotGroup group{DrawSlotGroup::allocator_type(groups.Memory())};
-      group.key = key;
-      group.bins.reserve(static_cast<size_t>(kAreaClassCount));
-      groups.Insert(index, std::move(group));
-    }
-    DrawSlotGroup& group = groups[index];
-    const auto areaClass = static_cast<size_t>(classes.ClassOf(entry.area));
-    if (group.bins.size() <= areaClass) group.bins.resize(areaClass + 1);
-    DrawBin& bin = group.bins[areaClass];
-    if (bin.entries.empty()) {
-      bin.key = std::move(key);
-      bin.areaClass = static_cast<int32_t>(areaClass);
-      bin.minDistance2 = FLT_MAX;
-    }
-    bin.entries.push_back(&entry);
-    bin.minDistance2 = std::min(bin.minDistance2, entry.distance2);
+    if (!found) groups.Insert(index, NewGroup(groups, key));
+    AddToBin(classes, groups[index], key, entry);
   }
 }

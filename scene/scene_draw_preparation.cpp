@@ -38,7 +38,8 @@ int32_t LevelFaces(const LODShape& model, int32_t level) {
 // Drops the entries not renewed in the frame (clearing their objects'
 // links that still point to them), resets the kept ones' pass fields and
 // sorts them into free-level entries and the fixed levels' faces.
-int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FrameStackList<SortObject*>& free) {
+int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FrameStackList<SortObject*>& free,
+                     FaceBudgetCosts& costs) {
   int64_t fixedCost = 0;
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -51,6 +52,7 @@ int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FrameStackLis
     entry->passIndex = 0;
     if (entry->level < 0) {
       free.push_back(entry.Get());
+      AddBaseCost(costs, *entry);
     } else if (entry->level != SortObject::kNoLevel && entry->shape != nullptr) {
       fixedCost += LevelFaces(*entry->shape, entry->level);
     }
@@ -84,18 +86,20 @@ void Scene::DrawPreparation(DrawPasses& passes, float, uint8_t) {
   // 3.
   const auto frame = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
   FrameStackList<SortObject*> freeEntries(ScratchStack::Program(), drawObjects_.size());
-  const int64_t fixedCost = RenewEntries(drawObjects_, frame, freeEntries);
+  // The budget's costs are taken in the same walk.
+  FaceBudgetCosts costs;
+  const int64_t fixedCost = RenewEntries(drawObjects_, frame, freeEntries, costs);
   // 4.
   {
     const ProfilerScope budget("oFLod", "Scene::DrawPreparation");
-    ScaleToFaceBudget(freeEntries.Items(), sceneComplexity_, TerrainCost(), fixedCost);
+    ApplyFaceBudget(freeEntries.Items(), costs, sceneComplexity_, TerrainCost(), fixedCost);
   }
   // 5.
   DrawSlots slots(ScratchStack::Program());
-  std::vector<SortObject*> entries;
-  entries.reserve(drawObjects_.size());
+  FrameStackList<SortObject*> entries(ScratchStack::Program(), drawObjects_.size());
   for (const Ref<SortObject>& entry : drawObjects_) entries.push_back(entry.Get());
-  AdjustComplexity(slots, entries.data(), entries.size(), entries.size(), ModelShadowCasting());
+  const size_t count = entries.Items().size();
+  AdjustComplexity(slots, entries.Items().data(), count, count, ModelShadowCasting());
   // 6. The queues are filled only now that every group is made.
   passes.Reserve(drawObjects_.size());
   passes.Clear();

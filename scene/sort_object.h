@@ -54,42 +54,46 @@ class SortObject : public RefCount {
   void UnlinkFromObject();
   bool IsLinkedFromObject() const;
 
-  Ref<Object> object;
-  // The object whose proxy this entry draws; null for a plain object.
-  Ref<Object> parentObject;
-  Ref<EntityAI> ownerEntity;
-  const void* instanceData = nullptr;
-  int32_t instanceBegin = 0;
-  int32_t instanceEnd = 1;
+  // The fields every pass of a draw preparation reads lie together at the
+  // front, so that a walk over the entries touches as little memory as it
+  // can; what only insertion and drawing read follows.
   LODShape* shape = nullptr;
-  Matrix4 transform = kIdentityMatrix4;
-  bool transformInCameraSpace = false;
-  int32_t passIndex = 0;
-  int32_t passSlot = -1;
+  Ref<EntityAI> ownerEntity;
   int8_t drawLevel = kNoLevel;
   int8_t shadowLevel = kNoLevel;
-  int8_t insertResult = 0;
+  // The level asked for: negative chooses by complexity, 127 none.
+  int8_t level = -1;
   // Equal values put the entry in the first list of a pass pair.
   int8_t levelA = -1;
   int8_t levelB = -1;
-  uint8_t fadeMask = 0xFF;
-  uint8_t drawFrame = 0;
   uint8_t passFlags = 0;
-  uint8_t shadowCascades = 0xFF;
-  std::array<uint8_t, 48> lightBits{};
-  // The level asked for: negative chooses by complexity, 127 none.
-  int8_t level = -1;
+  uint8_t drawFrame = 0;
   uint8_t clipMask = 63;
-  bool nearCamera = false;
   float lodScale = 1.0f;
-  float reserved = -1.0f;
-  int32_t frameID = 0;
-  float radius = 0.0f;
-  float distance2 = 0.0f;
   // The projected area in pixels; 0 when neither a level nor a shadow is
   // drawn.
   float area = 0.0f;
+  float distance2 = 0.0f;
   float depth = 0.0f;
+  int32_t frameID = 0;
+  int32_t instanceBegin = 0;
+  int32_t instanceEnd = 1;
+  int32_t passIndex = 0;
+  int32_t passSlot = -1;
+
+  Ref<Object> object;
+  // The object whose proxy this entry draws; null for a plain object.
+  Ref<Object> parentObject;
+  const void* instanceData = nullptr;
+  Matrix4 transform = kIdentityMatrix4;
+  bool transformInCameraSpace = false;
+  int8_t insertResult = 0;
+  uint8_t fadeMask = 0xFF;
+  uint8_t shadowCascades = 0xFF;
+  bool nearCamera = false;
+  std::array<uint8_t, 48> lightBits{};
+  float reserved = -1.0f;
+  float radius = 0.0f;
 
   // How many instances the entry draws.
   int32_t InstanceCount() const { return instanceEnd - instanceBegin; }

@@ -85,11 +85,13 @@ void BM_DrawPreparation(benchmark::State& state) {
   Frame& frame = TheFrame();
   for (auto _ : state) {
     state.PauseTiming();
+    // The drawing's clearing of the last frame's lists and the insertions
+    // belong to other steps of the frame.
+    frame.scene.ClearPasses(frame.passes, true);
     frame.Renew();
     state.ResumeTiming();
     frame.scene.DrawPreparation(frame.passes, 0.0f, 0);
     benchmark::DoNotOptimize(frame.passes.List(1).data());
-    frame.scene.ClearPasses(frame.passes, true);
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }

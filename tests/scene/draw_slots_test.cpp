@@ -110,7 +110,7 @@ TEST_F(DrawSlotsTest, TwoOwnersOrDifferentLevelChoicesMakeTwoGroups) {
   const DrawSlotGroup& firsts = groups_[groups_.Find(DrawSlotKey::Of(*entries_[0]), found)];
   ASSERT_TRUE(found);
   EXPECT_EQ(firsts.bins.back().entries.size(), 2u);
-  EXPECT_EQ(firsts.bins.back().key.owner.Get(), first.Get());
+  EXPECT_EQ(firsts.bins.back().key.owner, first.Get());
 }
 
 TEST_F(DrawSlotsTest, TheGroupOrderComparesTheLevelBytesAsSignedWords) {

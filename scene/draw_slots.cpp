@@ -41,7 +41,10 @@ int32_t AreaClassTable::ClassOf(float area) const {
   const double logArea = area > kTinyArea ? std::log(static_cast<double>(area)) : kLogTinyArea;
   const double value =
       std::clamp(inverseLogBase_ * (logArea - offset_), 0.0, static_cast<double>(Count() - 1));
-  return static_cast<int32_t>(std::nearbyint(value));
+  // Rounded half to even without a library call: adding and taking away
+  // 2^52 leaves a whole number in the default rounding mode.
+  constexpr double kRound = 4503599627370496.0;
+  return static_cast<int32_t>((value + kRound) - kRound);
 }
 
 float AreaClassTable::Value(int32_t index) const {
@@ -118,30 +121,73 @@ DrawSlotGroup NewGroup(DrawSlotGroupList& groups, const DrawSlotKey& key) {
   return group;
 }
 
-uint64_t KeyHash(const DrawSlotKey& key) {
-  uint64_t h = reinterpret_cast<uintptr_t>(key.model) * 0x9E3779B97F4A7C15ull;
-  h ^= key.LevelWord() + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-  h ^= reinterpret_cast<uintptr_t>(key.owner) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 29);
+// The key mixed into the table's bits: the top bits of a multiplicative
+// hash (models are aligned, so their low bits carry nothing).
+size_t KeySlot(const DrawSlotKey& key, int shift) {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.model);
+  h ^= key.LevelWord() * 0xC2B2AE3D27D4EB4Full;
+  h ^= reinterpret_cast<uintptr_t>(key.owner) * 0x165667B19E3779F9ull;
+  h ^= h >> 32;
+  return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
-// Into a list that starts empty: each key found through a hash of its
-// group's index, the groups put in key order once all are made.
+// A table of group indices by key, grown to stay at most half full so
+// that it stays small (groups are far fewer than entries) and probes stay
+// short.
+class GroupTable {
+ public:
+  explicit GroupTable(std::pmr::memory_resource* memory) : slots_(kFirstSlots, -1, memory) {}
+
+  // The slot of the key's group, or the empty slot where it goes.
+  size_t Find(const DrawSlotGroupList& groups, const DrawSlotKey& key) const {
+    size_t at = KeySlot(key, shift_);
+    while (slots_[at] >= 0 && !(groups[static_cast<size_t>(slots_[at])].key == key)) at = (at + 1) & Mask();
+    return at;
+  }
+  int32_t At(size_t slot) const { return slots_[slot]; }
+  // Files the new group at the slot Find gave.
+  void Add(const DrawSlotGroupList& groups, size_t slot, int32_t group) {
+    slots_[slot] = group;
+    if (static_cast<size_t>(++used_) * 2 > slots_.size()) Grow(groups);
+  }
+
+ private:
+  static constexpr size_t kFirstSlots = 1024;
+
+  size_t Mask() const { return slots_.size() - 1; }
+  void Grow(const DrawSlotGroupList& groups) {
+    std::pmr::vector<int32_t> old(slots_.size() * 2, -1, slots_.get_allocator());
+    old.swap(slots_);
+    --shift_;
+    for (const int32_t group : old) {
+      if (group < 0) continue;
+      size_t at = KeySlot(groups[static_cast<size_t>(group)].key, shift_);
+      while (slots_[at] >= 0) at = (at + 1) & Mask();
+      slots_[at] = group;
+    }
+  }
+
+  std::pmr::vector<int32_t> slots_;
+  int shift_ = 54;  // 64 - log2(kFirstSlots)
+  int32_t used_ = 0;
+};
+
+// Into a list that starts empty: each key found through the table, the
+// groups put in key order once all are made.
 void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups, SortObject* const* entries,
                     size_t count) {
-  size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  std::pmr::vector<int32_t> table(slots, -1, groups.Memory());
+  GroupTable table(groups.Memory());
   for (size_t i = 0; i < count; ++i) {
     SortObject& entry = *entries[i];
     const DrawSlotKey key = DrawSlotKey::Of(entry);
-    size_t at = KeyHash(key) & (slots - 1);
-    while (table[at] >= 0 && !(groups[static_cast<size_t>(table[at])].key == key)) at = (at + 1) & (slots - 1);
-    if (table[at] < 0) {
-      table[at] = static_cast<int32_t>(groups.Size());
+    const size_t slot = table.Find(groups, key);
+    int32_t group = table.At(slot);
+    if (group < 0) {
+      group = static_cast<int32_t>(groups.Size());
       groups.Append(NewGroup(groups, key));
+      table.Add(groups, slot, group);
     }
-    AddToBin(classes, groups[static_cast<size_t>(table[at])], key, entry);
+    AddToBin(classes, groups[static_cast<size_t>(group)], key, entry);
   }
   groups.SortByKey();
 }

@@ -288,6 +288,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual uint32_t AdjustSpecialFlags(uint32_t flags) const { return flags; }
   virtual float GetFeatureSize() const { return 0.0f; }
   virtual float GetDrawAreaFactor() const { return 1.0f; }
+  // Drawn beyond its object distance, up to the view distance, when above
+  // 0 (and then never dropped for its size); 0 for the plain object.
+  virtual float GetFarDrawFactor() const { return 0.0f; }
+  // Drawn within this distance however small it looks.
+  virtual float GetAlwaysDrawDistance() const { return 0.0f; }
   // Drawing scales the second to fourth material values by these; an
   // object of no light of its own gives nothing to them.
   virtual std::array<float, 3> GetLightFactors() const { return {0.0f, 0.0f, 0.0f}; }

@@ -9,7 +9,9 @@
 #include "scene/scene.h"
 #include "world/game_globals.h"
 
-Matrix4 SceneCellDrawing::CameraFrame() { return scene_.GetCamera().Transform(); }
+Matrix4 SceneCellDrawing::CameraFrame() {
+  return scene_.GetCamera().Transform();
+}
 
 float SceneCellDrawing::WidestFieldOfView() {
   return std::max(scene_.GetCamera().Left(), scene_.GetCamera().Top());

@@ -2,9 +2,10 @@
 // and frustum tests, the shadow's cascades, and the renewal of the
 // object's entry; the level choice by distance and the switch of views.
 //
-// Objects answer none of the drawing queries of their own here (far-draw
-// factor, always-draw distance, forced level, area switch, fading, group
-// refusal): every kind draws with the plain object's answers.
+// Of the objects' drawing queries only the far-draw factor and the
+// always-draw distance are asked; for the others (forced level, area
+// switch, fading, group refusal) every kind gives the plain object's
+// answers.
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,6 @@ constexpr float kFadeHigh = 1.1025f;
 constexpr float kLastLevelFactor = 0.3f;
 constexpr std::array<uint8_t, 7> kDitherMasks = {0x01, 0x11, 0x15, 0x55, 0x57, 0x77, 0x7F};
 
-// The plain object's answers to the drawing queries.
-constexpr float kFarDrawFactor = 0.0f;
-constexpr float kAlwaysDrawDistance = 0.0f;
 
 int32_t LevelFaces(const LODShape& model, int32_t level) {
   if (level < 0 || level >= model.levelCount) return 0;
@@ -90,7 +88,8 @@ float Scene::LodDistanceFactor(float d2) const {
 }
 
 int32_t Scene::SelectShapeLevel(LODShape& model, float distance2, float scale) {
-  const float area = model.ProjectedArea(camera_.InvTop() * camera_.InvLeft() * screenArea_, distance2, scale);
+  const float area =
+      model.ProjectedArea(camera_.InvTop() * camera_.InvLeft() * screenArea_, distance2, scale);
   const float budget = area * lodFactor_;
   const int32_t count = model.ResolutionLevelCount();
   const int32_t level = PickLevelByFaces(model, area, budget, budget * 1.5f + 200.0f, 0, count);
@@ -112,7 +111,8 @@ bool Scene::SetActiveDrawList(int32_t index) {
 
 void Scene::SubmitEngineVisuals(Object& object, const DrawPlacement& placement) {
   if (engineVisuals_ == nullptr) return;
-  const float distance = std::sqrt((scene_draw_insert::WorldPosition(placement, camera_) - camera_.Position()).SquaredSize());
+  const float distance = std::sqrt(
+      (scene_draw_insert::WorldPosition(placement, camera_) - camera_.Position()).SquaredSize());
   // Depth first over the hierarchy, without recursion: a deep hierarchy is
   // outside input.
   std::vector<zrn::Entity*> pending{&object};
@@ -130,18 +130,20 @@ void Scene::SubmitEngineVisuals(Object& object, const DrawPlacement& placement) 
 }
 
 void Scene::AddObjectToDraw(Object& object, int8_t level, uint8_t clipMask, bool castShadows) {
-  AddObjectToDrawAt(object, level, clipMask, {object.GetVisualState().Transform(), false}, castShadows);
+  AddObjectToDrawAt(object, level, clipMask, {object.GetVisualState().Transform(), false},
+                    castShadows);
 }
 
-float Scene::InsertionDistance2(const Object& object, const LODShape& model, const Vector3& p) const {
+float Scene::InsertionDistance2(const Object& object, const LODShape& model,
+                                const Vector3& p) const {
   (void)object;
   (void)model;
   // The plain object measures from its origin (no bounding-centre switch).
   return (p - camera_.Position()).SquaredSize();
 }
 
-bool Scene::PassesDistanceAndSize(const Object& object, const LODShape& model, float d2, float farFactor,
-                                  float* fadeA, float* fadeT) const {
+bool Scene::PassesDistanceAndSize(const Object& object, const LODShape& model, float d2,
+                                  float farFactor, float* fadeA, float* fadeT) const {
   const VisibilitySettings& visibility = TheGameGlobals().visibility;
   const float objectDistance = scene_draw_insert::ObjectDistance();
   if (d2 > objectDistance * objectDistance) {
@@ -157,7 +159,7 @@ bool Scene::PassesDistanceAndSize(const Object& object, const LODShape& model, f
   const float t = k * d2;
   if (fadeA != nullptr) *fadeA = a;
   if (fadeT != nullptr) *fadeT = t;
-  const float always = scene_draw_insert::kAlwaysDrawDistance;
+  const float always = object.GetAlwaysDrawDistance();
   return !(a < t && d2 > always * always);
 }
 
@@ -187,8 +189,9 @@ void Scene::FinishEntry(SortObject& entry, const Object& object, const LODShape&
   entry.transform = placement.transform;
   entry.transformInCameraSpace = placement.cameraRelative;
   entry.distance2 = q;
-  entry.depth = placement.cameraRelative ? placement.transform.position.z
-                                         : (p - camera_.Position()).Dot(camera_.Orientation().Direction());
+  entry.depth = placement.cameraRelative
+                    ? placement.transform.position.z
+                    : (p - camera_.Position()).Dot(camera_.Orientation().Direction());
   if (entry.level == SortObject::kNoLevel && entry.shadowLevel == SortObject::kNoLevel) {
     entry.area = 0.0f;
   } else {
@@ -197,16 +200,19 @@ void Scene::FinishEntry(SortObject& entry, const Object& object, const LODShape&
     const int32_t count = model.ResolutionLevelCount();
     if (entry.level < 0 && count > 0) {
       float faces = static_cast<float>(scene_draw_insert::LevelFaces(model, count - 1));
-      if (count >= 2) faces = 0.5f * (faces + static_cast<float>(scene_draw_insert::LevelFaces(model, count - 2)));
-      if (entry.area * scene_draw_insert::kLastLevelFactor < faces) entry.level = static_cast<int8_t>(count - 1);
+      if (count >= 2)
+        faces =
+            0.5f * (faces + static_cast<float>(scene_draw_insert::LevelFaces(model, count - 2)));
+      if (entry.area * scene_draw_insert::kLastLevelFactor < faces)
+        entry.level = static_cast<int8_t>(count - 1);
     }
   }
   entry.drawFrame = drawFrame_;
   entry.frameID = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
 }
 
-void Scene::AddObjectToDrawAt(Object& object, int8_t level, uint8_t clipMask, const DrawPlacement& placement,
-                              bool castShadows) {
+void Scene::AddObjectToDrawAt(Object& object, int8_t level, uint8_t clipMask,
+                              const DrawPlacement& placement, bool castShadows) {
   using namespace scene_draw_insert;
   // 1.
   SubmitEngineVisuals(object, placement);
@@ -215,7 +221,7 @@ void Scene::AddObjectToDrawAt(Object& object, int8_t level, uint8_t clipMask, co
   // 2. to 5.
   const Vector3 p = WorldPosition(placement, camera_);
   const float d2 = InsertionDistance2(object, *model, p);
-  const float farFactor = kFarDrawFactor;
+  const float farFactor = object.GetFarDrawFactor();
   if (!PassesDistanceAndSize(object, *model, d2, farFactor, nullptr, nullptr)) return;
   const float scale = object.GetVisualState().Scale();
   const float r = model->boundingSphere * scale;
@@ -282,7 +288,8 @@ void Scene::AddObjectToDrawAt(Object& object, int8_t level, uint8_t clipMask, co
   const float q = ShadowDistance2(d2, r, camera_.Near());
   // 15.
   const float pixels = camera_.InvTop() * camera_.InvLeft() * screenArea_;
-  if (noShadow || object.VisibleSize(object.GetVisualState()) * pixels < LodDistanceFactor(q) * 4.0f * q) {
+  if (noShadow ||
+      object.VisibleSize(object.GetVisualState()) * pixels < LodDistanceFactor(q) * 4.0f * q) {
     ResetShadow(entry);
   } else {
     entry.passFlags = 0;
@@ -312,7 +319,7 @@ void Scene::AddObjectGroupToDraw(const DrawObjectGroup& group, uint8_t clipMask,
   if (model == nullptr) return;
   const Vector3 p = WorldPosition(placement, camera_);
   const float d2 = InsertionDistance2(*first, *model, p);
-  const float farFactor = kFarDrawFactor;
+  const float farFactor = first->GetFarDrawFactor();
   float a = 0.0f;
   float t = 0.0f;
   if (!PassesDistanceAndSize(*first, *model, d2, farFactor, &a, &t)) return;
@@ -342,20 +349,22 @@ void Scene::AddObjectGroupToDraw(const DrawObjectGroup& group, uint8_t clipMask,
   entry.clipMask = 0;
 }
 
-void Scene::AddProxyToDraw(Object& proxy, Object* owner, int8_t level, uint8_t insertResult, uint8_t clipMask,
-                           float distance2, const DrawPlacement& placement, Object* root) {
+void Scene::AddProxyToDraw(Object& proxy, Object* owner, int8_t level, uint8_t insertResult,
+                           uint8_t clipMask, float distance2, const DrawPlacement& placement,
+                           Object* root) {
   using namespace scene_draw_insert;
   SubmitEngineVisuals(proxy, placement);
   LODShape* const model = proxy.GetShape();
   if (model == nullptr) return;
   const Vector3 p = WorldPosition(placement, camera_);
   const float d2 = distance2;
-  const float farFactor = kFarDrawFactor;
+  const float farFactor = proxy.GetFarDrawFactor();
   if (!PassesDistanceAndSize(proxy, *model, d2, farFactor, nullptr, nullptr)) return;
   const float scale = placement.transform.orientation.Direction().Size();
   const float r = model->boundingSphere * scale;
   // The shadow follows the owner's entry.
-  const SortObject* const ownerEntry = owner != nullptr ? owner->DrawEntry(drawListIndex_) : nullptr;
+  const SortObject* const ownerEntry =
+      owner != nullptr ? owner->DrawEntry(drawListIndex_) : nullptr;
   const bool ownerLit = ownerEntry != nullptr &&
                         (ownerEntry->shadowCascades != 0 ||
                          std::any_of(ownerEntry->lightBits.begin(), ownerEntry->lightBits.end(),
@@ -378,7 +387,8 @@ void Scene::AddProxyToDraw(Object& proxy, Object* owner, int8_t level, uint8_t i
     // A proxy lives for one frame: an entry of its own means it was
     // entered as a plain object too.
     const char* name = entry->object != nullptr ? entry->object->GetDebugName() : nullptr;
-    LstF("isProxy && sObj: invalid object in scene: object=%s", name != nullptr && *name != 0 ? name : "n/a");
+    LstF("isProxy && sObj: invalid object in scene: object=%s",
+         name != nullptr && *name != 0 ? name : "n/a");
   } else {
     entry = &EntryFor(proxy, model, r, false);
   }
@@ -408,7 +418,8 @@ void Scene::AddDrawObject(Object& object) {
   LODShape* const model = object.GetShape();
   const float scale = object.GetVisualState().Scale();
   const DrawPlacement placement{object.GetVisualState().Transform(), false};
-  SortObject& entry = EntryFor(object, model, model != nullptr ? model->boundingSphere * scale : 0.0f, true);
+  SortObject& entry =
+      EntryFor(object, model, model != nullptr ? model->boundingSphere * scale : 0.0f, true);
   entry.level = -1;
   entry.drawLevel = -1;
   entry.lodScale = 1.0f;
@@ -432,5 +443,6 @@ void Scene::ObjectShadowReach::AddObjectToDraw(const ObjectDrawRequest& request)
   const Vector3 p = request.transform.position;
   const float d2 = (p - scene_.camera_.Position()).SquaredSize();
   const auto level = static_cast<int8_t>(std::clamp(request.level, -1, 127));
-  scene_.AddProxyToDraw(*request.object, owner, level, 0, 63, d2, DrawPlacement{request.transform, false}, owner);
+  scene_.AddProxyToDraw(*request.object, owner, level, 0, 63, d2,
+                        DrawPlacement{request.transform, false}, owner);
 }

@@ -17,8 +17,8 @@
 #include "objects/object.h"
 #include "objects/object_drawing.h"
 #include "scene/draw_budget.h"
-#include "scene/scene_cell_drawing.h"
 #include "scene/scene.h"
+#include "scene/scene_cell_drawing.h"
 #include "world/game_globals.h"
 #include "world/world_frame_globals.h"
 
@@ -38,8 +38,8 @@ int32_t LevelFaces(const LODShape& model, int32_t level) {
 // Drops the entries not renewed in the frame (clearing their objects'
 // links that still point to them), resets the kept ones' pass fields and
 // sorts them into free-level entries and the fixed levels' faces.
-int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FrameStackList<SortObject*>& free,
-                     FaceBudgetCosts& costs) {
+int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame,
+                     FrameStackList<SortObject*>& free, FaceBudgetCosts& costs) {
   int64_t fixedCost = 0;
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -265,4 +265,6 @@ DrawWalkScene* Scene::CellDrawing() {
   return cellDrawing_.get();
 }
 
-void Scene::AddObjectToDraw(Entity& cloudlet) { AddCloudletToDraw(&cloudlet); }
+void Scene::AddObjectToDraw(Entity& cloudlet) {
+  AddCloudletToDraw(&cloudlet);
+}

@@ -55,7 +55,8 @@ struct Frame {
     std::uniform_real_distribution<float> across(-300.0f, 300.0f);
     std::uniform_real_distribution<float> ahead(5.0f, 800.0f);
     for (int i = 0; i < kEntries; ++i) {
-      Ref<Object> object = new ObjectPlain(models[static_cast<size_t>(i % kModels)].Get(), CreationRecord{-1, 0});
+      Ref<Object> object =
+          new ObjectPlain(models[static_cast<size_t>(i % kModels)].Get(), CreationRecord{-1, 0});
       Matrix4 at = placed;
       const float z = ahead(random);
       at.position = {across(random) * z / 800.0f, 0.0f, z};

@@ -82,7 +82,8 @@ class SceneDrawCellsTest : public vorn::test::LandscapeFixture {
   Object& Place(const Vector3& position, int index) {
     const int x = static_cast<int>(position.x / 50.0f);
     const int z = static_cast<int>(position.z / 50.0f);
-    Ref<Object> object = new PlainStaticObject(hut_.Get(), CreationRecord{-1, StaticId(x, z, index)});
+    Ref<Object> object =
+        new PlainStaticObject(hut_.Get(), CreationRecord{-1, StaticId(x, z, index)});
     Matrix4 placed;
     placed.SetIdentity();
     placed.position = position;
@@ -99,7 +100,9 @@ class SceneDrawCellsTest : public vorn::test::LandscapeFixture {
     LandscapeDrawGrid grid(*landscape_);
     OccluderList occluders;
     DrawCellWalk walk(*scene_->CellDrawing(), grid, occluders);
-    walk.Run(rect, DrawWalkLimits{.visibleDistance = 900.0f, .shadowRange = 100.0f, .objectViewDistance = 600.0f},
+    walk.Run(rect,
+             DrawWalkLimits{
+                 .visibleDistance = 900.0f, .shadowRange = 100.0f, .objectViewDistance = 600.0f},
              {});
     scene_->DrawPreparation(passes_, 0.05f, 0);
   }
@@ -125,7 +128,8 @@ TEST_F(SceneDrawCellsTest, AnObjectInARunStandsByTheEntryOfTheRunsFirstObject) {
 
   scene_->AddObjectToDraw(middle, -1, 63, false);
   ASSERT_NE(middle.DrawEntry(0), nullptr);
-  EXPECT_EQ(scene_->FindObjectDrawEntry(middle, 0), nullptr) << "the run's first object has no entry";
+  EXPECT_EQ(scene_->FindObjectDrawEntry(middle, 0), nullptr)
+      << "the run's first object has no entry";
   scene_->AddObjectToDraw(first, -1, 63, false);
   first.DrawEntry(0)->levelA = 2;
   first.DrawEntry(0)->levelB = 1;
@@ -137,7 +141,8 @@ TEST_F(SceneDrawCellsTest, AnObjectInARunStandsByTheEntryOfTheRunsFirstObject) {
 
 TEST_F(SceneDrawCellsTest, TheWalkEntersTheVisibleObjectsAndTheirLevelsFitTheFaceBudget) {
   std::vector<Object*> ahead;
-  for (int i = 0; i < 12; ++i) ahead.push_back(&Place({60.0f + 50.0f * i, 0, 395.0f + (i % 3) * 5.0f}, i + 1));
+  for (int i = 0; i < 12; ++i)
+    ahead.push_back(&Place({60.0f + 50.0f * i, 0, 395.0f + (i % 3) * 5.0f}, i + 1));
   Object& behind = Place({5, 0, 405}, 20);
   (void)behind;
   DrawFrame();
@@ -147,7 +152,8 @@ TEST_F(SceneDrawCellsTest, TheWalkEntersTheVisibleObjectsAndTheirLevelsFitTheFac
   for (const Ref<SortObject>& entry : entries) {
     EXPECT_TRUE(entry->IsLinkedFromObject());
     EXPECT_NE(entry->drawLevel, -1) << "every entry gets its bin's level";
-    if (entry->drawLevel >= 0 && entry->drawLevel < 127) faces += entry->shape->LevelRef(entry->drawLevel)->FaceCount();
+    if (entry->drawLevel >= 0 && entry->drawLevel < 127)
+      faces += entry->shape->LevelRef(entry->drawLevel)->FaceCount();
   }
   EXPECT_LE(faces, 300000);
   size_t drawn = 0;

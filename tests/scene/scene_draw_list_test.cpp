@@ -54,7 +54,8 @@ class SceneDrawListTest : public ::testing::Test {
   }
 
   Object& At(const Vector3& position, LODShape* model = nullptr) {
-    Ref<Object> object = new ObjectPlain(model != nullptr ? model : model_.Get(), CreationRecord{-1, 0});
+    Ref<Object> object =
+        new ObjectPlain(model != nullptr ? model : model_.Get(), CreationRecord{-1, 0});
     Matrix4 placed;
     placed.SetIdentity();
     placed.position = position;
@@ -83,6 +84,34 @@ TEST_F(SceneDrawListTest, AnObjectBeyondItsObjectDistanceIsNotEnteredThoughWithi
   EXPECT_EQ(scene_.DrawObjects()[0]->object.Get(), &near);
   EXPECT_EQ(near.DrawEntry(0), scene_.DrawObjects()[0].Get());
   EXPECT_EQ(far.DrawEntry(0), nullptr);
+}
+
+// An object drawn far: up to the view distance, never dropped for its size.
+class FarObject final : public ObjectPlain {
+ public:
+  FarObject(LODShape* model, const Vector3& position) : ObjectPlain(model, CreationRecord{-1, 0}) {
+    Matrix4 placed;
+    placed.SetIdentity();
+    placed.position = position;
+    SetTransform(placed);
+  }
+  float GetFarDrawFactor() const override { return 1.0f; }
+};
+
+TEST_F(SceneDrawListTest, AFarDrawnObjectReachesTheViewDistanceAndKeepsItsFirstInsertionOfAFrame) {
+  const Ref<Object> beyond = new FarObject(model_.Get(), {0, 0, 700});
+  const Ref<Object> tooFar = new FarObject(model_.Get(), {0, 0, 1100});
+  scene_.AddObjectToDraw(*beyond, 2, 63, false);
+  scene_.AddObjectToDraw(*tooFar, 2, 63, false);
+  ASSERT_EQ(scene_.DrawObjects().size(), 1u);
+  ASSERT_NE(beyond->DrawEntry(0), nullptr);
+  scene_.AddObjectToDraw(*beyond, 1, 63, false);
+  EXPECT_EQ(beyond->DrawEntry(0)->level, 2) << "already inserted this frame";
+  Prepare();
+  NextFrame();
+  scene_.AddObjectToDraw(*beyond, 1, 63, false);
+  EXPECT_EQ(beyond->DrawEntry(0)->level, 1) << "the next frame renews it";
+  scene_.ClearDrawObjects();
 }
 
 TEST_F(SceneDrawListTest, ASecondInsertionInAFrameRenewsTheSameEntry) {
@@ -156,7 +185,8 @@ TEST_F(SceneDrawListTest, TheDistanceWeightFollowsTheNearMiddleAndFarFactors) {
     float weight;
   } cases[] = {{10.0f, 3.33f}, {500.0f, 34.7f}, {1199.0f, 34.7f}, {1300.0f, 5.89f}};
   for (const auto& c : cases)
-    EXPECT_NEAR(scene_.LodDistanceFactor(c.distance * c.distance), c.weight, 0.01f * c.weight) << c.distance;
+    EXPECT_NEAR(scene_.LodDistanceFactor(c.distance * c.distance), c.weight, 0.01f * c.weight)
+        << c.distance;
   const float middle = scene_.LodDistanceFactor(100.0f * 100.0f);
   EXPECT_GT(middle, 3.34f);
   EXPECT_LT(middle, 2.14f * 2.14f);

@@ -532,8 +532,6 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
       return scene_.shadowCache_.Split(object, level, flags, scene_.ShadowSplitGroundNow());
     }
     void ForgetSplits(const Object& object) override { scene_.shadowCache_.RemoveObject(object); }
-    // A proxy part the object's drawing hands over.
-    void AddObjectToDraw(const ObjectDrawRequest& request) override;
 
    private:
     Scene& scene_;

@@ -435,14 +435,3 @@ void Scene::AddDrawObject(Object& object) {
   entry.frameID = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
   entry.clipMask = 63;
 }
-
-void Scene::ObjectShadowReach::AddObjectToDraw(const ObjectDrawRequest& request) {
-  if (request.object == nullptr) return;
-  // The drawing hands its parent over as const; the entry holds it.
-  auto* const owner = const_cast<Object*>(request.parent);
-  const Vector3 p = request.transform.position;
-  const float d2 = (p - scene_.camera_.Position()).SquaredSize();
-  const auto level = static_cast<int8_t>(std::clamp(request.level, -1, 127));
-  scene_.AddProxyToDraw(*request.object, owner, level, 0, 63, d2,
-                        DrawPlacement{request.transform, false}, owner);
-}

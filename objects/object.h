@@ -103,6 +103,9 @@ class IPaths;
 // The split copies the scene's shadow cache keeps of the object's levels:
 // a slot a level, read and written only by the cache.
 class RememberSplit;
+// An object's entry in a view's draw list (the scene's).
+class SortObject;
+
 struct ObjectShadowCacheEntry {
   std::array<RememberSplit*, 32> slots{};
   int32_t used = 0;
@@ -266,6 +269,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual Color GetDamageSpotColor() const;
   // The damage record with the damage spots; null until the first damage.
   const ObjectDamage* DamageState() const { return damage_.get(); }
+  // The object's entry in the draw list of view 0 to 3 (null: none). The
+  // scene sets it; the entry holds the object, never the other way round,
+  // and clears the link when it goes.
+  SortObject* DrawEntry(int32_t view) const { return drawEntries_[static_cast<size_t>(view & 3)]; }
+  void SetDrawEntry(int32_t view, SortObject* entry) const { drawEntries_[static_cast<size_t>(view & 3)] = entry; }
   ObjectDamage& EnsureDamageState() {
     if (!damage_) damage_ = std::make_unique<ObjectDamage>();
     return *damage_;
@@ -280,6 +288,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual uint32_t AdjustSpecialFlags(uint32_t flags) const { return flags; }
   virtual float GetFeatureSize() const { return 0.0f; }
   virtual float GetDrawAreaFactor() const { return 1.0f; }
+  // Drawn beyond its object distance, up to the view distance, when above
+  // 0 (and then never dropped for its size); 0 for the plain object.
+  virtual float GetFarDrawFactor() const { return 0.0f; }
+  // Drawn within this distance however small it looks.
+  virtual float GetAlwaysDrawDistance() const { return 0.0f; }
   // Drawing scales the second to fourth material values by these; an
   // object of no light of its own gives nothing to them.
   virtual std::array<float, 3> GetLightFactors() const { return {0.0f, 0.0f, 0.0f}; }
@@ -770,6 +783,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   std::array<const ObjectPassBones*, 4> passBones_{};
   // The scene's bookkeeping, not the object's state: set by drawing.
   mutable std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;
+  mutable std::array<SortObject*, 4> drawEntries_{};
   // The untyped object asked for proxies: reported once, then counted.
   mutable int64_t proxyRequests_ = 0;
   // GetDebugName's answer, made again on every call.

@@ -17,29 +17,6 @@ int32_t Faces(const LODShape& model, int32_t level) {
   return reference != nullptr ? reference->FaceCount() : 0;
 }
 
-struct Costs {
-  int64_t wanted = 0;
-  int64_t minimum = 0;
-  double totalArea = 0.0;
-};
-
-Costs CostsAtBaseFactor(const std::vector<SortObject*>& entries) {
-  Costs costs;
-  for (const SortObject* entry : entries) {
-    const LODShape* const model = entry->shape;
-    if (model == nullptr) continue;
-    const int32_t count = model->ResolutionLevelCount();
-    if (count <= 0) continue;
-    const float budget = entry->area * kBaseLodFactor;
-    const int32_t level =
-        PickLevelByFaces(*model, entry->area, budget, kToleranceFactor * budget, 0, count);
-    costs.wanted += Faces(*model, std::max(level, 0));
-    costs.minimum += Faces(*model, count - 1);
-    costs.totalArea += entry->area;
-  }
-  return costs;
-}
-
 // The factor between the nearest and the farthest entry's distance, from
 // the base factor down to the budget's, kept within [minimum, base].
 float FactorAt(float distance, float nearest, float farthest, float budgetFactor,
@@ -58,17 +35,34 @@ float FactorAt(float distance, float nearest, float farthest, float budgetFactor
 
 }  // namespace
 
-void ScaleToFaceBudget(std::vector<SortObject*>& freeEntries, float sceneComplexity,
-                       int32_t terrainCost, int64_t fixedCost) {
-  std::sort(freeEntries.begin(), freeEntries.end(),
-            [](const SortObject* a, const SortObject* b) { return a->depth < b->depth; });
-  const Costs costs = CostsAtBaseFactor(freeEntries);
+void AddBaseCost(FaceBudgetCosts& costs, SortObject& entry) {
+  const LODShape* const model = entry.shape;
+  if (model != nullptr) {
+    const int32_t count = model->ResolutionLevelCount();
+    if (count > 0) {
+      const float budget = entry.area * kBaseLodFactor;
+      const int32_t level = PickLevelByFaces(*model, entry.area, budget, kToleranceFactor * budget, 0, count);
+      costs.wanted += Faces(*model, std::max(level, 0));
+      costs.minimum += Faces(*model, count - 1);
+      costs.totalArea += entry.area;
+    }
+  }
+  // The first of equal depths is the nearest, the last the farthest.
+  if (costs.nearest == nullptr || entry.depth < costs.nearest->depth) costs.nearest = &entry;
+  if (costs.farthest == nullptr || entry.depth >= costs.farthest->depth) costs.farthest = &entry;
+  ++costs.entries;
+}
+
+void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs, float sceneComplexity,
+                     int32_t terrainCost, int64_t fixedCost) {
   const double left =
       static_cast<double>(sceneComplexity) - terrainCost - static_cast<double>(fixedCost);
   const auto budget = static_cast<int64_t>(std::trunc(std::clamp(left, -9e15, 9e15)));
-  if (costs.wanted <= budget || freeEntries.size() < 2) return;
-  const float nearest = std::sqrt(freeEntries.front()->distance2);
-  const float farthest = std::sqrt(freeEntries.back()->distance2);
+  if (costs.wanted <= budget || costs.entries < 2) return;
+  // Only the first and the last by depth matter: each entry's factor
+  // depends on its own distance alone.
+  const float nearest = std::sqrt(costs.nearest->distance2);
+  const float farthest = std::sqrt(costs.farthest->distance2);
   const bool noArea = !(costs.totalArea > 0.0);
   const auto budgetFactor =
       noArea ? kBaseLodFactor : static_cast<float>(static_cast<double>(budget) / costs.totalArea);
@@ -81,4 +75,11 @@ void ScaleToFaceBudget(std::vector<SortObject*>& freeEntries, float sceneComplex
     entry->lodScale = std::clamp(k / kBaseLodFactor, kSmallestScale, 1.0f);
     entry->area *= entry->lodScale;
   }
+}
+
+void ScaleToFaceBudget(std::span<SortObject*> freeEntries, float sceneComplexity,
+                       int32_t terrainCost, int64_t fixedCost) {
+  FaceBudgetCosts costs;
+  for (SortObject* entry : freeEntries) AddBaseCost(costs, *entry);
+  ApplyFaceBudget(freeEntries, costs, sceneComplexity, terrainCost, fixedCost);
 }

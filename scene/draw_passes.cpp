@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -40,6 +41,30 @@ void QueueList(DrawSlotGroupList& groups, DrawSlots& slots, bool rainMap) {
 
 }  // namespace
 
+DrawSlots::DrawSlots() : memory_(std::pmr::new_delete_resource()), groups(memory_), groupsLate(memory_) {}
+
+DrawSlots::DrawSlots(ScratchStack& stack)
+    : arena_(std::make_unique<FrameStackMemory>(stack, kArenaBytes)),
+      memory_(arena_->Resource()),
+      groups(memory_),
+      groupsLate(memory_) {
+  // The allocators do not follow an assignment: each queue is built anew.
+  for (BinQueue& queue : binQueues) {
+    std::destroy_at(&queue);
+    std::construct_at(&queue, memory_);
+  }
+}
+
+void DrawSlots::ClearQueues() {
+  for (BinQueue& queue : binQueues) queue.clear();
+}
+
+void DrawSlots::Reset() {
+  groups.Clear();
+  groupsLate.Clear();
+  ClearQueues();
+}
+
 void DrawPasses::Reserve(size_t entries) {
   if (lists[0].capacity() != 0 || lists[1].capacity() != 0) return;
   for (size_t i = 0; i < lists.size(); ++i)
@@ -55,7 +80,7 @@ void QueueBinsForPasses(DrawSlots& slots, bool rainMap) {
   QueueList(slots.groupsLate, slots, rainMap);
 }
 
-void SortBins(std::vector<DrawBin*>& bins) {
+void SortBins(BinQueue& bins) {
   std::sort(bins.begin(), bins.end(), [](const DrawBin* a, const DrawBin* b) {
     if (a->key.model != b->key.model) return ModelBefore(a->key.model, b->key.model);
     if (a->binDrawLevel != b->binDrawLevel) return a->binDrawLevel < b->binDrawLevel;
@@ -63,7 +88,7 @@ void SortBins(std::vector<DrawBin*>& bins) {
   });
 }
 
-void DistributeBins(const std::vector<DrawBin*>& bins, PassEntryList& list) {
+void DistributeBins(const BinQueue& bins, PassEntryList& list) {
   for (const DrawBin* bin : bins) {
     for (SortObject* entry : bin->entries) {
       Take(*bin, *entry);
@@ -72,7 +97,7 @@ void DistributeBins(const std::vector<DrawBin*>& bins, PassEntryList& list) {
   }
 }
 
-void DistributeBins(const std::vector<DrawBin*>& bins, PassEntryList& equal,
+void DistributeBins(const BinQueue& bins, PassEntryList& equal,
                     PassEntryList& differing) {
   for (const DrawBin* bin : bins) {
     for (SortObject* entry : bin->entries) {
@@ -94,6 +119,16 @@ void SortByModelLevel(PassEntryList& list) {
     if (a.levelA != b.levelA) return a.levelA < b.levelA;
     if (a.levelB != b.levelB) return a.levelB < b.levelB;
     return a.area > b.area;
+  });
+}
+
+void SortByMaterial(PassEntryList& list) {
+  std::sort(list.begin(), list.end(), [](const Ref<SortObject>& x, const Ref<SortObject>& y) {
+    const SortObject& a = *x;
+    const SortObject& b = *y;
+    if (a.shape != b.shape) return ModelBefore(a.shape, b.shape);
+    if (a.drawLevel != b.drawLevel) return a.drawLevel > b.drawLevel;
+    return a.distance2 > b.distance2;
   });
 }
 

@@ -41,7 +41,10 @@ int32_t AreaClassTable::ClassOf(float area) const {
   const double logArea = area > kTinyArea ? std::log(static_cast<double>(area)) : kLogTinyArea;
   const double value =
       std::clamp(inverseLogBase_ * (logArea - offset_), 0.0, static_cast<double>(Count() - 1));
-  return static_cast<int32_t>(std::nearbyint(value));
+  // Rounded half to even without a library call: adding and taking away
+  // 2^52 leaves a whole number in the default rounding mode.
+  constexpr double kRound = 4503599627370496.0;
+  return static_cast<int32_t>((value + kRound) - kRound);
 }
 
 float AreaClassTable::Value(int32_t index) const {
@@ -53,7 +56,7 @@ DrawSlotKey DrawSlotKey::Of(const SortObject& entry) {
   key.model = entry.shape;
   key.levels = {entry.drawLevel, entry.shadowLevel,         entry.level, entry.levelA,
                 entry.levelB,    ScaleByte(entry.lodScale), 0,           0};
-  key.owner = entry.ownerEntity;
+  key.owner = entry.ownerEntity.Get();
   return key;
 }
 
@@ -65,13 +68,14 @@ bool operator<(const DrawSlotKey& a, const DrawSlotKey& b) {
   const int32_t a1 = Word(a.levels, 4);
   const int32_t b1 = Word(b.levels, 4);
   if (a1 != b1) return a1 < b1;
-  return std::less<const EntityAI*>()(a.owner.Get(), b.owner.Get());
+  return std::less<const EntityAI*>()(a.owner, b.owner);
 }
 
 int32_t DrawBin::InstanceCount() const {
-  int32_t instances = 0;
-  for (const SortObject* entry : entries) instances += entry->InstanceCount();
-  return instances;
+  if (instances >= 0) return instances;
+  int32_t counted = 0;
+  for (const SortObject* entry : entries) counted += entry->InstanceCount();
+  return counted;
 }
 
 size_t DrawSlotGroupList::Find(const DrawSlotKey& key, bool& found) const {
@@ -87,30 +91,124 @@ void DrawSlotGroupList::Insert(size_t index, DrawSlotGroup group) {
                  std::move(group));
 }
 
-void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                         SortObject* const* entries, size_t count) {
-  const ProfilerScope scope("oSplt", "Scene::SplitObjectsBySlots");
+void DrawSlotGroupList::SortByKey() {
+  std::sort(groups_.begin(), groups_.end(),
+            [](const DrawSlotGroup& a, const DrawSlotGroup& b) { return a.key < b.key; });
+}
+
+namespace draw_slots_detail {
+namespace {
+
+void AddToBin(const AreaClassTable& classes, DrawSlotGroup& group, const DrawSlotKey& key, SortObject& entry) {
+  const auto areaClass = static_cast<size_t>(classes.ClassOf(entry.area));
+  if (group.bins.size() <= areaClass) group.bins.resize(areaClass + 1);
+  DrawBin& bin = group.bins[areaClass];
+  if (bin.entries.empty()) {
+    bin.key = key;
+    bin.areaClass = static_cast<int32_t>(areaClass);
+    bin.minDistance2 = FLT_MAX;
+    bin.instances = 0;
+  }
+  bin.entries.push_back(&entry);
+  bin.instances += entry.InstanceCount();
+  bin.minDistance2 = std::min(bin.minDistance2, entry.distance2);
+}
+
+DrawSlotGroup NewGroup(DrawSlotGroupList& groups, const DrawSlotKey& key) {
+  DrawSlotGroup group{DrawSlotGroup::allocator_type(groups.Memory())};
+  group.key = key;
+  group.bins.reserve(static_cast<size_t>(kAreaClassCount));
+  return group;
+}
+
+// The key mixed into the table's bits: the top bits of a multiplicative
+// hash (models are aligned, so their low bits carry nothing).
+size_t KeySlot(const DrawSlotKey& key, int shift) {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.model);
+  h ^= key.LevelWord() * 0xC2B2AE3D27D4EB4Full;
+  h ^= reinterpret_cast<uintptr_t>(key.owner) * 0x165667B19E3779F9ull;
+  h ^= h >> 32;
+  return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+// A table of group indices by key, grown to stay at most half full so
+// that it stays small (groups are far fewer than entries) and probes stay
+// short.
+class GroupTable {
+ public:
+  explicit GroupTable(std::pmr::memory_resource* memory) : slots_(kFirstSlots, -1, memory) {}
+
+  // The slot of the key's group, or the empty slot where it goes.
+  size_t Find(const DrawSlotGroupList& groups, const DrawSlotKey& key) const {
+    size_t at = KeySlot(key, shift_);
+    while (slots_[at] >= 0 && !(groups[static_cast<size_t>(slots_[at])].key == key)) at = (at + 1) & Mask();
+    return at;
+  }
+  int32_t At(size_t slot) const { return slots_[slot]; }
+  // Files the new group at the slot Find gave.
+  void Add(const DrawSlotGroupList& groups, size_t slot, int32_t group) {
+    slots_[slot] = group;
+    if (static_cast<size_t>(++used_) * 2 > slots_.size()) Grow(groups);
+  }
+
+ private:
+  static constexpr size_t kFirstSlots = 1024;
+
+  size_t Mask() const { return slots_.size() - 1; }
+  void Grow(const DrawSlotGroupList& groups) {
+    std::pmr::vector<int32_t> old(slots_.size() * 2, -1, slots_.get_allocator());
+    old.swap(slots_);
+    --shift_;
+    for (const int32_t group : old) {
+      if (group < 0) continue;
+      size_t at = KeySlot(groups[static_cast<size_t>(group)].key, shift_);
+      while (slots_[at] >= 0) at = (at + 1) & Mask();
+      slots_[at] = group;
+    }
+  }
+
+  std::pmr::vector<int32_t> slots_;
+  int shift_ = 54;  // 64 - log2(kFirstSlots)
+  int32_t used_ = 0;
+};
+
+// Into a list that starts empty: each key found through the table, the
+// groups put in key order once all are made.
+void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups, SortObject* const* entries,
+                    size_t count) {
+  GroupTable table(groups.Memory());
   for (size_t i = 0; i < count; ++i) {
     SortObject& entry = *entries[i];
-    DrawSlotKey key = DrawSlotKey::Of(entry);
+    const DrawSlotKey key = DrawSlotKey::Of(entry);
+    const size_t slot = table.Find(groups, key);
+    int32_t group = table.At(slot);
+    if (group < 0) {
+      group = static_cast<int32_t>(groups.Size());
+      groups.Append(NewGroup(groups, key));
+      table.Add(groups, slot, group);
+    }
+    AddToBin(classes, groups[static_cast<size_t>(group)], key, entry);
+  }
+  groups.SortByKey();
+}
+
+}  // namespace
+}  // namespace draw_slots_detail
+
+void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
+                         SortObject* const* entries, size_t count) {
+  using namespace draw_slots_detail;
+  const ProfilerScope scope("oSplt", "Scene::SplitObjectsBySlots");
+  if (groups.Size() == 0) {
+    SplitIntoEmpty(classes, groups, entries, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    SortObject& entry = *entries[i];
+    const DrawSlotKey key = DrawSlotKey::Of(entry);
     bool found = false;
     const size_t index = groups.Find(key, found);
-    if (!found) {
-      DrawSlotGroup group;
-      group.key = key;
-      group.bins.reserve(static_cast<size_t>(kAreaClassCount));
-      groups.Insert(index, std::move(group));
-    }
-    DrawSlotGroup& group = groups[index];
-    const auto areaClass = static_cast<size_t>(classes.ClassOf(entry.area));
-    if (group.bins.size() <= areaClass) group.bins.resize(areaClass + 1);
-    DrawBin& bin = group.bins[areaClass];
-    if (bin.entries.empty()) {
-      bin.key = std::move(key);
-      bin.areaClass = static_cast<int32_t>(areaClass);
-      bin.minDistance2 = FLT_MAX;
-    }
-    bin.entries.push_back(&entry);
-    bin.minDistance2 = std::min(bin.minDistance2, entry.distance2);
+    if (!found) groups.Insert(index, NewGroup(groups, key));
+    AddToBin(classes, groups[index], key, entry);
   }
 }

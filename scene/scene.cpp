@@ -26,7 +26,6 @@ namespace {
 
 Scene* processScene = nullptr;
 
-constexpr size_t kMaxDiagnosticObjects = 100000;
 // 0.95 squared: an object counts as large on screen a little before it is.
 constexpr float kLargeOnScreen = 0.9025f;
 constexpr float kObjectRangeMeasure = 8000.0f;
@@ -50,10 +49,6 @@ float LodDistanceFactor(float distance2, float nearFactor, float midFactor, floa
   if (distance < 350.0f) return blend(midWeight, farWeight, 200.0f, 350.0f);
   if (distance < 1200.0f) return blend(farWeight, farthest, 350.0f, 1200.0f);
   return farthest;
-}
-
-void ClearList(std::vector<Ref<Object>>& list) {
-  list.clear();
 }
 
 }  // namespace
@@ -119,9 +114,9 @@ Scene::~Scene() {
 }
 
 void Scene::ClearDrawObjects() {
-  for (std::vector<Ref<Object>>& stored : drawObjectsStored_) scene_detail::ClearList(stored);
-  scene_detail::ClearList(drawObjects_);
-  scene_detail::ClearList(frameProxyObjects_);
+  for (DrawEntryList& stored : drawObjectsStored_) stored.clear();
+  drawObjects_.clear();
+  frameProxyObjects_.clear();
 }
 
 void Scene::ClearFrameLists() {
@@ -133,23 +128,10 @@ void Scene::ClearFrameLists() {
   diagnosticObjectsFullReported_ = false;
 }
 
-void Scene::AddDiagnosticObject(Object& object) {
-  if (diagnosticObjects_.size() >= scene_detail::kMaxDiagnosticObjects) {
-    if (!diagnosticObjectsFullReported_) LstF("Too many diagnostics objects");
-    diagnosticObjectsFullReported_ = true;
-    return;
-  }
-  diagnosticObjects_.emplace_back(&object);
-}
-
-void Scene::AddDrawObject(Object& object) {
-  drawObjects_.emplace_back(&object);
-}
-
 bool Scene::IsDrawListed(const Object& object) const {
-  const auto holds = [&object](const std::vector<Ref<Object>>& list) {
+  const auto holds = [&object](const DrawEntryList& list) {
     return std::any_of(list.begin(), list.end(),
-                       [&object](const Ref<Object>& entry) { return entry.Get() == &object; });
+                       [&object](const Ref<SortObject>& entry) { return entry->object.Get() == &object; });
   };
   return holds(drawObjects_) ||
          std::any_of(drawObjectsStored_.begin(), drawObjectsStored_.end(), holds);
@@ -186,10 +168,19 @@ void Scene::PrepareSceneLights(float) {
   SelectLightsIntoGrid(false);
 }
 
-void Scene::DrawSceneObjects(bool, FrameDrawPassRecord*) {
+std::unique_ptr<FrameDrawPassRecord> Scene::MakeDrawPasses() {
+  return std::make_unique<DrawPasses>();
+}
+
+void Scene::PrepareLandscapeFrame(FrameDrawPassRecord& passes) {
+  if (auto* const lists = dynamic_cast<DrawPasses*>(&passes)) DrawPreparation(*lists, frameTime_, 0);
+}
+
+void Scene::DrawSceneObjects(bool, FrameDrawPassRecord* passes) {
   DrawDiagTexts();
   DrawFlares(frameTime_);
   ClearLightSelection();
+  if (auto* const lists = dynamic_cast<DrawPasses*>(passes)) ClearPasses(*lists, true);
 }
 
 void Scene::SetLightingTable(const ParamEntry* lighting) {

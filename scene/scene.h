@@ -25,6 +25,7 @@
 #include "landscape/lighting_result.h"
 #include "objects/object_scene.h"
 #include "scene/flare_curve.h"
+#include "scene/draw_passes.h"
 #include "scene/land_shadow_cache.h"
 #include "scene/scene_complexity.h"
 #include "scene/scene_debug_shapes.h"
@@ -33,7 +34,10 @@
 #include "scene/scene_light_selection.h"
 #include "scene/scene_shadows.h"
 #include "scene/scene_tree_wind.h"
+#include "scene/scene_draw_entries.h"
 #include "scene/shadow_cache.h"
+#include "scene/sort_object.h"
+#include "world/draw_cell_walk.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -197,17 +201,61 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   const FogTable& GetFogTable2() const { return fogTable2_; }
   EngineProperties& GetSceneEngineProperties() { return *engineProperties_; }
 
+  // --- the draw lists (scene_draw_insert.cpp, scene_draw_preparation.cpp) ---
+  using DrawEntryList = std::vector<Ref<SortObject>>;
+  // Views 0 to 3 each keep their own list; the active one is filled.
+  bool SetActiveDrawList(int32_t index);
+  int32_t DrawListIndex() const { return drawListIndex_; }
+  uint8_t DrawFrameCount() const { return drawFrame_; }
+  // The distance weight of level choice at the squared distance.
+  float LodDistanceFactor(float distance2) const;
+  // The level to draw the model at; 127 none, -1 not loaded yet.
+  int32_t SelectShapeLevel(LODShape& model, float distance2, float scale);
+  // The object's entry of the active view made or renewed, unless it is
+  // too far, too small or clipped with no shadow in view. Level -1 leaves
+  // the choice to the complexity budget, 127 draws the shadow only.
+  void AddObjectToDraw(Object& object, int8_t level, uint8_t clipMask, bool castShadows);
+  void AddObjectToDrawAt(Object& object, int8_t level, uint8_t clipMask,
+                         const DrawPlacement& placement, bool castShadows);
+  // A run of like objects: one instanced entry of the first when nothing
+  // is to be clipped, else each on its own.
+  void AddObjectGroupToDraw(const DrawObjectGroup& group, uint8_t clipMask, uint8_t passOn);
+  // A proxy part of the owner at the owner's squared distance; its entry
+  // is not linked from the proxy, which lives for one frame.
+  void AddProxyToDraw(Object& proxy, Object* owner, int8_t level, uint8_t insertResult,
+                      uint8_t clipMask, float distance2, const DrawPlacement& placement,
+                      Object* root);
+  // The newer engine's visual components of the object and its children.
+  void SubmitEngineVisuals(Object& object, const DrawPlacement& placement);
+  void SetEngineVisualQueue(EngineVisualQueue* queue) { engineVisuals_ = queue; }
+  // The object the camera is on: its shadow falls into every cascade.
+  void SetCameraObject(const Object* object) { cameraObject_ = object; }
+  // A smoke or dust particle, when it shows at least a pixel.
+  void AddCloudletToDraw(Entity* cloudlet);
+  // The entry standing for the object in the view: that of its run's
+  // first object in its cell; null outside any cell.
+  SortObject* FindObjectDrawEntry(const Object& object, int32_t view) const;
+  void DrawObjectNow(Object& object);
+  // At once, or queued for the next preparation.
+  void DrawDiagnosticObject(Object& object, bool atOnce);
+  void ClearPasses(DrawPasses& passes, bool alsoProxies);
+  // The frame's pass lists from the active draw list: stale entries
+  // dropped, the faces kept within the budget, the levels chosen per bin.
+  void DrawPreparation(DrawPasses& passes, float time, uint8_t passKind);
+  const DrawEntryList& DrawObjects() const { return drawObjects_; }
+  const std::vector<Ref<Object>>& FrameProxyObjects() const { return frameProxyObjects_; }
+  void AddFrameProxyObject(Object& object) { frameProxyObjects_.emplace_back(&object); }
+
   // --- frame lists and queries ---
   void ClearDrawObjects();
   // A frame that drew nothing: the draw lists, diagnostics and IR lasers.
   void ClearFrameLists() override;
   // Queued for one frame of drawing; refused beyond 100000.
   void AddDiagnosticObject(Object& object);
-  // An object entered in the active view's draw list (the drawing's
-  // insertions do this).
+  // An object entered in the active view's draw list for this frame,
+  // without the distance and frustum tests (the scene's own shapes).
   void AddDrawObject(Object& object);
   bool IsDrawListed(const Object& object) const;
-  const std::vector<Ref<Object>>& DrawObjects() const { return drawObjects_; }
   size_t DiagnosticObjectCount() const { return diagnosticObjects_.size(); }
 
   // --- infrared lasers and diagnostic texts (scene_overlays.cpp) ---
@@ -457,6 +505,11 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   void PrepareSceneFrame(float deltaT) override { frameTime_ = deltaT; }
   void PrepareSceneLights(float underwaterFactor) override;
   void PrepareSceneOverlays() override { DrawIRRays(); }
+  bool VisibleGridRect(float distance, GridRect& rect) override;
+  DrawWalkScene* CellDrawing() override;
+  void AddObjectToDraw(Entity& cloudlet) override;
+  std::unique_ptr<FrameDrawPassRecord> MakeDrawPasses() override;
+  void PrepareLandscapeFrame(FrameDrawPassRecord& passes) override;
   void DrawSceneObjects(bool insideView, FrameDrawPassRecord* passes) override;
   EngineSceneProperties* SceneProperties() override { return engineProperties_.get(); }
 
@@ -517,6 +570,17 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   };
 
   void LoadCoreModels();
+  // Insertion's steps (scene_draw_insert.cpp).
+  float InsertionDistance2(const Object& object, const LODShape& model, const Vector3& p) const;
+  // The distance and size tests; a and t of the size test when asked.
+  bool PassesDistanceAndSize(const Object& object, const LODShape& model, float d2, float farFactor,
+                             float* fadeA, float* fadeT) const;
+  // The object's entry of the active view, made when it has none (linked
+  // from the object when asked).
+  SortObject& EntryFor(Object& object, LODShape* model, float r, bool link);
+  // Transform, distance, depth, area and the frame stamps.
+  void FinishEntry(SortObject& entry, const Object& object, const LODShape& model,
+                   const DrawPlacement& placement, const Vector3& p, float q, float scale);
   // The sun's flare (the sun part of DrawFlares), false when the sun is
   // skipped and its curves took no sample.
   bool DrawSunFlare(const FlareCameraView& view, float deltaT, float& brightness);
@@ -578,9 +642,13 @@ class Scene final : public WorldScene, public SceneLights, public SceneOverlays 
   float screenArea_ = 0.0f;
   // The active view's draw list and the other views', swapped in when the
   // view changes.
-  std::vector<Ref<Object>> drawObjects_;
+  DrawEntryList drawObjects_;
   int32_t drawListIndex_ = 0;
-  std::array<std::vector<Ref<Object>>, 4> drawObjectsStored_;
+  std::array<DrawEntryList, 4> drawObjectsStored_;
+  EngineVisualQueue* engineVisuals_ = nullptr;
+  const Object* cameraObject_ = nullptr;
+  // The scene's side of the World's walk over the visible cells.
+  std::unique_ptr<DrawWalkScene> cellDrawing_;
   uint8_t drawFrame_ = 0;
   std::vector<Ref<Object>> frameProxyObjects_;
   std::vector<Ref<Object>> diagnosticObjects_;

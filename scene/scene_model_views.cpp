@@ -6,6 +6,8 @@
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
 #include "models/level_choice_links.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "models/scene_view.h"
 #include "models/surface_heights.h"
 #include "scene/scene.h"
@@ -80,11 +82,34 @@ class SceneLevelChoice final : public LevelChoiceLinks {
   }
 };
 
+// The same where frames are drawn: the model's own buffer and texture
+// answers.
+class DrawnLevelChoice final : public LevelChoiceLinks {
+ public:
+  float ViewArea() const override { return viewArea_.ViewArea(); }
+  bool DrawsLevels() const override { return true; }
+  bool MayHaveVertexBuffer(const LODShape& model, int32_t level) const override {
+    const Shape* const shape = model.LevelShape(level);
+    return shape != nullptr && model.LevelMayHaveVBuffer(*shape, level);
+  }
+  bool MakeTexturesReady(Shape& level) const override { return level.MakeTexturesReady(); }
+  bool TexturesLeft(const Shape& level, float distance, float& loaded) const override {
+    loaded = 1.0f;
+    return level.PreloadTexturesLeft(distance, nullptr, false, &loaded) > 0;
+  }
+
+ private:
+  SceneLevelChoice viewArea_;
+};
+
 const SceneLevelChoice gSceneLevelChoice;
+const DrawnLevelChoice gDrawnLevelChoice;
 const SceneSurfaceHeights gSceneSurfaceHeights;
 const SceneCameraView gSceneCameraView;
 
 }  // namespace
+
+const LevelChoiceLinks& DrawnFrameLevelChoice() { return gDrawnLevelChoice; }
 
 void InstallSceneModelViews() {
   InstallSurfaceHeights(&gSceneSurfaceHeights);

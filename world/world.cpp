@@ -177,6 +177,7 @@ World::~World() {
   Reset();
   if (profileNamespace_ != nullptr) profileNamespace_->Reset();
   if (characterNamespace_ != nullptr) characterNamespace_->Reset();
+  drawPasses_.reset();
   TheWorldScene().Clear();
   TheWorldAI().DeleteAll();
   TheWorldScriptHost().DetachWorld(*this);

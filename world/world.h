@@ -1170,7 +1170,8 @@ class World : public zrn::Instance {
   std::vector<Ref<Entity>> effects_;
   CloudletLimits cloudletLimits_;
   // The scratch space of a drawn frame's passes; made by the first one.
-  std::unique_ptr<FrameScratch> drawScratch_;
+  // The scene's pass lists, made at the first drawn frame.
+  std::unique_ptr<FrameDrawPassRecord> drawPasses_;
   Matrix4 cameraLocalTransform_ = kIdentityMatrix4;
   Matrix4 cameraMatrix_ = kIdentityMatrix4;
   Matrix4 cameraRelative_ = kIdentityMatrix4;

@@ -32,8 +32,6 @@ namespace world_render {
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
-// Room for every list of one scene pass with some to spare.
-constexpr size_t kDrawScratchBytes = 256 * 1024;
 // The eye's adaptation the interface and the overlays are drawn with.
 constexpr float kFixedEyeAccommodation = 3.0f;
 
@@ -94,13 +92,12 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const bool somethingSeen = GetCameraOn() != nullptr || !cameraEffect_.IsNull() ||
                              titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
-  // The pass's lists, first in the frame's scratch space; a frame that
-  // draws nothing makes none.
-  std::optional<FrameDrawPassRecord> passes;
+  // The scene's pass lists, kept from frame to frame; a frame that draws
+  // nothing fills none.
+  FrameDrawPassRecord* passes = nullptr;
   if (sceneBranch) {
-    if (!drawScratch_) drawScratch_ = std::make_unique<FrameScratch>(world_render::kDrawScratchBytes);
-    drawScratch_->Reset();
-    passes.emplace(drawScratch_.get());
+    if (!drawPasses_) drawPasses_ = scene.MakeDrawPasses();
+    passes = drawPasses_.get();
     scene.PrepareSceneFrame(deltaT);
     SimulateCamera(deltaT);
     DebugCheckCamera(inside);
@@ -110,7 +107,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
     scene.PrepareSceneLights(underwater);
     PrepareDraw(inside, false, FLT_MAX);
     CollectFrameLinks(scene.CameraPosition(), TheGameGlobals().visibility.currentViewDistance);
-    scene.PrepareLandscapeFrame(*passes);
+    if (passes != nullptr) scene.PrepareLandscapeFrame(*passes);
   } else {
     SetSceneCamera(deltaT, -1.0f);
   }
@@ -127,7 +124,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   // A frame that draws nothing still counts in the engine's frame times.
   if (!draw && engine_ != nullptr) engine_->NoDraw();
   // 6. and 8.
-  DrawScene(draw, false, deltaT, simulating, passes ? &*passes : nullptr);
+  DrawScene(draw, false, deltaT, simulating, sceneBranch ? passes : nullptr);
   if (!draw && engine_ != nullptr) engine_->RecordFrameTime();
   // 9.
   if (sceneBranch) ClearFrameLinks();

@@ -11,6 +11,7 @@
 #include "banks/streams/load_save_error.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "world/frame_draw_pass.h"
 
 // The scene's settings the view distance is made of, metres.
 struct SceneViewSettings {
@@ -29,7 +30,6 @@ class DrawWalkScene;
 class EngineSceneProperties;
 class Landscape;
 class Entity;
-class FrameDrawPassRecord;
 class ParamArchive;
 class ParamEntry;
 struct GridRect;
@@ -147,6 +147,9 @@ class WorldScene {
   // After the draw lists: the landscape's frame, depth priming and shadow
   // buffer, filling the pass's lists.
   virtual void PrepareLandscapeFrame(FrameDrawPassRecord& passes) {}
+  // The record of pass lists the World keeps for its drawn frames (null:
+  // the scene fills none).
+  virtual std::unique_ptr<FrameDrawPassRecord> MakeDrawPasses() { return nullptr; }
   // The frame drawn: the terrain with the pass's lists (null: none), the
   // scene's objects and their flares (the shown view is from the inside
   // or through the optics).

@@ -56,7 +56,7 @@ TEST_F(DrawPassesTest, BinsJoinTheQueuesOfTheirLevelsFromBothGroupLists) {
   Group(slots.groupsLate, tree_.Get(), {{3, 127}});
   Group(slots.groupsLate, tree_.Get(), {{3, 3}}, 0);
   QueueBinsForPasses(slots, false);
-  const auto classes = [](const std::vector<DrawBin*>& queue) {
+  const auto classes = [](const BinQueue& queue) {
     std::vector<int32_t> out;
     for (const DrawBin* bin : queue)
       out.push_back(bin->binDrawLevel * 10 + bin->binShadowLevel % 10);
@@ -66,7 +66,7 @@ TEST_F(DrawPassesTest, BinsJoinTheQueuesOfTheirLevelsFromBothGroupLists) {
       << "draw levels 0, 1 and the late 3";
   EXPECT_EQ(classes(slots.Queue(10)), (std::vector<int32_t>{1272, 11}));
   EXPECT_TRUE(slots.Queue(11).empty());
-  slots = DrawSlots();
+  slots.Reset();
   Group(slots.groups, house_.Get(), {{127, 2}});
   QueueBinsForPasses(slots, true);
   EXPECT_EQ(slots.Queue(11).size(), 1u) << "the rain map takes the shadow bins too";
@@ -112,7 +112,7 @@ TEST_F(DrawPassesTest, BinsSortByModelThenDrawLevelThenLargerAreaFirst) {
   b.areaClass = 3;
   c.binDrawLevel = 0;
   c.areaClass = 7;
-  std::vector<DrawBin*> bins = {&a, &d, &b, &c};
+  BinQueue bins = {&a, &d, &b, &c};
   SortBins(bins);
   std::vector<DrawBin*> houses;
   for (DrawBin* bin : bins) {

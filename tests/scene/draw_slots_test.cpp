@@ -16,6 +16,8 @@
 
 namespace draw_slots_test {
 
+std::vector<SortObject*> Listed(const DrawBin& bin) { return {bin.entries.begin(), bin.entries.end()}; }
+
 TEST(AreaClassTableTest, AClassStandsForAPowerOfTheBaseTinyAreasAreClassZeroHugeOnesTheLast) {
   const AreaClassTable classes(kAreaClassBase, 1.0f, kAreaClassCount);
   struct Case {
@@ -85,11 +87,11 @@ TEST_F(DrawSlotsTest, EntriesAlikeShareAGroupAndABinPerAreaClassWithTheNearestDi
   const DrawSlotGroup& house = groups_[index];
   const int32_t largeClass = classes_.ClassOf(1000.0f);
   ASSERT_EQ(house.bins.size(), static_cast<size_t>(largeClass + 1));
-  EXPECT_EQ(house.bins[2].entries, (std::vector<SortObject*>{near, far}));
+  EXPECT_EQ(Listed(house.bins[2]), (std::vector<SortObject*>{near, far}));
   EXPECT_EQ(house.bins[2].minDistance2, 100.0f);
   EXPECT_EQ(house.bins[2].areaClass, 2);
   EXPECT_EQ(house.bins[2].key.model, house_.Get());
-  EXPECT_EQ(house.bins[static_cast<size_t>(largeClass)].entries, std::vector<SortObject*>{large});
+  EXPECT_EQ(Listed(house.bins[static_cast<size_t>(largeClass)]), std::vector<SortObject*>{large});
   EXPECT_TRUE(house.bins[0].entries.empty());
 }
 
@@ -108,7 +110,7 @@ TEST_F(DrawSlotsTest, TwoOwnersOrDifferentLevelChoicesMakeTwoGroups) {
   const DrawSlotGroup& firsts = groups_[groups_.Find(DrawSlotKey::Of(*entries_[0]), found)];
   ASSERT_TRUE(found);
   EXPECT_EQ(firsts.bins.back().entries.size(), 2u);
-  EXPECT_EQ(firsts.bins.back().key.owner.Get(), first.Get());
+  EXPECT_EQ(firsts.bins.back().key.owner, first.Get());
 }
 
 TEST_F(DrawSlotsTest, TheGroupOrderComparesTheLevelBytesAsSignedWords) {
@@ -128,7 +130,9 @@ TEST_F(DrawSlotsTest, TheGroupOrderComparesTheLevelBytesAsSignedWords) {
   bool found = true;
   EXPECT_EQ(list.Find(low, found), 0u);
   EXPECT_FALSE(found);
-  list.Insert(0, DrawSlotGroup{high, {}});
+  DrawSlotGroup group;
+  group.key = high;
+  list.Insert(0, std::move(group));
   EXPECT_EQ(list.Find(low, found), 0u);
   EXPECT_FALSE(found);
   EXPECT_EQ(list.Find(high, found), 0u);

@@ -147,7 +147,7 @@ TEST_F(BinLevelsTest, ShadowLevelsTakeAThirtySecondOfTheBudgetWhereShadowsAreCas
   EXPECT_EQ(BinOf(slots_.groups, *fixed).binShadowLevel, 1);
 
   const auto shadowOfLarge = [&](auto change) {
-    slots_ = DrawSlots();
+    slots_.Reset();
     inputs_.shadowsOn = true;
     shadows_ = TestShadows();
     model_->shadowBufferSource = 0;
@@ -180,7 +180,7 @@ TEST_F(BinLevelsTest, LateEntriesAreGroupedApartAndGetShadowsOnlyWithAShadowQual
   EXPECT_EQ(BinOf(slots_.groupsLate, *late).binShadowLevel, 127) << "shadow quality 0";
   EXPECT_EQ(BinOf(slots_.groupsLate, *pointers_[2]).binDrawLevel, 127)
       << "a bin without instances is left alone";
-  slots_ = DrawSlots();
+  slots_.Reset();
   inputs_.shadowQuality = 2;
   Choose(1);
   EXPECT_EQ(BinOf(slots_.groupsLate, *late).binShadowLevel, 2);

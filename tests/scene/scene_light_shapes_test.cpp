@@ -72,7 +72,7 @@ class SceneLightShapesTest : public ::testing::Test {
   ObjectLight* OnlyDrawn() {
     EXPECT_EQ(scene_.DrawObjects().size(), 1u);
     if (scene_.DrawObjects().empty()) return nullptr;
-    return dynamic_cast<ObjectLight*>(scene_.DrawObjects().front().Get());
+    return dynamic_cast<ObjectLight*>(scene_.DrawObjects().front()->object.Get());
   }
 
   // A light that shines by day at the position, of reach 50.

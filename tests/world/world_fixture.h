@@ -208,15 +208,21 @@ class RecordingScene final : public WorldScene {
   DrawWalkScene* CellDrawing() override { return &cellDrawing_; }
   void AddObjectToDraw(Entity&) override { ++cloudletsAdded; }
   void FadeCloudlet(Entity& cloudlet, float factor) override { fades.emplace_back(&cloudlet, factor); }
+  // A record of one list of items, to see it go from preparing to drawing.
+  struct RecordedPasses final : FrameDrawPassRecord {
+    std::vector<int> items;
+    void Clear() override { items.clear(); }
+  };
+  std::unique_ptr<FrameDrawPassRecord> MakeDrawPasses() override { return std::make_unique<RecordedPasses>(); }
   void PrepareLandscapeFrame(FrameDrawPassRecord& passes) override {
     log_.push_back("PrepareLandscapeFrame");
     preparedPasses = &passes;
-    passes.List(0).Items().push_back(std::byte{1});
+    static_cast<RecordedPasses&>(passes).items.push_back(1);
   }
   void DrawSceneObjects(bool insideView, FrameDrawPassRecord* passes) override {
     log_.push_back(insideView ? "DrawSceneObjects(inside)" : "DrawSceneObjects");
     drawnPasses = passes;
-    drawnPassItems = passes != nullptr ? passes->List(0).Items().size() : 0;
+    drawnPassItems = passes != nullptr ? static_cast<RecordedPasses*>(passes)->items.size() : 0;
     if (onDrawScene) onDrawScene();
   }
   void CoverScreen(uint32_t color) override { covers.push_back(color); }

@@ -211,8 +211,7 @@ class MaterialRenderer {
   virtual void SetVertexDeclaration(int32_t context, uint32_t declaration) {}
   // A dynamic vertex buffer of count vertices of the stride, counted for the
   // caller; null without a device.
-  virtual VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count,
-                                                  uint32_t stride) {
+  virtual VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count, uint32_t stride) {
     return nullptr;
   }
   // A class's ray-cast shadow record handed to the context with the frame

@@ -93,8 +93,7 @@ class RendererMaterialLink final : public MaterialRenderer {
                        uint32_t stride) override;
   void SetIndexBuffer(int32_t context, IndexBuffer* buffer) override;
   void SetVertexDeclaration(int32_t context, uint32_t declaration) override;
-  VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count,
-                                          uint32_t stride) override;
+  VertexBuffer* CreateDynamicVertexBuffer(uint32_t usage, uint32_t count, uint32_t stride) override;
 
   void SetInstanceCount(int32_t context, uint32_t count) override;
   void Draw(int32_t context, const MaterialGeometry& geometry, bool indexed) override;

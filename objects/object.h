@@ -273,7 +273,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // scene sets it; the entry holds the object, never the other way round,
   // and clears the link when it goes.
   SortObject* DrawEntry(int32_t view) const { return drawEntries_[static_cast<size_t>(view & 3)]; }
-  void SetDrawEntry(int32_t view, SortObject* entry) const { drawEntries_[static_cast<size_t>(view & 3)] = entry; }
+  void SetDrawEntry(int32_t view, SortObject* entry) const {
+    drawEntries_[static_cast<size_t>(view & 3)] = entry;
+  }
   ObjectDamage& EnsureDamageState() {
     if (!damage_) damage_ = std::make_unique<ObjectDamage>();
     return *damage_;

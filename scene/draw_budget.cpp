@@ -41,7 +41,8 @@ void AddBaseCost(FaceBudgetCosts& costs, SortObject& entry) {
     const int32_t count = model->ResolutionLevelCount();
     if (count > 0) {
       const float budget = entry.area * kBaseLodFactor;
-      const int32_t level = PickLevelByFaces(*model, entry.area, budget, kToleranceFactor * budget, 0, count);
+      const int32_t level =
+          PickLevelByFaces(*model, entry.area, budget, kToleranceFactor * budget, 0, count);
       costs.wanted += Faces(*model, std::max(level, 0));
       costs.minimum += Faces(*model, count - 1);
       costs.totalArea += entry.area;
@@ -53,8 +54,8 @@ void AddBaseCost(FaceBudgetCosts& costs, SortObject& entry) {
   ++costs.entries;
 }
 
-void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs, float sceneComplexity,
-                     int32_t terrainCost, int64_t fixedCost) {
+void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs,
+                     float sceneComplexity, int32_t terrainCost, int64_t fixedCost) {
   const double left =
       static_cast<double>(sceneComplexity) - terrainCost - static_cast<double>(fixedCost);
   const auto budget = static_cast<int64_t>(std::trunc(std::clamp(left, -9e15, 9e15)));

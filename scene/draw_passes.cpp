@@ -41,7 +41,8 @@ void QueueList(DrawSlotGroupList& groups, DrawSlots& slots, bool rainMap) {
 
 }  // namespace
 
-DrawSlots::DrawSlots() : memory_(std::pmr::new_delete_resource()), groups(memory_), groupsLate(memory_) {}
+DrawSlots::DrawSlots()
+    : memory_(std::pmr::new_delete_resource()), groups(memory_), groupsLate(memory_) {}
 
 DrawSlots::DrawSlots(ScratchStack& stack)
     : arena_(std::make_unique<FrameStackMemory>(stack, kArenaBytes)),
@@ -97,8 +98,7 @@ void DistributeBins(const BinQueue& bins, PassEntryList& list) {
   }
 }
 
-void DistributeBins(const BinQueue& bins, PassEntryList& equal,
-                    PassEntryList& differing) {
+void DistributeBins(const BinQueue& bins, PassEntryList& equal, PassEntryList& differing) {
   for (const DrawBin* bin : bins) {
     for (SortObject* entry : bin->entries) {
       Take(*bin, *entry);

@@ -83,8 +83,7 @@ void SortBins(BinQueue& bins);
 // flags cleared, appended to the list; the two-list form takes entries
 // whose levelA equals levelB into the first.
 void DistributeBins(const BinQueue& bins, PassEntryList& list);
-void DistributeBins(const BinQueue& bins, PassEntryList& equal,
-                    PassEntryList& differing);
+void DistributeBins(const BinQueue& bins, PassEntryList& equal, PassEntryList& differing);
 // Entries of a model together, then draw level ascending, then those whose
 // levelA and levelB differ before equal non-negative ones before equal
 // negative ones, then levelA, levelB ascending, then area descending.

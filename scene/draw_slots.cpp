@@ -99,7 +99,8 @@ void DrawSlotGroupList::SortByKey() {
 namespace draw_slots_detail {
 namespace {
 
-void AddToBin(const AreaClassTable& classes, DrawSlotGroup& group, const DrawSlotKey& key, SortObject& entry) {
+void AddToBin(const AreaClassTable& classes, DrawSlotGroup& group, const DrawSlotKey& key,
+              SortObject& entry) {
   const auto areaClass = static_cast<size_t>(classes.ClassOf(entry.area));
   if (group.bins.size() <= areaClass) group.bins.resize(areaClass + 1);
   DrawBin& bin = group.bins[areaClass];
@@ -141,7 +142,8 @@ class GroupTable {
   // The slot of the key's group, or the empty slot where it goes.
   size_t Find(const DrawSlotGroupList& groups, const DrawSlotKey& key) const {
     size_t at = KeySlot(key, shift_);
-    while (slots_[at] >= 0 && !(groups[static_cast<size_t>(slots_[at])].key == key)) at = (at + 1) & Mask();
+    while (slots_[at] >= 0 && !(groups[static_cast<size_t>(slots_[at])].key == key))
+      at = (at + 1) & Mask();
     return at;
   }
   int32_t At(size_t slot) const { return slots_[slot]; }
@@ -174,8 +176,8 @@ class GroupTable {
 
 // Into a list that starts empty: each key found through the table, the
 // groups put in key order once all are made.
-void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups, SortObject* const* entries,
-                    size_t count) {
+void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups,
+                    SortObject* const* entries, size_t count) {
   GroupTable table(groups.Memory());
   for (size_t i = 0; i < count; ++i) {
     SortObject& entry = *entries[i];

@@ -73,13 +73,21 @@ struct DrawBin {
   DrawBin() = default;
   explicit DrawBin(const allocator_type& memory) : entries(memory) {}
   DrawBin(const DrawBin& other, const allocator_type& memory)
-      : key(other.key), minDistance2(other.minDistance2), areaClass(other.areaClass),
-        binDrawLevel(other.binDrawLevel), binShadowLevel(other.binShadowLevel),
-        entries(other.entries, memory), instances(other.instances) {}
+      : key(other.key),
+        minDistance2(other.minDistance2),
+        areaClass(other.areaClass),
+        binDrawLevel(other.binDrawLevel),
+        binShadowLevel(other.binShadowLevel),
+        entries(other.entries, memory),
+        instances(other.instances) {}
   DrawBin(DrawBin&& other, const allocator_type& memory)
-      : key(std::move(other.key)), minDistance2(other.minDistance2), areaClass(other.areaClass),
-        binDrawLevel(other.binDrawLevel), binShadowLevel(other.binShadowLevel),
-        entries(std::move(other.entries), memory), instances(other.instances) {}
+      : key(std::move(other.key)),
+        minDistance2(other.minDistance2),
+        areaClass(other.areaClass),
+        binDrawLevel(other.binDrawLevel),
+        binShadowLevel(other.binShadowLevel),
+        entries(std::move(other.entries), memory),
+        instances(other.instances) {}
   DrawBin(const DrawBin&) = default;
   DrawBin(DrawBin&&) = default;
   DrawBin& operator=(const DrawBin&) = default;

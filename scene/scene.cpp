@@ -130,8 +130,9 @@ void Scene::ClearFrameLists() {
 
 bool Scene::IsDrawListed(const Object& object) const {
   const auto holds = [&object](const DrawEntryList& list) {
-    return std::any_of(list.begin(), list.end(),
-                       [&object](const Ref<SortObject>& entry) { return entry->object.Get() == &object; });
+    return std::any_of(list.begin(), list.end(), [&object](const Ref<SortObject>& entry) {
+      return entry->object.Get() == &object;
+    });
   };
   return holds(drawObjects_) ||
          std::any_of(drawObjectsStored_.begin(), drawObjectsStored_.end(), holds);
@@ -173,7 +174,8 @@ std::unique_ptr<FrameDrawPassRecord> Scene::MakeDrawPasses() {
 }
 
 void Scene::PrepareLandscapeFrame(FrameDrawPassRecord& passes) {
-  if (auto* const lists = dynamic_cast<DrawPasses*>(&passes)) DrawPreparation(*lists, frameTime_, 0);
+  if (auto* const lists = dynamic_cast<DrawPasses*>(&passes))
+    DrawPreparation(*lists, frameTime_, 0);
 }
 
 void Scene::DrawSceneObjects(bool, FrameDrawPassRecord* passes) {

@@ -32,7 +32,6 @@ constexpr float kFadeHigh = 1.1025f;
 constexpr float kLastLevelFactor = 0.3f;
 constexpr std::array<uint8_t, 7> kDitherMasks = {0x01, 0x11, 0x15, 0x55, 0x57, 0x77, 0x7F};
 
-
 int32_t LevelFaces(const LODShape& model, int32_t level) {
   if (level < 0 || level >= model.levelCount) return 0;
   const ShapeRef* const reference = model.LevelRef(level);

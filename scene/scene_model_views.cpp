@@ -7,8 +7,8 @@
 #include "landscape/scenery.h"
 #include "models/level_choice_links.h"
 #include "models/lod_shape.h"
-#include "models/shape.h"
 #include "models/scene_view.h"
+#include "models/shape.h"
 #include "models/surface_heights.h"
 #include "scene/scene.h"
 
@@ -109,7 +109,9 @@ const SceneCameraView gSceneCameraView;
 
 }  // namespace
 
-const LevelChoiceLinks& DrawnFrameLevelChoice() { return gDrawnLevelChoice; }
+const LevelChoiceLinks& DrawnFrameLevelChoice() {
+  return gDrawnLevelChoice;
+}
 
 void InstallSceneModelViews() {
   InstallSurfaceHeights(&gSceneSurfaceHeights);

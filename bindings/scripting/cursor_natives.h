@@ -47,8 +47,7 @@ class ScriptActionManager {
   virtual std::vector<MenuEntry> MenuEntries() { return {}; }
   // The server's two lists for this client's player: its own actions and
   // those of its target.
-  virtual void SetActions(const std::vector<UIAction>& mine,
-                          const std::vector<UIAction>& target) {}
+  virtual void SetActions(const std::vector<UIAction>& mine, const std::vector<UIAction>& target) {}
   // The person's unit performs the action.
   virtual void PerformLocally(Object* person, zrn::Instance* action) {}
   // The input device's cursor, in pixels.

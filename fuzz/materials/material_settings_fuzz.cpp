@@ -68,7 +68,8 @@ extern "C" int VORN_FUZZ_ENTRY(material_settings_fuzz, TestOneInput)(const uint8
         crown->AlphaToCoverageSwitch() != ((std::strtol(atoc, nullptr, 10) & 6) != 0))
       std::abort();
     const TiXmlElement* const root = document.RootElement();
-    const TiXmlElement* const render = root != nullptr ? root->FirstChildElement("render") : nullptr;
+    const TiXmlElement* const render =
+        root != nullptr ? root->FirstChildElement("render") : nullptr;
     if (root != nullptr && (render == nullptr || render->Attribute("waterdetail") == nullptr))
       std::abort();
     const auto clamped = [&](const char* element, const char* entry, const char* fallback) {

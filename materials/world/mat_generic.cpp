@@ -255,10 +255,9 @@ void MatGeneric::BuildShaders(const ShaderSources& sources) {
                              sources.vertexDefine);
       set.lit = MakeShader(renderer, sources.vertex, 3, format, variantDefine, true,
                            sources.vertexDefine);
-      const char* const fixed[] = {format, variantDefine != nullptr ? variantDefine
-                                                                    : sources.depthVertexDefine,
-                                   variantDefine != nullptr ? sources.depthVertexDefine : nullptr,
-                                   nullptr};
+      const char* const fixed[] = {
+          format, variantDefine != nullptr ? variantDefine : sources.depthVertexDefine,
+          variantDefine != nullptr ? sources.depthVertexDefine : nullptr, nullptr};
       if (sources.depthVertex != nullptr)
         set.depthWrite =
             Owner().CreateSuperShader(sources.depthVertex, 3, sources.depthVertexSwitches, fixed);

@@ -123,7 +123,8 @@ bool NetworkClient::DispatchChat(NetworkMessage& message, int32_t type) {
     }
     case StatusChatMessage::kType: {
       StatusChatMessage body;
-      if (ReadNetworkBody(message, this, body)) display_->StatusLine(body.text.CStr(), body.color.CStr());
+      if (ReadNetworkBody(message, this, body))
+        display_->StatusLine(body.text.CStr(), body.color.CStr());
       return true;
     }
     case ConnectVoiceDirectMessage::kType:

@@ -48,16 +48,14 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   EXPECT_NE(system.FindClass("__HeightMapRayCaster__"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePix"), nullptr);
   EXPECT_NE(system.FindClass("MatSimplePixLine"), nullptr);
-  const char* const world[] = {"MatCommon",       "MatCommonSkinned", "MatBasic",
-                               "MatBasicSkinned", "MatNormal",        "MatNormalSkinned",
-                               "MatSuper",        "MatSuperSkinned",  "MatSkin",
-                               "MatSkinSkinned",  "MatMulti",         "MatMultiSkinned",
-                               "MatSimplePBR",    "MatGrass",         "MatGrassSkinned",
-                               "MatRoad",         "MatOceanOldShore", "MatOldSprite",
-                               "MatTreeTrunk",    "MatTreeCrown",     "MatWaterPool",
-                               "MatOceanOld",     "MatSkyOld",        "MatSkyOldClouds",
-                               "MatSkyOldStars",  "MatSkyOldFlares",  "MatTerrainOld",
-                               "MatTerrainOldSimple"};
+  const char* const world[] = {
+      "MatCommon",        "MatCommonSkinned", "MatBasic",        "MatBasicSkinned",
+      "MatNormal",        "MatNormalSkinned", "MatSuper",        "MatSuperSkinned",
+      "MatSkin",          "MatSkinSkinned",   "MatMulti",        "MatMultiSkinned",
+      "MatSimplePBR",     "MatGrass",         "MatGrassSkinned", "MatRoad",
+      "MatOceanOldShore", "MatOldSprite",     "MatTreeTrunk",    "MatTreeCrown",
+      "MatWaterPool",     "MatOceanOld",      "MatSkyOld",       "MatSkyOldClouds",
+      "MatSkyOldStars",   "MatSkyOldFlares",  "MatTerrainOld",   "MatTerrainOldSimple"};
   for (const char* name : world) {
     EXPECT_NE(system.FindClass(name), nullptr) << name;
     EXPECT_EQ(std::find(missing.begin(), missing.end(), name), missing.end()) << name;
@@ -65,7 +63,8 @@ TEST(MaterialStartUp, RowsWithoutABuiltClassAreNamedAndNoNullIsKept) {
   for (const char* name : {"Particle", "ParticleSprite", "ParticleStreak", "TerrainMaterial"})
     EXPECT_NE(system.FindClass(name), nullptr) << name;
   EXPECT_EQ(missing.size(), BuiltInMaterialClassNames().size() - 38);
-  EXPECT_EQ(missing.front(), "MatSkyKitSky") << "the rows before it are built; the sky kit's come from the weather layer";
+  EXPECT_EQ(missing.front(), "MatSkyKitSky")
+      << "the rows before it are built; the sky kit's come from the weather layer";
   EXPECT_EQ(JoinRows({"A", "B", "C"}), "A, B, C");
   EXPECT_EQ(JoinRows({}), "");
 }

@@ -16,7 +16,9 @@
 
 namespace draw_slots_test {
 
-std::vector<SortObject*> Listed(const DrawBin& bin) { return {bin.entries.begin(), bin.entries.end()}; }
+std::vector<SortObject*> Listed(const DrawBin& bin) {
+  return {bin.entries.begin(), bin.entries.end()};
+}
 
 TEST(AreaClassTableTest, AClassStandsForAPowerOfTheBaseTinyAreasAreClassZeroHugeOnesTheLast) {
   const AreaClassTable classes(kAreaClassBase, 1.0f, kAreaClassCount);

@@ -77,8 +77,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(Count(text, "Sample game: SampleList holds 3 rows"), 1u) << text;
   // The layout's world view is made through its class and takes the game's
   // world; the server has no camera for it, and it renders nothing.
-  EXPECT_EQ(Count(text, "Sample game: SampleView is a RenderTargetWidget on camera 0"), 1u)
-      << text;
+  EXPECT_EQ(Count(text, "Sample game: SampleView is a RenderTargetWidget on camera 0"), 1u) << text;
   // The material system is a module and every class row of its table is
   // built, so it names none as not present. Every effect the World binds
   // to camera 0 finds its effect and its material. A clean stop leaves no

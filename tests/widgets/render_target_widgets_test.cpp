@@ -16,8 +16,8 @@
 #include "src/render/zrn_renderer.h"
 #include "src/render/zrn_rendrendertarget.h"
 #include "tests/widgets/widget_font_support.h"
-#include "widgets/image_widget.h"
 #include "tools/widget_writer/widget_writer.h"
+#include "widgets/image_widget.h"
 
 namespace zrn {
 namespace {

@@ -213,7 +213,9 @@ class RecordingScene final : public WorldScene {
     std::vector<int> items;
     void Clear() override { items.clear(); }
   };
-  std::unique_ptr<FrameDrawPassRecord> MakeDrawPasses() override { return std::make_unique<RecordedPasses>(); }
+  std::unique_ptr<FrameDrawPassRecord> MakeDrawPasses() override {
+    return std::make_unique<RecordedPasses>();
+  }
   void PrepareLandscapeFrame(FrameDrawPassRecord& passes) override {
     log_.push_back("PrepareLandscapeFrame");
     preparedPasses = &passes;

@@ -13,7 +13,8 @@
 class SkyWeatherModule final : public WeatherModule {
  public:
   static constexpr const char* kSkyMaterial = "graphics/materials/postprocess/sky_weather_sky.emat";
-  static constexpr const char* kCloudMaterial = "graphics/materials/postprocess/sky_weather_cloud.emat";
+  static constexpr const char* kCloudMaterial =
+      "graphics/materials/postprocess/sky_weather_cloud.emat";
 
   // The kit (null where none is present) and whether both materials loaded.
   SkyWeatherModule(std::unique_ptr<zrn::SkyKit> kit, bool materialsLoaded);

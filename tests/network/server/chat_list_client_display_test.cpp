@@ -2,6 +2,8 @@
 // list (where one is installed), labelled as the client received them; the
 // server's own inbox keeps the report log, since its lines are copies of
 // what the server's list already holds.
+#include "network/server/chat_list_client_display.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "network/formats/system/chat_messages.h"
 #include "network/manager/network_client.h"
-#include "network/server/chat_list_client_display.h"
 #include "network/server/chat_list_sink.h"
 #include "network/server/network_server.h"
 #include "network/server/server_requests.h"

@@ -98,4 +98,22 @@ std::string_view ClassNameOf(const MaterialClass* materialClass) {
   return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
+uint32_t AddSliderRow(MaterialClass& owner, const char* name, const char* range,
+                      const char* defaultText, const char* tooltip, const char* widget) {
+  return owner.AddParameter(
+      MaterialVarDef(kTypeFloat, 0, name, 4, defaultText, widget, range, tooltip));
+}
+
+uint32_t AddColourRow(MaterialClass& owner, const char* name, const char* defaultText,
+                      const char* tooltip) {
+  return owner.AddParameter(
+      MaterialVarDef(kTypeColor, 0, name, 3, defaultText, "color", nullptr, tooltip));
+}
+
+uint32_t AddCheckboxRow(MaterialClass& owner, const char* name, const char* defaultText,
+                        const char* tooltip) {
+  return owner.AddParameter(
+      MaterialVarDef(kTypeBool, 0, name, 0, defaultText, "checkbox", nullptr, tooltip));
+}
+
 }  // namespace zrn

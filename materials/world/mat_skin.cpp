@@ -5,16 +5,6 @@
 #include "materials/world/mat_object_classes.h"
 
 namespace zrn {
-namespace {
-
-uint32_t ClassSliderRow(MaterialClass& owner, const char* name, const char* range,
-                        const char* defaultText, const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeFloat, 0, name, 4, defaultText, "slider", range, tooltip));
-}
-
-}  // namespace
-
 MatSkin::Rows MatSkin::rows_{};
 
 MatSkin::MatSkin(IMaterialSystem& owner) : MatGeneric(owner) {
@@ -51,23 +41,23 @@ MatSkin::MatSkin(IMaterialSystem& owner) : MatGeneric(owner) {
       AddParameter(MaterialVarDef(kTypeColor, 0, "UnscattererColor", 3, "0.6 0.8 1.0 1.0", "color",
                                   nullptr, "Unscattered layer color"));
   rows_.unscatteredWeight =
-      ClassSliderRow(*this, "UnscatteredWeight", "0 1 0.01", "0.2", "Unscattered weight");
+      AddSliderRow(*this, "UnscatteredWeight", "0 1 0.01", "0.2", "Unscattered weight");
   rows_.hemisphereSpecLevel =
-      ClassSliderRow(*this, "HemisphereSpecLevel", "0 2 0.01", "1.0", "Hemisphere specular level");
+      AddSliderRow(*this, "HemisphereSpecLevel", "0 2 0.01", "1.0", "Hemisphere specular level");
   rows_.epidermalWeight =
-      ClassSliderRow(*this, "EpidermalWeight", "0 1 0.01", "0.4", "Epidermal weight");
+      AddSliderRow(*this, "EpidermalWeight", "0 1 0.01", "0.4", "Epidermal weight");
   rows_.epidermalMul =
-      ClassSliderRow(*this, "EpidermalMul", "0 2 0.01", "1.6", "Epidermal multiplication");
-  rows_.epidermalAdd = ClassSliderRow(*this, "EpidermalAdd", "0 1 0.01", "0.8", "Epidermal bias");
+      AddSliderRow(*this, "EpidermalMul", "0 2 0.01", "1.6", "Epidermal multiplication");
+  rows_.epidermalAdd = AddSliderRow(*this, "EpidermalAdd", "0 1 0.01", "0.8", "Epidermal bias");
   rows_.epidermalRimDark =
-      ClassSliderRow(*this, "EpidermalRimDark", "0 1 0.01", "0.3", "Epidermal dark rim factor");
+      AddSliderRow(*this, "EpidermalRimDark", "0 1 0.01", "0.3", "Epidermal dark rim factor");
   rows_.subdermalWeight =
-      ClassSliderRow(*this, "SubdermaldWeight", "0 1 0.01", "0.4", "Subdermal weight");
+      AddSliderRow(*this, "SubdermaldWeight", "0 1 0.01", "0.4", "Subdermal weight");
   rows_.subdermalMul =
-      ClassSliderRow(*this, "SubdermalMul", "0 2 0.01", "1.3", "Subdermal multiplication");
-  rows_.subdermalAdd = ClassSliderRow(*this, "SubdermalAdd", "0 1 0.01", "0.65", "Subdermal bias");
+      AddSliderRow(*this, "SubdermalMul", "0 2 0.01", "1.3", "Subdermal multiplication");
+  rows_.subdermalAdd = AddSliderRow(*this, "SubdermalAdd", "0 1 0.01", "0.65", "Subdermal bias");
   rows_.subdermalRimDark =
-      ClassSliderRow(*this, "SubdermalRimDark", "0 1 0.01", "0.7", "Subdermal dark rim factor");
+      AddSliderRow(*this, "SubdermalRimDark", "0 1 0.01", "0.7", "Subdermal dark rim factor");
   const uint32_t slots[] = {WorldRows().albedoMap,  rows_.normalMap, rows_.macroMap,
                             rows_.subdermalMaskMap, rows_.asMap,     rows_.smdiMap,
                             rows_.fresnelMap,       rows_.envReflMap};

@@ -17,24 +17,6 @@
 namespace zrn {
 namespace {
 
-uint32_t TreeSlider(MaterialClass& owner, const char* name, const char* range,
-                    const char* defaultText, const char* tooltip, const char* widget = "slider") {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeFloat, 0, name, 4, defaultText, widget, range, tooltip));
-}
-
-uint32_t TreeColour(MaterialClass& owner, const char* name, const char* defaultText,
-                    const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeColor, 0, name, 3, defaultText, "color", nullptr, tooltip));
-}
-
-uint32_t TreeCheckbox(MaterialClass& owner, const char* name, const char* defaultText,
-                      const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeBool, 0, name, 0, defaultText, "checkbox", nullptr, tooltip));
-}
-
 void DefaultUnset(Material& material, std::initializer_list<uint32_t> rows) {
   for (const uint32_t row : rows)
     if (material.Value(row) == nullptr) material.SetParamDefault(row);
@@ -177,41 +159,41 @@ MatTreeTrunk::MatTreeTrunk(IMaterialSystem& owner) : MatGeneric(owner) {
   r.uvSrcMacroMap = AddUvSourceRow("UVSrcMacroMap", "UV source of texture");
   r.worldColorizeMap = AddTextureRow("WorldColorizeMap", 8,
                                      "Colorize texture based on world positions, 0.5 = no change");
-  r.worldColorizeMapSize = TreeSlider(*this, "WorldColorizeMapSize", "0 1 0.01", "100",
+  r.worldColorizeMapSize = AddSliderRow(*this, "WorldColorizeMapSize", "0 1 0.01", "100",
                                       "Colorize texture size in meters");
-  r.colorizeHeightOffset = TreeSlider(*this, "ColorizeHeightOffset", "-20 20 0.01", "0",
+  r.colorizeHeightOffset = AddSliderRow(*this, "ColorizeHeightOffset", "-20 20 0.01", "0",
                                       "Height offset of center for color lerp");
-  r.colorizeDir = TreeSlider(*this, "ColorizeDir", "-10 10 0.01", "0.25",
+  r.colorizeDir = AddSliderRow(*this, "ColorizeDir", "-10 10 0.01", "0.25",
                              "Direction of main mask for lerp. The full direction is random, this "
                              "value affects the size in Y dir before normalization");
-  r.colorizeMaskLerp = TreeSlider(*this, "ColorizeMaskLerp", "0.1 20 0.01", "5",
+  r.colorizeMaskLerp = AddSliderRow(*this, "ColorizeMaskLerp", "0.1 20 0.01", "5",
                                   "Lerp in meter between mask and normal color");
-  r.volumeShadowMul = TreeSlider(*this, "VolumeShadowMul", "0 5 0.01", "0",
+  r.volumeShadowMul = AddSliderRow(*this, "VolumeShadowMul", "0 5 0.01", "0",
                                  "Fake global volumetric shadow of tree multiplicator");
-  r.volumeShadowBias = TreeSlider(*this, "VolumeShadowBias", "-5 5 0.01", "0.3",
+  r.volumeShadowBias = AddSliderRow(*this, "VolumeShadowBias", "-5 5 0.01", "0.3",
                                   "Fake global volumetric shadow of tree bias");
-  r.specAmbColor = TreeColour(*this, "SpecAmbColor", "0 0 0 0",
+  r.specAmbColor = AddColourRow(*this, "SpecAmbColor", "0 0 0 0",
                               "Ambient specular color modificator. Zero = no effect");
-  r.specAmbColorInt = TreeSlider(*this, "SpecAmbColorInt", "0 5 0.01", "0",
+  r.specAmbColorInt = AddSliderRow(*this, "SpecAmbColorInt", "0 5 0.01", "0",
                                  "Intensity of ambient specular color modificator");
   r.backCoef =
-      TreeSlider(*this, "BackCoef", "0 1 0.01", "1", "Coefficient of back lighting", "scalar");
-  r.fresnel = TreeSlider(*this, "Fresnel", "0 1 0.01", "0.8", "Fresnel coeficient", "scalar");
+      AddSliderRow(*this, "BackCoef", "0 1 0.01", "1", "Coefficient of back lighting", "scalar");
+  r.fresnel = AddSliderRow(*this, "Fresnel", "0 1 0.01", "0.8", "Fresnel coeficient", "scalar");
   r.modifMacroMap =
-      TreeSlider(*this, "ModifMacroMap", "0 10 0.01", "0",
+      AddSliderRow(*this, "ModifMacroMap", "0 10 0.01", "0",
                  "Lerp/mul of ambient shadow map (old tree lerp, new tree mul)", "scalar");
   r.windStiffness =
-      TreeSlider(*this, "WindStiffness", "0 1 0.001", "0.1", "How much wind affects move");
-  r.windPerlinDirAff = TreeSlider(*this, "WindPerlinDirAff", "0 1 0.001", "0.5",
+      AddSliderRow(*this, "WindStiffness", "0 1 0.001", "0.1", "How much wind affects move");
+  r.windPerlinDirAff = AddSliderRow(*this, "WindPerlinDirAff", "0 1 0.001", "0.5",
                                   "Directional affection of perlin noise, 1 = full, 0 = no "
                                   "affection, only global wind");
   r.windLocalSpeed =
-      TreeSlider(*this, "WindLocalSpeed", "0 1 0.001", "0.1", "Local movement speed");
+      AddSliderRow(*this, "WindLocalSpeed", "0 1 0.001", "0.1", "Local movement speed");
   r.windSmoothness =
-      TreeSlider(*this, "WindSmoothness", "0 1 0.001", "0.5", "How much is perlin noise smoothed");
-  r.windLocalBranchSpeed = TreeSlider(*this, "WindLocalBranchSpeed", "0 1 0.001", "0.0",
+      AddSliderRow(*this, "WindSmoothness", "0 1 0.001", "0.5", "How much is perlin noise smoothed");
+  r.windLocalBranchSpeed = AddSliderRow(*this, "WindLocalBranchSpeed", "0 1 0.001", "0.0",
                                       "Local speed of branches, 0 = disable");
-  r.windLocalBranchLength = TreeSlider(*this, "WindLocalBranchLength", "0 1 0.001", "0.0",
+  r.windLocalBranchLength = AddSliderRow(*this, "WindLocalBranchLength", "0 1 0.001", "0.0",
                                        "Local length of branches move, 0 = disable");
   const uint32_t slots[] = {WorldRows().albedoMap, r.normalMap, r.macroMap, r.worldColorizeMap};
   for (uint32_t slot = 0; slot < 4; ++slot)
@@ -526,20 +508,20 @@ MatTreeCrown::MatTreeCrown(IMaterialSystem& owner) : MatTreeTrunk(owner) {
   Rows& r = rows_;
   r.treeMoveMap = AddTextureRow("TreeMoveMap", 8, "Texture used for tree movement");
   r.fadeFaces =
-      TreeCheckbox(*this, "FadeFaces", "1", "Fading of planes paralell to camera direction");
-  r.pixelShadowMul = TreeSlider(*this, "PixelShadowMul", "0 5 0.01", "0",
+      AddCheckboxRow(*this, "FadeFaces", "1", "Fading of planes paralell to camera direction");
+  r.pixelShadowMul = AddSliderRow(*this, "PixelShadowMul", "0 5 0.01", "0",
                                 "Fake local shadow of tree multiplicator");
   r.pixelShadowBias =
-      TreeSlider(*this, "PixelShadowBias", "-5 5 0.01", "1", "Fake local shadow of tree bias");
+      AddSliderRow(*this, "PixelShadowBias", "-5 5 0.01", "1", "Fake local shadow of tree bias");
   const char* const volumetric = "Fake local volumetric shadow of tree multiplicator";
-  r.transparencyMul = TreeSlider(*this, "TransparencyMul", "0 5 0.01", "0", volumetric);
-  r.transparencyBias = TreeSlider(*this, "TransparencyBias", "0 5 0.01", "0", volumetric);
-  r.crownAOMul = TreeSlider(*this, "CrownAOMul", "0 5 0.01", "0", volumetric);
-  r.crownAOBias = TreeSlider(*this, "CrownAOBias", "0 5 0.01", "0", volumetric);
-  r.transColor = TreeColour(*this, "TransColor", "0.5 0.5 0.5 0", "Translucency color for sky");
-  r.sunTransMul = TreeSlider(*this, "SunTransMul", "0 10 0.01", "1",
+  r.transparencyMul = AddSliderRow(*this, "TransparencyMul", "0 5 0.01", "0", volumetric);
+  r.transparencyBias = AddSliderRow(*this, "TransparencyBias", "0 5 0.01", "0", volumetric);
+  r.crownAOMul = AddSliderRow(*this, "CrownAOMul", "0 5 0.01", "0", volumetric);
+  r.crownAOBias = AddSliderRow(*this, "CrownAOBias", "0 5 0.01", "0", volumetric);
+  r.transColor = AddColourRow(*this, "TransColor", "0.5 0.5 0.5 0", "Translucency color for sky");
+  r.sunTransMul = AddSliderRow(*this, "SunTransMul", "0 10 0.01", "1",
                              "Translucency color modificator for sun (based on TransColor)");
-  r.oldTree = TreeCheckbox(*this, "OldTree", "0", "Old tree (original Tree shader)");
+  r.oldTree = AddCheckboxRow(*this, "OldTree", "0", "Old tree (original Tree shader)");
 }
 
 bool MatTreeCrown::IsKindOf(const char* name) const {

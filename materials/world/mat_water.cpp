@@ -18,18 +18,6 @@ constexpr uint32_t kWaterEnvironmentLoaded = 0x100000;
 constexpr float kNoDivisor = 1000000.0f;
 constexpr const char* kWaterSwitches[] = {"FOAM", "CAUSTIC", "USER", nullptr};
 
-uint32_t WaterSlider(MaterialClass& owner, const char* name, const char* range,
-                     const char* defaultText, const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeFloat, 0, name, 4, defaultText, "slider", range, tooltip));
-}
-
-uint32_t WaterColour(MaterialClass& owner, const char* name, const char* defaultText,
-                     const char* tooltip) {
-  return owner.AddParameter(
-      MaterialVarDef(kTypeColor, 0, name, 3, defaultText, "color", nullptr, tooltip));
-}
-
 uint32_t WaterTexture(MaterialClass& owner, const char* name, uint32_t kind, const char* tooltip) {
   return owner.AddParameter(
       MaterialVarDef(kTypeTexture, kind, name, 0, nullptr, "texture", nullptr, tooltip));
@@ -90,71 +78,71 @@ MatWaterPool::Rows MatWaterPool::rows_{};
 
 MatWaterPool::MatWaterPool(IMaterialSystem& owner) : MatWorldClass(owner) {
   Rows& r = rows_;
-  r.shallowColor = WaterColour(*this, "ShallowColor", "0.02 0.11 0.07", "Color of shallow water");
+  r.shallowColor = AddColourRow(*this, "ShallowColor", "0.02 0.11 0.07", "Color of shallow water");
   r.deepMap = WaterTexture(*this, "DeepMap", 0, "World mapped texture with deep water color");
   r.deepMapCoord =
       AddParameter(MaterialVarDef(kTypeVector4, 0, "DeepMapCoord", 4, "0 0 1 1", "", nullptr,
                                   "XY start world pos and ZW is size in meters"));
-  r.waterExtinction = WaterSlider(*this, "WaterExtinction", "0.01 20 0.01", "2",
+  r.waterExtinction = AddSliderRow(*this, "WaterExtinction", "0.01 20 0.01", "2",
                                   "Extinction factor of water in meters");
-  r.depthScattering = WaterSlider(*this, "DepthScattering", "0 1 0.01", "0.8",
+  r.depthScattering = AddSliderRow(*this, "DepthScattering", "0 1 0.01", "0.8",
                                   "Depth scattering, when looking down the refracted color is "
                                   "darker than when looking perpendicular, 0 = no influence");
-  r.geometryBlend = WaterSlider(*this, "GeometryBlend", "0.0 1 0.01", "0.1",
+  r.geometryBlend = AddSliderRow(*this, "GeometryBlend", "0.0 1 0.01", "0.1",
                                 "Blend of geometry according the terrain in meters");
   r.normalMap = WaterTexture(*this, "NormalMap", 2, "Normal map");
   r.normalMapDetail = WaterTexture(*this, "NormalMapDetail", 2, "Detailed normal map");
   r.normalPower =
-      WaterSlider(*this, "NormalPower", "0.01 5 0.01", "0.1", "Intensity of computed normal");
+      AddSliderRow(*this, "NormalPower", "0.01 5 0.01", "0.1", "Intensity of computed normal");
   r.normalMapping =
-      WaterSlider(*this, "NormalMapping", "0.01 5 0.01", "1.0", "Scale of normal texture mapping");
-  r.normalDetailMapping = WaterSlider(*this, "NormalDetailMapping", "0.001 10 0.001", "0.2",
+      AddSliderRow(*this, "NormalMapping", "0.01 5 0.01", "1.0", "Scale of normal texture mapping");
+  r.normalDetailMapping = AddSliderRow(*this, "NormalDetailMapping", "0.001 10 0.001", "0.2",
                                       "Scale of normal texture mapping");
-  r.sunPower = WaterSlider(*this, "SunPower", "2 1024 1.0", "128", "Shininess of reflection.");
-  r.sunInfluence = WaterSlider(*this, "SunInfluence", "0 100 0.01", "4",
+  r.sunPower = AddSliderRow(*this, "SunPower", "2 1024 1.0", "128", "Shininess of reflection.");
+  r.sunInfluence = AddSliderRow(*this, "SunInfluence", "0 100 0.01", "4",
                                "Sun influence to global reflect color.");
-  r.sunNormalMul = WaterSlider(*this, "SunNormalMul", "0.01 100 0.01", "1",
+  r.sunNormalMul = AddSliderRow(*this, "SunNormalMul", "0.01 100 0.01", "1",
                                "Sun normal multiplicator in dependency to computed normal.");
   r.refractOffset =
-      WaterSlider(*this, "RefractOffset", "0 1 0.001", "0.001", "Offset of refraction");
-  r.refractScale = WaterSlider(*this, "RefractScale", "0 10 0.001", "0.05",
+      AddSliderRow(*this, "RefractOffset", "0 1 0.001", "0.001", "Offset of refraction");
+  r.refractScale = AddSliderRow(*this, "RefractScale", "0 10 0.001", "0.05",
                                "Scale of refraction, multiplied by deepness <0, 1>");
-  r.chromAberation = WaterSlider(*this, "ChromAberation", "0.01 1 0.01", "1.0",
+  r.chromAberation = AddSliderRow(*this, "ChromAberation", "0.01 1 0.01", "1.0",
                                  "Chromatic aberation when refracting (1 = nothing)");
   r.environmentMap = WaterTexture(*this, "EnvironmentMap", 0x80000000u, "Environment map");
-  r.reflectionColor = WaterColour(*this, "ReflectionColor", "0.5 0.5 0.5 0",
+  r.reflectionColor = AddColourRow(*this, "ReflectionColor", "0.5 0.5 0.5 0",
                                   "Reflection color (halved) and lerp in alpha into environment "
                                   "reflection (0 = only environment reflection)");
-  r.fresnel = WaterSlider(*this, "Fresnel", "0.0 1.0 0.01", "0.05", "Fresnel bias");
+  r.fresnel = AddSliderRow(*this, "Fresnel", "0.0 1.0 0.01", "0.05", "Fresnel bias");
   r.causticMap = WaterTexture(*this, "CausticMap", 0, "caustic map");
-  r.caustic = WaterSlider(*this, "Caustic", "0 3 0.01", "0.5", "Amount of caustic effect.");
-  r.wetFloor = WaterSlider(*this, "WetFloor", "0 2 0.01", "0.8",
+  r.caustic = AddSliderRow(*this, "Caustic", "0 3 0.01", "0.5", "Amount of caustic effect.");
+  r.wetFloor = AddSliderRow(*this, "WetFloor", "0 2 0.01", "0.8",
                            "Amount of wet effect -> refraction luminance multiplier");
-  r.greyModifier = WaterSlider(*this, "GreyModifier", "0 1 0.01", "0.0",
+  r.greyModifier = AddSliderRow(*this, "GreyModifier", "0 1 0.01", "0.0",
                                "Reflection color change to grey -> used for overcast simulation");
-  r.shadowPower = WaterSlider(*this, "ShadowPower", "0 1 0.01", "0.8", "Power of received shadow");
-  r.windInfl = WaterSlider(*this, "WindInfl", "0 10 0.1", "0.5", "Wind influence to move of water");
-  r.windWaves = WaterSlider(*this, "WindWaves", "0 10 0.1", "1.0", "Waves speed");
+  r.shadowPower = AddSliderRow(*this, "ShadowPower", "0 1 0.01", "0.8", "Power of received shadow");
+  r.windInfl = AddSliderRow(*this, "WindInfl", "0 10 0.1", "0.5", "Wind influence to move of water");
+  r.windWaves = AddSliderRow(*this, "WindWaves", "0 10 0.1", "1.0", "Waves speed");
   r.foamMap = WaterTexture(*this, "FoamMap", 0, "Foam map");
-  r.foamTerrainBlend = WaterSlider(*this, "FoamTerrainBlend", "0 10 0.01", "1",
+  r.foamTerrainBlend = AddSliderRow(*this, "FoamTerrainBlend", "0 10 0.01", "1",
                                    "Foam depth blending according the terrain in meters");
-  r.foamMapping = WaterSlider(*this, "FoamMapping", "0.01 5 0.01", "1.0",
+  r.foamMapping = AddSliderRow(*this, "FoamMapping", "0.01 5 0.01", "1.0",
                               "Scale of foam texture mapping, 1 = exact object UV");
-  r.foamMove = WaterSlider(*this, "FoamMove", "0.0 10.0 0.01", "0.005", "Foam move");
-  r.foamPower = WaterSlider(*this, "FoamPower", "0.0 2 0.01", "0.0", "Power of foam");
-  r.foamColor = WaterColour(*this, "FoamColor", "1 1 1 1", "Color of foam");
+  r.foamMove = AddSliderRow(*this, "FoamMove", "0.0 10.0 0.01", "0.005", "Foam move");
+  r.foamPower = AddSliderRow(*this, "FoamPower", "0.0 2 0.01", "0.0", "Power of foam");
+  r.foamColor = AddColourRow(*this, "FoamColor", "1 1 1 1", "Color of foam");
   r.userNormalMap =
       WaterTexture(*this, "UserNormalMap", 2, "Normal map of user texture (in AlbedoMap)");
-  r.userMapping = WaterSlider(*this, "UserMapping", "0.01 5 0.01", "1.0",
+  r.userMapping = AddSliderRow(*this, "UserMapping", "0.01 5 0.01", "1.0",
                               "Scale of user texture mapping, 1 = exact object UV");
-  r.userBlend = WaterSlider(*this, "UserBlend", "-640 640 1", "1.0",
+  r.userBlend = AddSliderRow(*this, "UserBlend", "-640 640 1", "1.0",
                             "Blend of geometry according the depth in units");
-  r.userpower = WaterSlider(*this, "Userpower", "0 5 0.01", "1.0", "Sharpness of blend");
+  r.userpower = AddSliderRow(*this, "Userpower", "0 5 0.01", "1.0", "Sharpness of blend");
   r.userNormalMove =
-      WaterSlider(*this, "UserNormalMove", "0 1 0.001", "0.0", "User move of texture");
-  r.userNormalInfl = WaterSlider(*this, "UserNormalInfl", "0 1 0.001", "0.0",
+      AddSliderRow(*this, "UserNormalMove", "0 1 0.001", "0.0", "User move of texture");
+  r.userNormalInfl = AddSliderRow(*this, "UserNormalInfl", "0 1 0.001", "0.0",
                                  "Water normal influence to user normal");
-  r.timeMul = WaterSlider(*this, "TimeMul", "0.0 1.0 0.001", "0.5",
+  r.timeMul = AddSliderRow(*this, "TimeMul", "0.0 1.0 0.001", "0.5",
                           "Time multiplicator, 0.5 is default = no time multiplication, 1 max, 0 "
                           "freeze");
   r.windOffset =

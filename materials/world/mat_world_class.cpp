@@ -226,15 +226,19 @@ void MatWorldClass::BindViewConstants(int32_t context, const RenderView* view, i
   }
 }
 
+void MatWorldClass::FillViewFog(float (&rows)[16], const RenderView* view, int32_t blend) const {
+  DefaultPipeline::FillFogConstants(rows, view != nullptr ? view->fog : nullptr,
+                                    LightingOf(view).emissiveMultiplier, FogBlendOf(blend),
+                                    Owner().VariableVector(kMvEyePos)[1]);
+}
+
 void MatWorldClass::BindAerialFog(int32_t context, const RenderView* view, int32_t pass,
                                   int32_t blend) const {
   if (!TakeFogRefill(pass, blend)) return;
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
   float rows[16] = {};
-  DefaultPipeline::FillFogConstants(rows, view != nullptr ? view->fog : nullptr,
-                                    LightingOf(view).emissiveMultiplier, FogBlendOf(blend),
-                                    Owner().VariableVector(kMvEyePos)[1]);
+  FillViewFog(rows, view, blend);
   renderer->SetConstants(context, kVertexConstants, kFogSlot, rows, 4);
 }
 
@@ -242,9 +246,7 @@ void MatWorldClass::BindPixelFog(int32_t context, const RenderView* view, int32_
   MaterialRenderer* const renderer = Owner().Renderer();
   if (renderer == nullptr) return;
   float rows[16] = {};
-  DefaultPipeline::FillFogConstants(rows, view != nullptr ? view->fog : nullptr,
-                                    LightingOf(view).emissiveMultiplier, FogBlendOf(blend),
-                                    Owner().VariableVector(kMvEyePos)[1]);
+  FillViewFog(rows, view, blend);
   renderer->SetConstants(context, kPixelConstants, kSkyFogSlot, rows, 4);
 }
 

@@ -101,6 +101,8 @@ class MatWorldClass : public MaterialClass {
   // The same fog rows for the pixel stage (slot 4), which the sky classes
   // read; bound every time.
   void BindPixelFog(int32_t context, const RenderView* view, int32_t blend) const;
+  // The view's fog rows for a blend kind, as both stages read them.
+  void FillViewFog(float (&rows)[16], const RenderView* view, int32_t blend) const;
   // The point and spot lights (pixel slots 5 and 6); answers the counts bound.
   WorldLightCounts BindLights(int32_t context, const RenderView* view,
                               const LightList& lights) const;

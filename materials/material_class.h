@@ -123,8 +123,7 @@ std::string_view ClassNameOf(const MaterialClass* materialClass);
 // A parameter row of the usual editor widgets, added to the class's table;
 // each answers the row's index.
 uint32_t AddSliderRow(MaterialClass& owner, const char* name, const char* range,
-                      const char* defaultText, const char* tooltip,
-                      const char* widget = "slider");
+                      const char* defaultText, const char* tooltip, const char* widget = "slider");
 uint32_t AddColourRow(MaterialClass& owner, const char* name, const char* defaultText,
                       const char* tooltip);
 uint32_t AddCheckboxRow(MaterialClass& owner, const char* name, const char* defaultText,

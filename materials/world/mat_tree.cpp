@@ -160,41 +160,42 @@ MatTreeTrunk::MatTreeTrunk(IMaterialSystem& owner) : MatGeneric(owner) {
   r.worldColorizeMap = AddTextureRow("WorldColorizeMap", 8,
                                      "Colorize texture based on world positions, 0.5 = no change");
   r.worldColorizeMapSize = AddSliderRow(*this, "WorldColorizeMapSize", "0 1 0.01", "100",
-                                      "Colorize texture size in meters");
+                                        "Colorize texture size in meters");
   r.colorizeHeightOffset = AddSliderRow(*this, "ColorizeHeightOffset", "-20 20 0.01", "0",
-                                      "Height offset of center for color lerp");
-  r.colorizeDir = AddSliderRow(*this, "ColorizeDir", "-10 10 0.01", "0.25",
-                             "Direction of main mask for lerp. The full direction is random, this "
-                             "value affects the size in Y dir before normalization");
+                                        "Height offset of center for color lerp");
+  r.colorizeDir =
+      AddSliderRow(*this, "ColorizeDir", "-10 10 0.01", "0.25",
+                   "Direction of main mask for lerp. The full direction is random, this "
+                   "value affects the size in Y dir before normalization");
   r.colorizeMaskLerp = AddSliderRow(*this, "ColorizeMaskLerp", "0.1 20 0.01", "5",
-                                  "Lerp in meter between mask and normal color");
+                                    "Lerp in meter between mask and normal color");
   r.volumeShadowMul = AddSliderRow(*this, "VolumeShadowMul", "0 5 0.01", "0",
-                                 "Fake global volumetric shadow of tree multiplicator");
+                                   "Fake global volumetric shadow of tree multiplicator");
   r.volumeShadowBias = AddSliderRow(*this, "VolumeShadowBias", "-5 5 0.01", "0.3",
-                                  "Fake global volumetric shadow of tree bias");
+                                    "Fake global volumetric shadow of tree bias");
   r.specAmbColor = AddColourRow(*this, "SpecAmbColor", "0 0 0 0",
-                              "Ambient specular color modificator. Zero = no effect");
+                                "Ambient specular color modificator. Zero = no effect");
   r.specAmbColorInt = AddSliderRow(*this, "SpecAmbColorInt", "0 5 0.01", "0",
-                                 "Intensity of ambient specular color modificator");
+                                   "Intensity of ambient specular color modificator");
   r.backCoef =
       AddSliderRow(*this, "BackCoef", "0 1 0.01", "1", "Coefficient of back lighting", "scalar");
   r.fresnel = AddSliderRow(*this, "Fresnel", "0 1 0.01", "0.8", "Fresnel coeficient", "scalar");
   r.modifMacroMap =
       AddSliderRow(*this, "ModifMacroMap", "0 10 0.01", "0",
-                 "Lerp/mul of ambient shadow map (old tree lerp, new tree mul)", "scalar");
+                   "Lerp/mul of ambient shadow map (old tree lerp, new tree mul)", "scalar");
   r.windStiffness =
       AddSliderRow(*this, "WindStiffness", "0 1 0.001", "0.1", "How much wind affects move");
   r.windPerlinDirAff = AddSliderRow(*this, "WindPerlinDirAff", "0 1 0.001", "0.5",
-                                  "Directional affection of perlin noise, 1 = full, 0 = no "
-                                  "affection, only global wind");
+                                    "Directional affection of perlin noise, 1 = full, 0 = no "
+                                    "affection, only global wind");
   r.windLocalSpeed =
       AddSliderRow(*this, "WindLocalSpeed", "0 1 0.001", "0.1", "Local movement speed");
-  r.windSmoothness =
-      AddSliderRow(*this, "WindSmoothness", "0 1 0.001", "0.5", "How much is perlin noise smoothed");
+  r.windSmoothness = AddSliderRow(*this, "WindSmoothness", "0 1 0.001", "0.5",
+                                  "How much is perlin noise smoothed");
   r.windLocalBranchSpeed = AddSliderRow(*this, "WindLocalBranchSpeed", "0 1 0.001", "0.0",
-                                      "Local speed of branches, 0 = disable");
+                                        "Local speed of branches, 0 = disable");
   r.windLocalBranchLength = AddSliderRow(*this, "WindLocalBranchLength", "0 1 0.001", "0.0",
-                                       "Local length of branches move, 0 = disable");
+                                         "Local length of branches move, 0 = disable");
   const uint32_t slots[] = {WorldRows().albedoMap, r.normalMap, r.macroMap, r.worldColorizeMap};
   for (uint32_t slot = 0; slot < 4; ++slot)
     SetTextureSlotRow(slot, static_cast<int32_t>(slots[slot]));
@@ -510,7 +511,7 @@ MatTreeCrown::MatTreeCrown(IMaterialSystem& owner) : MatTreeTrunk(owner) {
   r.fadeFaces =
       AddCheckboxRow(*this, "FadeFaces", "1", "Fading of planes paralell to camera direction");
   r.pixelShadowMul = AddSliderRow(*this, "PixelShadowMul", "0 5 0.01", "0",
-                                "Fake local shadow of tree multiplicator");
+                                  "Fake local shadow of tree multiplicator");
   r.pixelShadowBias =
       AddSliderRow(*this, "PixelShadowBias", "-5 5 0.01", "1", "Fake local shadow of tree bias");
   const char* const volumetric = "Fake local volumetric shadow of tree multiplicator";
@@ -520,7 +521,7 @@ MatTreeCrown::MatTreeCrown(IMaterialSystem& owner) : MatTreeTrunk(owner) {
   r.crownAOBias = AddSliderRow(*this, "CrownAOBias", "0 5 0.01", "0", volumetric);
   r.transColor = AddColourRow(*this, "TransColor", "0.5 0.5 0.5 0", "Translucency color for sky");
   r.sunTransMul = AddSliderRow(*this, "SunTransMul", "0 10 0.01", "1",
-                             "Translucency color modificator for sun (based on TransColor)");
+                               "Translucency color modificator for sun (based on TransColor)");
   r.oldTree = AddCheckboxRow(*this, "OldTree", "0", "Old tree (original Tree shader)");
 }
 

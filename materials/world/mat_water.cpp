@@ -84,12 +84,12 @@ MatWaterPool::MatWaterPool(IMaterialSystem& owner) : MatWorldClass(owner) {
       AddParameter(MaterialVarDef(kTypeVector4, 0, "DeepMapCoord", 4, "0 0 1 1", "", nullptr,
                                   "XY start world pos and ZW is size in meters"));
   r.waterExtinction = AddSliderRow(*this, "WaterExtinction", "0.01 20 0.01", "2",
-                                  "Extinction factor of water in meters");
+                                   "Extinction factor of water in meters");
   r.depthScattering = AddSliderRow(*this, "DepthScattering", "0 1 0.01", "0.8",
-                                  "Depth scattering, when looking down the refracted color is "
-                                  "darker than when looking perpendicular, 0 = no influence");
+                                   "Depth scattering, when looking down the refracted color is "
+                                   "darker than when looking perpendicular, 0 = no influence");
   r.geometryBlend = AddSliderRow(*this, "GeometryBlend", "0.0 1 0.01", "0.1",
-                                "Blend of geometry according the terrain in meters");
+                                 "Blend of geometry according the terrain in meters");
   r.normalMap = WaterTexture(*this, "NormalMap", 2, "Normal map");
   r.normalMapDetail = WaterTexture(*this, "NormalMapDetail", 2, "Detailed normal map");
   r.normalPower =
@@ -97,54 +97,55 @@ MatWaterPool::MatWaterPool(IMaterialSystem& owner) : MatWorldClass(owner) {
   r.normalMapping =
       AddSliderRow(*this, "NormalMapping", "0.01 5 0.01", "1.0", "Scale of normal texture mapping");
   r.normalDetailMapping = AddSliderRow(*this, "NormalDetailMapping", "0.001 10 0.001", "0.2",
-                                      "Scale of normal texture mapping");
+                                       "Scale of normal texture mapping");
   r.sunPower = AddSliderRow(*this, "SunPower", "2 1024 1.0", "128", "Shininess of reflection.");
   r.sunInfluence = AddSliderRow(*this, "SunInfluence", "0 100 0.01", "4",
-                               "Sun influence to global reflect color.");
+                                "Sun influence to global reflect color.");
   r.sunNormalMul = AddSliderRow(*this, "SunNormalMul", "0.01 100 0.01", "1",
-                               "Sun normal multiplicator in dependency to computed normal.");
+                                "Sun normal multiplicator in dependency to computed normal.");
   r.refractOffset =
       AddSliderRow(*this, "RefractOffset", "0 1 0.001", "0.001", "Offset of refraction");
   r.refractScale = AddSliderRow(*this, "RefractScale", "0 10 0.001", "0.05",
-                               "Scale of refraction, multiplied by deepness <0, 1>");
+                                "Scale of refraction, multiplied by deepness <0, 1>");
   r.chromAberation = AddSliderRow(*this, "ChromAberation", "0.01 1 0.01", "1.0",
-                                 "Chromatic aberation when refracting (1 = nothing)");
+                                  "Chromatic aberation when refracting (1 = nothing)");
   r.environmentMap = WaterTexture(*this, "EnvironmentMap", 0x80000000u, "Environment map");
   r.reflectionColor = AddColourRow(*this, "ReflectionColor", "0.5 0.5 0.5 0",
-                                  "Reflection color (halved) and lerp in alpha into environment "
-                                  "reflection (0 = only environment reflection)");
+                                   "Reflection color (halved) and lerp in alpha into environment "
+                                   "reflection (0 = only environment reflection)");
   r.fresnel = AddSliderRow(*this, "Fresnel", "0.0 1.0 0.01", "0.05", "Fresnel bias");
   r.causticMap = WaterTexture(*this, "CausticMap", 0, "caustic map");
   r.caustic = AddSliderRow(*this, "Caustic", "0 3 0.01", "0.5", "Amount of caustic effect.");
   r.wetFloor = AddSliderRow(*this, "WetFloor", "0 2 0.01", "0.8",
-                           "Amount of wet effect -> refraction luminance multiplier");
+                            "Amount of wet effect -> refraction luminance multiplier");
   r.greyModifier = AddSliderRow(*this, "GreyModifier", "0 1 0.01", "0.0",
-                               "Reflection color change to grey -> used for overcast simulation");
+                                "Reflection color change to grey -> used for overcast simulation");
   r.shadowPower = AddSliderRow(*this, "ShadowPower", "0 1 0.01", "0.8", "Power of received shadow");
-  r.windInfl = AddSliderRow(*this, "WindInfl", "0 10 0.1", "0.5", "Wind influence to move of water");
+  r.windInfl =
+      AddSliderRow(*this, "WindInfl", "0 10 0.1", "0.5", "Wind influence to move of water");
   r.windWaves = AddSliderRow(*this, "WindWaves", "0 10 0.1", "1.0", "Waves speed");
   r.foamMap = WaterTexture(*this, "FoamMap", 0, "Foam map");
   r.foamTerrainBlend = AddSliderRow(*this, "FoamTerrainBlend", "0 10 0.01", "1",
-                                   "Foam depth blending according the terrain in meters");
+                                    "Foam depth blending according the terrain in meters");
   r.foamMapping = AddSliderRow(*this, "FoamMapping", "0.01 5 0.01", "1.0",
-                              "Scale of foam texture mapping, 1 = exact object UV");
+                               "Scale of foam texture mapping, 1 = exact object UV");
   r.foamMove = AddSliderRow(*this, "FoamMove", "0.0 10.0 0.01", "0.005", "Foam move");
   r.foamPower = AddSliderRow(*this, "FoamPower", "0.0 2 0.01", "0.0", "Power of foam");
   r.foamColor = AddColourRow(*this, "FoamColor", "1 1 1 1", "Color of foam");
   r.userNormalMap =
       WaterTexture(*this, "UserNormalMap", 2, "Normal map of user texture (in AlbedoMap)");
   r.userMapping = AddSliderRow(*this, "UserMapping", "0.01 5 0.01", "1.0",
-                              "Scale of user texture mapping, 1 = exact object UV");
+                               "Scale of user texture mapping, 1 = exact object UV");
   r.userBlend = AddSliderRow(*this, "UserBlend", "-640 640 1", "1.0",
-                            "Blend of geometry according the depth in units");
+                             "Blend of geometry according the depth in units");
   r.userpower = AddSliderRow(*this, "Userpower", "0 5 0.01", "1.0", "Sharpness of blend");
   r.userNormalMove =
       AddSliderRow(*this, "UserNormalMove", "0 1 0.001", "0.0", "User move of texture");
   r.userNormalInfl = AddSliderRow(*this, "UserNormalInfl", "0 1 0.001", "0.0",
-                                 "Water normal influence to user normal");
+                                  "Water normal influence to user normal");
   r.timeMul = AddSliderRow(*this, "TimeMul", "0.0 1.0 0.001", "0.5",
-                          "Time multiplicator, 0.5 is default = no time multiplication, 1 max, 0 "
-                          "freeze");
+                           "Time multiplicator, 0.5 is default = no time multiplication, 1 max, 0 "
+                           "freeze");
   r.windOffset =
       AddParameter(MaterialVarDef(kTypeVector4, 0, "", 4, nullptr, "", nullptr, nullptr));
   r.windStamp = AddParameter(MaterialVarDef(kTypeInt, 0, "", 0, nullptr, "", nullptr, nullptr));

@@ -40,7 +40,7 @@ ItemListboxWidget::ItemListboxWidget() {
 
 ItemListboxWidget::~ItemListboxWidget() {
   DropDragReferences();
-  const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+  const ItemsHold lock(*this);
   contents_.clear();
 }
 
@@ -84,7 +84,7 @@ int32_t ItemListboxWidget::AddItem(std::unique_ptr<Item> item, int32_t column) {
   if (item == nullptr) return -1;
   int32_t row = -1;
   {
-    const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+    const ItemsHold lock(*this);
     Column* const content = ContentOf(column);
     if (content == nullptr || content->items.size() >= kMaxRows) return -1;
     if (Widget* const widget = item->GetWidget()) {
@@ -120,7 +120,7 @@ void ItemListboxWidget::ClearItems() {
   ResetScroll();
   SetSelection(-1, -1);
   {
-    const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+    const ItemsHold lock(*this);
     for (Column& column : contents_) {
       column.items.clear();
       column.totalHeight = 0.0f;
@@ -134,7 +134,7 @@ void ItemListboxWidget::RemoveRow(int32_t row) {
   if (draggedItem_ != nullptr) EndDrag();
   DropDragReferences();
   {
-    const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+    const ItemsHold lock(*this);
     for (Column& column : contents_) {
       if (static_cast<size_t>(row) >= column.items.size()) continue;
       const float firstTop = column.items.front()->top;
@@ -151,7 +151,7 @@ void ItemListboxWidget::SetNumColumns(int32_t count) {
   SimpleListboxWidget::SetNumColumns(count);
   if (draggedItem_ != nullptr) EndDrag();
   DropDragReferences();
-  const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+  const ItemsHold lock(*this);
   contents_.clear();
   contents_.resize(static_cast<size_t>(std::max(count, 0)));
 }
@@ -340,7 +340,7 @@ bool GenericListboxWidget::OnEvent(const WidgetEvent& event) {
 }
 
 void GenericListboxWidget::PlaceItems(bool hide) {
-  const std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  const ItemsHold lock(*this);
   const WidgetManager* const manager = GetManager();
   float xScale = 1.0f;
   float yScale = 1.0f;
@@ -388,7 +388,7 @@ void GenericListboxWidget::Draw(void* context) {
   ItemListboxWidget::Draw(context);
   auto* const draw = static_cast<WidgetDrawContext*>(context);
   if (draw == nullptr || GetStyle() == nullptr) return;
-  const std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  const ItemsHold lock(*this);
   const float rowHeight = GetRowHeight();
   BeginStyleDraw(*draw);
   DrawSelection(*draw, rowHeight, FrameState(), draw->color);
@@ -456,7 +456,7 @@ void UniversalListboxWidget::RecomputeColumn(Column& column) const {
 }
 
 void UniversalListboxWidget::RecomputeTops() {
-  const std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  const ItemsHold lock(*this);
   for (Column& column : Contents()) RecomputeColumn(column);
 }
 
@@ -587,7 +587,7 @@ float UniversalListboxWidget::DragSpan(int32_t column, float columnHeight) const
 }
 
 void UniversalListboxWidget::PlaceItems(bool hide) {
-  const std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  const ItemsHold lock(*this);
   const WidgetRect own = GetRect();
   const float view = VisibleHeight();
   const bool single = Contents().size() == 1;
@@ -623,7 +623,7 @@ void UniversalListboxWidget::Draw(void* context) {
   ItemListboxWidget::Draw(context);
   auto* const draw = static_cast<WidgetDrawContext*>(context);
   if (draw == nullptr || GetStyle() == nullptr) return;
-  const std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  const ItemsHold lock(*this);
   const Item* const selected = ItemAt(GetSelectedColumn(), GetSelectedRow());
   if (selected == nullptr) return;
   const float top = selected->top - scrollOffset_;

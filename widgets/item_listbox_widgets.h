@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "widgets/listbox_widgets.h"
+#include "widgets/widget_manager.h"
 
 namespace zrn {
 
@@ -109,7 +110,17 @@ class ItemListboxWidget : public SimpleListboxWidget {
   const std::vector<Column>& Contents() const { return contents_; }
   std::vector<Column>& Contents() { return contents_; }
   Column* ContentOf(int32_t column);
-  std::recursive_mutex& ItemsLock() const { return itemsLock_; }
+  // The tree's lock, then the items': adding or dropping an item's widget
+  // takes the tree's lock, so every path takes the two in this order.
+  class ItemsHold {
+   public:
+    explicit ItemsHold(const ItemListboxWidget& list)
+        : tree_(list.GetManager()), items_(list.itemsLock_) {}
+
+   private:
+    WidgetLock tree_;
+    std::lock_guard<std::recursive_mutex> items_;
+  };
   // A call after an item was appended, before the scroll bar is updated.
   virtual void ItemAppended(Column& /*column*/, Item& /*item*/) {}
   // A call after a column's items changed places or were removed.

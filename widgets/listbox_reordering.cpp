@@ -106,7 +106,7 @@ void ItemListboxWidget::EndDrag() {
 }
 
 void ItemListboxWidget::MoveItemTo(int32_t column, int32_t from, int32_t to, float distance) {
-  const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+  const ItemsHold lock(*this);
   Column* const content = ContentOf(column);
   if (content == nullptr || from == to || from < 0 || to < 0) return;
   auto& items = content->items;
@@ -125,7 +125,7 @@ void ItemListboxWidget::MoveItemTo(int32_t column, int32_t from, int32_t to, flo
 }
 
 void ItemListboxWidget::MoveItemBy(int32_t column, int32_t row, int32_t from, float distance) {
-  const std::lock_guard<std::recursive_mutex> lock(itemsLock_);
+  const ItemsHold lock(*this);
   Column* const content = ContentOf(column);
   if (content == nullptr || row < 0 || from < 0) return;
   auto& items = content->items;

@@ -308,4 +308,23 @@ class Terrain {
   std::vector<TerrainTile> tiles_;
 };
 
+// Asked for every point a query or a draw reads: inline.
+inline const TerrainTile* Terrain::TileAt(int32_t tx, int32_t tz) const {
+  if (tx < 0 || tx >= tilesX_ || tz < 0 || tz >= tilesZ_) return nullptr;
+  return &tiles_[static_cast<size_t>(tz) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx)];
+}
+
+inline bool Terrain::CellToTile(float x, float z, int32_t& tx, int32_t& tz) const {
+  if (!(x >= 0 && x < extentX_ - 1 && z >= 0 && z < extentZ_ - 1)) return false;
+  tx = static_cast<int32_t>(x) >> tileShift_;
+  tz = static_cast<int32_t>(z) >> tileShift_;
+  return true;
+}
+
+inline const TerrainTile* Terrain::TileAtCell(float x, float z) const {
+  int32_t tx = 0;
+  int32_t tz = 0;
+  return CellToTile(x, z, tx, tz) ? TileAt(tx, tz) : nullptr;
+}
+
 }  // namespace zrn

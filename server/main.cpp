@@ -280,6 +280,7 @@
 #include "ui/chat/world_chat_surroundings.h"
 #include "ui/ingame/action_manager.h"
 #include "ui/ingame/cursor_output_client_game.h"
+#include "ui/ingame/process_in_game_ui_world.h"
 #include "ui/ingame/game_action_manager.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
@@ -1132,6 +1133,9 @@ int main(int argc, char** argv) {
   // The server's action lists for the client's player go to its menus.
   static CursorOutputClientGame cursorOutputGame(subscriptionGame);
   InstallClientGame(&cursorOutputGame);
+  // What the in-game UI reads of the process: input, difficulty, heights,
+  // texts.
+  InstallProcessInGameUIWorld();
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();

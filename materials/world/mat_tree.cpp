@@ -364,11 +364,11 @@ MaterialConstants MatTreeTrunk::ColorConstants(const Material& material) const {
   const Rows& t = rows_;
   out.Floats(material.GetParamFloat(t.modifMacroMap, 0), material.GetParamFloat(t.fresnel, 0.8f),
              material.GetParamFloat(t.backCoef, 1), 0);
-  float spec[4];
+  float specular[4];
   const float none[4] = {0, 0, 0, 0};
-  material.GetParamColor(spec, t.specAmbColor, none);
+  material.GetParamColor(specular, t.specAmbColor, none);
   const float intensity = material.GetParamFloat(t.specAmbColorInt, 0);
-  out.Floats(spec[0] * intensity, spec[1] * intensity, spec[2] * intensity, 0);
+  out.Floats(specular[0] * intensity, specular[1] * intensity, specular[2] * intensity, 0);
   out.Done();
   return constants;
 }
@@ -621,16 +621,16 @@ MaterialConstants MatTreeCrown::ColorConstants(const Material& material) const {
              value(r.pixelShadowBias, 1) + pixelMul);
   out.Floats(-2 * value(r.transparencyMul, 0), 2 * value(r.transparencyBias, 0) - 1,
              10 * value(r.crownAOMul, 0), 5 * value(r.crownAOBias, 0) - 2.5f);
-  float trans[4], spec[4];
+  float trans[4], specular[4];
   const float grey[4] = {0.5f, 0.5f, 0.5f, 0};
   const float none[4] = {0, 0, 0, 0};
   material.GetParamColor(trans, r.transColor, grey);
-  material.GetParamColor(spec, t.specAmbColor, none);
+  material.GetParamColor(specular, t.specAmbColor, none);
   out.Floats(trans[0], trans[1], trans[2], back);
   const float sun = 2 * value(r.sunTransMul, 1);
   out.Floats(sun * trans[0], sun * trans[1], sun * trans[2], value(t.modifMacroMap, 0));
   const float intensity = value(t.specAmbColorInt, 0);
-  out.Floats(spec[0] * intensity, spec[1] * intensity, spec[2] * intensity, value(t.fresnel, 0.8f));
+  out.Floats(specular[0] * intensity, specular[1] * intensity, specular[2] * intensity, value(t.fresnel, 0.8f));
   out.Ints(material.GetParamBool(r.fadeFaces) != 0, material.GetParamBool(r.oldTree) != 0, 0, 0);
   out.Done();
   return constants;

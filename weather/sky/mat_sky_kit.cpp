@@ -312,7 +312,7 @@ std::array<float, 52> MatSkyKitCloud::PixelConstants(const RenderView* view,
 
 void MatSkyKitCloud::BindCloudTextures(int32_t context, Texture* noise) {
   MaterialRenderer& renderer = *Owner().Renderer();
-  const auto bind = [&](uint32_t slot, Texture* texture, AddressMode address, FilterPreset filter) {
+  const auto bindSlot = [&](uint32_t slot, Texture* texture, AddressMode address, FilterPreset filter) {
     renderer.SetPixelTexture(context, slot, texture);
     const uint32_t a = renderer.AddressState(address);
     const uint32_t f = renderer.FilterState(filter);
@@ -322,17 +322,17 @@ void MatSkyKitCloud::BindCloudTextures(int32_t context, Texture* noise) {
   const auto resolved = [](const SkyKitTextureRef& texture) {
     return texture != nullptr ? texture->ResolvedTexture() : nullptr;
   };
-  bind(0, resolved(clouds_[0]), AddressMode::kClampV, FilterPreset::kLinear);
-  bind(1, resolved(clouds_[1]), AddressMode::kClampV, FilterPreset::kLinear);
-  bind(2, noise, AddressMode::kWrap, FilterPreset::kLinear);
-  bind(3, resolved(illumination_), AddressMode::kBorderBlack, FilterPreset::kLinear);
+  bindSlot(0, resolved(clouds_[0]), AddressMode::kClampV, FilterPreset::kLinear);
+  bindSlot(1, resolved(clouds_[1]), AddressMode::kClampV, FilterPreset::kLinear);
+  bindSlot(2, noise, AddressMode::kWrap, FilterPreset::kLinear);
+  bindSlot(3, resolved(illumination_), AddressMode::kBorderBlack, FilterPreset::kLinear);
   if (!secondFormat_) {
     const SkyKitTextureRef* const pairs[4] = {&pairA_[0], &pairA_[1], &pairB_[0], &pairB_[1]};
     for (uint32_t i = 0; i < 4; ++i)
-      bind(4 + i, resolved(*pairs[i]), AddressMode::kClamp, FilterPreset::kLinear);
+      bindSlot(4 + i, resolved(*pairs[i]), AddressMode::kClamp, FilterPreset::kLinear);
   }
   // Slot 8 is the view's depth texture, which the view does not carry yet.
-  bind(8, nullptr, AddressMode::kBorderBlack, FilterPreset::kPoint);
+  bindSlot(8, nullptr, AddressMode::kBorderBlack, FilterPreset::kPoint);
 }
 
 void MatSkyKitCloud::DrawClouds(const RenderView* view, int32_t context, const float (&screen)[2],

@@ -6,6 +6,8 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "input/input.h"
 #include "landscape/landscape.h"
+#include "unitai/ai_brain.h"
+#include "unitai/unit_states.h"
 
 ActionQueries& ProcessInGameUIWorld::Input() const {
   if (::Input* const input = TheInput()) return *input;
@@ -39,6 +41,23 @@ RString ProcessInGameUIWorld::Localize(const char* id) const {
   // A text no table holds stays visible as its id, as the stand-in shows it.
   RString text = FindLocalizedText(id);
   return text.IsNull() ? RString(id) : text;
+}
+
+namespace {
+
+bool KnownSide(int32_t side) {
+  return side >= static_cast<int32_t>(UnitSide::East) &&
+         side <= static_cast<int32_t>(UnitSide::Logic);
+}
+
+}  // namespace
+
+bool ProcessInGameUIWorld::IsFriendly(const AIBrain& unit, int32_t side) const {
+  return KnownSide(side) && unit.IsFriendly(static_cast<UnitSide>(side));
+}
+
+bool ProcessInGameUIWorld::IsEnemy(const AIBrain& unit, int32_t side) const {
+  return KnownSide(side) && unit.IsEnemy(static_cast<UnitSide>(side));
 }
 
 void InstallProcessInGameUIWorld() {

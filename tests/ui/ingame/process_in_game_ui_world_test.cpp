@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/difficulty.h"
+#include "unitai/ai_agent.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ TEST(ProcessInGameUIWorld, AnswersFromTheDifficultyTheLandscapeAndTheStringTable
   EXPECT_GE(world.DifficultyIndex(), 0);
   EXPECT_STREQ(world.Localize("STR_NO_TABLE_HOLDS_THIS").CStr(), "STR_NO_TABLE_HOLDS_THIS");
   EXPECT_FALSE(world.SurfaceHeight(10.0f, 10.0f).has_value()) << "no landscape in this process";
+}
+
+// The unit's own relations answer; a side number past the known ones is
+// neither friend nor enemy (a unit without a person befriends every side).
+TEST(ProcessInGameUIWorld, SideRelationsAreTheUnitsOwn) {
+  const ProcessInGameUIWorld world;
+  const AIAgent unit(nullptr);
+  EXPECT_TRUE(world.IsFriendly(unit, 1));
+  EXPECT_FALSE(world.IsEnemy(unit, 1));
+  for (const int32_t side : {-1, 8, 1000}) {
+    EXPECT_FALSE(world.IsFriendly(unit, side)) << side;
+    EXPECT_FALSE(world.IsEnemy(unit, side)) << side;
+  }
 }
 
 TEST(ProcessInGameUIWorld, InstallingItReplacesTheStandIn) {

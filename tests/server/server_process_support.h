@@ -221,12 +221,19 @@ inline std::optional<uint16_t> BannerPort(const std::string& output) {
   return static_cast<uint16_t>(std::atoi(output.c_str() + at + std::strlen(kBannerText)));
 }
 
-// The port the server's banner names; none when it did not come in time.
+inline constexpr const char* kServerCreationFailed = "Server creation failed : ";
+
+// The port the server's banner names; none when it did not come in time or
+// the server said it could not start (it will not print a banner then).
 inline std::optional<uint16_t> WaitForBannerPort(ServerProcess& server,
                                                  std::chrono::milliseconds limit) {
   std::optional<uint16_t> port;
   server.WaitForOutput(
-      [&](const std::string& output) { return (port = BannerPort(output)).has_value(); }, limit);
+      [&](const std::string& output) {
+        port = BannerPort(output);
+        return port.has_value() || output.find(kServerCreationFailed) != std::string::npos;
+      },
+      limit);
   return port;
 }
 

@@ -230,28 +230,57 @@ TEST(SessionProcess, AHeldPortEndsTheStartWhenThePidFileAsksForThatPortAlone) {
   EXPECT_FALSE(fs::exists(dir.File("server.pid")));
 }
 
+// A port nothing on this machine holds at the moment of asking, from this
+// run's own range on: with a pid file the server takes that port or none,
+// so a port another test of a parallel run happens to hold would end the
+// start.
+uint16_t FreeRunPort(uint16_t after) {
+  for (uint16_t candidate = after; candidate < after + 200; ++candidate) {
+    platform::UdpSocket probe;
+    if (probe.Open().status == platform::UdpStatus::kOk &&
+        probe.Bind(0, candidate).status == platform::UdpStatus::kOk) {
+      return candidate;
+    }
+  }
+  return after;
+}
+
 TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
-  TempDir dir;
-  CopySample(dir);
-  std::vector<std::string> arguments = SampleArguments();
-  arguments.push_back("-port=" + std::to_string(RunPort()));
-  arguments.push_back("-pid=" + dir.File("server.pid").string());
-  ServerProcess server(dir.Path(), arguments);
-  ASSERT_TRUE(server.Started());
-  const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
-  ASSERT_TRUE(port) << server.Output();
-  // With a pid file the server takes the configured port or none.
-  EXPECT_EQ(*port, RunPort());
-  // The pid file is written right after the banner.
-  const std::string expectedPid = std::to_string(server.Pid()) + "\n";
-  EXPECT_TRUE(WaitFor([&] { return TempDir::Read(dir.File("server.pid")) == expectedPid; },
-                      std::chrono::seconds(10)))
-      << TempDir::Read(dir.File("server.pid"));
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "the server did not stop";
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  // A port taken between the probe and the server's bind ends that start
+  // with its refusal line; the next attempt asks for another port.
+  uint16_t after = static_cast<uint16_t>(RunPort() + 8);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const uint16_t wanted = FreeRunPort(after);
+    after = static_cast<uint16_t>(wanted + 1);
+    TempDir dir;
+    CopySample(dir);
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.push_back("-port=" + std::to_string(wanted));
+    arguments.push_back("-pid=" + dir.File("server.pid").string());
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
+    const std::string output = server.Output();
+    if (!port && output.find("port " + std::to_string(wanted) + ": Address already in use") !=
+                     std::string::npos) {
+      continue;
+    }
+    ASSERT_TRUE(port) << output;
+    // With a pid file the server takes the configured port or none.
+    EXPECT_EQ(*port, wanted);
+    // The pid file is written right after the banner.
+    const std::string expectedPid = std::to_string(server.Pid()) + "\n";
+    EXPECT_TRUE(WaitFor([&] { return TempDir::Read(dir.File("server.pid")) == expectedPid; },
+                        std::chrono::seconds(10)))
+        << TempDir::Read(dir.File("server.pid"));
+    server.Signal(SIGTERM);
+    const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the server did not stop";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    return;
+  }
+  FAIL() << "every port tried was taken before the server bound it";
 }
 
 }  // namespace

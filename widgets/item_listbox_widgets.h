@@ -236,6 +236,9 @@ class GenericListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "GenericListboxWidget"; }
   const TypeInfo* GetClassType() const override;
+  // None of its event operations takes the update event, which every item
+  // laid out would otherwise offer it.
+  bool HearsUpdateEvents() const override { return !IsExactly<GenericListboxWidget>(); }
 
   void Draw(void* context) override;
   bool OnEvent(const WidgetEvent& event) override;
@@ -262,6 +265,9 @@ class UniversalListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "UniversalListboxWidget"; }
   const TypeInfo* GetClassType() const override;
+  // None of its event operations takes the update event, which every item
+  // laid out would otherwise offer it.
+  bool HearsUpdateEvents() const override { return !IsExactly<UniversalListboxWidget>(); }
 
   // The content area the item widgets are laid out in.
   WidgetRect GetRect() const override;

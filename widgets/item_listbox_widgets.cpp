@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "src/system/containers/base_container.h"
 #include "widgets/ui_widget_classes.h"
@@ -29,7 +30,7 @@ float ItemPixelHeight(const Widget* widget) {
 }  // namespace
 
 ListboxItem::~ListboxItem() {
-  if (Widget* const widget = widget_.Get()) widget->Destroy();
+  if (Widget* const widget = std::exchange(widget_, nullptr)) widget->Destroy();
 }
 
 // ---- Columns of items -----------------------------------------------------------------------
@@ -41,7 +42,47 @@ ItemListboxWidget::ItemListboxWidget() {
 ItemListboxWidget::~ItemListboxWidget() {
   DropDragReferences();
   const ItemsHold lock(*this);
+  const ReleasingItems releasing(*this);
+  // Destroying a list destroys its children before the list: every item
+  // widget, a child while its item holds it, is gone already.
+  if (GetChildren() == nullptr) {
+    for (Column& column : contents_) {
+      for (const auto& item : column.items) item->ReleaseWidget();
+    }
+  }
   contents_.clear();
+}
+
+void ItemListboxWidget::RemoveChild(Widget* child) {
+  if (child != nullptr && !releasingItems_) {
+    const ItemsHold lock(*this);
+    for (Column& column : contents_) {
+      const auto owner = std::find_if(column.items.begin(), column.items.end(),
+                                      [child](const auto& item) { return item->widget_ == child; });
+      if (owner != column.items.end()) {
+        (*owner)->ReleaseWidget();
+        leftItem_ = owner->get();
+        leftWidget_.Reset(child);
+        break;
+      }
+    }
+  }
+  SimpleListboxWidget::RemoveChild(child);
+}
+
+void ItemListboxWidget::AddChild(Widget* child, bool updateNow) {
+  // The left item is written under the tree's lock, by RemoveChild.
+  const WidgetLock tree(GetManager());
+  Item* back = nullptr;
+  if (leftItem_ != nullptr) {
+    if (child != nullptr && leftWidget_.Get() == child) back = leftItem_;
+    ForgetLeftItem();
+  }
+  SimpleListboxWidget::AddChild(child, updateNow);
+  if (back != nullptr && back->widget_ == nullptr && child->GetParent() == this) {
+    const ItemsHold lock(*this);
+    back->widget_ = child;
+  }
 }
 
 ItemListboxWidget::Column* ItemListboxWidget::ContentOf(int32_t column) {
@@ -65,7 +106,7 @@ int32_t ItemListboxWidget::GetColumnItemCount(int32_t column) const {
 }
 
 float ItemListboxWidget::GetItemHeight(const Item& item) const {
-  const Widget* const widget = item.GetWidget();
+  const Widget* const widget = item.widget_;
   return widget != nullptr ? widget->GetScreenSize()[1] : 0.0f;
 }
 
@@ -82,25 +123,39 @@ int32_t ItemListboxWidget::GetNumItems() const {
 
 int32_t ItemListboxWidget::AddItem(std::unique_ptr<Item> item, int32_t column) {
   if (item == nullptr) return -1;
-  int32_t row = -1;
-  {
-    const ItemsHold lock(*this);
-    Column* const content = ContentOf(column);
-    if (content == nullptr || content->items.size() >= kMaxRows) return -1;
-    if (Widget* const widget = item->GetWidget()) {
-      AddChild(widget, true);
+  const ItemsHold lock(*this);
+  Column* const content = ContentOf(column);
+  if (content == nullptr || content->items.size() >= kMaxRows) return -1;
+  float height = 0.0f;
+  if (Widget* const widget = item->widget_) {
+    // A widget of another item, or one the list cannot hold (itself, an
+    // ancestor, another manager's), stays where it is and is not destroyed.
+    if (widget->GetParent() == this) {
+      item->ReleaseWidget();
+      return -1;
+    }
+    // The widget is this item's now, whatever item it left.
+    ForgetLeftItem();
+    AddChild(widget, true);
+    if (widget->GetParent() != this) {
+      item->ReleaseWidget();
+      return -1;
+    }
+    if (Disabled() != ((widget->GetFlags() & DISABLED) != 0)) {
       if (Disabled()) {
         widget->SetFlags(DISABLED);
       } else {
         widget->ClearFlags(DISABLED);
       }
     }
-    row = static_cast<int32_t>(content->items.size());
-    item->index = row;
-    content->items.push_back(std::move(item));
-    ItemAppended(*content, *content->items.back());
+    height = widget->GetScreenSize()[1];
   }
-  UpdateScrollBar();
+  const auto row = static_cast<int32_t>(content->items.size());
+  item->index = row;
+  content->items.push_back(std::move(item));
+  ItemAppended(*content, *content->items.back(), height);
+  // Appends in a row recompute the bar once, when it is next needed.
+  MarkScrollBarStale();
   return row;
 }
 
@@ -121,6 +176,7 @@ void ItemListboxWidget::ClearItems() {
   SetSelection(-1, -1);
   {
     const ItemsHold lock(*this);
+    const ReleasingItems releasing(*this);
     for (Column& column : contents_) {
       column.items.clear();
       column.totalHeight = 0.0f;
@@ -135,6 +191,7 @@ void ItemListboxWidget::RemoveRow(int32_t row) {
   DropDragReferences();
   {
     const ItemsHold lock(*this);
+    const ReleasingItems releasing(*this);
     for (Column& column : contents_) {
       if (static_cast<size_t>(row) >= column.items.size()) continue;
       const float firstTop = column.items.front()->top;
@@ -148,15 +205,18 @@ void ItemListboxWidget::RemoveRow(int32_t row) {
 }
 
 void ItemListboxWidget::SetNumColumns(int32_t count) {
+  SettleScrollBar();
   SimpleListboxWidget::SetNumColumns(count);
   if (draggedItem_ != nullptr) EndDrag();
   DropDragReferences();
   const ItemsHold lock(*this);
+  const ReleasingItems releasing(*this);
   contents_.clear();
   contents_.resize(static_cast<size_t>(std::max(count, 0)));
 }
 
 void ItemListboxWidget::LoadProperties(const BaseContainer& source) {
+  SettleScrollBar();
   SimpleListboxWidget::LoadProperties(source);
   itemSpacer_ = source.GetInt("itemspacer", 0);
   itemOffsetLeft_ = source.GetInt("itemoffsetleft", 0);
@@ -456,16 +516,19 @@ void UniversalListboxWidget::RecomputeColumn(Column& column) const {
 }
 
 void UniversalListboxWidget::RecomputeTops() {
+  // The bar stays as the appends left it, as the totals change.
+  SettleScrollBar();
   const ItemsHold lock(*this);
   for (Column& column : Contents()) RecomputeColumn(column);
 }
 
-void UniversalListboxWidget::ItemAppended(Column& column, Item& item) {
+void UniversalListboxWidget::ItemAppended(Column& column, Item& item, float height) {
   item.top = column.totalHeight;
-  column.totalHeight += GetItemHeight(item);
+  column.totalHeight += height;
 }
 
 void UniversalListboxWidget::ItemsMoved(Column& column) {
+  SettleScrollBar();
   RecomputeColumn(column);
 }
 

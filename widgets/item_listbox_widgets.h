@@ -10,12 +10,19 @@
 // that shrinks by half a pixel each layout pass. The drag's item pointers
 // point into the columns and are cleared before any item is destroyed.
 // The items have a lock of their own, taken by every change and the drawing.
+//
+// An item's widget, while the item holds it, is a child of its list: the
+// list lets go of a widget that is destroyed or moved elsewhere (one linked
+// straight back, as a change of its sort key does, goes back to its item),
+// and a list destroyed with its children forgets their widgets, so no
+// widget is destroyed twice and the items need no weak reference to it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "widgets/listbox_widgets.h"
@@ -24,7 +31,8 @@
 namespace zrn {
 
 // A row of a list: its widget, destroyed with the item unless destroyed
-// already, and where the list keeps it.
+// already, and where the list keeps it. The widget is alive when the item
+// is made; from its append on, the list keeps the pointer true.
 class ListboxItem {
  public:
   explicit ListboxItem(Widget* widget) : widget_(widget) {}
@@ -33,7 +41,8 @@ class ListboxItem {
   ListboxItem& operator=(const ListboxItem&) = delete;
   // 0 not selected, 1 selected, 2 selected while the list has the focus.
   virtual void SetSelectionState(int32_t /*state*/) {}
-  Widget* GetWidget() const { return widget_.Get(); }
+  // Null once the widget is gone or has left the list.
+  Widget* GetWidget() const { return widget_; }
 
   // The vertical slide added when the item is placed, animated back to 0.
   float offset = 0.0f;
@@ -43,7 +52,11 @@ class ListboxItem {
   float top = 0.0f;
 
  private:
-  WidgetRef widget_;
+  friend class ItemListboxWidget;
+  // Forgets the widget without destroying it.
+  void ReleaseWidget() { widget_ = nullptr; }
+
+  Widget* widget_;
 };
 
 // What the generic and universal lists share: columns of items, their
@@ -79,10 +92,15 @@ class ItemListboxWidget : public SimpleListboxWidget {
   void RemoveRow(int32_t row) override;
   void SetNumColumns(int32_t count) override;
   int32_t GetNumItems() const override;
+  // A child that leaves the list takes its widget out of its item.
+  void RemoveChild(Widget* child) override;
+  void AddChild(Widget* child, bool updateNow) override;
 
   // The item becomes the column's last row, its widget a child of the
   // list. Answers its row; -1 (the item destroyed) for a column that does
-  // not exist or a full column.
+  // not exist or a full column, and -1 for a widget that cannot become the
+  // list's child or is one already (the item destroyed, the widget left
+  // where it is).
   int32_t AddItem(std::unique_ptr<Item> item, int32_t column);
   // Null for a row or column that does not exist.
   Item* GetItem(int32_t row, int32_t column) const;
@@ -121,8 +139,24 @@ class ItemListboxWidget : public SimpleListboxWidget {
     WidgetLock tree_;
     std::lock_guard<std::recursive_mutex> items_;
   };
-  // A call after an item was appended, before the scroll bar is updated.
-  virtual void ItemAppended(Column& /*column*/, Item& /*item*/) {}
+  // While the list destroys items itself: their widgets leaving the list
+  // need no look-up of their item.
+  class ReleasingItems {
+   public:
+    explicit ReleasingItems(ItemListboxWidget& list)
+        : list_(list), was_(std::exchange(list.releasingItems_, true)) {
+      list.ForgetLeftItem();
+    }
+    ~ReleasingItems() { list_.releasingItems_ = was_; }
+    ReleasingItems(const ReleasingItems&) = delete;
+    ReleasingItems& operator=(const ReleasingItems&) = delete;
+
+   private:
+    ItemListboxWidget& list_;
+    bool was_;
+  };
+  // A call after an item whose widget is height pixels high was appended.
+  virtual void ItemAppended(Column& /*column*/, Item& /*item*/, float /*height*/) {}
   // A call after a column's items changed places or were removed.
   virtual void ItemsMoved(Column& /*column*/) {}
   virtual void ResetScroll() {}
@@ -168,6 +202,10 @@ class ItemListboxWidget : public SimpleListboxWidget {
   void MoveItemTo(int32_t column, int32_t from, int32_t to, float distance);
   void MoveItemBy(int32_t column, int32_t row, int32_t from, float distance);
   void LiftSelected(bool lift);
+  void ForgetLeftItem() {
+    leftItem_ = nullptr;
+    leftWidget_.Reset();
+  }
 
   std::vector<Column> contents_;
   bool reorderEnabled_ = false;
@@ -180,6 +218,10 @@ class ItemListboxWidget : public SimpleListboxWidget {
   int32_t itemSpacer_ = 0;
   int32_t itemOffsetLeft_ = 0;
   int32_t itemOffsetTop_ = 0;
+  bool releasingItems_ = false;
+  // The item whose widget last left the list, and that widget while it lives.
+  Item* leftItem_ = nullptr;
+  WidgetRef leftWidget_;
   mutable std::recursive_mutex itemsLock_;
 };
 
@@ -194,6 +236,9 @@ class GenericListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "GenericListboxWidget"; }
   const TypeInfo* GetClassType() const override;
+  // None of its event operations takes the update event, which every item
+  // laid out would otherwise offer it.
+  bool HearsUpdateEvents() const override { return !IsExactly<GenericListboxWidget>(); }
 
   void Draw(void* context) override;
   bool OnEvent(const WidgetEvent& event) override;
@@ -220,6 +265,9 @@ class UniversalListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "UniversalListboxWidget"; }
   const TypeInfo* GetClassType() const override;
+  // None of its event operations takes the update event, which every item
+  // laid out would otherwise offer it.
+  bool HearsUpdateEvents() const override { return !IsExactly<UniversalListboxWidget>(); }
 
   // The content area the item widgets are laid out in.
   WidgetRect GetRect() const override;
@@ -243,7 +291,7 @@ class UniversalListboxWidget : public ItemListboxWidget {
   float GetScrollOffset() const { return scrollOffset_; }
 
  protected:
-  void ItemAppended(Column& column, Item& item) override;
+  void ItemAppended(Column& column, Item& item, float height) override;
   void ItemsMoved(Column& column) override;
   void ResetScroll() override { scrollOffset_ = 0.0f; }
   int32_t RowAt(int32_t column, float y) const override;

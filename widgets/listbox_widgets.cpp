@@ -163,7 +163,14 @@ bool BaseListboxWidget::TookPress(int32_t button) const {
   return manager != nullptr && manager->GetPressed(button) == this;
 }
 
+void BaseListboxWidget::SettleScrollBar() const {
+  if (!scrollBarStale_) return;
+  const WidgetLock lock(GetManager());
+  if (scrollBarStale_) const_cast<BaseListboxWidget*>(this)->UpdateScrollBar();
+}
+
 void BaseListboxWidget::ScrollTo(float y) {
+  SettleScrollBar();
   const WidgetRect bar = ScrollBarRect();
   const float half = bar.h * thumbSize_ * 0.5f;
   const float span = bar.h - 2.0f * half;
@@ -190,6 +197,7 @@ bool BaseListboxWidget::OnMouseButtonDown(const WidgetEventMouseButtonDown& even
   const auto y = static_cast<float>(event.y);
   const WidgetRect bar = ScrollBarRect();
   if (GetStyle() != nullptr && ListboxContains(bar, x, y)) {
+    SettleScrollBar();
     const float length = thumbSize_ * bar.h;
     const float dy = y - bar.y;
     const float offset = (bar.h - length) * scrollPos_;
@@ -384,6 +392,7 @@ void BaseListboxWidget::DrawSelection(WidgetDrawContext& draw, float rowHeight, 
 void BaseListboxWidget::Draw(void* context) {
   auto* const draw = static_cast<WidgetDrawContext*>(context);
   if (draw == nullptr || GetStyle() == nullptr) return;
+  SettleScrollBar();
   const WidgetRect rect = PixelRect(Widget::GetRect());
   BeginStyleDraw(*draw);
   DrawFrame(*draw, rect, FrameState(), draw->color);

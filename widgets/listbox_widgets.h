@@ -6,7 +6,9 @@
 // Neither class here is made from layouts; the text, generic and universal
 // listboxes are. The scroll bar only reports its new position as a slider
 // change event sent from the list, which each list type turns into its own
-// first row. The base fields are guarded by the manager's lock alone.
+// first row. The base fields are guarded by the manager's lock alone. A list
+// may mark its bar stale instead of recomputing it on every append: every
+// read of the bar (its getters, the drawing, the pointer) recomputes it first.
 
 #include <cstdint>
 #include <string>
@@ -68,8 +70,14 @@ class BaseListboxWidget : public UIWidget, public KeyboardListener {
   int32_t GetSelectedRow() const { return selectedRow_; }
   int32_t GetSelectedColumn() const { return selectedColumn_; }
   const std::vector<ListColumn>& Columns() const { return columns_; }
-  float GetScrollPos() const { return scrollPos_; }
-  float GetThumbSize() const { return thumbSize_; }
+  float GetScrollPos() const {
+    SettleScrollBar();
+    return scrollPos_;
+  }
+  float GetThumbSize() const {
+    SettleScrollBar();
+    return thumbSize_;
+  }
   bool IsDraggingThumb() const { return draggingThumb_; }
   int32_t GetLines() const { return lines_; }
   bool IsTitleVisible() const { return titleVisible_; }
@@ -97,7 +105,13 @@ class BaseListboxWidget : public UIWidget, public KeyboardListener {
   void SetScrollBar(float thumbSize, float scrollPos) {
     thumbSize_ = thumbSize;
     scrollPos_ = scrollPos;
+    scrollBarStale_ = false;
   }
+  // The bar is recomputed when it is next read or its inputs next change.
+  void MarkScrollBarStale() { scrollBarStale_ = true; }
+  // Recomputes a stale bar; the list itself is never a const object, so a
+  // const reader may bring its bar up to date.
+  void SettleScrollBar() const;
 
  private:
   // The image size of an item in the frame state.
@@ -111,6 +125,7 @@ class BaseListboxWidget : public UIWidget, public KeyboardListener {
   std::vector<ListColumn> columns_{ListColumn{}};
   float scrollPos_ = 0.0f;
   float thumbSize_ = 1.0f;
+  bool scrollBarStale_ = false;
   bool draggingThumb_ = false;
   float thumbGrab_ = 0.0f;
   int32_t lines_ = 5;

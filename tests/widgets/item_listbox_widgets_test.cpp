@@ -337,6 +337,103 @@ TEST_F(ItemListboxTest, ItemsForAMissingColumnOrPastTheCapAreRefusedAndDestroyed
   EXPECT_EQ(list->GetItem(0, 1)->index, 0);
 }
 
+// ---- Appends and the item widgets' lives -----------------------------------------------------
+
+TEST_F(ItemListboxTest, AppendsAreSeenByTheNextQueryWithoutALayoutPass) {
+  UniversalListboxWidget* const list = Universal();
+  ASSERT_NE(list, nullptr);
+  std::vector<Widget*> widgets;
+  for (const float height : {20.0f, 40.0f, 20.0f}) {
+    widgets.push_back(ItemWidget(height));
+    EXPECT_EQ(list->AddItem(std::make_unique<ListboxItem>(widgets.back()), 0),
+              static_cast<int32_t>(widgets.size()) - 1);
+  }
+  EXPECT_FLOAT_EQ(list->GetItem(2, 0)->top, 60.0f);
+  EXPECT_FLOAT_EQ(list->GetContentHeight(), 80.0f);
+  EXPECT_FLOAT_EQ(list->GetThumbSize(), 50.0f / 80.0f);
+  EXPECT_FLOAT_EQ(list->GetScrollPos(), 0.0f);
+  for (const Widget* const widget : widgets) EXPECT_EQ(widget->GetParent(), list);
+  // Scrolled to the end, one more item of 20 px: 30 of 50 px scrolled out.
+  list->EnsureVisible(2);
+  ASSERT_FLOAT_EQ(list->GetScrollPos(), 1.0f);
+  list->AddItem(std::make_unique<ListboxItem>(ItemWidget(20)), 0);
+  EXPECT_FLOAT_EQ(list->GetThumbSize(), 0.5f);
+  EXPECT_FLOAT_EQ(list->GetScrollPos(), 0.6f);
+  // Recomputing the tops leaves the bar as the appends made it, as it was
+  // before any append was deferred; the next bar update takes the new total.
+  list->AddItem(std::make_unique<ListboxItem>(ItemWidget(20)), 0);
+  widgets[0]->SetSize(180, 70);
+  list->RecomputeTops();
+  EXPECT_FLOAT_EQ(list->GetContentHeight(), 170.0f);
+  EXPECT_FLOAT_EQ(list->GetThumbSize(), 50.0f / 120.0f);
+  list->UpdateScrollBar();
+  EXPECT_FLOAT_EQ(list->GetThumbSize(), 50.0f / 170.0f);
+}
+
+TEST_F(ItemListboxTest, AnItemLetsGoOfAWidgetThatIsDestroyedOrMovedAway) {
+  const struct {
+    const char* what;
+    bool destroyWidget;  // else it moves to the workspace
+    bool clearFirst;     // the items cleared before the list is destroyed
+  } cases[] = {
+      {"destroyed, then the list destroyed", true, false},
+      {"destroyed, then the items cleared", true, true},
+      {"moved, then the list destroyed", false, false},
+      {"moved, then the items cleared", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UniversalListboxWidget* const list = Universal();
+    ASSERT_NE(list, nullptr);
+    const std::vector<Widget*> items = Fill(*list, {20, 20, 20});
+    const WidgetRef first(items[0]);
+    const WidgetRef second(items[1]);
+    if (c.destroyWidget) {
+      items[0]->Destroy();
+    } else {
+      workspace_->AddChild(items[0], true);
+    }
+    EXPECT_EQ(list->GetItem(0, 0)->GetWidget(), nullptr);
+    EXPECT_EQ(list->GetItem(1, 0)->GetWidget(), items[1]);
+    if (c.clearFirst) list->ClearItems();
+    list->Destroy();
+    EXPECT_EQ(second.Get(), nullptr);
+    if (c.destroyWidget) {
+      EXPECT_EQ(first.Get(), nullptr);
+    } else {
+      ASSERT_EQ(first.Get(), items[0]) << "no longer the item's to destroy";
+      EXPECT_EQ(items[0]->GetParent(), workspace_);
+      items[0]->Destroy();
+    }
+  }
+}
+
+TEST_F(ItemListboxTest, AWidgetTheListCannotHoldIsRefusedAndLeftWhereItIs) {
+  UniversalListboxWidget* const list = Universal();
+  ASSERT_NE(list, nullptr);
+  const std::vector<Widget*> items = Fill(*list, {20});
+  const struct {
+    const char* what;
+    Widget* widget;
+  } cases[] = {
+      {"another item's widget", items[0]},
+      {"the list itself", list},
+      {"the list's parent", workspace_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(list->AddItem(std::make_unique<ListboxItem>(c.widget), 0), -1);
+    EXPECT_EQ(list->GetColumnItemCount(0), 1);
+  }
+  EXPECT_EQ(list->GetItem(0, 0)->GetWidget(), items[0]);
+  EXPECT_EQ(items[0]->GetParent(), list);
+  EXPECT_EQ(list->GetParent(), workspace_);
+  const WidgetRef item(items[0]);
+  list->Destroy();
+  EXPECT_EQ(item.Get(), nullptr);
+  EXPECT_EQ(workspace_->GetChildren(), nullptr);
+}
+
 // ---- Reordering ------------------------------------------------------------------------------
 
 TEST_F(ItemListboxTest, DraggingAnItemMovesItAndTheOthersSlideBack) {

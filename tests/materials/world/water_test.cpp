@@ -124,20 +124,32 @@ TEST_F(Water, TheOceanWaveRowGivesZeroForAZeroDivisor) {
   EXPECT_EQ(Pool().PoolWaveConstants().bytes, 16u);
 }
 
-TEST(WaterBufferFuture, TwoWaitersBothGetTheBufferAndTheEventGoesBackOnce) {
+TEST(WaterBufferFuture, TwoWaitersBothWaitAndTheEventGoesBackOnceToItsOwnPool) {
+  EventPool& indexPool = FutureEventPool<ComRef<IndexBuffer>>();
+  EventPool& vertexPool = FutureEventPool<ComRef<VertexBuffer>>();
+  ASSERT_NE(&indexPool, &vertexPool) << "one pool per kind of future";
   Ref<IndexBufferFuture> future(new IndexBufferFuture());
-  const int pooled = FutureEventPool().PooledCount();
+  const int pooled = indexPool.PooledCount();
+  const int otherPooled = vertexPool.PooledCount();
   std::vector<std::thread> waiters;
   std::vector<int> answered(2, 0);
   for (int i = 0; i < 2; ++i)
     waiters.emplace_back([&, i] { answered[i] = future->GetResult().Get() == nullptr ? 1 : 2; });
+  // Both are inside the wait before the value comes.
+  while (future->EventUsers() < 2) std::this_thread::yield();
+  EXPECT_FALSE(future->IsReady());
   future->SetResult(ComRef<IndexBuffer>());
   for (std::thread& waiter : waiters) waiter.join();
   EXPECT_EQ(answered, (std::vector<int>{1, 1}));
-  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "retired by exactly one";
+  EXPECT_EQ(future->EventUsers(), 0);
+  EXPECT_EQ(indexPool.PooledCount(), pooled + 1) << "retired by exactly one";
+  EXPECT_EQ(vertexPool.PooledCount(), otherPooled) << "not into another kind's pool";
   EXPECT_EQ(future->GetResult().Get(), nullptr) << "a later call returns at once";
   future = Ref<IndexBufferFuture>();
-  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "not given back twice";
+  EXPECT_EQ(indexPool.PooledCount(), pooled + 1) << "not given back twice";
+  // The next future of the kind takes the pooled event again.
+  IndexBufferFuture next;
+  EXPECT_EQ(indexPool.PooledCount(), pooled);
 }
 
 // A draw object whose buffers may still be under creation.

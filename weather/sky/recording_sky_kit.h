@@ -53,6 +53,8 @@ class RecordingSkyKit final : public SkyKit {
   bool MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) override;
   float CloudBaseZ() const override { return cloudBase; }
   float CloudHeight() const override { return cloudHeight; }
+  float CloudWidth() const override { return cloudWidth; }
+  float CloudLength() const override { return cloudLength; }
   Color SkyLightColour(float altitudeKm) const override { return Color(altitudeKm, 0.5f, 0.25f, 1); }
   Color Loss(const Vector3& position) const override { return Color(0.9f, 0.8f, 0.7f, 1); }
   Color Inscatter(const Vector3& position) const override { return Color(0.1f, 0.2f, 0.3f, 1); }
@@ -91,6 +93,7 @@ class RecordingSkyKit final : public SkyKit {
   int32_t elevationSteps = 0;
   std::vector<SkyKitCloudSlice> slices;
   float cloudBase = 4000, cloudHeight = 5000;
+  float cloudWidth = 40000, cloudLength = 40000;
   bool litOnDevice = true;
   bool secondFlag = false;
   SkyKitCloudShaderParameters shaderValues;

@@ -87,8 +87,9 @@ class FutureValue : public RefCount {
   }
   // Waits for the value and returns it.
   T GetResult() {
-    ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
     if (!IsReady() && Enter()) {
+      // Only a real wait is profiled; a known value returns at once.
+      ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
       event_->Wait();
       Leave();
     }

@@ -36,7 +36,12 @@ class RecordingSkyKit final : public SkyKit {
   int CurrentCloudKeyframe() const override { return CurrentOf(static_cast<int>(clouds_.size())); }
   void InitKeyframesFromClouds() override { ++cloudInits; }
   void RecalculateOffsets() override { ++offsetRecalculations; }
-  void ApplyCloudSettings(const SkyKitCloudSettings& settings) override { cloudSettings = settings; }
+  // The volume takes the settings' extents, as the kit's cloud interface does.
+  void ApplyCloudSettings(const SkyKitCloudSettings& settings) override {
+    cloudSettings = settings;
+    cloudWidth = settings.cloudWidth;
+    cloudLength = settings.cloudLength;
+  }
   void InitCloudGeometry(int gridSize, float maxDistance) override;
   void UpdateClouds(float dayFraction) override { lastCloudUpdate = dayFraction; }
   void WindOffset(float& x, float& y) const override { x = windX, y = windY; }
@@ -93,6 +98,7 @@ class RecordingSkyKit final : public SkyKit {
   int32_t elevationSteps = 0;
   std::vector<SkyKitCloudSlice> slices;
   float cloudBase = 4000, cloudHeight = 5000;
+  // The cloud interface's extents until the settings give theirs.
   float cloudWidth = 40000, cloudLength = 40000;
   bool litOnDevice = true;
   bool secondFlag = false;

@@ -88,8 +88,20 @@ enum VertexFormatCode : uint8_t {
 };
 
 // The four addressing states texture values choose by their clamp bits,
-// then the border of black that shadow lookups outside the map read.
-enum class AddressMode : uint32_t { kWrap, kClampU, kClampV, kClamp, kBorderBlack };
+// the border of black that shadow lookups outside the map read, then the
+// volume states: wrapped in all three directions, wrapped in u and v with
+// w clamped, mirrored in v only, and the border of white.
+enum class AddressMode : uint32_t {
+  kWrap,
+  kClampU,
+  kClampV,
+  kClamp,
+  kBorderBlack,
+  kWrap3D,
+  kWrapWrapClamp,
+  kClampMirrorClamp,
+  kBorderWhite,
+};
 
 // The predefined blend, depth and filter states the world classes draw with.
 enum class BlendPreset : uint32_t { kOff, kModulate, kPremultiplied, kAdd, kReplace, kAddAlpha };

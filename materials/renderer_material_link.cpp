@@ -138,6 +138,14 @@ uint32_t RendererMaterialLink::AddressState(AddressMode mode) const {
       return static_cast<uint32_t>(AddressWrapUClampV);
     case AddressMode::kBorderBlack:
       return static_cast<uint32_t>(AddressBorderBlack);
+    case AddressMode::kWrap3D:
+      return static_cast<uint32_t>(AddressWrap3D);
+    case AddressMode::kWrapWrapClamp:
+      return static_cast<uint32_t>(AddressWrapClampW);
+    case AddressMode::kClampMirrorClamp:
+      return static_cast<uint32_t>(AddressClampMirrorV);
+    case AddressMode::kBorderWhite:
+      return static_cast<uint32_t>(AddressBorderWhite);
     case AddressMode::kClamp:
       break;
   }

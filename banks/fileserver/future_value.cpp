@@ -2,17 +2,14 @@
 
 #include "core/jobs/event_pool.h"
 
-EventPool& FutureEventPool() {
-  // Futures may still be answered while static objects are destroyed, so
-  // the pool is never destroyed.
-  static EventPool* const pool = new EventPool();
-  return *pool;
+EventPool& MakeFutureEventPool() {
+  return *new EventPool();
 }
 
-std::unique_ptr<platform::Event> TakeFutureEvent() {
-  return FutureEventPool().Get();
+std::unique_ptr<platform::Event> TakeFutureEvent(EventPool& pool) {
+  return pool.Get();
 }
 
-void GiveBackFutureEvent(std::unique_ptr<platform::Event> event) {
-  FutureEventPool().Put(std::move(event));
+void GiveBackFutureEvent(EventPool& pool, std::unique_ptr<platform::Event> event) {
+  pool.Put(std::move(event));
 }

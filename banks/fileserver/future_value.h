@@ -38,22 +38,33 @@ template <>
 inline constexpr const char* kFutureWaitName<WaitableVoid> =
     "FutureValue<struct WaitableVoid>::GetResult";
 
-// The pool of the futures' events.
 class EventPool;
-EventPool& FutureEventPool();
-std::unique_ptr<platform::Event> TakeFutureEvent();
-void GiveBackFutureEvent(std::unique_ptr<platform::Event> event);
+// A new pool for the events of one kind of future. Futures may still be
+// answered while static objects are destroyed, so a pool is never destroyed.
+EventPool& MakeFutureEventPool();
+std::unique_ptr<platform::Event> TakeFutureEvent(EventPool& pool);
+void GiveBackFutureEvent(EventPool& pool, std::unique_ptr<platform::Event> event);
+
+// Each kind of value keeps its own pool, so that the file server's many
+// short answers and the renderer's buffer futures do not contend for the
+// same slots.
+template <class T>
+EventPool& FutureEventPool() {
+  static EventPool& pool = MakeFutureEventPool();
+  return pool;
+}
 
 template <class T>
 class FutureValue : public RefCount {
  public:
-  FutureValue() : event_(TakeFutureEvent()) {}
+  FutureValue() : event_(TakeFutureEvent(FutureEventPool<T>())) {}
   // A value known at once needs no event.
   explicit FutureValue(T value) : value_(std::move(value)), state_(kEventReturned) {
     ready_.store(true, std::memory_order_release);
   }
   ~FutureValue() override {
-    if (state_.load(std::memory_order_acquire) >= 0) GiveBackFutureEvent(std::move(event_));
+    if (state_.load(std::memory_order_acquire) >= 0)
+      GiveBackFutureEvent(FutureEventPool<T>(), std::move(event_));
   }
   FutureValue(const FutureValue&) = delete;
   FutureValue& operator=(const FutureValue&) = delete;
@@ -69,10 +80,16 @@ class FutureValue : public RefCount {
     Leave();
   }
   bool IsReady() const { return ready_.load(std::memory_order_acquire); }
+  // How many callers hold the event now (waiting, or the setter signalling).
+  int32_t EventUsers() const {
+    const int32_t users = state_.load(std::memory_order_acquire);
+    return users < 0 ? 0 : users;
+  }
   // Waits for the value and returns it.
   T GetResult() {
-    ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
     if (!IsReady() && Enter()) {
+      // Only a real wait is profiled; a known value returns at once.
+      ProfilerScope scope("FutureValue_GetResult", kFutureWaitName<T>);
       event_->Wait();
       Leave();
     }
@@ -93,7 +110,7 @@ class FutureValue : public RefCount {
     if (state_.fetch_sub(1, std::memory_order_acq_rel) != 1 || !IsReady()) return;
     int32_t idle = 0;
     if (state_.compare_exchange_strong(idle, kEventReturned, std::memory_order_acq_rel))
-      GiveBackFutureEvent(std::move(event_));
+      GiveBackFutureEvent(FutureEventPool<T>(), std::move(event_));
   }
 
   T value_{};

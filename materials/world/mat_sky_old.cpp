@@ -5,6 +5,7 @@
 #include "materials/material.h"
 #include "materials/material_renderer.h"
 #include "materials/material_system.h"
+#include "src/render/pipeline/render_view.h"
 #include "src/system/engine_log.h"
 
 namespace zrn {
@@ -323,8 +324,9 @@ void MatSkyOldStars::BeginPass(int32_t context, const RenderView* view, int32_t 
 
 int32_t MatSkyOldStars::BindMaterial(int32_t context, int32_t, Material& material,
                                      const LightList*) {
+  const RenderView* const view = View();
   if (MaterialRenderer* const renderer = Owner().Renderer())
-    renderer->SetVertexTexture(context, 0, sky_.sharedTexture,
+    renderer->SetVertexTexture(context, 0, view != nullptr ? view->sharedTexture : nullptr,
                                renderer->FilterState(FilterPreset::kLinear),
                                renderer->AddressState(AddressMode::kWrap));
   BindConstants(context, 0, 0, StarConstants());

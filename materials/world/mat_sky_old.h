@@ -22,7 +22,6 @@ struct SkyOldView {
   float starValue = 0;     // of the view camera
   float eyePosition[3] = {};
   float farPlane = 0;
-  Texture* sharedTexture = nullptr;
 };
 
 class MatSkyOld final : public MatGeneric {

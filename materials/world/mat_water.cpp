@@ -280,8 +280,12 @@ void MatWaterPool::BeginPass(int32_t context, const RenderView* view, int32_t pa
     renderer->SetRasterValues(context, renderer->DepthModeState(DepthMode::kTest), 0);
     const uint32_t wrap = renderer->AddressState(AddressMode::kWrap);
     const uint32_t clamp = renderer->AddressState(AddressMode::kClamp);
+    // The colour passes sample slot 6 as a volume (wrapped in all three
+    // directions, filtered as kind 10) and set it below; it is left alone
+    // here so that it is not switched twice a pass.
+    const bool colourPass = pass == 4 || pass == 5;
     for (uint32_t slot = 0; slot <= 6; ++slot)
-      if (renderer->SamplerAddress(context, slot) != wrap)
+      if ((slot != 6 || !colourPass) && renderer->SamplerAddress(context, slot) != wrap)
         renderer->SetSamplerAddress(context, slot, wrap);
     for (const uint32_t slot : {10u, 11u})
       if (renderer->SamplerAddress(context, slot) != clamp)
@@ -290,7 +294,8 @@ void MatWaterPool::BeginPass(int32_t context, const RenderView* view, int32_t pa
       uint32_t slot;
       int32_t kind;
     } kKinds[] = {{0, 2}, {1, 2}, {2, 0}, {3, 8}, {4, 10}, {5, 0}, {6, 2}, {11, 0}};
-    for (const auto& k : kKinds) Material::BindKindSampler(system, context, k.slot, k.kind);
+    for (const auto& k : kKinds)
+      if (k.slot != 6 || !colourPass) Material::BindKindSampler(system, context, k.slot, k.kind);
     const uint32_t linear = renderer->FilterState(FilterPreset::kLinear);
     if (renderer->SamplerFilter(context, 10) != linear)
       renderer->SetSamplerFilter(context, 10, linear);
@@ -298,12 +303,20 @@ void MatWaterPool::BeginPass(int32_t context, const RenderView* view, int32_t pa
       const int32_t blend = pass == 6 ? kBlendAdd : kBlendOff;
       renderer->SetBlendState(context, renderer->BlendState(BlendPresetOf(blend)));
       BindAerialFog(context, view, pass, blend);
-      if (pass != 6) Material::BindKindSampler(system, context, 6, 10);
+      if (colourPass) {
+        const uint32_t volume = renderer->AddressState(AddressMode::kWrap3D);
+        if (renderer->SamplerAddress(context, 6) != volume)
+          renderer->SetSamplerAddress(context, 6, volume);
+        Material::BindKindSampler(system, context, 6, 10);
+      }
       renderer->SetPixelTexture(context, 7, system.GetFrameCopy());
       Sampler(*renderer, context, 7, clamp, linear);
-      // Slot 8 is the view's depth texture, which the view does not carry
-      // yet: only its sampler is set.
+      renderer->SetPixelTexture(context, 8, view != nullptr ? view->depthTexture : nullptr);
       Sampler(*renderer, context, 8, clamp, renderer->FilterState(FilterPreset::kPoint));
+      if (colourPass) {
+        renderer->SetPixelTexture(context, 9, view != nullptr ? view->sharedTexture : nullptr);
+        Sampler(*renderer, context, 9, wrap, linear);
+      }
     }
   }
   const float depth[4] = {system.VariableFloat(kMvNearPlane), system.VariableFloat(kMvFarPlane),

@@ -279,7 +279,11 @@ TEST_F(RendererLinkOnDevice, SamplersAreMarkedOncePerChangeAndBoundAtTheDraw) {
   } modes[] = {{AddressMode::kWrap, AddressWrap},
                {AddressMode::kClampU, AddressClampUWrapV},
                {AddressMode::kClampV, AddressWrapUClampV},
-               {AddressMode::kClamp, AddressClamp}};
+               {AddressMode::kClamp, AddressClamp},
+               {AddressMode::kWrap3D, AddressWrap3D},
+               {AddressMode::kWrapWrapClamp, AddressWrapClampW},
+               {AddressMode::kClampMirrorClamp, AddressClampMirrorV},
+               {AddressMode::kBorderWhite, AddressBorderWhite}};
   for (const auto& c : modes)
     EXPECT_EQ(link_.AddressState(c.mode), static_cast<uint32_t>(c.preset))
         << static_cast<int>(c.mode);

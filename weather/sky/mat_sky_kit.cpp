@@ -310,9 +310,10 @@ std::array<float, 52> MatSkyKitCloud::PixelConstants(const RenderView* view,
   return out;
 }
 
-void MatSkyKitCloud::BindCloudTextures(int32_t context, Texture* noise) {
+void MatSkyKitCloud::BindCloudTextures(int32_t context, const RenderView* view, Texture* noise) {
   MaterialRenderer& renderer = *Owner().Renderer();
-  const auto bindSlot = [&](uint32_t slot, Texture* texture, AddressMode address, FilterPreset filter) {
+  const auto bindSlot = [&](uint32_t slot, Texture* texture, AddressMode address,
+                            FilterPreset filter = FilterPreset::kTrilinear) {
     renderer.SetPixelTexture(context, slot, texture);
     const uint32_t a = renderer.AddressState(address);
     const uint32_t f = renderer.FilterState(filter);
@@ -322,17 +323,17 @@ void MatSkyKitCloud::BindCloudTextures(int32_t context, Texture* noise) {
   const auto resolved = [](const SkyKitTextureRef& texture) {
     return texture != nullptr ? texture->ResolvedTexture() : nullptr;
   };
-  bindSlot(0, resolved(clouds_[0]), AddressMode::kClampV, FilterPreset::kLinear);
-  bindSlot(1, resolved(clouds_[1]), AddressMode::kClampV, FilterPreset::kLinear);
-  bindSlot(2, noise, AddressMode::kWrap, FilterPreset::kLinear);
-  bindSlot(3, resolved(illumination_), AddressMode::kBorderBlack, FilterPreset::kLinear);
+  bindSlot(0, resolved(clouds_[0]), AddressMode::kWrapWrapClamp);
+  bindSlot(1, resolved(clouds_[1]), AddressMode::kWrapWrapClamp);
+  bindSlot(2, noise, AddressMode::kWrap3D);
+  bindSlot(3, resolved(illumination_), AddressMode::kBorderWhite);
   if (!secondFormat_) {
     const SkyKitTextureRef* const pairs[4] = {&pairA_[0], &pairA_[1], &pairB_[0], &pairB_[1]};
     for (uint32_t i = 0; i < 4; ++i)
-      bindSlot(4 + i, resolved(*pairs[i]), AddressMode::kClamp, FilterPreset::kLinear);
+      bindSlot(4 + i, resolved(*pairs[i]), AddressMode::kClampMirrorClamp);
   }
-  // Slot 8 is the view's depth texture, which the view does not carry yet.
-  bindSlot(8, nullptr, AddressMode::kBorderBlack, FilterPreset::kPoint);
+  bindSlot(8, view != nullptr ? view->depthTexture : nullptr, AddressMode::kBorderWhite,
+           FilterPreset::kPoint);
 }
 
 void MatSkyKitCloud::DrawClouds(const RenderView* view, int32_t context, const float (&screen)[2],
@@ -344,7 +345,7 @@ void MatSkyKitCloud::DrawClouds(const RenderView* view, int32_t context, const f
   renderer->SetConstants(context, 1, 2, frame_.data(), kFrameRegisters);
   const std::array<float, 52> pixel = PixelConstants(view, screen);
   renderer->SetConstants(context, 0, 1, pixel.data(), 13);
-  BindCloudTextures(context, noise);
+  BindCloudTextures(context, view, noise);
   if (renderer->RenderState(context, kStateColorWriteMask) != 15)
     renderer->SetRenderState(context, kStateColorWriteMask, 15);
   renderer->SetRasterValues(context, renderer->DepthModeState(DepthMode::kTest), 0);
@@ -391,11 +392,13 @@ void MatSkyKitCloud::SetVertexFlags(bool lightsOnDevice, bool secondFlag) {
 }
 
 void MatSkyKitCloud::SetShaderParameters(const SkyKitCloudShaderParameters& p) {
-  const float none[4] = {0, 0, 0, 0};
+  const float volumeScales[4] = {p.volumeScales[0], p.volumeScales[1], p.volumeScales[2], 0};
+  const float volumeOrigin[4] = {p.volumeOrigin[0], p.volumeOrigin[1], p.volumeOrigin[2], 0};
   const float scales[4] = {p.fractalScales[0], p.fractalScales[1], p.fractalScales[2], 0};
   const float camera[4] = {p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z, 0};
   const float range[4] = {p.fogStart, p.fogInverseRange, 0, 0};
-  SetCloudFrameConstants(none, p.altitudeTexCoord, none, p.lightningCount, scales, camera, range);
+  SetCloudFrameConstants(volumeScales, p.altitudeTexCoord, volumeOrigin, p.lightningCount, scales,
+                         camera, range);
   const float responses[3] = {p.directLightResponse, p.indirectLightResponse,
                               p.ambientLightResponse};
   float vectors[7][4] = {};

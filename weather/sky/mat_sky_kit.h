@@ -128,7 +128,7 @@ class MatSkyKitCloud final : public MatPostprocess, public SkyKitCloudMaterial {
  private:
   SkyKitTextureRef MakeTexture(const char* name, int32_t width, int32_t height, int32_t depth,
                                int32_t format);
-  void BindCloudTextures(int32_t context, Texture* noise);
+  void BindCloudTextures(int32_t context, const RenderView* view, Texture* noise);
 
   SkyKitTextureDevice* device_ = nullptr;
   SkyKitTextureNames names_;

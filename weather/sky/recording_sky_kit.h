@@ -36,7 +36,12 @@ class RecordingSkyKit final : public SkyKit {
   int CurrentCloudKeyframe() const override { return CurrentOf(static_cast<int>(clouds_.size())); }
   void InitKeyframesFromClouds() override { ++cloudInits; }
   void RecalculateOffsets() override { ++offsetRecalculations; }
-  void ApplyCloudSettings(const SkyKitCloudSettings& settings) override { cloudSettings = settings; }
+  // The volume takes the settings' extents, as the kit's cloud interface does.
+  void ApplyCloudSettings(const SkyKitCloudSettings& settings) override {
+    cloudSettings = settings;
+    cloudWidth = settings.cloudWidth;
+    cloudLength = settings.cloudLength;
+  }
   void InitCloudGeometry(int gridSize, float maxDistance) override;
   void UpdateClouds(float dayFraction) override { lastCloudUpdate = dayFraction; }
   void WindOffset(float& x, float& y) const override { x = windX, y = windY; }
@@ -53,6 +58,8 @@ class RecordingSkyKit final : public SkyKit {
   bool MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) override;
   float CloudBaseZ() const override { return cloudBase; }
   float CloudHeight() const override { return cloudHeight; }
+  float CloudWidth() const override { return cloudWidth; }
+  float CloudLength() const override { return cloudLength; }
   Color SkyLightColour(float altitudeKm) const override { return Color(altitudeKm, 0.5f, 0.25f, 1); }
   Color Loss(const Vector3& position) const override { return Color(0.9f, 0.8f, 0.7f, 1); }
   Color Inscatter(const Vector3& position) const override { return Color(0.1f, 0.2f, 0.3f, 1); }
@@ -91,6 +98,8 @@ class RecordingSkyKit final : public SkyKit {
   int32_t elevationSteps = 0;
   std::vector<SkyKitCloudSlice> slices;
   float cloudBase = 4000, cloudHeight = 5000;
+  // The cloud interface's extents until the settings give theirs.
+  float cloudWidth = 40000, cloudLength = 40000;
   bool litOnDevice = true;
   bool secondFlag = false;
   SkyKitCloudShaderParameters shaderValues;

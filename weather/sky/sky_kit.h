@@ -174,9 +174,11 @@ class SkyKit {
   virtual int32_t CloudElevationSteps() const { return 0; }
   virtual int32_t CloudSliceCount() const { return 0; }
   virtual bool MakeCloudSlice(int32_t index, SkyKitCloudSlice& slice) { return false; }
-  // Metres.
+  // The cloud volume, metres.
   virtual float CloudBaseZ() const { return 0; }
   virtual float CloudHeight() const { return 0; }
+  virtual float CloudWidth() const { return 0; }
+  virtual float CloudLength() const { return 0; }
   virtual Color SkyLightColour(float altitudeKm) const { return Color(0, 0, 0, 0); }
   virtual Color Loss(const Vector3& position) const { return Color(1, 1, 1, 1); }
   virtual Color Inscatter(const Vector3& position) const { return Color(0, 0, 0, 0); }

@@ -46,6 +46,12 @@ struct SkyKitCloudShaderParameters {
   float lightningFixed = 20.0f;
   Vector3 lightningStart[4], lightningEnd[4];
   float altitudeTexCoord = 0.0f;
+  // Where the cloud volume lies, in the kit's axes (z up): the scales that
+  // turn a position into the volume's texture coordinates (the inverse of
+  // its width, length and height; 0 along an extent that is not positive)
+  // and its origin (the wind's wrap offset and the cloud base, metres).
+  float volumeScales[3] = {};
+  float volumeOrigin[3] = {};
   float fractalScales[3] = {};
   Vector3 cameraPosition;
   float directLightResponse = 0.0f;

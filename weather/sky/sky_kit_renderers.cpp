@@ -266,6 +266,23 @@ int32_t SkyKitCloudRenderer::UpdateSkyWeatherGeometry(const SkyKitView& view) {
   return count;
 }
 
+namespace {
+
+float InverseExtent(float extent) {
+  return extent > 0 ? 1.0f / extent : 0.0f;
+}
+
+// The volume's scales and origin as the cloud shader places its texture.
+void PlaceCloudVolume(const SkyKit& kit, SkyKitCloudShaderParameters& values) {
+  values.volumeScales[0] = InverseExtent(kit.CloudWidth());
+  values.volumeScales[1] = InverseExtent(kit.CloudLength());
+  values.volumeScales[2] = InverseExtent(kit.CloudHeight());
+  kit.WindOffset(values.volumeOrigin[0], values.volumeOrigin[1]);
+  values.volumeOrigin[2] = kit.CloudBaseZ();
+}
+
+}  // namespace
+
 void SkyKitCloudRenderer::UpdateShaderParameters(const SkyKitView& view, bool zeroFractalScales) {
   if (material_ == nullptr) return;
   SkyKitCloudShaderParameters values;
@@ -273,6 +290,7 @@ void SkyKitCloudRenderer::UpdateShaderParameters(const SkyKitView& view, bool ze
   values.lightningCount = std::clamp(values.lightningCount, 0, 4);
   for (int32_t i = 0; i < values.lightningCount; ++i) values.lightningBrightness[i] *= 0.1f;
   values.lightningFixed = 20.0f;
+  PlaceCloudVolume(kit_, values);
   if (zeroFractalScales) std::fill(std::begin(values.fractalScales), std::end(values.fractalScales), 0.0f);
   values.cameraPosition = view.position;
   values.directLightResponse *= directLightCoef;

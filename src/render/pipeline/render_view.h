@@ -32,9 +32,12 @@ struct RenderView {
   ViewLighting lighting;
   // Sampled by the world classes at pixel slot 15; null: none drawn.
   Texture* shadowTexture = nullptr;
-  // The target of the depth pass, which soft sprites read at pixel slot
-  // 13; null: none.
+  // The target of the depth pass, which soft sprites, water and clouds
+  // read; null: none.
   Texture* depthTexture = nullptr;
+  // The view's shared texture, which water and the star field sample;
+  // null: none.
+  Texture* sharedTexture = nullptr;
   // Null: the pipeline's default aerial fog.
   const AerialFog* fog = nullptr;
   float width = 0;

@@ -179,18 +179,18 @@ TEST(FutureValueTest, EveryWaiterGetsTheValueAndTheEventGoesBackToThePool) {
     EXPECT_EQ(future->GetResult(), round + 1);
   }
   // Answers that nobody waited for give their events back as well.
-  const int before = FutureEventPool().PooledCount();
+  const int before = FutureEventPool<int>().PooledCount();
   {
     const Ref<FutureValue<int>> unanswered = new FutureValue<int>();
     EXPECT_FALSE(unanswered->IsReady());
   }
   const Ref<FutureValue<int>> answered = new FutureValue<int>();
   answered->SetResult(3);
-  EXPECT_EQ(FutureEventPool().PooledCount(), before);
+  EXPECT_EQ(FutureEventPool<int>().PooledCount(), before);
   EXPECT_TRUE(answered->IsReady());
   // A value known at once takes no event.
   const Ref<FutureValue<int>> known = new FutureValue<int>(7);
-  EXPECT_EQ(FutureEventPool().PooledCount(), before);
+  EXPECT_EQ(FutureEventPool<int>().PooledCount(), before);
   EXPECT_EQ(known->GetResult(), 7);
 }
 

@@ -1,7 +1,8 @@
 // The old sky classes: the dome's variant table (depth state, far depth,
 // kept blend), the reflection render mode, a variant outside the table
 // drawn never and reported once per material, the stars' colour without
-// emission and the flare's screen quad.
+// emission, the view's shared texture under the stars and the flare's
+// screen quad.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "materials/material.h"
 #include "materials/material_system.h"
 #include "materials/world/mat_sky_old.h"
+#include "src/render/pipeline/render_view.h"
 #include "tests/materials/support/built_in_classes_fixture.h"
 #include "tests/src/system/support/engine_log_capture.h"
 
@@ -128,6 +130,24 @@ TEST_F(SkyOld, StarsWithoutEmissionHaveNoColourAndFlaresBindTheirQuad) {
   Material& flare = Make("MatSkyOldFlares");
   EXPECT_EQ(flare.SortGroup(), 6);
   EXPECT_EQ(flare.SortBias(), 15);
+}
+
+TEST_F(SkyOld, TheStarsSampleTheViewsSharedTextureAtVertexSlotZero) {
+  MatSkyOldStars& stars = Find<MatSkyOldStars>("MatSkyOldStars");
+  Material& m = Make("MatSkyOldStars");
+  const TextureRef shared = renderer_.CreateTexture("shared", 4, 4, 28, 0, 1);
+  RenderView view;
+  view.sharedTexture = shared.Get();
+  stars.BeginPass(0, &view, 4);
+  stars.BindMaterial(0, 4, m, nullptr);
+  const auto& slot = renderer_.vertexTextures[0];
+  EXPECT_EQ(slot.texture, shared.Get());
+  EXPECT_EQ(slot.filter, renderer_.FilterState(FilterPreset::kLinear));
+  EXPECT_EQ(slot.address, renderer_.AddressState(AddressMode::kWrap));
+  stars.ResetRenderState(0);
+  stars.BeginPass(0, nullptr, 4);
+  stars.BindMaterial(0, 4, m, nullptr);
+  EXPECT_EQ(renderer_.vertexTextures[0].texture, nullptr) << "no view, no texture";
 }
 
 }  // namespace sky_old_test

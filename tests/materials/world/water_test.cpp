@@ -13,6 +13,7 @@
 #include "materials/material.h"
 #include "materials/material_system.h"
 #include "materials/world/mat_water.h"
+#include "src/render/pipeline/render_view.h"
 #include "tests/materials/support/built_in_classes_fixture.h"
 
 namespace zrn {
@@ -109,6 +110,59 @@ TEST_F(Water, SettingsGainTheDetailEntryAndThePoolIsNoGenericClass) {
   EXPECT_TRUE(Pool().MatchesFilter({nullptr, 0x800}));
 }
 
+TEST_F(Water, ColourPassesReadTheViewsDepthAndSharedTexturesAndAVolumeAtSlotSix) {
+  MatWaterPool& pool = Pool();
+  const TextureRef depth = renderer_.CreateTexture("depth", 4, 4, 40, 0, 1);
+  const TextureRef shared = renderer_.CreateTexture("shared", 4, 4, 28, 0, 1);
+  RenderView view;
+  view.depthTexture = depth.Get();
+  view.sharedTexture = shared.Get();
+  const uint32_t wrap = renderer_.AddressState(AddressMode::kWrap);
+  const uint32_t volume = renderer_.AddressState(AddressMode::kWrap3D);
+  const uint32_t clamp = renderer_.AddressState(AddressMode::kClamp);
+  const uint32_t point = renderer_.FilterState(FilterPreset::kPoint);
+  const uint32_t linear = renderer_.FilterState(FilterPreset::kLinear);
+  TiXmlElement settings("settings");
+  system_.ApplySettings(&settings);
+  const uint32_t kindTen = system_.FilterKey(3);  // the key of texture kind 10
+  const uint32_t kindTwo = system_.FilterKey(2);  // the key of texture kind 2
+  ASSERT_NE(kindTen, kindTwo) << "the fixture tells the two kinds apart";
+  const struct {
+    int32_t pass;
+    bool depthAndCopy, shared;
+    uint32_t slot6Address, slot6Filter;
+  } cases[] = {
+      {4, true, true, volume, kindTen},
+      {5, true, true, volume, kindTen},
+      {6, true, false, wrap, kindTwo},
+      {1, false, false, wrap, kindTwo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pass);
+    renderer_.pixelTextures.clear();
+    renderer_.addresses[6] = 0;
+    renderer_.filters[6] = 0;
+    pool.BeginPass(0, &view, c.pass);
+    EXPECT_EQ(renderer_.addresses[6], c.slot6Address);
+    EXPECT_EQ(renderer_.filters[6], c.slot6Filter);
+    EXPECT_EQ(renderer_.pixelTextures.count(8u), c.depthAndCopy ? 1u : 0u);
+    if (c.depthAndCopy) {
+      EXPECT_EQ(renderer_.pixelTextures[8u], depth.Get());
+      EXPECT_EQ(renderer_.addresses[8], clamp);
+      EXPECT_EQ(renderer_.filters[8], point);
+    }
+    EXPECT_EQ(renderer_.pixelTextures.count(9u), c.shared ? 1u : 0u);
+    if (c.shared) {
+      EXPECT_EQ(renderer_.pixelTextures[9u], shared.Get());
+      EXPECT_EQ(renderer_.addresses[9], wrap);
+      EXPECT_EQ(renderer_.filters[9], linear);
+    }
+  }
+  pool.BeginPass(0, nullptr, 4);
+  EXPECT_EQ(renderer_.pixelTextures[8u], nullptr) << "no view, no depth texture";
+  EXPECT_EQ(renderer_.pixelTextures[9u], nullptr);
+}
+
 TEST_F(Water, TheOceanWaveRowGivesZeroForAZeroDivisor) {
   MatOceanOld& ocean = Ocean();
   const MaterialConstants unset = ocean.OceanWaveConstants(7);
@@ -124,20 +178,32 @@ TEST_F(Water, TheOceanWaveRowGivesZeroForAZeroDivisor) {
   EXPECT_EQ(Pool().PoolWaveConstants().bytes, 16u);
 }
 
-TEST(WaterBufferFuture, TwoWaitersBothGetTheBufferAndTheEventGoesBackOnce) {
+TEST(WaterBufferFuture, TwoWaitersBothWaitAndTheEventGoesBackOnceToItsOwnPool) {
+  EventPool& indexPool = FutureEventPool<ComRef<IndexBuffer>>();
+  EventPool& vertexPool = FutureEventPool<ComRef<VertexBuffer>>();
+  ASSERT_NE(&indexPool, &vertexPool) << "one pool per kind of future";
   Ref<IndexBufferFuture> future(new IndexBufferFuture());
-  const int pooled = FutureEventPool().PooledCount();
+  const int pooled = indexPool.PooledCount();
+  const int otherPooled = vertexPool.PooledCount();
   std::vector<std::thread> waiters;
   std::vector<int> answered(2, 0);
   for (int i = 0; i < 2; ++i)
     waiters.emplace_back([&, i] { answered[i] = future->GetResult().Get() == nullptr ? 1 : 2; });
+  // Both are inside the wait before the value comes.
+  while (future->EventUsers() < 2) std::this_thread::yield();
+  EXPECT_FALSE(future->IsReady());
   future->SetResult(ComRef<IndexBuffer>());
   for (std::thread& waiter : waiters) waiter.join();
   EXPECT_EQ(answered, (std::vector<int>{1, 1}));
-  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "retired by exactly one";
+  EXPECT_EQ(future->EventUsers(), 0);
+  EXPECT_EQ(indexPool.PooledCount(), pooled + 1) << "retired by exactly one";
+  EXPECT_EQ(vertexPool.PooledCount(), otherPooled) << "not into another kind's pool";
   EXPECT_EQ(future->GetResult().Get(), nullptr) << "a later call returns at once";
   future = Ref<IndexBufferFuture>();
-  EXPECT_EQ(FutureEventPool().PooledCount(), pooled + 1) << "not given back twice";
+  EXPECT_EQ(indexPool.PooledCount(), pooled + 1) << "not given back twice";
+  // The next future of the kind takes the pooled event again.
+  IndexBufferFuture next;
+  EXPECT_EQ(indexPool.PooledCount(), pooled);
 }
 
 // A draw object whose buffers may still be under creation.

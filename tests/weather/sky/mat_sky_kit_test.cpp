@@ -216,6 +216,61 @@ TEST_F(SkyKitMaterialClasses, TheFrameAndLightBlocksKeepTheGluesOrder) {
   EXPECT_EQ(pixel[44], 1.0f) << "ambient times the first light vector";
 }
 
+TEST_F(SkyKitMaterialClasses, CloudDrawsSampleEachTextureAsTheCloudShaderReadsIt) {
+  cloud_.CreateCloudTextures(4, 4, 1, kSkyKitCloudTextureFormat);
+  const TextureRef noise = renderer_.CreateTexture("noise", 4, 4, 28, 0, 1);
+  const TextureRef depth = renderer_.CreateTexture("depth", 4, 4, 40, 0, 1);
+  RenderView view;
+  view.depthTexture = depth.Get();
+  const float screen[2] = {1, 1};
+  cloud_.DrawClouds(&view, 0, screen, noise.Get());
+  const struct {
+    uint32_t slot;
+    AddressMode address;
+    FilterPreset filter;
+  } slots[] = {
+      {0, AddressMode::kWrapWrapClamp, FilterPreset::kTrilinear},
+      {1, AddressMode::kWrapWrapClamp, FilterPreset::kTrilinear},
+      {2, AddressMode::kWrap3D, FilterPreset::kTrilinear},
+      {3, AddressMode::kBorderWhite, FilterPreset::kTrilinear},
+      {4, AddressMode::kClampMirrorClamp, FilterPreset::kTrilinear},
+      {7, AddressMode::kClampMirrorClamp, FilterPreset::kTrilinear},
+      {8, AddressMode::kBorderWhite, FilterPreset::kPoint},
+  };
+  for (const auto& c : slots) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(renderer_.addresses[c.slot], renderer_.AddressState(c.address));
+    EXPECT_EQ(renderer_.filters[c.slot], renderer_.FilterState(c.filter));
+  }
+  EXPECT_EQ(renderer_.pixelTextures[2u], noise.Get());
+  EXPECT_EQ(renderer_.pixelTextures[8u], depth.Get()) << "the view's depth texture";
+
+  // Geometry of the second vertex format takes no texture pairs.
+  cloud_.SetVertexFlags(false, false);
+  renderer_.pixelTextures.clear();
+  cloud_.DrawClouds(nullptr, 0, screen, noise.Get());
+  for (uint32_t slot = 4; slot <= 7; ++slot) EXPECT_EQ(renderer_.pixelTextures.count(slot), 0u);
+  EXPECT_EQ(renderer_.pixelTextures.count(8u), 1u);
+  EXPECT_EQ(renderer_.pixelTextures[8u], nullptr) << "no view, no depth texture";
+}
+
+TEST_F(SkyKitMaterialClasses, TheShaderParametersPlaceTheCloudVolumeInTheFrameBlock) {
+  SkyKitCloudShaderParameters p;
+  p.volumeScales[0] = 0.5f;
+  p.volumeScales[2] = 0.25f;
+  p.volumeOrigin[0] = 100;
+  p.volumeOrigin[1] = -50;
+  p.volumeOrigin[2] = 4000;
+  p.altitudeTexCoord = 0.75f;
+  cloud_.SetShaderParameters(p);
+  const auto& frame = cloud_.FrameConstants();
+  EXPECT_EQ((std::vector<float>(frame.begin(), frame.begin() + 4)),
+            (std::vector<float>{0.5f, 0, 0.25f, 0}));
+  EXPECT_EQ(frame[4], 0.75f);
+  EXPECT_EQ((std::vector<float>(frame.begin() + 8, frame.begin() + 12)),
+            (std::vector<float>{100, -50, 4000, 0}));
+}
+
 int gReports = 0;
 void CountReport(uint32_t level, uint32_t, const char*) {
   if (level > kLogNever) ++gReports;

@@ -281,6 +281,21 @@ TEST(SkyKitCloudVertices, TheGeometryGoesToTheMaterialWithItsFlagsAndTheShadersV
   EXPECT_EQ(material.parameters.fogInverseRange, 1.0f) << "no fog range";
   EXPECT_EQ(material.parameters.fractalScales[0], 0.0f);
 
+  // The cloud volume is placed by its extents and where the wind has
+  // wrapped it.
+  kit.windX = 100;
+  kit.windY = -50;
+  kit.cloudLength = 20000;
+  kit.cloudHeight = 0;
+  clouds.UpdateShaderParameters(ViewAt(500), false);
+  const SkyKitCloudShaderParameters& placed = material.parameters;
+  EXPECT_FLOAT_EQ(placed.volumeScales[0], 1.0f / 40000);
+  EXPECT_FLOAT_EQ(placed.volumeScales[1], 1.0f / 20000);
+  EXPECT_EQ(placed.volumeScales[2], 0.0f) << "no height, no scale";
+  EXPECT_EQ(placed.volumeOrigin[0], 100.0f);
+  EXPECT_EQ(placed.volumeOrigin[1], -50.0f);
+  EXPECT_EQ(placed.volumeOrigin[2], 4000.0f) << "the cloud base";
+
   // Vertices lit on the host are not uploaded; the error log says so.
   const bool silenced = LogsSilenced();
   SetLogsSilenced(false);

@@ -15,15 +15,10 @@ const TypeInfo MultilineTextWidgetClass::kTypeInfo{"MultilineTextWidgetClass"};
 
 namespace {
 
-constexpr bool IsBreak(char16_t c) {
+bool IsBreak(char16_t c) {
   return c == u' ' || c == u'-' || c == u':' || c == u'|';
 }
 
-constexpr std::array<bool, kFontDenseCodes> kDenseBreaks = [] {
-  std::array<bool, kFontDenseCodes> breaks{};
-  for (uint32_t c = 0; c < kFontDenseCodes; ++c) breaks[c] = IsBreak(static_cast<char16_t>(c));
-  return breaks;
-}();
 
 }  // namespace
 
@@ -119,6 +114,9 @@ bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, 
   return true;
 }
 
+// What the one-pass wrap does with a character below kFontDenseCodes.
+enum class PlainClass : uint8_t { kGlyph, kBreak, kBar, kOther };
+
 // The steps of Wrap where a line's width only grows with its length: a line
 // fits at a break as long as it fits at every character before it, so each
 // line is measured once, character by character, up to the first character
@@ -127,7 +125,20 @@ bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, 
 // alone, every later one its bearing and then its spacing.
 template <bool kWithBearings>
 bool MultilineTextWidget::WrapPlainLines(float limit, int32_t& result) {
-  const IRenderFont::DenseGlyph* const dense = renderFont_->DenseGlyphs().data();
+  // The font's spacing and the breaks by code, for this text's one pass.
+  std::array<float, kFontDenseCodes> steps;
+  std::array<float, kFontDenseCodes> bearings;
+  std::array<PlainClass, kFontDenseCodes> classes;
+  const std::span<const IRenderFont::DenseGlyph> dense = renderFont_->DenseGlyphs();
+  for (uint32_t c = 0; c < kFontDenseCodes; ++c) {
+    const IRenderFont::DenseGlyph& glyph = dense[c];
+    steps[c] = glyph.advance + glyph.extra;
+    bearings[c] = glyph.bearing;
+    classes[c] = glyph.kind != IRenderFont::DenseKind::kGlyph ? PlainClass::kOther
+                 : c == u'|'                                  ? PlainClass::kBar
+                 : IsBreak(static_cast<char16_t>(c))          ? PlainClass::kBreak
+                                                              : PlainClass::kGlyph;
+  }
   const char16_t* const text = text_.data();
   const size_t length = text_.size();
   struct Piece {
@@ -148,26 +159,23 @@ bool MultilineTextWidget::WrapPlainLines(float limit, int32_t& result) {
     size_t lastBreak = lineStart;
     float pen = 0.0f;
     size_t at = lineStart;
+    // A line longer than it may hold does not fit at its next break either.
+    const size_t end = std::min(length, lineStart + kMultilineMaxLineLength + 1);
     bool bar = false;
-    for (; at < length; ++at) {
+    for (; at < end; ++at) {
       // Whether the line up to here fits, as a break here would ask.
-      if (!(pen < limit) || at - lineStart > kMultilineMaxLineLength) break;
+      if (!(pen < limit)) break;
       const uint32_t c = text[at];
       if (c >= kFontDenseCodes) return false;
-      const IRenderFont::DenseGlyph& glyph = dense[c];
-      if (glyph.kind != IRenderFont::DenseKind::kGlyph) return false;
-      if (c == u'|') {
+      const PlainClass kind = classes[c];
+      if (kind >= PlainClass::kBar) [[unlikely]] {
+        if (kind == PlainClass::kOther) return false;
         bar = true;
         break;
       }
-      if (kDenseBreaks[c]) lastBreak = at;
-      const float step = glyph.advance + glyph.extra;
-      if (at == lineStart) {
-        pen = step;
-      } else {
-        if (kWithBearings) pen += glyph.bearing;
-        pen += step;
-      }
+      if (kind == PlainClass::kBreak) lastBreak = at;
+      if (kWithBearings && at != lineStart) pen += bearings[c];
+      pen += steps[c];
     }
     if (bar) {
       pieces[stored++] = {lineStart, at - lineStart};

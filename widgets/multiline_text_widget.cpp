@@ -19,6 +19,8 @@ bool IsBreak(char16_t c) {
   return c == u' ' || c == u'-' || c == u':' || c == u'|';
 }
 
+// What the one-pass wrap does with a character below kFontDenseCodes.
+enum class WrapCharClass : uint8_t { kGlyph, kBreak, kBar, kOther };
 
 }  // namespace
 
@@ -114,9 +116,6 @@ bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, 
   return true;
 }
 
-// What the one-pass wrap does with a character below kFontDenseCodes.
-enum class PlainClass : uint8_t { kGlyph, kBreak, kBar, kOther };
-
 // The steps of Wrap where a line's width only grows with its length: a line
 // fits at a break as long as it fits at every character before it, so each
 // line is measured once, character by character, up to the first character
@@ -128,16 +127,16 @@ bool MultilineTextWidget::WrapPlainLines(float limit, int32_t& result) {
   // The font's spacing and the breaks by code, for this text's one pass.
   std::array<float, kFontDenseCodes> steps;
   std::array<float, kFontDenseCodes> bearings;
-  std::array<PlainClass, kFontDenseCodes> classes;
+  std::array<WrapCharClass, kFontDenseCodes> classes;
   const std::span<const IRenderFont::DenseGlyph> dense = renderFont_->DenseGlyphs();
   for (uint32_t c = 0; c < kFontDenseCodes; ++c) {
     const IRenderFont::DenseGlyph& glyph = dense[c];
     steps[c] = glyph.advance + glyph.extra;
     bearings[c] = glyph.bearing;
-    classes[c] = glyph.kind != IRenderFont::DenseKind::kGlyph ? PlainClass::kOther
-                 : c == u'|'                                  ? PlainClass::kBar
-                 : IsBreak(static_cast<char16_t>(c))          ? PlainClass::kBreak
-                                                              : PlainClass::kGlyph;
+    classes[c] = glyph.kind != IRenderFont::DenseKind::kGlyph ? WrapCharClass::kOther
+                 : c == u'|'                                  ? WrapCharClass::kBar
+                 : IsBreak(static_cast<char16_t>(c))          ? WrapCharClass::kBreak
+                                                              : WrapCharClass::kGlyph;
   }
   const char16_t* const text = text_.data();
   const size_t length = text_.size();
@@ -167,13 +166,13 @@ bool MultilineTextWidget::WrapPlainLines(float limit, int32_t& result) {
       if (!(pen < limit)) break;
       const uint32_t c = text[at];
       if (c >= kFontDenseCodes) return false;
-      const PlainClass kind = classes[c];
-      if (kind >= PlainClass::kBar) [[unlikely]] {
-        if (kind == PlainClass::kOther) return false;
+      const WrapCharClass kind = classes[c];
+      if (kind >= WrapCharClass::kBar) [[unlikely]] {
+        if (kind == WrapCharClass::kOther) return false;
         bar = true;
         break;
       }
-      if (kind == PlainClass::kBreak) lastBreak = at;
+      if (kind == WrapCharClass::kBreak) lastBreak = at;
       if (kWithBearings && at != lineStart) pen += bearings[c];
       pen += steps[c];
     }

@@ -233,10 +233,10 @@ TEST_F(MultilineTest, PlainFontsWrapAsTheGeneralMeasuringDoes) {
   const char separators[] = {' ', ' ', ' ', '-', ':', '|'};
   for (const bool bearings : {false, true}) {
     for (const float scale : {1.0f, 1.37f}) {
-      const RenderFontRef plain = RenderFontRef::Adopt(
-          new IRenderFont("plain.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, false), scale));
-      const RenderFontRef kerned = RenderFontRef::Adopt(
-          new IRenderFont("kerned.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, true), scale));
+      const RenderFontRef plain = RenderFontRef::Adopt(new IRenderFont(
+          "plain.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, false), scale));
+      const RenderFontRef kerned = RenderFontRef::Adopt(new IRenderFont(
+          "kerned.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, true), scale));
       for (int trial = 0; trial < 60; ++trial) {
         std::string text;
         const int words = 1 + static_cast<int>(random() % 80);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,45 @@ TEST(DevicelessFontTest, WithoutAGraphicsDeviceTheAtlasGivesItsSizeAndNoTexture)
   ASSERT_TRUE(later);
   EXPECT_EQ(later->AtlasWidth(), 128);
   EXPECT_EQ(later->AtlasHeight(), 64);
+}
+
+// Runs the steps with the working folder moved to folder, where the
+// engine's relative face name is looked for when no file system runs.
+template <typename Steps>
+void InFolder(const std::filesystem::path& folder, Steps&& steps) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  steps();
+  std::filesystem::current_path(previous);
+}
+
+TEST(DevicelessFontTest, TheEngineManagerTakesItsDefaultFontFromTheWrittenFace) {
+  // A server's start: no device, the sample's face written by the writer.
+  WidgetLogCapture log;
+  IResourceManager resources;
+  resources.MakeCurrent();
+  const std::filesystem::path folder = TestFilePath("start_face");
+  std::filesystem::create_directories(folder / "ui/fonts");
+  std::string error;
+  ASSERT_TRUE(
+      widget_font_writer::WriteTinyFace((folder / IWidgetManager::kDefaultFace).string(), error))
+      << error;
+  IWidgetManager manager(nullptr, 1280, 720);
+  InFolder(folder, [&] { manager.LoadDefaultFace(); });
+  const RenderFontRef font = manager.GetDefaultFont();
+  ASSERT_TRUE(font) << "the face's sizes load without a device";
+  EXPECT_EQ(font->Name(), std::string(IWidgetManager::kDefaultFace) + "12.fnt") << "the smallest";
+  EXPECT_EQ(font->LineHeight(), 12);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+
+  // Without the face the manager has no default font and says so.
+  IWidgetManager bare(nullptr, 1280, 720);
+  const std::filesystem::path empty = TestFilePath("no_face");
+  std::filesystem::create_directories(empty);
+  InFolder(empty, [&] { bare.LoadDefaultFace(); });
+  EXPECT_FALSE(bare.GetDefaultFont());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].text, "Font 'ui/fonts/vorn' not found");
 }
 
 TEST_F(WidgetFontTest, AFaceWithoutALoadableSizeWarnsAndHoldsTheDefaultFont) {

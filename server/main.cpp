@@ -338,6 +338,7 @@
 #include "weather/weather_client_game.h"
 #include "weather/world_weather_state.h"
 #include "widgets/scripted_widget_event_handler.h"
+#include "widgets/widget_font_material.h"
 #include "widgets/widgets_start_up.h"
 #include "world/airfields.h"
 #include "world/camera_effects.h"
@@ -1571,6 +1572,8 @@ int main(int argc, char** argv) {
   // for its classes' shaders and declarations and is destroyed before it.
   zrn::InstallMaterialSystem(&zrn::MakeRendererMaterialLink);
   InstallServerMaterialLinks();
+  // Texts of the font material are drawn by their own widget fonts.
+  zrn::InstallWidgetFontRenderer();
   // A terrain entity's body reads its height map (the sample world has
   // none: its ground is the landscape's).
   zrn::InstallTerrainEntities();

@@ -1,6 +1,7 @@
 #include "widgets/multiline_text_widget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "src/system/containers/base_container.h"
@@ -17,6 +18,9 @@ namespace {
 bool IsBreak(char16_t c) {
   return c == u' ' || c == u'-' || c == u':' || c == u'|';
 }
+
+// What the one-pass wrap does with a character below kFontDenseCodes.
+enum class WrapCharClass : uint8_t { kGlyph, kBreak, kBar, kOther };
 
 }  // namespace
 
@@ -112,7 +116,99 @@ bool MultilineTextWidget::Hyphenate(size_t& start, size_t end, float available, 
   return true;
 }
 
+// The steps of Wrap where a line's width only grows with its length: a line
+// fits at a break as long as it fits at every character before it, so each
+// line is measured once, character by character, up to the first character
+// where it no longer fits, remembering the last break passed. The widths
+// are TextRunWidth's at scale 1: the first character its glyph's spacing
+// alone, every later one its bearing and then its spacing.
+template <bool kWithBearings>
+bool MultilineTextWidget::WrapPlainLines(float limit, int32_t& result) {
+  // The font's spacing and the breaks by code, for this text's one pass.
+  std::array<float, kFontDenseCodes> steps;
+  std::array<float, kFontDenseCodes> bearings;
+  std::array<WrapCharClass, kFontDenseCodes> classes;
+  const std::span<const IRenderFont::DenseGlyph> dense = renderFont_->DenseGlyphs();
+  for (uint32_t c = 0; c < kFontDenseCodes; ++c) {
+    const IRenderFont::DenseGlyph& glyph = dense[c];
+    steps[c] = glyph.advance + glyph.extra;
+    bearings[c] = glyph.bearing;
+    classes[c] = glyph.kind != IRenderFont::DenseKind::kGlyph ? WrapCharClass::kOther
+                 : c == u'|'                                  ? WrapCharClass::kBar
+                 : IsBreak(static_cast<char16_t>(c))          ? WrapCharClass::kBreak
+                                                              : WrapCharClass::kGlyph;
+  }
+  const char16_t* const text = text_.data();
+  const size_t length = text_.size();
+  struct Piece {
+    size_t start;
+    size_t count;
+  };
+  std::array<Piece, kMultilineMaxLines> pieces;
+  size_t stored = 0;
+  const auto finish = [&](int32_t answer) {
+    for (size_t index = 0; index < stored; ++index) {
+      StoreLine(index, pieces[index].start, pieces[index].count, false);
+    }
+    result = answer;
+    return true;
+  };
+  size_t lineStart = 0;
+  while (true) {
+    size_t lastBreak = lineStart;
+    float pen = 0.0f;
+    size_t at = lineStart;
+    // A line longer than it may hold does not fit at its next break either.
+    const size_t end = std::min(length, lineStart + kMultilineMaxLineLength + 1);
+    bool bar = false;
+    for (; at < end; ++at) {
+      // Whether the line up to here fits, as a break here would ask.
+      if (!(pen < limit)) break;
+      const uint32_t c = text[at];
+      if (c >= kFontDenseCodes) return false;
+      const WrapCharClass kind = classes[c];
+      if (kind >= WrapCharClass::kBar) [[unlikely]] {
+        if (kind == WrapCharClass::kOther) return false;
+        bar = true;
+        break;
+      }
+      if (kind == WrapCharClass::kBreak) lastBreak = at;
+      if (kWithBearings && at != lineStart) pen += bearings[c];
+      pen += steps[c];
+    }
+    if (bar) {
+      pieces[stored++] = {lineStart, at - lineStart};
+      if (stored == kMultilineMaxLines) return finish(kMultilineMaxLines);
+      lineStart = at + 1;
+      continue;
+    }
+    if (at == length && pen < limit && length - lineStart <= kMultilineMaxLineLength) {
+      const auto index = static_cast<int32_t>(stored);
+      if (lineStart != length) pieces[stored++] = {lineStart, length - lineStart};
+      return finish(index);
+    }
+    // The line does not fit at its next break: it ends at the last one
+    // passed, unless that is where it starts and its word needs hyphens.
+    if (lastBreak == lineStart) return false;
+    pieces[stored++] = {lineStart, lastBreak - lineStart};
+    if (stored == kMultilineMaxLines) return finish(kMultilineMaxLines);
+    lineStart = lastBreak;
+  }
+}
+
+bool MultilineTextWidget::WrapPlain(float available, int32_t& result) {
+  const IRenderFont& font = *renderFont_;
+  // A width is measured whole (truncated): it fits while the pen is below
+  // the next whole number above the room, exactly so for rooms far below
+  // the float's whole-number range.
+  if (font.HasKerning() || !font.DenseForwardOnly() || !(available < 8388608.0f)) return false;
+  const float limit = std::floor(available) + 1.0f;
+  return font.DenseWithoutBearings() ? WrapPlainLines<false>(limit, result)
+                                     : WrapPlainLines<true>(limit, result);
+}
+
 int32_t MultilineTextWidget::Wrap(float available) {
+  if (int32_t result = 0; WrapPlain(available, result)) return result;
   run_.reset();
   const size_t length = text_.size();
   size_t lineStart = 0;

@@ -45,6 +45,13 @@ class MultilineTextWidget : public TextWidget {
 
  private:
   int32_t Wrap(float available);
+  // Wrap in one pass over the text for the common font and text: no
+  // kerning, no glyph moving the pen back, every character one with a glyph
+  // in the font's dense table. False, with no line stored, where Wrap must
+  // run instead (a word to hyphenate among them).
+  bool WrapPlain(float available, int32_t& result);
+  template <bool kWithBearings>
+  bool WrapPlainLines(float limit, int32_t& result);
   // Stores the range, trimmed of blanks and cut to the line length.
   void StoreLine(size_t index, size_t start, size_t count, bool hyphen);
   // Splits the word [start, end) into hyphenated pieces from index on;

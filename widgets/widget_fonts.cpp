@@ -276,6 +276,21 @@ IRenderFont::IRenderFont(std::string_view name, WidgetManager* owner, TextureRef
   for (const FontFileData::Kerning& pair : data.kerning) {
     kerning_.emplace_back(pair.key, static_cast<float>(pair.amount) * scale_);
   }
+  FillDenseGlyphs();
+}
+
+void IRenderFont::FillDenseGlyphs() {
+  dense_.assign(kFontDenseCodes, DenseGlyph{});
+  dense_[0].kind = DenseKind::kEnd;
+  dense_[10].kind = DenseKind::kLineFeed;
+  for (uint32_t code = 32; code < kFontDenseCodes; ++code) {
+    const Glyph* const glyph = FindGlyph(code);
+    if (glyph == nullptr) continue;
+    dense_[code] = {glyph->advance, glyph->extra, glyph->bearing, DenseKind::kGlyph};
+    denseWithoutBearings_ = denseWithoutBearings_ && glyph->bearing == 0.0f;
+    denseForwardOnly_ = denseForwardOnly_ && glyph->advance >= 0.0f && glyph->extra >= 0.0f &&
+                        glyph->bearing >= 0.0f;
+  }
 }
 
 IWidgetRenderInterface* IRenderFont::GetRenderInterface() const {
@@ -459,69 +474,118 @@ TextRunWidth::TextRunWidth(const IRenderFont& font, const char16_t* text, size_t
                            float scale)
     : font_(&font), text_(text), length_(length), scale_(scale != 0.0f ? scale : font.Scale()) {}
 
-// The steps of Measure over characters [from, to) of a range of count
-// characters, in its order of operations, so that a run's width is the very
-// float Measure arrives at. The pen stays in registers for the whole loop.
-void TextRunWidth::Advance(Pen& state, size_t from, size_t to, size_t count) const {
-  if (state.ended) return;
+// One character of Measure's steps, in its order of operations, so that a
+// run's width is the very float Measure arrives at.
+inline void TextRunWidth::Step(float& pen, float& width, bool& ended, size_t at,
+                               size_t count) const {
   const IRenderFont& font = *font_;
-  // The font's tables in locals: FindGlyph's steps without reloading them.
-  const std::span<const IRenderFont::Glyph> glyphs = font.Glyphs();
-  const std::span<const uint16_t> codes = font.CodeMap();
-  const auto glyphOf = [&](uint32_t code) -> const IRenderFont::Glyph* {
-    uint16_t index = code < codes.size() ? codes[code] : kFontNoGlyph;
-    if (index == kFontNoGlyph) index = 32 < codes.size() ? codes[32] : kFontNoGlyph;
-    return index < glyphs.size() ? &glyphs[index] : nullptr;
-  };
-  const bool kerned = font.HasKerning();
+  const uint32_t c = text_[at];
+  if (c == 0) {
+    ended = true;
+    return;
+  }
+  if (c == 10) {
+    pen = 0.0f;
+    return;
+  }
+  if (c < 32) return;
+  const IRenderFont::Glyph* const glyph = font.FindGlyph(c);
+  if (glyph == nullptr) return;
+  const float s = scale_;
+  const size_t left = count - at;
+  const uint32_t next = at + 1 < length_ ? static_cast<uint32_t>(text_[at + 1]) : 0u;
+  float k = left >= 3 ? font.GetKerning(c, next) * s : 0.0f;
+  const float w = s * glyph->advance;
+  k += s * glyph->extra;
+  if (at > 0) {
+    pen += s * glyph->bearing;
+  } else if (left != 1) {
+    const IRenderFont::Glyph* const following = next != 0 ? font.FindGlyph(next) : nullptr;
+    const float reach = pen + w + k + (following != nullptr ? following->bearing : 0.0f);
+    if (reach < 0.0f) pen -= reach;
+  }
+  pen += w + k;
+  if (width < pen) width = pen;
+}
+
+// Without kerning a character's spacing is its glyph's alone, read from the
+// dense table. Adding a zero bearing would change nothing but the time the
+// sum waits; where the pen never moves back, the widest point of a line is
+// where it ends, so the width is taken only there.
+template <bool kWithBearings, bool kForwardOnly>
+void TextRunWidth::AdvanceUnkerned(Pen& state, size_t from, size_t to) const {
+  const IRenderFont::DenseGlyph* const dense = font_->DenseGlyphs().data();
   const char16_t* const text = text_;
   const float s = scale_;
   float pen = state.pen;
   float width = state.width;
+  bool ended = false;
   for (size_t at = from; at < to; ++at) {
     const uint32_t c = text[at];
-    if (c == 0) {
-      state.ended = true;
-      break;
-    }
-    if (c == 10) {
-      pen = 0.0f;
+    if (c >= kFontDenseCodes) [[unlikely]] {
+      if (kForwardOnly && width < pen) width = pen;
+      Step(pen, width, ended, at, SIZE_MAX);
       continue;
     }
-    if (c < 32) continue;
-    const IRenderFont::Glyph* const glyph = glyphOf(c);
-    if (glyph == nullptr) continue;
-    const size_t left = count - at;
-    const uint32_t next = at + 1 < length_ ? static_cast<uint32_t>(text[at + 1]) : 0u;
-    float k = kerned && left >= 3 ? font.GetKerning(c, next) * s : 0.0f;
-    const float w = s * glyph->advance;
-    k += s * glyph->extra;
-    if (at > 0) {
-      // Adding a zero bearing changes nothing but the time the sum waits.
-      if (glyph->bearing != 0.0f) pen += s * glyph->bearing;
-    } else if (left != 1) {
-      const IRenderFont::Glyph* const following = next != 0 ? glyphOf(next) : nullptr;
-      const float reach = pen + w + k + (following != nullptr ? following->bearing : 0.0f);
-      if (reach < 0.0f) pen -= reach;
+    const IRenderFont::DenseGlyph& glyph = dense[c];
+    if (glyph.kind == IRenderFont::DenseKind::kGlyph) [[likely]] {
+      const float step = s * glyph.advance + s * glyph.extra;
+      if (kWithBearings) pen += s * glyph.bearing;
+      pen += step;
+      if (!kForwardOnly && width < pen) width = pen;
+      continue;
     }
-    pen += w + k;
-    if (width < pen) width = pen;  // std::max, written so the pen stays in its own register
+    if (glyph.kind == IRenderFont::DenseKind::kSkip) continue;
+    if (kForwardOnly && width < pen) width = pen;
+    if (glyph.kind == IRenderFont::DenseKind::kEnd) {
+      ended = true;
+      break;
+    }
+    pen = 0.0f;
   }
+  if (kForwardOnly && width < pen) width = pen;
   state.pen = pen;
   state.width = width;
+  state.ended = ended;
+}
+
+void TextRunWidth::Advance(Pen& state, size_t from, size_t to, size_t count) const {
+  if (state.ended || from >= to) return;
+  if (from == 0) {
+    // The first character's overhang correction needs what follows it.
+    Step(state.pen, state.width, state.ended, 0, count);
+    if (state.ended) return;
+    from = 1;
+  }
+  if (!font_->HasKerning()) {
+    const bool forward = font_->DenseForwardOnly() && scale_ >= 0.0f;
+    const bool bearings = !font_->DenseWithoutBearings();
+    if (forward && !bearings) return AdvanceUnkerned<false, true>(state, from, to);
+    if (forward) return AdvanceUnkerned<true, true>(state, from, to);
+    if (!bearings) return AdvanceUnkerned<false, false>(state, from, to);
+    return AdvanceUnkerned<true, false>(state, from, to);
+  }
+  float pen = state.pen;
+  float width = state.width;
+  bool ended = false;
+  for (size_t at = from; at < to && !ended; ++at) Step(pen, width, ended, at, count);
+  state = {pen, width, ended};
 }
 
 int32_t TextRunWidth::Width(size_t count) {
   count = std::min(count, length_);
-  const size_t settled = count > 2 ? count - 2 : 0;
+  // Characters whose steps no longer change as the run grows: all but the
+  // last two with kerning, all but a lone first one without.
+  const size_t settled =
+      font_->HasKerning() ? (count > 2 ? count - 2 : 0) : (count > 1 ? count : 0);
   if (settled < keptCount_) {
     kept_ = {};
     keptCount_ = 0;
   }
-  // The characters with at least three left keep their steps as the run
-  // grows: measured as in a range that never ends.
+  // Measured as in a range that never ends.
   Advance(kept_, keptCount_, settled, SIZE_MAX);
   keptCount_ = std::max(keptCount_, settled);
+  if (settled == count) return ClampToInt(kept_.width);
   Pen tail = kept_;
   Advance(tail, settled, count, count);
   return ClampToInt(tail.width);

@@ -30,6 +30,8 @@ inline constexpr uint32_t kFontMaxGlyphs = 0xFFFF;
 inline constexpr uint64_t kFontMaxFileBytes = 16ull << 20;
 // Glyphs per vertex request of a text batch (six vertices each).
 inline constexpr int32_t kFontGlyphsPerBlock = 1024;
+// Codes below this have their glyph's spacing in a dense table.
+inline constexpr uint32_t kFontDenseCodes = 256;
 
 // Text batch flags.
 enum FontTextFlags : uint32_t {
@@ -99,6 +101,16 @@ class IRenderFont final : public RenderFont {
     uint16_t uMin, vMin, uMax, vMax;
     float advance, bearing, extra;
   };
+  // What measuring does with a code below kFontDenseCodes, in one record
+  // found without the code map: the spacing of the glyph drawn for it
+  // (FindGlyph's, the space's for an unmapped code).
+  enum class DenseKind : uint32_t { kGlyph, kSkip, kLineFeed, kEnd };
+  struct DenseGlyph {
+    float advance = 0.0f;
+    float extra = 0.0f;
+    float bearing = 0.0f;
+    DenseKind kind = DenseKind::kSkip;
+  };
 
   // The atlas must be at least 1 x 1 and at most 65,535 on each side.
   IRenderFont(std::string_view name, WidgetManager* owner, TextureRef atlas, uint32_t atlasWidth,
@@ -142,6 +154,13 @@ class IRenderFont final : public RenderFont {
   std::span<const Glyph> Glyphs() const { return glyphs_; }
   std::span<const uint16_t> CodeMap() const { return codeMap_; }
   bool HasKerning() const { return !kerning_.empty(); }
+  std::span<const DenseGlyph> DenseGlyphs() const { return dense_; }
+  // Whether every dense glyph has a bearing of 0.
+  bool DenseWithoutBearings() const { return denseWithoutBearings_; }
+  // Whether no dense glyph moves the pen back (advance, extra and bearing
+  // all at least 0), so that at a positive scale the pen only grows
+  // along a line.
+  bool DenseForwardOnly() const { return denseForwardOnly_; }
   uint16_t GlyphIndex(uint32_t code) const {
     return code < codeMap_.size() ? codeMap_[code] : kFontNoGlyph;
   }
@@ -152,6 +171,7 @@ class IRenderFont final : public RenderFont {
 
  private:
   float FindKerning(uint32_t first, uint32_t second) const;
+  void FillDenseGlyphs();
   template <typename Char>
   bool Render(float x, float y, const Char* text, int32_t count, uint32_t color, float sx,
               float sy);
@@ -170,6 +190,9 @@ class IRenderFont final : public RenderFont {
   std::vector<Glyph> glyphs_;
   std::vector<uint16_t> codeMap_;
   std::vector<std::pair<uint32_t, float>> kerning_;
+  std::vector<DenseGlyph> dense_;
+  bool denseWithoutBearings_ = true;
+  bool denseForwardOnly_ = true;
 };
 
 using RenderFontRef = CountedRef<IRenderFont>;
@@ -179,7 +202,9 @@ using RenderFontRef = CountedRef<IRenderFont>;
 // since the last. A character's spacing depends on how many follow it in
 // the measured range (the last two take no kerning, a lone first character
 // no overhang correction), so the run keeps the pen up to two characters
-// short of the end and finishes those two afresh on every call.
+// short of the end and finishes those two afresh on every call. Without
+// kerning only a lone first character differs, and the pen is kept to the
+// end.
 class TextRunWidth {
  public:
   TextRunWidth(const IRenderFont& font, const char16_t* text, size_t length, float scale);
@@ -194,6 +219,11 @@ class TextRunWidth {
   };
   // Steps the pen over characters [from, to) of a range of count characters.
   void Advance(Pen& pen, size_t from, size_t to, size_t count) const;
+  // Advance's steps for a font without kerning, from the dense table.
+  template <bool kWithBearings, bool kForwardOnly>
+  void AdvanceUnkerned(Pen& pen, size_t from, size_t to) const;
+  // One character's steps, whatever the font.
+  void Step(float& pen, float& width, bool& ended, size_t at, size_t count) const;
 
   const IRenderFont* font_;
   const char16_t* text_;

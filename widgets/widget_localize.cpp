@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "src/system/engine_log.h"
 #include "src/system/string_table.h"
 #include "src/system/utf8.h"
@@ -13,6 +17,30 @@
 namespace zrn {
 namespace {
 
+// Widens the leading blocks of 16 plain ASCII bytes (no zero, no high bit)
+// that fit the room; answers the bytes taken.
+size_t WidenPlainBlocks(const unsigned char* bytes, size_t left, char16_t* out, size_t room) {
+  size_t taken = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (left - taken >= 16 && room - taken >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + taken));
+    if (_mm_movemask_epi8(block) != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) != 0) {
+      break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + taken), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + taken + 8), _mm_unpackhi_epi8(block, zero));
+    taken += 16;
+  }
+#else
+  (void)bytes;
+  (void)left;
+  (void)out;
+  (void)room;
+#endif
+  return taken;
+}
+
 // A unit never takes less than a byte: the bytes' count bounds the units.
 std::u16string Decode(std::string_view text) {
   std::u16string wide(std::min(text.size(), kLocalizeMaxUnits), u'\0');
@@ -20,6 +48,11 @@ std::u16string Decode(std::string_view text) {
   size_t left = text.size();
   size_t units = 0;
   while (left > 0 && units < wide.size()) {
+    const size_t plain = WidenPlainBlocks(bytes, left, wide.data() + units, wide.size() - units);
+    bytes += plain;
+    left -= plain;
+    units += plain;
+    if (left == 0 || units == wide.size()) break;
     // Plain ASCII, most of every text, needs no decoding.
     if (*bytes != 0 && *bytes < 0x80) {
       wide[units++] = *bytes++;
@@ -177,6 +210,10 @@ std::u16string Localize(std::string_view text, std::span<const std::string_view>
   // Placeholders name at most nine arguments.
   const std::span<const std::string_view> used =
       arguments.first(std::min<size_t>(arguments.size(), 9));
+  // Without a '%' or a '#' nothing is expanded: the text is only decoded.
+  if (text.find('%') == std::string_view::npos && text.find('#') == std::string_view::npos) {
+    return Decode(text);
+  }
   return Expansion(used, table).Run(Decode(text));
 }
 

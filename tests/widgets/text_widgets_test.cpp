@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,61 @@ TEST_F(MultilineTest, WrappingBreaksAtBarsBlanksAndDashesAndHyphenatesLongWords)
     EXPECT_EQ(Filled(*widget), c.lines);
     EXPECT_EQ(result_, c.result);
     widget->Destroy();
+  }
+}
+
+// Glyphs 3 to 9 pixels wide with the bearings given, optionally with one
+// kerning pair of codes no text holds: the same spacing, measured the
+// general way.
+FontFileData SpreadFont(bool bearings, bool kerned) {
+  FontFileData data;
+  data.version = 3;
+  data.codeMap.assign(128, kFontNoGlyph);
+  for (uint16_t code = 32; code < 128; ++code) {
+    data.codeMap[code] = static_cast<uint16_t>(data.glyphs.size());
+    data.glyphs.push_back({0, 0, static_cast<uint16_t>(3 + code % 7), 20,
+                           static_cast<int16_t>(bearings ? code % 4 : 0),
+                           static_cast<int16_t>(code % 2)});
+  }
+  if (kerned) data.kerning.push_back({0x7Fu << 16 | 0x7Fu, 3});
+  return data;
+}
+
+TEST_F(MultilineTest, PlainFontsWrapAsTheGeneralMeasuringDoes) {
+  // Random words, bars, dashes and colons, some words too long for a line,
+  // in widths whole and fractional: a font without kerning lays out what
+  // its kerned twin does.
+  std::mt19937 random(144);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  const char separators[] = {' ', ' ', ' ', '-', ':', '|'};
+  for (const bool bearings : {false, true}) {
+    for (const float scale : {1.0f, 1.37f}) {
+      const RenderFontRef plain = RenderFontRef::Adopt(new IRenderFont(
+          "plain.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, false), scale));
+      const RenderFontRef kerned = RenderFontRef::Adopt(new IRenderFont(
+          "kerned.fnt", &manager_, {}, 256, 256, SpreadFont(bearings, true), scale));
+      for (int trial = 0; trial < 60; ++trial) {
+        std::string text;
+        const int words = 1 + static_cast<int>(random() % 80);
+        for (int word = 0; word < words; ++word) {
+          const int length = trial % 7 == 0 ? 1 + static_cast<int>(random() % 30)
+                                            : 1 + static_cast<int>(random() % 9);
+          for (int i = 0; i < length; ++i) text += letters[random() % letters.size()];
+          text += separators[random() % sizeof separators];
+        }
+        const float width = trial % 3 == 0 ? 20.0f + static_cast<float>(random() % 300)
+                                           : 12.5f + static_cast<float>(random() % 3000) / 10.0f;
+        auto* const fast = Make<MultilineTextWidget>({0, 0, width, 200});
+        auto* const general = Make<MultilineTextWidget>({0, 0, width, 200});
+        fast->SetRenderFont(plain.Get());
+        general->SetRenderFont(kerned.Get());
+        EXPECT_EQ(fast->SetText(text.c_str()), general->SetText(text.c_str()))
+            << text << " in " << width;
+        EXPECT_EQ(fast->GetLines(), general->GetLines()) << text << " in " << width;
+        fast->Destroy();
+        general->Destroy();
+      }
+    }
   }
 }
 

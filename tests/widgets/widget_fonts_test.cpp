@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,45 @@ TEST(DevicelessFontTest, WithoutAGraphicsDeviceTheAtlasGivesItsSizeAndNoTexture)
   ASSERT_TRUE(later);
   EXPECT_EQ(later->AtlasWidth(), 128);
   EXPECT_EQ(later->AtlasHeight(), 64);
+}
+
+// Runs the steps with the working folder moved to folder, where the
+// engine's relative face name is looked for when no file system runs.
+template <typename Steps>
+void InFolder(const std::filesystem::path& folder, Steps&& steps) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  steps();
+  std::filesystem::current_path(previous);
+}
+
+TEST(DevicelessFontTest, TheEngineManagerTakesItsDefaultFontFromTheWrittenFace) {
+  // A server's start: no device, the sample's face written by the writer.
+  WidgetLogCapture log;
+  IResourceManager resources;
+  resources.MakeCurrent();
+  const std::filesystem::path folder = TestFilePath("start_face");
+  std::filesystem::create_directories(folder / "ui/fonts");
+  std::string error;
+  ASSERT_TRUE(
+      widget_font_writer::WriteTinyFace((folder / IWidgetManager::kDefaultFace).string(), error))
+      << error;
+  IWidgetManager manager(nullptr, 1280, 720);
+  InFolder(folder, [&] { manager.LoadDefaultFace(); });
+  const RenderFontRef font = manager.GetDefaultFont();
+  ASSERT_TRUE(font) << "the face's sizes load without a device";
+  EXPECT_EQ(font->Name(), std::string(IWidgetManager::kDefaultFace) + "12.fnt") << "the smallest";
+  EXPECT_EQ(font->LineHeight(), 12);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+
+  // Without the face the manager has no default font and says so.
+  IWidgetManager bare(nullptr, 1280, 720);
+  const std::filesystem::path empty = TestFilePath("no_face");
+  std::filesystem::create_directories(empty);
+  InFolder(empty, [&] { bare.LoadDefaultFace(); });
+  EXPECT_FALSE(bare.GetDefaultFont());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].text, "Font 'ui/fonts/vorn' not found");
 }
 
 TEST_F(WidgetFontTest, AFaceWithoutALoadableSizeWarnsAndHoldsTheDefaultFont) {
@@ -318,17 +358,29 @@ TEST_F(WidgetFontTest, SizesBeyondAnIntAreClampedNotWrapped) {
   EXPECT_GE(size[0], 0);
 }
 
-// A font of uneven glyphs: bearings (some negative), extra spacing, kerning
-// pairs, and codes without a glyph.
-FontFileData UnevenFont() {
+// A font of uneven glyphs: bearings and extra spacing from the ranges
+// given, kerning pairs when asked for, and codes without a glyph.
+struct UnevenShape {
+  const char* name;
+  bool kerned;
+  bool bearings;
+  int lowestBearing;  // bearings run from here to here + 4
+  int lowestExtra;    // extras from here to here + 2
+};
+
+FontFileData UnevenFont(const UnevenShape& shape) {
   FontFileData data;
   data.version = 3;
-  data.codeMap.assign(128, kFontNoGlyph);
-  for (uint16_t code = 32; code < 120; ++code) {
+  data.codeMap.assign(300, kFontNoGlyph);
+  for (uint16_t code = 32; code < 300; ++code) {
+    if (code >= 120 && code < 0x100) continue;  // unmapped: measured as the space
     data.codeMap[code] = static_cast<uint16_t>(data.glyphs.size());
+    const int bearing = shape.bearings ? code % 5 + shape.lowestBearing : 0;
     data.glyphs.push_back({0, 0, static_cast<uint16_t>(3 + code % 7), 20,
-                           static_cast<int16_t>(code % 5 - 2), static_cast<int16_t>(code % 3)});
+                           static_cast<int16_t>(bearing),
+                           static_cast<int16_t>(code % 3 + shape.lowestExtra)});
   }
+  if (!shape.kerned) return data;
   for (uint32_t first : {'a', 'e', 'o', ' '}) {
     for (uint32_t second : {'b', 'l', 't', '-'}) {
       data.kerning.push_back({first << 16 | second, static_cast<int32_t>(first % 4) - 2});
@@ -341,27 +393,38 @@ FontFileData UnevenFont() {
 
 TEST(TextRunWidthTest, AGrowingRunMeasuresWhatGetTextSizeMeasures) {
   IWidgetManager manager(nullptr, 1280, 720);
-  for (const float scale : {1.0f, 1.37f}) {
-    const IRenderFont font("uneven.fnt", &manager, {}, 256, 256, UnevenFont(), scale);
-    std::mt19937 random(144);
-    const std::u16string alphabet = u"abelot -|:\n\tz{~\x7f\x80";
-    for (int trial = 0; trial < 40; ++trial) {
-      std::u16string text;
-      const int length = 1 + static_cast<int>(random() % 40);
-      for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-      if (trial % 10 == 0) text[random() % text.size()] = u'\0';  // an early end
-      const size_t start = random() % text.size();
-      TextRunWidth run(font, text.c_str() + start, text.size() - start, 0.0f);
-      // Growing by one, by leaps, then back to a shorter run.
-      std::vector<size_t> counts;
-      for (size_t n = 0; n <= text.size() - start; n += 1 + random() % 3) counts.push_back(n);
-      counts.push_back(1);
-      counts.push_back(text.size() - start);
-      for (const size_t count : counts) {
-        int32_t size[2] = {0, 0};
-        font.GetTextSize(text.c_str() + start, static_cast<int32_t>(count), size, 0.0f);
-        EXPECT_EQ(run.Width(count), count == 0 ? 0 : size[0])
-            << "scale " << scale << " trial " << trial << " count " << count;
+  // Kerned fonts, and unkerned ones whose pen may or may not move back,
+  // with and without bearings: each takes its own path through a run.
+  const UnevenShape shapes[] = {
+      {"kerned", true, true, -2, 0},
+      {"backward bearings", false, true, -2, 0},
+      {"forward bearings", false, true, 0, 0},
+      {"no bearings", false, false, 0, 0},
+      {"no bearings, backward extra", false, false, 0, -2},
+  };
+  for (const UnevenShape& shape : shapes) {
+    for (const float scale : {1.0f, 1.37f}) {
+      const IRenderFont font("uneven.fnt", &manager, {}, 256, 256, UnevenFont(shape), scale);
+      std::mt19937 random(144);
+      const std::u16string alphabet = u"abelot -|:\n\tz{~\x7f\x80\x100\x12b\x3a9";
+      for (int trial = 0; trial < 40; ++trial) {
+        std::u16string text;
+        const int length = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        if (trial % 10 == 0) text[random() % text.size()] = u'\0';  // an early end
+        const size_t start = random() % text.size();
+        TextRunWidth run(font, text.c_str() + start, text.size() - start, 0.0f);
+        // Growing by one, by leaps, then back to a shorter run.
+        std::vector<size_t> counts;
+        for (size_t n = 0; n <= text.size() - start; n += 1 + random() % 3) counts.push_back(n);
+        counts.push_back(1);
+        counts.push_back(text.size() - start);
+        for (const size_t count : counts) {
+          int32_t size[2] = {0, 0};
+          font.GetTextSize(text.c_str() + start, static_cast<int32_t>(count), size, 0.0f);
+          EXPECT_EQ(run.Width(count), count == 0 ? 0 : size[0])
+              << shape.name << ", scale " << scale << ", trial " << trial << ", count " << count;
+        }
       }
     }
   }

@@ -59,6 +59,33 @@ TEST_F(WidgetLocalizeTest, ReferencesAndPlaceholdersExpandAsTheTableAndArguments
   EXPECT_TRUE(WidgetLogCapture::Lines().empty());
 }
 
+TEST_F(WidgetLocalizeTest, PlainTextsDecodeWholeAroundLongAsciiRuns) {
+  // Plain ASCII is widened in blocks: what follows a block, and what ends
+  // the text inside one, must still be taken as a character at a time.
+  const std::string a20(20, 'a');
+  const std::string b17(17, 'b');
+  const std::u16string wideA20(20, u'a');
+  const std::u16string wideB17(17, u'b');
+  struct Case {
+    std::string text;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {a20 + "\xC4\x8D" + b17, wideA20 + u"\u010D" + wideB17},
+      {std::string(18, 'x') + '\0' + std::string(10, 'y'), std::u16string(18, u'x')},
+      {std::string(16, 'x') + "\xFF" + a20, std::u16string(16, u'x')},
+      {"\xE2\x82\xAC" + a20 + "\xE2\x82\xAC", u"\u20AC" + wideA20 + u"\u20AC"},
+      {std::string(15, 'c'), std::u16string(15, u'c')},
+      {std::string(32, 'd'), std::u16string(32, u'd')},
+  };
+  for (const Case& each : cases) EXPECT_EQ(Run(each.text), each.expected) << each.text;
+  // A text longer than a widget holds is cut at the cap, with or without
+  // anything to expand.
+  const std::string huge(kLocalizeMaxUnits + 40, 'e');
+  EXPECT_EQ(Run(huge).size(), kLocalizeMaxUnits);
+  EXPECT_EQ(Run(huge + "#").size(), kLocalizeMaxUnits);
+}
+
 TEST_F(WidgetLocalizeTest, AMissingIdentifierIsLoggedEachTimeAndStaysVisible) {
   EXPECT_EQ(Run("#STR_None and #STR_None"), u"#STR_None and #STR_None");
   ASSERT_EQ(WidgetLogCapture::Lines().size(), 2u);

@@ -145,9 +145,11 @@ void InFolder(const std::filesystem::path& folder, Steps&& steps) {
 
 TEST(DevicelessFontTest, TheEngineManagerTakesItsDefaultFontFromTheWrittenFace) {
   // A server's start: no device, the sample's face written by the writer.
-  WidgetLogCapture log;
+  // The resource manager says once per process which loaders it lacks:
+  // made before the capture, so that only the fonts' lines are caught.
   IResourceManager resources;
   resources.MakeCurrent();
+  WidgetLogCapture log;
   const std::filesystem::path folder = TestFilePath("start_face");
   std::filesystem::create_directories(folder / "ui/fonts");
   std::string error;

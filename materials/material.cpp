@@ -66,7 +66,8 @@ KindRow KindOf(int32_t kind) {
   }
 }
 
-std::shared_ptr<MaterialValueTable> EmptyTable() {
+// By reference: comparing with it costs no count change.
+const std::shared_ptr<MaterialValueTable>& EmptyTable() {
   static const std::shared_ptr<MaterialValueTable> empty = std::make_shared<MaterialValueTable>();
   return empty;
 }
@@ -222,6 +223,8 @@ void Material::AllocValues(uint32_t count) {
   ClearValues();
   auto table = std::make_shared<MaterialValueTable>();
   table->slots.assign(count, nullptr);
+  // Room for every slot's record, so that loading does not regrow the list.
+  table->loose.reserve(count);
   SetTable(std::move(table));
 }
 

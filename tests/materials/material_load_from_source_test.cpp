@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +160,39 @@ TEST(MaterialSourceVars, RepeatedKeysAndWordListsStayBounded) {
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 0, 0, 1}))
       << "reading stops at the first token that is no number";
   EXPECT_FALSE(source.Apply()) << "nothing bound";
+}
+
+// The values read what the C library reads from the same text, bit for bit:
+// plain decimals, and the forms it alone takes (a plus sign, hexadecimal,
+// inf, nan, out of range, leading blanks).
+TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
+  const char* const texts[] = {
+      "0.2510 0.5020 1.0000", "1 0.9 0.8 1", "-0.5 .25 5. 1e3", "3.4028236e38 1e-46 -0 7",
+      "+2 0x1p3 0X10 inf", "nan -inf 1e 2", "  \t\n4\v5\f6\r7", "- 1", ".", "0x 1",
+      "123456789012345678901234567890 0.1000000000000000055511151231257827 1.17549435e-38",
+      "1e+5 2E-3 -.5e1 9",
+  };
+  for (const char* const text : texts) {
+    float expected[4] = {0, 0, 0, 1};
+    const char* at = text;
+    for (float& value : expected) {
+      char* end = nullptr;
+      const float read = std::strtof(at, &end);
+      if (end == at) break;
+      value = read;
+      at = end;
+    }
+    MaterialSource::MatSrcVar var(4, "v");
+    var.text = text;
+    float out[4];
+    var.ToVector(out);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i]))
+          << "'" << text << "' value " << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(var.ToFloat()),
+              std::bit_cast<uint32_t>(static_cast<float>(std::atof(text))))
+        << "'" << text << "'";
+  }
 }
 
 }  // namespace

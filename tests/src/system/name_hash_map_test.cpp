@@ -257,6 +257,27 @@ TEST(AsciiCaseNameCompare, IgnoresOnlyAsciiLetterCase) {
     EXPECT_EQ(AsciiCaseNameCompare::Equal(c.a, c.b), c.equal) << c.a << " " << c.b;
 }
 
+// hash * 37 + lowered character, one at a time, at every length around the
+// four-character steps, bytes above 127 and letters of both cases included.
+TEST(CaseFoldNameHash, HashesAsOneCharacterAtATimeAtEveryLength) {
+  const auto byCharacter = [](const std::string& text) {
+    uint32_t hash = 0;
+    for (const char ch : text) {
+      const auto c = static_cast<signed char>(ch);
+      hash = hash * 37u + static_cast<uint32_t>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    }
+    return hash;
+  };
+  const std::string alphabet = "@AMZ[`amz{09/._\xC9\xE9\xFF\x80";
+  for (size_t length = 0; length <= 19; ++length) {
+    for (size_t start = 0; start < alphabet.size(); ++start) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += alphabet[(start + i * 7) % alphabet.size()];
+      EXPECT_EQ(HashNameNoCase(text.c_str()), byCharacter(text)) << length << " " << start;
+    }
+  }
+}
+
 TEST(CaseFoldNameHash, FindsAKeyInAnySpellingAndHashesLoweredBytes) {
   EXPECT_EQ(HashNameNoCase("AbC"), HashNameNoCase("abc"));
   EXPECT_EQ(HashNameNoCase("ab"), static_cast<uint32_t>('a' * 37 + 'b'));

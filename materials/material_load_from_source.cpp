@@ -70,6 +70,18 @@ const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
   return keys.Find(var.name);
 }
 
+// The vars that set a parameter row: the records a load makes, bar a
+// texture without names or a bound matrix.
+uint32_t CountRowKeys(const MaterialSource& source, const MaterialClass& materialClass,
+                      const MaterialFileKeys& keys) {
+  uint32_t count = 0;
+  for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
+    const MaterialFileKey* const key = KeyOf(*var, materialClass, keys);
+    count += key != nullptr && key->row >= 0 ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
 
 void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
@@ -225,14 +237,17 @@ bool Material::LoadFromSource(const MaterialSource& source) {
     owner.AddUses(1 - uses);
     owner.ReleaseUse();
   }
-  owner.ClearValues();
+  MaterialClass* const materialClass = owner.class_;
+  if (materialClass != nullptr)
+    owner.ResetValues(materialClass->ParameterCount());
+  else
+    owner.ClearValues();
   owner.ResetSettings();
   owner.flags_ &= ~kMatPrepared;
-  MaterialClass* const materialClass = owner.class_;
-  if (materialClass != nullptr) owner.AllocValues(materialClass->ParameterCount());
 
   const MaterialFileKeys* const keys =
       materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
+  if (keys != nullptr) owner.values_->ReserveRecords(CountRowKeys(source, *materialClass, *keys));
   for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
     if (keys != nullptr) {
       const MaterialFileKey* const key = KeyOf(*var, *materialClass, *keys);

@@ -56,6 +56,43 @@ class LoadFromSource : public ::testing::Test {
   MaterialSource source_;
 };
 
+// A reload refills the table (in place when no clone shares it), a clone
+// reads the reloaded values, and records freed or added after a load are
+// packed again without losing the others.
+TEST_F(LoadFromSource, ReloadsRefillTheValuesAndLaterChangesKeepTheRest) {
+  Key("Scale", "2.5");
+  Key("Count", "7");
+  ASSERT_TRUE(source_.Apply());
+  source_.Bind(material_->GetName(), material_, plain_);
+  Key("Scale", "1.5");
+  Key("Label", "second");
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_FLOAT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 1.5f);
+  EXPECT_EQ(material_->Value(plain_->intRow), nullptr) << "a key the reload lacks is gone";
+  ASSERT_NE(material_->Value(plain_->stringRow), nullptr);
+
+  Material* const clone = material_->Clone(0);
+  source_.Bind(material_->GetName(), material_, plain_);
+  Key("Scale", "0.5");
+  Key("Count", "3");
+  Key("Tint", "0.25 0.5 1");
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_FLOAT_EQ(clone->GetParamFloat(plain_->floatRow, 0), 0.5f);
+  EXPECT_EQ(clone->GetParamInt(plain_->intRow, 0), 3);
+
+  material_->FreeValue(plain_->floatRow);
+  material_->SetParamBool(plain_->boolRow, 1);
+  material_->Prepare();
+  EXPECT_EQ(material_->Value(plain_->floatRow), nullptr);
+  EXPECT_EQ(material_->GetParamInt(plain_->intRow, 0), 3);
+  EXPECT_EQ(material_->GetParamBool(plain_->boolRow), 1);
+  float tint[4];
+  material_->GetParamColor(tint, plain_->colorRow, {0, 0, 0, 0});
+  EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{0.25f, 0.5f, 1, 1}));
+  EXPECT_EQ(clone->GetParamInt(plain_->intRow, 0), 3);
+  clone->Release();
+}
+
 TEST_F(LoadFromSource, ClassParametersAreReadByTheirType) {
   Key("Scale", "2.5");
   Key("Tint", "0.25 0.5 1");

@@ -505,6 +505,7 @@ class MaterialFileReader {
       return;
     }
     std::vector<MaterialSource::MatSrcVar> values;
+    values.reserve(4);
     parser_.NextToken(false);
     while (parser_.Token() != nullptr) {
       if (values.size() == 4) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "materials/material.h"
 #include "materials/material_class.h"
@@ -27,7 +29,7 @@ enum : int32_t {
 };
 
 struct FileTextureOption {
-  const char* word;
+  std::string_view word;
   uint32_t flags;
 };
 constexpr FileTextureOption kFileTextureOptions[] = {
@@ -130,9 +132,11 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
     case kFileTexture: {
       const auto* const texture = static_cast<const MaterialSource::MatSrcVarTexture*>(&var);
       if (texture->names.empty()) break;
+      // Each word held once: the options of the words on the line.
       uint32_t options = 0;
-      for (const FileTextureOption& option : kFileTextureOptions)
-        if (texture->HasWord(option.word)) options |= option.flags;
+      for (const std::string& word : texture->words)
+        for (const FileTextureOption& option : kFileTextureOptions)
+          if (word == option.word) options |= option.flags;
       MaterialValue* const record = SetParamTextureNames(
           index, texture->names.data(), static_cast<uint32_t>(texture->names.size()), options);
       if (record == nullptr) break;

@@ -127,6 +127,25 @@ TEST(NameHashMap, TombstonesAreWalkedOverAndReused) {
   EXPECT_EQ(map.UsedCount(), 2u);
 }
 
+TEST(NameHashMap, RemovingAFoundSlotLeavesTheSameTombstone) {
+  const std::vector<std::string> keys = KeysWithHomeSlot(3, 2);
+  NameHashMap map;
+  ASSERT_TRUE(map.Insert(keys[0].c_str(), 0));
+  ASSERT_TRUE(map.Insert(keys[1].c_str(), 1));
+  const uint32_t slot = map.FindSlot(keys[0].c_str());
+  ASSERT_EQ(slot, 3u);
+  EXPECT_TRUE(map.RemoveAt(slot));
+  EXPECT_EQ(map.Slots()[3].state, NameHashMap::kDeleted);
+  EXPECT_EQ(map.DeletedCount(), 1u);
+  EXPECT_EQ(map.UsedCount(), 1u);
+  EXPECT_EQ(map.FindSlot(keys[0].c_str()), map.SlotCount());
+  uint32_t value = 0;
+  EXPECT_TRUE(map.Find(keys[1].c_str(), value)) << "the tombstone must not end the probe";
+  EXPECT_FALSE(map.RemoveAt(slot)) << "a tombstone";
+  EXPECT_FALSE(map.RemoveAt(map.SlotCount())) << "the answer for an absent key";
+  EXPECT_EQ(map.UsedCount(), 1u);
+}
+
 TEST(NameHashMap, RehashClearsTombstonesAndKeepsEntries) {
   NameHashMap map;
   const char* const names[] = {"a", "b", "c"};

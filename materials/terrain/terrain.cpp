@@ -166,7 +166,9 @@ void TerrainTile::CountLayers() {
   layerCount_ = 0;
   for (uint32_t i = 0; i < kMaxLayers; ++i)
     if (layers_[i] != nullptr) layerCount_ = i + 1;
-  if (surface_ != nullptr) *surface_ = {layers_[0], layerCount_};
+  if (surface_ == nullptr) return;
+  surface_->word = layerCount_ > 1 ? TerrainTileSurface::kLayered
+                                   : reinterpret_cast<uintptr_t>(layers_[0]);
 }
 
 void TerrainTile::SetLayerMaterial(uint32_t layer, Material* material) {

@@ -58,12 +58,13 @@ class TerrainRegionTree {
   Rectangle rootRectangle;
 };
 
-// A tile's layer count and first layer, kept by the terrain in one dense
-// array beside the tile records: a surface query on a tile of one layer (or
-// none) reads only this entry and its material.
+// A tile's surface answer, kept by the terrain in one dense array beside the
+// tile records: the material of a tile of one layer, none for a tile without
+// layers, or kLayered for a tile whose region tree answers. A query on the
+// common tile reads only this word and its material.
 struct TerrainTileSurface {
-  const Material* firstLayer = nullptr;
-  uint32_t layerCount = 0;
+  static constexpr uintptr_t kLayered = 1;
+  uintptr_t word = 0;
 };
 
 struct TerrainTile {
@@ -357,9 +358,9 @@ inline uint32_t Terrain::SurfaceFlagsAt(float x, float z) const {
   const size_t index =
       static_cast<size_t>(static_cast<int32_t>(z) >> tileShift_) * static_cast<size_t>(tilesX_) +
       static_cast<size_t>(static_cast<int32_t>(x) >> tileShift_);
-  const TerrainTileSurface& surface = tileSurfaces_[index];
-  if (surface.layerCount > 1) return LayeredSurfaceFlags(tiles_[index], x, z);
-  return surface.firstLayer != nullptr ? surface.firstLayer->SurfaceFlags() : 0;
+  const uintptr_t word = tileSurfaces_[index].word;
+  if (word == TerrainTileSurface::kLayered) return LayeredSurfaceFlags(tiles_[index], x, z);
+  return word != 0 ? reinterpret_cast<const Material*>(word)->SurfaceFlags() : 0;
 }
 
 }  // namespace zrn

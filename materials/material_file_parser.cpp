@@ -445,8 +445,7 @@ class MaterialFileReader {
     float rate = 0.0f;
     while (parser_.Token() != nullptr) {
       if (!parser_.ExpectType(kTokenString)) return TextureLine::kFailed;
-      if (!options.Add(parser_.Token()->text))
-        return TooManyOnTextureLine("texture options", key);
+      if (!options.Add(parser_.Token()->text)) return TooManyOnTextureLine("texture options", key);
       if (std::strcmp(parser_.Token()->text, "anim") != 0) {
         parser_.NextToken(false);
         continue;

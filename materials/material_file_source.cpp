@@ -66,7 +66,8 @@ float MaterialSource::MatSrcVar::ToFloat() const {
   if (text.empty()) return 0.0f;
   const char* next = nullptr;
   // atof: a double, then narrowed.
-  return static_cast<float>(ReadNumberPrefix<double>(text.c_str(), text.c_str() + text.size(), next));
+  return static_cast<float>(
+      ReadNumberPrefix<double>(text.c_str(), text.c_str() + text.size(), next));
 }
 
 int32_t MaterialSource::MatSrcVar::ToInt() const {

@@ -167,8 +167,8 @@ void TerrainTile::CountLayers() {
   for (uint32_t i = 0; i < kMaxLayers; ++i)
     if (layers_[i] != nullptr) layerCount_ = i + 1;
   if (surface_ == nullptr) return;
-  surface_->word = layerCount_ > 1 ? TerrainTileSurface::kLayered
-                                   : reinterpret_cast<uintptr_t>(layers_[0]);
+  surface_->word =
+      layerCount_ > 1 ? TerrainTileSurface::kLayered : reinterpret_cast<uintptr_t>(layers_[0]);
 }
 
 void TerrainTile::SetLayerMaterial(uint32_t layer, Material* material) {

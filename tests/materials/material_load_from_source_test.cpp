@@ -204,8 +204,16 @@ TEST(MaterialSourceVars, RepeatedKeysAndWordListsStayBounded) {
 // inf, nan, out of range, leading blanks).
 TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
   const char* const texts[] = {
-      "0.2510 0.5020 1.0000", "1 0.9 0.8 1", "-0.5 .25 5. 1e3", "3.4028236e38 1e-46 -0 7",
-      "+2 0x1p3 0X10 inf", "nan -inf 1e 2", "  \t\n4\v5\f6\r7", "- 1", ".", "0x 1",
+      "0.2510 0.5020 1.0000",
+      "1 0.9 0.8 1",
+      "-0.5 .25 5. 1e3",
+      "3.4028236e38 1e-46 -0 7",
+      "+2 0x1p3 0X10 inf",
+      "nan -inf 1e 2",
+      "  \t\n4\v5\f6\r7",
+      "- 1",
+      ".",
+      "0x 1",
       "123456789012345678901234567890 0.1000000000000000055511151231257827 1.17549435e-38",
       "1e+5 2E-3 -.5e1 9",
   };

@@ -189,9 +189,15 @@ TEST(TerrainSurface, TheQuickAnswerFollowsLayerChangesMovesAndTheMaterialsFlags)
     float x, z;
     uint32_t flags;
   } const cases[] = {
-      {ex - 1.0001f, 0, 0x2000011u}, {ex - 1, 0, 0u}, {-0.0001f, 0, 0u},
-      {-0.0f, 3.99f, 0x5000014u},    {0, 4, 0u},      {nan, 0, 0u},
-      {0, nan, 0u},                  {1e30f, 0, 0u},  {0, -1e30f, 0u},
+      {ex - 1.0001f, 0, 0x2000011u},
+      {ex - 1, 0, 0u},
+      {-0.0001f, 0, 0u},
+      {-0.0f, 3.99f, 0x5000014u},
+      {0, 4, 0u},
+      {nan, 0, 0u},
+      {0, nan, 0u},
+      {1e30f, 0, 0u},
+      {0, -1e30f, 0u},
   };
   for (const Case& c : cases)
     EXPECT_EQ(terrain->SurfaceFlagsAt(c.x, c.z), c.flags) << c.x << ", " << c.z;

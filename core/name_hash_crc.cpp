@@ -47,6 +47,35 @@ constexpr std::array<uint64_t, 256> BuildTable64() {
 constexpr std::array<uint64_t, 256> kTable64 = BuildTable64();
 static_assert(kTable64[1] == kPolynomial64 && kTable64[2] == 0x85E1C3D753D46D26ull);
 
+// Slicing by 8 for the 64-bit register, as for the 32-bit one: table k
+// advances a byte through k more zero bytes.
+using Tables64 = std::array<std::array<uint64_t, 256>, 8>;
+
+constexpr Tables64 BuildTables64() {
+  Tables64 tables{};
+  tables[0] = kTable64;
+  for (size_t k = 1; k < 8; ++k) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint64_t previous = tables[k - 1][i];
+      tables[k][i] = (previous << 8) ^ kTable64[previous >> 56];
+    }
+  }
+  return tables;
+}
+
+constexpr Tables64 kTables64 = BuildTables64();
+
+// Clears bit 0x20 of each byte from 'a' to 'z', no other byte changed (a
+// byte at or above 0x80 included).
+uint64_t FoldLetters8(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = word & (0x7F * kOnes);
+  const uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t letters = fromA & ~pastZ & ~word & (0x80 * kOnes);
+  return word ^ (letters >> 2);
+}
+
 uint32_t BigEndianWord(const unsigned char* bytes) {
   uint32_t word;
   std::memcpy(&word, bytes, sizeof word);
@@ -105,11 +134,22 @@ uint32_t CalcNameHash(const char* text) {
   return DatagramCrc32(text, std::strlen(text));
 }
 
+// Resource names are hashed whenever one is made: eight bytes a step.
 uint64_t NameHash64(const char* text) {
   if (text == nullptr) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  size_t size = std::strlen(text);
   uint64_t r = ~0ull;
-  for (const auto* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-    const unsigned char folded = *c >= 'a' && *c <= 'z' ? (*c & 0xDF) : *c;
+  for (; size >= 8; bytes += 8, size -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const uint64_t x = r ^ __builtin_bswap64(FoldLetters8(word));
+    r = kTables64[7][x >> 56] ^ kTables64[6][(x >> 48) & 0xFF] ^ kTables64[5][(x >> 40) & 0xFF] ^
+        kTables64[4][(x >> 32) & 0xFF] ^ kTables64[3][(x >> 24) & 0xFF] ^
+        kTables64[2][(x >> 16) & 0xFF] ^ kTables64[1][(x >> 8) & 0xFF] ^ kTables64[0][x & 0xFF];
+  }
+  for (; size > 0; ++bytes, --size) {
+    const unsigned char folded = *bytes >= 'a' && *bytes <= 'z' ? (*bytes & 0xDF) : *bytes;
     r = kTable64[(r >> 56) ^ folded] ^ (r << 8);
   }
   return ~r;

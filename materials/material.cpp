@@ -66,7 +66,8 @@ KindRow KindOf(int32_t kind) {
   }
 }
 
-std::shared_ptr<MaterialValueTable> EmptyTable() {
+// By reference: comparing with it costs no count change.
+const std::shared_ptr<MaterialValueTable>& EmptyTable() {
   static const std::shared_ptr<MaterialValueTable> empty = std::make_shared<MaterialValueTable>();
   return empty;
 }
@@ -113,11 +114,28 @@ void MaterialValueTable::Clear() {
   loose.clear();
   block.reset();
   blockCount = 0;
+  blockCapacity = 0;
+}
+
+void MaterialValueTable::ReserveRecords(uint32_t count) {
+  if (block != nullptr || count == 0) return;
+  block = std::make_unique<MaterialValue[]>(count);
+  blockCount = 0;
+  blockCapacity = count;
+}
+
+MaterialValue& MaterialValueTable::NewRecord() {
+  if (blockCount < blockCapacity) return block[blockCount++];
+  loose.push_back(std::make_unique<MaterialValue>());
+  return *loose.back();
 }
 
 void MaterialValueTable::Pack() {
   uint32_t count = 0;
   for (const MaterialValue* value : slots) count += value != nullptr ? 1 : 0;
+  // Every record made in the block, each still in a slot (a freed one leaves
+  // its slot), no entry spare: packed already.
+  if (loose.empty() && count == blockCount && blockCount == blockCapacity) return;
   auto packed = std::make_unique<MaterialValue[]>(count);
   uint32_t at = 0;
   for (MaterialValue*& value : slots) {
@@ -128,6 +146,7 @@ void MaterialValueTable::Pack() {
   loose.clear();
   block = std::move(packed);
   blockCount = count;
+  blockCapacity = count;
 }
 
 Material::Material(IMaterialSystem* system, ResourceName name)
@@ -225,6 +244,17 @@ void Material::AllocValues(uint32_t count) {
   SetTable(std::move(table));
 }
 
+void Material::ResetValues(uint32_t count) {
+  if (values_ == EmptyTable() || values_.use_count() != 1 || parent_ != nullptr ||
+      values_->slots.size() != count) {
+    AllocValues(count);
+    return;
+  }
+  values_->Clear();
+  packedSize_ = 0;
+  flags_ &= ~kMatPrepared;
+}
+
 void Material::FreeValue(uint32_t index) {
   if (index >= values_->slots.size() || values_->slots[index] == nullptr) return;
   values_->slots[index]->DropTextures();
@@ -244,8 +274,7 @@ void Material::ResetSettings() {
 MaterialValue& Material::Record(uint32_t index, int32_t type) {
   MaterialValue*& slot = values_->slots[index];
   if (slot == nullptr) {
-    values_->loose.push_back(std::make_unique<MaterialValue>());
-    slot = values_->loose.back().get();
+    slot = &values_->NewRecord();
     slot->type = type;
     if (type == kTypeMatrix) {
       for (int i = 0; i < 4; ++i) slot->numbers[i * 5] = 1.0f;

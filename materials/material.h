@@ -128,13 +128,21 @@ struct MaterialModifier {
 struct MaterialValueTable {
   std::vector<MaterialValue*> slots;
   std::vector<MaterialModifier> modifiers;
-  // Records made since the last Prepare, and the packed block.
+  // Records made since the last Prepare, and the packed block. New records
+  // take the block's unused entries first (blockCount of blockCapacity in
+  // use), the loose list after.
   std::vector<std::unique_ptr<MaterialValue>> loose;
   std::unique_ptr<MaterialValue[]> block;
   uint32_t blockCount = 0;
+  uint32_t blockCapacity = 0;
 
   ~MaterialValueTable();
   void Clear();
+  // A block for the next count records, when there is none yet: a load that
+  // knows how many it makes builds them packed.
+  void ReserveRecords(uint32_t count);
+  // The record for a slot that has none.
+  MaterialValue& NewRecord();
   // Moves every record into one block.
   void Pack();
 };
@@ -255,6 +263,9 @@ class Material : public MaterialHandle {
   void ClearValues();
   void ResetSettings();
   void AllocValues(uint32_t count);
+  // AllocValues, emptying the table in place when no clone shares it and
+  // it has count slots already: a reload keeps its table.
+  void ResetValues(uint32_t count);
   void FreeValue(uint32_t index);
 
   // ---- drawing ----

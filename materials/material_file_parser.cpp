@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,14 @@ bool IsWord(const CParserToken* token, const char* word) {
   return token != nullptr && token->type == kTokenString && std::strcmp(token->text, word) == 0;
 }
 
+// "VCMod" or "TCMod" in any case; most lines are keys, told apart by their
+// first letters before a full comparison.
+bool IsModifierWord(const char* text) {
+  const char first = static_cast<char>(text[0] | 0x20);
+  if ((first != 'v' && first != 't') || (text[1] | 0x20) != 'c') return false;
+  return strcasecmp(text, "VCMod") == 0 || strcasecmp(text, "TCMod") == 0;
+}
+
 bool IsNumber(const CParserToken* token) {
   return token->type == kTokenNumber || token->type == kTokenHexadecimal;
 }
@@ -91,17 +101,33 @@ struct ComponentTexts {
 
 // The packed colour of a hexadecimal token as the text of its three
 // components, the lowest byte first; the top byte is not used.
-std::string PackedColorText(const char* token) {
-  static const ComponentTexts kComponents;
-  const unsigned long packed = std::strtoul(token, nullptr, 16);
-  std::string text;
-  text.reserve(20);
-  for (unsigned int shift = 0; shift < 24; shift += 8) {
-    if (shift != 0) text += ' ';
-    text += kComponents.texts[(packed >> shift) & 0xFF];
+struct PackedColorText {
+  explicit PackedColorText(const char* token) {
+    static const ComponentTexts kComponents;
+    const unsigned long packed = std::strtoul(token, nullptr, 16);
+    for (unsigned int shift = 0; shift < 24; shift += 8) {
+      if (shift != 0) text[size++] = ' ';
+      for (const char* c = kComponents.texts[(packed >> shift) & 0xFF]; *c != '\0'; ++c)
+        text[size++] = *c;
+    }
   }
-  return text;
-}
+  std::string_view View() const { return {text, size}; }
+  char text[3 * 8] = {};
+  size_t size = 0;
+};
+
+// The texts of one texture line's names or options, as many as a line may
+// hold, without an allocation per line.
+struct TokenList {
+  bool Add(const char* text) {
+    if (size == MaterialFileLimits::kMaxTextureLineTokens) return false;
+    texts[size++] = text;
+    return true;
+  }
+  std::span<const char* const> View() const { return {texts.data(), size}; }
+  std::array<const char*, MaterialFileLimits::kMaxTextureLineTokens> texts;
+  size_t size = 0;
+};
 
 // Walks the tokenized file line by line into the source. The material
 // exists from the header on and carries the reference its lookup or
@@ -128,7 +154,7 @@ class MaterialFileReader {
         if (!Header()) return result_;
       } else if (material_ == nullptr) {
         ParserError(parser_, "%s (material %s)", "Out of sequence", file_);
-      } else if (strcasecmp(first->text, "VCMod") == 0 || strcasecmp(first->text, "TCMod") == 0) {
+      } else if (IsModifierWord(first->text)) {
         ModifierLine();
       } else if (!KeyLine()) {
         return material_;
@@ -256,8 +282,8 @@ class MaterialFileReader {
       case kParsedColorType:
         Keyed(source_.SetVarText(kParsedColorType, key,
                                  parser_.Token()->type == kTokenHexadecimal
-                                     ? PackedColorText(parser_.Token()->text)
-                                     : std::string(parser_.Token()->text),
+                                     ? PackedColorText(parser_.Token()->text).View()
+                                     : std::string_view(parser_.Token()->text),
                                  &definition->Choices()));
         break;
       case kParsedBoolType:
@@ -391,20 +417,21 @@ class MaterialFileReader {
   }
 
   TextureLine TextureValue(const MaterialVarDef& definition, const char* key) {
-    std::vector<std::string> names;
+    // The names and options point into the parser's tokens (or at the
+    // special name), which outlive the line.
+    TokenList names;
     std::string special;
     for (const CParserToken* token = parser_.Token(); token != nullptr; token = parser_.Token()) {
       if (token->type == kTokenQuotedString) {
-        if (names.size() == MaterialFileLimits::kMaxTextureLineTokens)
-          return TooManyOnTextureLine("texture names", key);
-        names.emplace_back(token->text);
+        if (!names.Add(token->text)) return TooManyOnTextureLine("texture names", key);
       } else if (std::string name = SpecialName(); !name.empty()) {
         if (FindChoice(definition, name) == nullptr) {
           ParserError(parser_, "Unknown special texture name %s", name.c_str());
           return TextureLine::kFailed;
         }
-        names.assign(1, name);
-        special = name;
+        special = std::move(name);
+        names.size = 0;
+        names.Add(special.c_str());
       } else {
         break;
       }
@@ -413,15 +440,13 @@ class MaterialFileReader {
         return TextureLine::kFailed;
     }
 
-    std::vector<std::string> options;
+    TokenList options;
     const ValueSource* animSource = nullptr;
     float rate = 0.0f;
     while (parser_.Token() != nullptr) {
       if (!parser_.ExpectType(kTokenString)) return TextureLine::kFailed;
-      if (options.size() == MaterialFileLimits::kMaxTextureLineTokens)
-        return TooManyOnTextureLine("texture options", key);
-      options.emplace_back(parser_.Token()->text);
-      if (options.back() != "anim") {
+      if (!options.Add(parser_.Token()->text)) return TooManyOnTextureLine("texture options", key);
+      if (std::strcmp(parser_.Token()->text, "anim") != 0) {
         parser_.NextToken(false);
         continue;
       }
@@ -444,14 +469,15 @@ class MaterialFileReader {
       }
       if (!parser_.Expect(symbols_.closeParen)) return TextureLine::kFailed;
     }
-    if (names.empty()) return TextureLine::kFailed;
+    if (names.size == 0) return TextureLine::kFailed;
 
     MaterialSource::MatSrcVarTexture& texture = Keyed(source_.GetTextureVar(key));
     texture.names.clear();
     texture.words.clear();
-    for (const std::string& name : names)
-      texture.names.push_back(system_.MakeTextureName(name.c_str()));
-    for (const std::string& option : options) {
+    texture.names.reserve(names.size);
+    for (const char* const name : names.View())
+      texture.names.push_back(system_.MakeTextureName(name));
+    for (const char* const option : options.View()) {
       if (texture.AddWord(option)) continue;
       ReportTooManyWords(key);
       texture.words.clear();
@@ -478,6 +504,7 @@ class MaterialFileReader {
       return;
     }
     std::vector<MaterialSource::MatSrcVar> values;
+    values.reserve(4);
     parser_.NextToken(false);
     while (parser_.Token() != nullptr) {
       if (values.size() == 4) {

@@ -1,8 +1,10 @@
 #include "materials/material_file_source.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "core/zrn/generic_class.h"
 #include "materials/material.h"
@@ -14,23 +16,58 @@ constexpr int32_t kSourceTextureType = 9;
 constexpr int32_t kSourceFlagsType = 13;
 constexpr size_t kUsualKeys = 16;
 
+bool IsCSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// strtof / strtod on [at, end) of a NUL-terminated text: plain decimals
+// through from_chars (equally rounded, no locale), anything else (a sign
+// plus, hexadecimal, inf, nan, out of range) through the C library, which
+// answers those as the files have always been read.
+template <typename Number>
+Number ReadNumberPrefix(const char* at, const char* end, const char*& next) {
+  const char* p = at;
+  while (p < end && IsCSpace(*p)) ++p;
+  const char* digits = p < end && *p == '-' ? p + 1 : p;
+  const bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.') &&
+                     !(digits + 1 < end && *digits == '0' && (digits[1] | 0x20) == 'x');
+  if (plain) {
+    Number value{};
+    const std::from_chars_result read = std::from_chars(p, end, value);
+    if (read.ec == std::errc()) {
+      next = read.ptr;
+      return value;
+    }
+  }
+  char* stop = nullptr;
+  const Number value = std::is_same_v<Number, float> ? static_cast<Number>(std::strtof(at, &stop))
+                                                     : static_cast<Number>(std::strtod(at, &stop));
+  next = stop;
+  return value;
+}
+
 // Reads up to count floats of the text over what out holds.
 template <size_t N>
 void ReadFloats(const std::string& text, float (&out)[N]) {
   const char* at = text.c_str();
+  const char* const end = at + text.size();
   for (size_t i = 0; i < N; ++i) {
-    char* end = nullptr;
-    const float value = std::strtof(at, &end);
-    if (end == at) return;
+    const char* next = nullptr;
+    const float value = ReadNumberPrefix<float>(at, end, next);
+    if (next == at) return;
     out[i] = value;
-    at = end;
+    at = next;
   }
 }
 
 }  // namespace
 
 float MaterialSource::MatSrcVar::ToFloat() const {
-  return text.empty() ? 0.0f : static_cast<float>(std::atof(text.c_str()));
+  if (text.empty()) return 0.0f;
+  const char* next = nullptr;
+  // atof: a double, then narrowed.
+  return static_cast<float>(
+      ReadNumberPrefix<double>(text.c_str(), text.c_str() + text.size(), next));
 }
 
 int32_t MaterialSource::MatSrcVar::ToInt() const {

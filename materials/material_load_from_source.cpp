@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "materials/material.h"
 #include "materials/material_class.h"
@@ -27,7 +29,7 @@ enum : int32_t {
 };
 
 struct FileTextureOption {
-  const char* word;
+  std::string_view word;
   uint32_t flags;
 };
 constexpr FileTextureOption kFileTextureOptions[] = {
@@ -68,6 +70,18 @@ const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
                     : materialClass.Parameter(static_cast<uint32_t>(key->row)) == key->definition))
     return key;
   return keys.Find(var.name);
+}
+
+// The vars that set a parameter row: the records a load makes, bar a
+// texture without names or a bound matrix.
+uint32_t CountRowKeys(const MaterialSource& source, const MaterialClass& materialClass,
+                      const MaterialFileKeys& keys) {
+  uint32_t count = 0;
+  for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
+    const MaterialFileKey* const key = KeyOf(*var, materialClass, keys);
+    count += key != nullptr && key->row >= 0 ? 1 : 0;
+  }
+  return count;
 }
 
 }  // namespace
@@ -118,9 +132,11 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
     case kFileTexture: {
       const auto* const texture = static_cast<const MaterialSource::MatSrcVarTexture*>(&var);
       if (texture->names.empty()) break;
+      // Each word held once: the options of the words on the line.
       uint32_t options = 0;
-      for (const FileTextureOption& option : kFileTextureOptions)
-        if (texture->HasWord(option.word)) options |= option.flags;
+      for (const std::string& word : texture->words)
+        for (const FileTextureOption& option : kFileTextureOptions)
+          if (word == option.word) options |= option.flags;
       MaterialValue* const record = SetParamTextureNames(
           index, texture->names.data(), static_cast<uint32_t>(texture->names.size()), options);
       if (record == nullptr) break;
@@ -225,14 +241,17 @@ bool Material::LoadFromSource(const MaterialSource& source) {
     owner.AddUses(1 - uses);
     owner.ReleaseUse();
   }
-  owner.ClearValues();
+  MaterialClass* const materialClass = owner.class_;
+  if (materialClass != nullptr)
+    owner.ResetValues(materialClass->ParameterCount());
+  else
+    owner.ClearValues();
   owner.ResetSettings();
   owner.flags_ &= ~kMatPrepared;
-  MaterialClass* const materialClass = owner.class_;
-  if (materialClass != nullptr) owner.AllocValues(materialClass->ParameterCount());
 
   const MaterialFileKeys* const keys =
       materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
+  if (keys != nullptr) owner.values_->ReserveRecords(CountRowKeys(source, *materialClass, *keys));
   for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
     if (keys != nullptr) {
       const MaterialFileKey* const key = KeyOf(*var, *materialClass, *keys);

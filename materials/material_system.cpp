@@ -704,10 +704,10 @@ void IMaterialSystem::UnregisterMaterial(Material& material) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   const auto at = std::lower_bound(materials_.begin(), materials_.end(), &material);
   if (at != materials_.end() && *at == &material) materials_.erase(at);
-  Material* indexed = nullptr;
-  if (material.NameText() != nullptr && names_.Find(material.NameText(), indexed) &&
-      indexed == &material)
-    names_.Remove(material.NameText());
+  if (material.NameText() == nullptr) return;
+  const uint32_t slot = names_.FindSlot(material.NameText());
+  if (slot < names_.SlotCount() && names_.MutableSlot(slot).value == &material)
+    names_.RemoveAt(slot);
 }
 
 Material* IMaterialSystem::FindMaterial(ResourceName name) {

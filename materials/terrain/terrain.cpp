@@ -129,7 +129,8 @@ TerrainTile::TerrainTile(TerrainTile&& other) noexcept
       regions(std::move(other.regions)),
       regionScale(other.regionScale),
       layers_(std::exchange(other.layers_, {})),
-      layerCount_(std::exchange(other.layerCount_, 0)) {}
+      layerCount_(std::exchange(other.layerCount_, 0)),
+      surface_(std::exchange(other.surface_, nullptr)) {}
 
 TerrainTile& TerrainTile::operator=(TerrainTile&& other) noexcept {
   if (this == &other) return *this;
@@ -146,8 +147,10 @@ TerrainTile& TerrainTile::operator=(TerrainTile&& other) noexcept {
   holeMask = std::move(other.holeMask);
   regions = std::move(other.regions);
   regionScale = other.regionScale;
+  // Each keeps its own slot's surface entry.
   layers_ = std::exchange(other.layers_, {});
-  layerCount_ = std::exchange(other.layerCount_, 0);
+  CountLayers();
+  other.CountLayers();
   return *this;
 }
 
@@ -156,7 +159,16 @@ void TerrainTile::ReleaseLayers() {
     if (material != nullptr) material->Release();
     material = nullptr;
   }
+  CountLayers();
+}
+
+void TerrainTile::CountLayers() {
   layerCount_ = 0;
+  for (uint32_t i = 0; i < kMaxLayers; ++i)
+    if (layers_[i] != nullptr) layerCount_ = i + 1;
+  if (surface_ == nullptr) return;
+  surface_->word =
+      layerCount_ > 1 ? TerrainTileSurface::kLayered : reinterpret_cast<uintptr_t>(layers_[0]);
 }
 
 void TerrainTile::SetLayerMaterial(uint32_t layer, Material* material) {
@@ -164,9 +176,7 @@ void TerrainTile::SetLayerMaterial(uint32_t layer, Material* material) {
   if (material != nullptr) material->AddRef();
   if (layers_[layer] != nullptr) layers_[layer]->Release();
   layers_[layer] = material;
-  layerCount_ = 0;
-  for (uint32_t i = 0; i < kMaxLayers; ++i)
-    if (layers_[i] != nullptr) layerCount_ = i + 1;
+  CountLayers();
 }
 
 void TerrainTile::UpdateTextureMapping(int32_t textureSize) {
@@ -294,6 +304,8 @@ std::unique_ptr<Terrain> Terrain::Build(TerrainDesc desc) {
   t.tileShift_ = std::countr_zero(static_cast<uint32_t>(cells));
   t.extentX_ = static_cast<float>(desc.samplesX);
   t.extentZ_ = static_cast<float>(desc.samplesZ);
+  t.lastSampleX_ = t.extentX_ - 1;
+  t.lastSampleZ_ = t.extentZ_ - 1;
   t.tilesX_ = (desc.samplesX - 1) / cells;
   t.tilesZ_ = (desc.samplesZ - 1) / cells;
   t.tilesPerBlock_ = desc.tilesPerBlock;
@@ -307,6 +319,8 @@ std::unique_ptr<Terrain> Terrain::Build(TerrainDesc desc) {
   t.minZ_ = desc.origin.z;
   t.maxZ_ = desc.origin.z + static_cast<float>(desc.samplesZ - 1) * desc.cellSize;
   t.tiles_.resize(static_cast<size_t>(t.tilesX_) * static_cast<size_t>(t.tilesZ_));
+  t.tileSurfaces_.resize(t.tiles_.size());
+  for (size_t i = 0; i < t.tiles_.size(); ++i) t.tiles_[i].surface_ = &t.tileSurfaces_[i];
   for (int32_t tz = 0; tz < t.tilesZ_; ++tz) {
     for (int32_t tx = 0; tx < t.tilesX_; ++tx) {
       TerrainTile& tile = *t.TileAt(tx, tz);
@@ -361,26 +375,19 @@ void Terrain::SetHole(int32_t cx, int32_t cz) {
   holeMasks_ = true;
 }
 
-uint32_t Terrain::SurfaceFlagsAt(float x, float z) const {
-  const TerrainTile* const tile = TileAtCell(x, z);
-  if (tile == nullptr) return 0;
-  const uint32_t count = tile->LayerCount();
-  if (count == 0) return 0;
-  const Material* material = tile->LayerMaterial(0);
-  if (count > 1) {
-    const float a = x - static_cast<float>(tile->x0);
-    const float b = z - static_cast<float>(tile->z0);
-    const TerrainRegionTree::Rectangle& root = tile->regions.rootRectangle;
-    const float s = tile->regionScale;
-    // Nearest integers, ties to even (the default rounding mode).
-    const float fx = std::nearbyint((static_cast<float>(root.x1 - root.x0) + 0.5f) * a * s);
-    const float fz = std::nearbyint((static_cast<float>(root.z1 - root.z0) + 0.5f) * b * s);
-    const auto qx = static_cast<int32_t>(
-        std::clamp(fx, static_cast<float>(root.x0), static_cast<float>(root.x1)));
-    const auto qz = static_cast<int32_t>(
-        std::clamp(fz, static_cast<float>(root.z0), static_cast<float>(root.z1)));
-    material = tile->LayerMaterial(tile->regions.Lookup(qx, qz));
-  }
+uint32_t Terrain::LayeredSurfaceFlags(const TerrainTile& tile, float x, float z) const {
+  const float a = x - static_cast<float>(tile.x0);
+  const float b = z - static_cast<float>(tile.z0);
+  const TerrainRegionTree::Rectangle& root = tile.regions.rootRectangle;
+  const float s = tile.regionScale;
+  // Nearest integers, ties to even (the default rounding mode).
+  const float fx = std::nearbyint((static_cast<float>(root.x1 - root.x0) + 0.5f) * a * s);
+  const float fz = std::nearbyint((static_cast<float>(root.z1 - root.z0) + 0.5f) * b * s);
+  const auto qx = static_cast<int32_t>(
+      std::clamp(fx, static_cast<float>(root.x0), static_cast<float>(root.x1)));
+  const auto qz = static_cast<int32_t>(
+      std::clamp(fz, static_cast<float>(root.z0), static_cast<float>(root.z1)));
+  const Material* const material = tile.LayerMaterial(tile.regions.Lookup(qx, qz));
   return material != nullptr ? material->SurfaceFlags() : 0;
 }
 

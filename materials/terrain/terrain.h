@@ -17,6 +17,7 @@
 
 #include "core/math/vector3.h"
 #include "core/memory/flushable_object.h"
+#include "materials/material.h"
 #include "resources/textures/zrn_texture.h"
 
 namespace zrn {
@@ -55,6 +56,15 @@ class TerrainRegionTree {
   std::vector<std::array<uint32_t, 4>> nodes;
   uint32_t root = kEmptyRoot;
   Rectangle rootRectangle;
+};
+
+// A tile's surface answer, kept by the terrain in one dense array beside the
+// tile records: the material of a tile of one layer, none for a tile without
+// layers, or kLayered for a tile whose region tree answers. A query on the
+// common tile reads only this word and its material.
+struct TerrainTileSurface {
+  static constexpr uintptr_t kLayered = 1;
+  uintptr_t word = 0;
 };
 
 struct TerrainTile {
@@ -100,10 +110,15 @@ struct TerrainTile {
   std::array<float, 4> layerValues{};
 
  private:
+  friend class Terrain;
   void ReleaseLayers();
+  void CountLayers();
 
   std::array<Material*, kMaxLayers> layers_{};
   uint32_t layerCount_ = 0;
+  // The terrain's entry for this tile's slot; null for a tile outside a
+  // terrain.
+  TerrainTileSurface* surface_ = nullptr;
 };
 
 // What a cell test writes at a hit: the point in cell space with its raw
@@ -283,6 +298,7 @@ class Terrain {
     return static_cast<size_t>(z) * static_cast<size_t>(stride_) + static_cast<size_t>(x);
   }
   bool CellInside(int32_t cx, int32_t cz) const;
+  uint32_t LayeredSurfaceFlags(const TerrainTile& tile, float x, float z) const;
   int32_t TestCell(const Vector3& start, const Vector3& delta, TerrainHit& hit, int32_t cx,
                    int32_t cz, float tolerance, bool tryA, bool tryB) const;
 
@@ -292,6 +308,9 @@ class Terrain {
   int32_t tileShift_ = 0;
   float extentX_ = 0;
   float extentZ_ = 0;
+  // The extents less one: the cell coordinates a point stays below.
+  float lastSampleX_ = 0;
+  float lastSampleZ_ = 0;
   int32_t tilesX_ = 0;
   int32_t tilesZ_ = 0;
   int32_t tilesPerBlock_ = 1;
@@ -304,7 +323,10 @@ class Terrain {
   bool holeMasks_ = false;
   TerrainTextureManager textures_;
   TerrainDrawData drawData_;
-  // Tile (tx, tz) at tz * tilesX + tx.
+  // Tile (tx, tz) at tz * tilesX + tx, in both arrays. Neither is resized
+  // after the build, as each tile points at its surface entry; the entries
+  // outlive the tiles, which clear theirs as they go.
+  std::vector<TerrainTileSurface> tileSurfaces_;
   std::vector<TerrainTile> tiles_;
 };
 
@@ -315,7 +337,7 @@ inline const TerrainTile* Terrain::TileAt(int32_t tx, int32_t tz) const {
 }
 
 inline bool Terrain::CellToTile(float x, float z, int32_t& tx, int32_t& tz) const {
-  if (!(x >= 0 && x < extentX_ - 1 && z >= 0 && z < extentZ_ - 1)) return false;
+  if (!(x >= 0 && x < lastSampleX_ && z >= 0 && z < lastSampleZ_)) return false;
   tx = static_cast<int32_t>(x) >> tileShift_;
   tz = static_cast<int32_t>(z) >> tileShift_;
   return true;
@@ -325,6 +347,20 @@ inline const TerrainTile* Terrain::TileAtCell(float x, float z) const {
   int32_t tx = 0;
   int32_t tz = 0;
   return CellToTile(x, z, tx, tz) ? TileAt(tx, tz) : nullptr;
+}
+
+// Physics contacts and footsteps ask it per point: inline, with the region
+// tree only for tiles of several layers.
+inline uint32_t Terrain::SurfaceFlagsAt(float x, float z) const {
+  // CellToTile's test in one branch (NaN fails each comparison); a cell
+  // inside the extents lies in a tile, as the tiles cover the samples.
+  if (!((x >= 0) & (x < lastSampleX_) & (z >= 0) & (z < lastSampleZ_))) return 0;
+  const size_t index =
+      static_cast<size_t>(static_cast<int32_t>(z) >> tileShift_) * static_cast<size_t>(tilesX_) +
+      static_cast<size_t>(static_cast<int32_t>(x) >> tileShift_);
+  const uintptr_t word = tileSurfaces_[index].word;
+  if (word == TerrainTileSurface::kLayered) return LayeredSurfaceFlags(tiles_[index], x, z);
+  return word != 0 ? reinterpret_cast<const Material*>(word)->SurfaceFlags() : 0;
 }
 
 }  // namespace zrn

@@ -19,14 +19,28 @@ bool AsciiCaseNameCompare::Equal(const char* a, const char* b) {
 
 namespace zrn {
 
+namespace {
+
+uint32_t LoweredNameChar(char ch) {
+  const auto c = static_cast<signed char>(ch);
+  const int lowered = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+  return static_cast<uint32_t>(lowered);
+}
+
+}  // namespace
+
+// hash * 37 + c per character, four characters a step (the same sum modulo
+// 2^32): every name lookup of the material and class tables hashes its key.
 uint32_t HashNameNoCase(const char* key) {
   uint32_t hash = 0;
   if (key == nullptr) return hash;
-  for (; *key != '\0'; ++key) {
-    const auto c = static_cast<signed char>(*key);
-    const int lowered = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-    hash = hash * 37u + static_cast<uint32_t>(lowered);
+  size_t size = std::strlen(key);
+  for (; size >= 4; key += 4, size -= 4) {
+    hash = hash * (37u * 37u * 37u * 37u) + LoweredNameChar(key[0]) * (37u * 37u * 37u) +
+           LoweredNameChar(key[1]) * (37u * 37u) + LoweredNameChar(key[2]) * 37u +
+           LoweredNameChar(key[3]);
   }
+  for (; size > 0; ++key, --size) hash = hash * 37u + LoweredNameChar(*key);
   return hash;
 }
 

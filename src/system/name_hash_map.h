@@ -148,11 +148,14 @@ class NameHashTable {
     if (used_ == 0) return false;
     Slot* const match = Probe(key, Hash::Of(key), nullptr);
     if (match == nullptr) return false;
-    match->state = kDeleted;
-    match->key = nullptr;
-    match->value = Value{};
-    --used_;
-    ++deleted_;
+    Bury(*match);
+    return true;
+  }
+  // Remove for the slot at a position FindSlot gave: one probe for a
+  // look-up that decides on the value before removing.
+  bool RemoveAt(uint32_t position) {
+    if (position >= count_ || slots_[position].state != kUsed) return false;
+    Bury(slots_[position]);
     return true;
   }
 
@@ -216,6 +219,13 @@ class NameHashTable {
     }
   }
 
+  void Bury(Slot& slot) {
+    slot.state = kDeleted;
+    slot.key = nullptr;
+    slot.value = Value{};
+    --used_;
+    ++deleted_;
+  }
   const Slot* Lookup(const char* key) const {
     if (used_ == 0) return nullptr;
     return const_cast<NameHashTable*>(this)->Probe(key, Hash::Of(key), nullptr);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +72,34 @@ TEST(NameHash64, FoldsOnlyTheLettersAToZ) {
   // Characters next to the letters are not folded onto others.
   EXPECT_NE(NameHash64("{"), NameHash64("["));
   EXPECT_NE(NameHash64("`"), NameHash64("@"));
+}
+
+// The register a bit at a time over the folded bytes: every length around
+// the eight-byte steps, every byte value, letters and their neighbours.
+TEST(NameHash64, EqualsTheBitwiseRegisterAtEveryLength) {
+  const auto bitwise = [](const std::string& text) {
+    uint64_t r = ~0ull;
+    for (const char ch : text) {
+      auto byte = static_cast<unsigned char>(ch);
+      if (byte >= 'a' && byte <= 'z') byte &= 0xDF;
+      r ^= static_cast<uint64_t>(byte) << 56;
+      for (int bit = 0; bit < 8; ++bit)
+        r = (r >> 63) != 0 ? (r << 1) ^ 0x42F0E1EBA9EA3693ull : r << 1;
+    }
+    return ~r;
+  };
+  std::mt19937 random(64);
+  std::uniform_int_distribution<int> byte(1, 255);
+  const std::string edges = "@AZ[`az{\x7F\x80\xC1\xE1\xFA\xFF";
+  for (size_t length = 0; length <= 40; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i)
+        text += round % 2 == 0 ? static_cast<char>(byte(random))
+                               : edges[static_cast<size_t>(byte(random)) % edges.size()];
+      EXPECT_EQ(NameHash64(text.c_str()), bitwise(text)) << length << " " << round;
+    }
+  }
 }
 
 }  // namespace

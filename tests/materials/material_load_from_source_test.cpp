@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,43 @@ class LoadFromSource : public ::testing::Test {
   Material* material_;
   MaterialSource source_;
 };
+
+// A reload refills the table (in place when no clone shares it), a clone
+// reads the reloaded values, and records freed or added after a load are
+// packed again without losing the others.
+TEST_F(LoadFromSource, ReloadsRefillTheValuesAndLaterChangesKeepTheRest) {
+  Key("Scale", "2.5");
+  Key("Count", "7");
+  ASSERT_TRUE(source_.Apply());
+  source_.Bind(material_->GetName(), material_, plain_);
+  Key("Scale", "1.5");
+  Key("Label", "second");
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_FLOAT_EQ(material_->GetParamFloat(plain_->floatRow, 0), 1.5f);
+  EXPECT_EQ(material_->Value(plain_->intRow), nullptr) << "a key the reload lacks is gone";
+  ASSERT_NE(material_->Value(plain_->stringRow), nullptr);
+
+  Material* const clone = material_->Clone(0);
+  source_.Bind(material_->GetName(), material_, plain_);
+  Key("Scale", "0.5");
+  Key("Count", "3");
+  Key("Tint", "0.25 0.5 1");
+  ASSERT_TRUE(source_.Apply());
+  EXPECT_FLOAT_EQ(clone->GetParamFloat(plain_->floatRow, 0), 0.5f);
+  EXPECT_EQ(clone->GetParamInt(plain_->intRow, 0), 3);
+
+  material_->FreeValue(plain_->floatRow);
+  material_->SetParamBool(plain_->boolRow, 1);
+  material_->Prepare();
+  EXPECT_EQ(material_->Value(plain_->floatRow), nullptr);
+  EXPECT_EQ(material_->GetParamInt(plain_->intRow, 0), 3);
+  EXPECT_EQ(material_->GetParamBool(plain_->boolRow), 1);
+  float tint[4];
+  material_->GetParamColor(tint, plain_->colorRow, {0, 0, 0, 0});
+  EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{0.25f, 0.5f, 1, 1}));
+  EXPECT_EQ(clone->GetParamInt(plain_->intRow, 0), 3);
+  clone->Release();
+}
 
 TEST_F(LoadFromSource, ClassParametersAreReadByTheirType) {
   Key("Scale", "2.5");
@@ -157,6 +197,47 @@ TEST(MaterialSourceVars, RepeatedKeysAndWordListsStayBounded) {
   EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{1, 0, 0, 1}))
       << "reading stops at the first token that is no number";
   EXPECT_FALSE(source.Apply()) << "nothing bound";
+}
+
+// The values read what the C library reads from the same text, bit for bit:
+// plain decimals, and the forms it alone takes (a plus sign, hexadecimal,
+// inf, nan, out of range, leading blanks).
+TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
+  const char* const texts[] = {
+      "0.2510 0.5020 1.0000",
+      "1 0.9 0.8 1",
+      "-0.5 .25 5. 1e3",
+      "3.4028236e38 1e-46 -0 7",
+      "+2 0x1p3 0X10 inf",
+      "nan -inf 1e 2",
+      "  \t\n4\v5\f6\r7",
+      "- 1",
+      ".",
+      "0x 1",
+      "123456789012345678901234567890 0.1000000000000000055511151231257827 1.17549435e-38",
+      "1e+5 2E-3 -.5e1 9",
+  };
+  for (const char* const text : texts) {
+    float expected[4] = {0, 0, 0, 1};
+    const char* at = text;
+    for (float& value : expected) {
+      char* end = nullptr;
+      const float read = std::strtof(at, &end);
+      if (end == at) break;
+      value = read;
+      at = end;
+    }
+    MaterialSource::MatSrcVar var(4, "v");
+    var.text = text;
+    float out[4];
+    var.ToVector(out);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i]))
+          << "'" << text << "' value " << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(var.ToFloat()),
+              std::bit_cast<uint32_t>(static_cast<float>(std::atof(text))))
+        << "'" << text << "'";
+  }
 }
 
 }  // namespace

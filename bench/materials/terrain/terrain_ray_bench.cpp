@@ -1,7 +1,7 @@
 // Rays into a 256 x 256-cell height map: the terrain's own march beside
 // Bullet's height-field ray test over the same heights and segments, the
 // anchor the projectile rays hold beside plain Bullet; and the surface
-// flags of a point beside a plain per-cell array read.
+// flags of a point on tiles of one layer beside a plain per-cell array read.
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/zrn/resource_name_ref.h"
+#include "materials/material.h"
 #include "materials/terrain/terrain.h"
 
 namespace {
@@ -140,8 +142,20 @@ std::vector<std::pair<float, float>> FlagPoints() {
   return points;
 }
 
+// Every tile of one layer, the common case; the terrain holds its own
+// reference to the material.
+void CoverWithOneLayer(zrn::Terrain& terrain) {
+  auto* const ground = new zrn::Material(nullptr, zrn::ResourceName::FromName("bench/ground"));
+  ground->SetSurfaceFlags(2u << 24 | 0x31);
+  for (int32_t tz = 0; tz < terrain.TilesZ(); ++tz)
+    for (int32_t tx = 0; tx < terrain.TilesX(); ++tx)
+      terrain.TileAt(tx, tz)->SetLayerMaterial(0, ground);
+  ground->Release();
+}
+
 void BM_TerrainSurfaceFlagsAt(benchmark::State& state) {
   const std::unique_ptr<zrn::Terrain> terrain = HillTerrain(HillSamples());
+  CoverWithOneLayer(*terrain);
   const auto points = FlagPoints();
   for (auto _ : state) {
     uint32_t sum = 0;

@@ -154,6 +154,55 @@ TEST(TerrainSurface, OneLayerAnswersEverywhereAndTheTreeSplitsTheTileForMore) {
   EXPECT_EQ(terrain->SurfaceFlagsAt(9, 0), 0u) << "outside";
 }
 
+// The dense per-tile answer must follow every change of a tile's layers and
+// of its material's flags, and share the tile look-up's bounds.
+TEST(TerrainSurface, TheQuickAnswerFollowsLayerChangesMovesAndTheMaterialsFlags) {
+  auto terrain = MakeTerrain(2, 1, 4, Flat);
+  Layers layers;
+  TerrainTile& tile = *terrain->TileAt(0, 0);
+  tile.SetLayerMaterial(0, layers.materials[0]);
+  EXPECT_EQ(terrain->SurfaceFlagsAt(1, 1), 0x1000010u);
+  layers.materials[0]->SetSurfaceFlags(0x7000077u);
+  EXPECT_EQ(terrain->SurfaceFlagsAt(1, 1), 0x7000077u) << "the material's flags, read now";
+
+  // Layer 0 gone while layer 2 stays: three layers by count, the tree
+  // answers (layer 0 at the root: no material).
+  tile.SetLayerMaterial(2, layers.materials[2]);
+  tile.SetLayerMaterial(0, nullptr);
+  tile.regions.root = TerrainRegionTree::kLeaf | 2;
+  EXPECT_EQ(terrain->SurfaceFlagsAt(1, 1), 0x3000012u);
+  tile.SetLayerMaterial(2, nullptr);
+  EXPECT_EQ(tile.LayerCount(), 0u);
+  EXPECT_EQ(terrain->SurfaceFlagsAt(1, 1), 0u);
+
+  // A tile moved into a slot answers there; the one it came from is empty.
+  TerrainTile& other = *terrain->TileAt(1, 0);
+  other.SetLayerMaterial(0, layers.materials[4]);
+  tile = std::move(other);
+  EXPECT_EQ(terrain->SurfaceFlagsAt(1, 1), 0x5000014u);
+  EXPECT_EQ(terrain->SurfaceFlagsAt(5, 1), 0u);
+
+  const float ex = terrain->ExtentX();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  terrain->TileAt(1, 0)->SetLayerMaterial(0, layers.materials[1]);
+  struct Case {
+    float x, z;
+    uint32_t flags;
+  } const cases[] = {
+      {ex - 1.0001f, 0, 0x2000011u},
+      {ex - 1, 0, 0u},
+      {-0.0001f, 0, 0u},
+      {-0.0f, 3.99f, 0x5000014u},
+      {0, 4, 0u},
+      {nan, 0, 0u},
+      {0, nan, 0u},
+      {1e30f, 0, 0u},
+      {0, -1e30f, 0u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(terrain->SurfaceFlagsAt(c.x, c.z), c.flags) << c.x << ", " << c.z;
+}
+
 TEST(TerrainSurface, TheTreeLookupKeepsTheTreeUnchangedAndStopsAtADamagedChain) {
   TerrainRegionTree tree;
   EXPECT_EQ(tree.Lookup(0, 0), 255u) << "an empty tree";

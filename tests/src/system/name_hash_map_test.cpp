@@ -127,6 +127,25 @@ TEST(NameHashMap, TombstonesAreWalkedOverAndReused) {
   EXPECT_EQ(map.UsedCount(), 2u);
 }
 
+TEST(NameHashMap, RemovingAFoundSlotLeavesTheSameTombstone) {
+  const std::vector<std::string> keys = KeysWithHomeSlot(3, 2);
+  NameHashMap map;
+  ASSERT_TRUE(map.Insert(keys[0].c_str(), 0));
+  ASSERT_TRUE(map.Insert(keys[1].c_str(), 1));
+  const uint32_t slot = map.FindSlot(keys[0].c_str());
+  ASSERT_EQ(slot, 3u);
+  EXPECT_TRUE(map.RemoveAt(slot));
+  EXPECT_EQ(map.Slots()[3].state, NameHashMap::kDeleted);
+  EXPECT_EQ(map.DeletedCount(), 1u);
+  EXPECT_EQ(map.UsedCount(), 1u);
+  EXPECT_EQ(map.FindSlot(keys[0].c_str()), map.SlotCount());
+  uint32_t value = 0;
+  EXPECT_TRUE(map.Find(keys[1].c_str(), value)) << "the tombstone must not end the probe";
+  EXPECT_FALSE(map.RemoveAt(slot)) << "a tombstone";
+  EXPECT_FALSE(map.RemoveAt(map.SlotCount())) << "the answer for an absent key";
+  EXPECT_EQ(map.UsedCount(), 1u);
+}
+
 TEST(NameHashMap, RehashClearsTombstonesAndKeepsEntries) {
   NameHashMap map;
   const char* const names[] = {"a", "b", "c"};
@@ -255,6 +274,27 @@ TEST(AsciiCaseNameCompare, IgnoresOnlyAsciiLetterCase) {
                         {"[", "{", false},        {"\xC9", "\xE9", false}, {"x1", "X1", true}};
   for (const Case& c : cases)
     EXPECT_EQ(AsciiCaseNameCompare::Equal(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
+
+// hash * 37 + lowered character, one at a time, at every length around the
+// four-character steps, bytes above 127 and letters of both cases included.
+TEST(CaseFoldNameHash, HashesAsOneCharacterAtATimeAtEveryLength) {
+  const auto byCharacter = [](const std::string& text) {
+    uint32_t hash = 0;
+    for (const char ch : text) {
+      const auto c = static_cast<signed char>(ch);
+      hash = hash * 37u + static_cast<uint32_t>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    }
+    return hash;
+  };
+  const std::string alphabet = "@AMZ[`amz{09/._\xC9\xE9\xFF\x80";
+  for (size_t length = 0; length <= 19; ++length) {
+    for (size_t start = 0; start < alphabet.size(); ++start) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += alphabet[(start + i * 7) % alphabet.size()];
+      EXPECT_EQ(HashNameNoCase(text.c_str()), byCharacter(text)) << length << " " << start;
+    }
+  }
 }
 
 TEST(CaseFoldNameHash, FindsAKeyInAnySpellingAndHashesLoweredBytes) {

@@ -347,3 +347,53 @@ void UIManager::DrawCursor() {
   if (!host_.IsGameClient() || !widgets_.IsCursorShown() || !host_.CanDrawCursor()) return;
   host_.DrawCursor(cursor_, 0.0f, 0.0f);
 }
+
+// ---- The script natives -----------------------------------------------------
+
+namespace {
+
+// False when an object was given that is no menu panel.
+bool PanelArgument(zrn::Instance* object, UIMenuPanel*& panel) {
+  panel = UIMenuPanel::FromInstance(object);
+  return object == nullptr || panel != nullptr;
+}
+
+}  // namespace
+
+zrn::Instance* UIManager::EnterScriptedMenuObject(int32_t id, zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  return PanelArgument(parent, panel) ? EnterScriptedMenu(id, panel) : nullptr;
+}
+
+zrn::Instance* UIManager::ShowScriptedMenuObject(zrn::Instance* menu, zrn::Instance* parent) {
+  UIMenuPanel* shown = nullptr;
+  UIMenuPanel* owner = nullptr;
+  if (!PanelArgument(menu, shown) || !PanelArgument(parent, owner)) return nullptr;
+  return ShowScriptedMenu(shown, owner);
+}
+
+void UIManager::HideScriptedMenuObject(zrn::Instance* menu) {
+  HideScriptedMenu(UIMenuPanel::FromInstance(menu));
+}
+
+void UIManager::EnterServerBrowserObject(zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  if (PanelArgument(parent, panel)) EnterServerBrowser(panel);
+}
+
+void UIManager::EnterLoginQueueObject(zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  if (PanelArgument(parent, panel)) EnterLoginQueue(panel);
+}
+
+void UIManager::ShowDialogObject(const char* caption, const char* text, int32_t id,
+                                 int32_t buttonType, int32_t defaultButton, int32_t meaning,
+                                 zrn::Instance* handler) {
+  ShowDialog(caption != nullptr ? caption : "", text != nullptr ? text : "", id, buttonType,
+             defaultButton, meaning, dynamic_cast<zrn::WidgetEventHandler*>(handler));
+}
+
+zrn::Instance* UIManager::WidgetUnderCursorObject() const {
+  zrn::Widget* const widget = GetWidgetUnderCursor();
+  return widget != nullptr ? static_cast<zrn::ManagedInstance*>(widget) : nullptr;
+}

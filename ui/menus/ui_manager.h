@@ -152,9 +152,28 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   const std::string& CursorName() const { return cursorName_; }
   const UICursorLook& Cursor() const { return cursor_; }
 
-  // game::UIManagerObject
+  // game::UIManagerObject: the script natives. A parent or menu that is
+  // no menu panel opens or shows nothing.
   zrn::Instance* ShownMenu() const override { return GetMenu(); }
   bool LoginQueueDialog() const override { return loginQueueDialog_; }
+  void SetLoginQueueDialogFlag(bool open) override { SetLoginQueueDialog(open); }
+  zrn::Instance* EnterScriptedMenuObject(int32_t id, zrn::Instance* parent) override;
+  zrn::Instance* ShowScriptedMenuObject(zrn::Instance* menu, zrn::Instance* parent) override;
+  void HideScriptedMenuObject(zrn::Instance* menu) override;
+  void EnterServerBrowserObject(zrn::Instance* parent) override;
+  void EnterLoginQueueObject(zrn::Instance* parent) override;
+  void ShowDialogObject(const char* caption, const char* text, int32_t id, int32_t buttonType,
+                        int32_t defaultButton, int32_t meaning, zrn::Instance* handler) override;
+  zrn::Instance* WidgetUnderCursorObject() const override;
+  bool DialogVisible() const override { return IsDialogVisible(); }
+  bool ModalVisible() const override { return IsModalVisible(); }
+  void CloseDialogObject() override { CloseDialog(); }
+  void HideDialogObject() override { HideDialog(); }
+  void ShowCursorObject(bool show) override { ShowCursor(show); }
+  bool CursorVisible() const override { return IsCursorVisible(); }
+  bool DialogQueued() const override { return IsDialogQueued(); }
+  bool ShowQueuedDialogObject() override { return ShowQueuedDialog(); }
+  int32_t LoginQueuePositionValue() const override { return GetLoginQueuePosition(); }
 
  private:
   uint32_t StepNavigation(float deltaT);

@@ -138,3 +138,16 @@ void UIMenuPanel::QueueRemoval() {
   manager->PostCall(std::make_unique<zrn::FuncAction1<UIManager, UIMenuPanelRef>>(
       manager, &UIManager::CloseMenu, UIMenuPanelRef(this)));
 }
+
+void UIMenuPanel::SetSubMenuObject(zrn::Instance* menu) {
+  SetSubMenu(FromInstance(menu));
+}
+
+void UIMenuPanel::SetParentMenuObject(zrn::Instance* menu) {
+  SetParentMenu(FromInstance(menu));
+}
+
+zrn::Instance* UIMenuPanel::EnterSubMenu(int32_t id) {
+  UIManager* const manager = GetUIManager();
+  return manager != nullptr ? manager->EnterScriptedMenu(id, this) : nullptr;
+}

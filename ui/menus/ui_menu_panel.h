@@ -63,6 +63,18 @@ class UIMenuPanel : public zrn::ManagedInstance, public UIScreen, public game::U
 
   zrn::Instance* ParentMenu() const override { return GetParentMenu(); }
   zrn::Instance* SubMenu() const override { return GetSubMenu(); }
+  bool CanCloseMenu() const override { return CanClose(); }
+  zrn::Instance* VisibleMenu() override { return GetVisibleMenu(); }
+  // An object that is no menu panel links none.
+  void SetSubMenuObject(zrn::Instance* menu) override;
+  void SetParentMenuObject(zrn::Instance* menu) override;
+  zrn::Instance* EnterSubMenu(int32_t id) override;
+  void DestroySubMenu() override { DestroySubmenu(); }
+
+  // The menu panel behind a script object; null for any other object.
+  static UIMenuPanel* FromInstance(zrn::Instance* object) {
+    return dynamic_cast<UIMenuPanel*>(object);
+  }
 
  protected:
   // Posts the manager's CloseMenu of this panel to the game's call queue.

@@ -13,6 +13,7 @@
 #include <span>
 #include <variant>
 
+#include "bindings/scripting/class_descriptors.h"
 #include "ui/menus/ui_menu_panel.h"
 
 // One argument of a script call: an integer, a float, a bool or a widget.
@@ -38,6 +39,11 @@ class UIScriptedMenu : public UIMenuPanel {
   // The script native "SetFadingPanels": the non-null widgets slide in, in
   // order, each from its own height.
   void SetFadingPanels(std::span<zrn::Widget* const> widgets);
+  void SetFadingPanels(zrn::Instance* const* widgets, size_t count) override;
+
+  // The script host's maker of the native part of every script-made
+  // scripted menu ("UIScriptedMenuClass").
+  static const game::NativeInstanceFactory& Factory();
 
   bool OnEvent(const zrn::WidgetEvent& event) override;
   bool OnClick(const zrn::WidgetEventClick& event) override;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bindings/scripting/quillon_api.h"
 #include "ui/menus/ui_manager.h"
 
 namespace {
@@ -11,7 +12,13 @@ constexpr int32_t kMaxMenuDepth = 64;
 
 }  // namespace
 
-UIMenuPanel::UIMenuPanel(UIMenuPanel* parent, zrn::Class* cls) : zrn::ManagedInstance(cls) {
+zrn::Class* RegisteredMenuClass(const char* name) {
+  const game::CQuillonAPI* const api = game::GetQuillonAPI();
+  return api != nullptr ? api->FindClassEntry(name) : nullptr;
+}
+
+UIMenuPanel::UIMenuPanel(UIMenuPanel* parent, zrn::Class* cls)
+    : zrn::ManagedInstance(cls != nullptr ? cls : RegisteredMenuClass("UIMenuPanel")) {
   SetSlideStartFrame(kMenuSlideStartFrame);
   parentMenu_.Reset(parent);
 }

@@ -19,13 +19,18 @@
 class UIMenuPanel;
 using UIMenuPanelRef = zrn::WeakRef<UIMenuPanel, zrn::ManagedInstance>;
 
+// The script class of that name the game's script API registered; null
+// before (or without) one.
+zrn::Class* RegisteredMenuClass(const char* name);
+
 class UIMenuPanel : public zrn::ManagedInstance, public UIScreen, public game::UIMenuPanelObject {
  public:
   // The frame from which a menu panel's slide-in moves.
   static constexpr int32_t kMenuSlideStartFrame = 2;
 
   // Records the parent as this panel's parent menu. The class is the
-  // script class the panel is bound to (null: none registered).
+  // script class the panel is bound to; null binds the registered
+  // "UIMenuPanel", when there is one, so scripts can hold and call it.
   explicit UIMenuPanel(UIMenuPanel* parent = nullptr, zrn::Class* cls = nullptr);
   ~UIMenuPanel() override;
 

@@ -121,7 +121,7 @@ void UIScriptedMenu::Update(float deltaT) {
 
 void UIScriptedMenu::Delete() {
   // Scripts reach the menu through weak references only.
-  if (GetClass() != nullptr) {
+  if (scriptMade_) {
     Release();
   } else {
     delete this;
@@ -146,7 +146,9 @@ void UIScriptedMenu::SetFadingPanels(zrn::Instance* const* widgets, size_t count
 const game::NativeInstanceFactory& UIScriptedMenu::Factory() {
   static const game::NativeInstanceFactory factory{
       sizeof(UIScriptedMenu), [](void* memory) -> zrn::Instance* {
-        return new (memory) UIScriptedMenu(zrn::Instance::InstanceNoClass);
+        auto* const menu = new (memory) UIScriptedMenu(zrn::Instance::InstanceNoClass);
+        menu->scriptMade_ = true;
+        return menu;
       }};
   return factory;
 }

@@ -21,8 +21,9 @@ using UIScriptArgument = std::variant<int32_t, float, bool, zrn::Widget*>;
 
 class UIScriptedMenu : public UIMenuPanel {
  public:
+  // Null binds the registered "UIScriptedMenu", when there is one.
   explicit UIScriptedMenu(zrn::Class* cls = nullptr, UIMenuPanel* parent = nullptr)
-      : UIMenuPanel(parent, cls) {}
+      : UIMenuPanel(parent, cls != nullptr ? cls : RegisteredMenuClass("UIScriptedMenu")) {}
   ~UIScriptedMenu() override;
 
   // The script's "Init" gives the root, which is hidden and gets the menu
@@ -79,4 +80,8 @@ class UIScriptedMenu : public UIMenuPanel {
 
  private:
   bool Forward(const char* method, std::span<const UIScriptArgument> arguments);
+
+  // Set for a menu whose memory the script machine gave (Factory): only
+  // such a menu goes back through its class.
+  bool scriptMade_ = false;
 };

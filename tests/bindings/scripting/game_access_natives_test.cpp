@@ -2,8 +2,6 @@
 // back end, user-interface manager, diagnostics names and restart request,
 // as scripts call them.
 
-#include "bindings/scripting/game_access_natives.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +9,16 @@
 
 #include "app/app_flags.h"
 #include "app/frame_statistics.h"
-#include "bindings/scripting/options_menu_natives.h"
 #include "core/diagnostics.h"
+#include "bindings/scripting/game_access_natives.h"
+#include "bindings/scripting/options_menu_natives.h"
 #include "network/messages/game_clocks.h"
 #include "persistence/hive.h"
+#include "world/clock.h"
+#include "world/game_globals.h"
 #include "persistence/hive_events.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
 #include "tests/support/recording_frame_functions.h"
-#include "world/clock.h"
-#include "world/game_globals.h"
 
 namespace game::test {
 namespace {
@@ -91,8 +90,7 @@ class GameAccessNatives : public GameScriptsTest {
     std::string game = kGameSource;
     const std::string head = "class CGame\n{\n";
     game.insert(game.find(head) + head.size(), kAccessDeclarations);
-    WriteSources(kCoreSource, kGameLibSource, "class UIManager {}\n" + game + kAccessCallers,
-                 kWorldSource, kMissionSource);
+    WriteSources(kCoreSource, kGameLibSource, "class UIManager {}\n" + game + kAccessCallers, kWorldSource, kMissionSource);
     SetupProjects();
     ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
   }
@@ -172,9 +170,8 @@ TEST_F(GameAccessNatives, TheUIManagerIsAMachineErrorOnTheServerAndNull) {
   EXPECT_EQ(Call("HasUIManager")->value.i, 0);
   const std::vector<std::string> errors = Errors();
   ASSERT_GT(errors.size(), before);
-  EXPECT_NE(
-      errors.back().find("Calling CGame::GetUIManager (using UI in general) on server is illegal"),
-      std::string::npos)
+  EXPECT_NE(errors.back().find("Calling CGame::GetUIManager (using UI in general) on server is illegal"),
+            std::string::npos)
       << PrintToString(errors);
 }
 
@@ -220,7 +217,7 @@ TEST(RestartExitStatus, KeepsExitStatusesAndEndsWithOneForOtherCodes) {
   const bool wasSilenced = LogsSilenced();
   SetLogsSilenced(false);
   vorn::test::RecordingFrameFunctions frames;
-  const std::pair<int32_t, int32_t> cases[] = {{0, 0},   {3, 3},  {106, 106}, {255, 255},
+  const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {3, 3}, {106, 106}, {255, 255},
                                                {256, 1}, {-1, 1}, {1000, 1}};
   for (const auto& [code, status] : cases) EXPECT_EQ(RestartExitStatus(code), status) << code;
   EXPECT_TRUE(frames.Contains(vorn::test::Slot::LstF, "exit code 256"))
@@ -259,8 +256,7 @@ TEST_F(GameAccessNatives, InAClientsCallOnlyTheAdministratorRestartsTheServer) {
   EXPECT_FALSE(RestartRequested.load());
   EXPECT_FALSE(AppQuit.load());
   EXPECT_EQ(game.ExitCode(), -1);
-  EXPECT_TRUE(frames.Contains(vorn::test::Slot::LstF,
-                              "script call of player 7, who is not the administrator"))
+  EXPECT_TRUE(frames.Contains(vorn::test::Slot::LstF, "script call of player 7, who is not the administrator"))
       << PrintToString(frames.Texts(vorn::test::Slot::LstF));
   {
     const CGame::ClientCallScope call(game, ScriptRpcSender{8, true});

@@ -100,7 +100,9 @@ bool UIRepeatTimer::Step(bool active, float step, float firstDelay, float interv
 }
 
 UIManager::UIManager(zrn::WidgetManager& widgets, UIManagerHost& host, zrn::Class* cls)
-    : zrn::Instance(cls), widgets_(widgets), host_(host) {}
+    : zrn::Instance(cls != nullptr ? cls : RegisteredMenuClass("UIManager")),
+      widgets_(widgets),
+      host_(host) {}
 
 UIManager::~UIManager() {
   tearingDown_ = true;

@@ -79,6 +79,7 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
     kNavTabRight = 1024,
   };
 
+  // Null binds the registered script class "UIManager", when there is one.
   UIManager(zrn::WidgetManager& widgets, UIManagerHost& host, zrn::Class* cls = nullptr);
   ~UIManager() override;
 

@@ -107,6 +107,7 @@ UIManager::UIManager(zrn::WidgetManager& widgets, UIManagerHost& host, zrn::Clas
 UIManager::~UIManager() {
   tearingDown_ = true;
   RemoveQueuedCalls();
+  playerStatus_.reset();
   if (dialogBox_ != nullptr) dialogBox_->Cleanup();
   dialogBox_.reset();
   deferred_.clear();
@@ -184,7 +185,41 @@ void UIManager::EnterLoginQueue(UIMenuPanel* parent) {
 void UIManager::OpenLoginQueue(UIMenuPanelRef parent) {
   if (builtIns_.loginQueue == nullptr) return;
   UIMenuPanel* const owner = parent.Get();
-  ShowMenu(builtIns_.loginQueue(owner), owner);
+  if (owner != nullptr) {
+    owner->DestroySubmenu();
+    owner->Show(false);
+  }
+  UIMenuPanel* const screen = builtIns_.loginQueue(owner);
+  if (screen == nullptr) return;
+  const UIMenuPanelRef alive(screen);
+  screen->Init();
+  if (alive.Get() == nullptr) return;
+  if (owner != nullptr) owner->SetSubMenu(screen);
+  screen->Show(true);
+  currentMenu_.Reset(alive.Get());
+}
+
+// ---- The status window ------------------------------------------------------
+
+bool UIManager::ShowPlayerStatus(float health, float temperature, float blood,
+                                 const std::string& lastDamage, const std::string& modifiers) {
+  if (playerStatus_ == nullptr) {
+    if (builtIns_.playerStatus == nullptr) return false;
+    playerStatus_ = builtIns_.playerStatus(GetMenu());
+    if (playerStatus_ == nullptr) return false;
+    if (!playerStatus_->Panel().Init()) return false;
+    playerStatus_->Panel().Show(true);
+  }
+  playerStatus_->Fill(health, temperature, blood, lastDamage, modifiers);
+  return true;
+}
+
+bool UIManager::SetPlayerStatusPosition(float x, float y, float z) {
+  return playerStatus_ != nullptr && playerStatus_->SetPosition(x, y, z);
+}
+
+void UIManager::DestroyPlayerStatus() {
+  playerStatus_.reset();
 }
 
 // ---- Dialogs ----------------------------------------------------------------

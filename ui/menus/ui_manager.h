@@ -51,11 +51,24 @@ struct UIQueuedDialog {
   zrn::WeakRef<zrn::WidgetEventHandler, zrn::WidgetEventHandler> handler;
 };
 
+// The debug status window as the manager drives it; the manager owns it
+// (its panel is no submenu of the parent it was made with).
+class UIPlayerStatusWindow {
+ public:
+  virtual ~UIPlayerStatusWindow() = default;
+  virtual UIMenuPanel& Panel() = 0;
+  virtual void Fill(float health, float temperature, float blood, const std::string& lastDamage,
+                    const std::string& modifiers) = 0;
+  // False without the window's values list.
+  virtual bool SetPosition(float x, float y, float z) = 0;
+};
+
 // The built-in screens other files of the menus make; an unset maker
 // leaves the screen out.
 struct UIBuiltInScreens {
   UIMenuPanel* (*serverBrowser)(UIMenuPanel* parent) = nullptr;
   UIMenuPanel* (*loginQueue)(UIMenuPanel* parent) = nullptr;
+  std::unique_ptr<UIPlayerStatusWindow> (*playerStatus)(UIMenuPanel* parent) = nullptr;
 };
 
 class UIManager final : public zrn::Instance, public game::UIManagerObject {
@@ -128,6 +141,14 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   // Null forgets the cursor; the same name again does nothing.
   void SetCursor(const char* name);
   void DrawCursor();
+  // The status window filled, made below the current menu first when
+  // missing; false when there is no maker or the new window's Init failed
+  // (the window stays and later calls fill it).
+  bool ShowPlayerStatus(float health, float temperature, float blood, const std::string& lastDamage,
+                        const std::string& modifiers);
+  bool SetPlayerStatusPosition(float x, float y, float z);
+  void DestroyPlayerStatus();
+  bool HasPlayerStatus() const { return playerStatus_ != nullptr; }
   void QueueDialog(UIQueuedDialog call);
   // The head deleted; the next one, if any, shown at once.
   void PopDialog();
@@ -191,6 +212,7 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   std::deque<std::unique_ptr<zrn::ActionBase>> deferred_;
   UIMenuPanelRef currentMenu_;
   std::unique_ptr<UIDialogBoxPanel> dialogBox_;
+  std::unique_ptr<UIPlayerStatusWindow> playerStatus_;
   int32_t activeModule_ = -1;
   zrn::WidgetRef layoutParent_;
   zrn::WeakRef<zrn::WidgetEventHandler, zrn::WidgetEventHandler> globalHandler_;

@@ -78,12 +78,21 @@ class UIManagerHost {
   virtual int32_t LoginQueuePosition() { return -1; }
 };
 
+class ParamFile;
+
+// CfgWrapperUI >> "Cursors" >> name of the configuration: "texture" loaded
+// through the texture bank, the hot spot, the colour and the shadow ("width"
+// and "height" are read and not used); none when the class is missing, which
+// the configuration layer reports.
+std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::string& name);
+
 // The host over the running game: its script game object's menu maker, call
-// queue and workspace, the script input and the engine's event handlers.
-// The cursor configuration and the mouse device have no reader yet and
-// answer none.
+// queue and workspace, the script input, the merged configuration's cursors
+// and the engine's event handlers. The mouse device has no reader yet and
+// answers none.
 class GameUIManagerHost final : public UIManagerHost {
  public:
+  std::optional<UICursorLook> ReadCursor(const std::string& name) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;
   zrn::Widget* Workspace() override;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "config/param_file.h"
 #include "input/user_action_table.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/ui/menus/menu_fixtures.h"
 
 namespace menus_test {
@@ -336,6 +338,22 @@ TEST_F(MenuTest, TheManagerIsTheGlobalWhileItLives) {
   ui_.reset();
   EXPECT_EQ(GetUIManager(), nullptr);
   EXPECT_EQ(game::TheScriptGlobalObjects().uiManager, nullptr);
+}
+
+TEST(ConfigCursorTest, ACursorClassGivesItsHotSpotColourAndShadow) {
+  ParamFile config;
+  entities_test::ParseConfig(config,
+                             "class CfgWrapperUI { class Cursors { class arrow { texture = "
+                             "\"ui\\cursor\"; hotspotX = 0.25; hotspotY = 0.5; width = 32; "
+                             "height = 32; color[] = {1, 0, 0, 1}; shadow = 2; }; }; };");
+  const std::optional<UICursorLook> arrow = ReadConfigCursor(config, "arrow");
+  ASSERT_TRUE(arrow.has_value());
+  EXPECT_FLOAT_EQ(arrow->hotspotX, 0.25f);
+  EXPECT_FLOAT_EQ(arrow->hotspotY, 0.5f);
+  EXPECT_EQ(arrow->color, 0xFFFF0000u);
+  EXPECT_EQ(arrow->shadow, 2);
+  EXPECT_NE(arrow->texture, nullptr);
+  EXPECT_FALSE(ReadConfigCursor(config, "missing").has_value());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/math/color.h"
 #include "entities/type_config_reads.h"
 #include "input/input.h"
+#include "src/script/engine/input_device.h"
 #include "src/system/engine.h"
 #include "textures/texture.h"
 #include "ui/menus/ui_menu_panel.h"
@@ -46,6 +47,18 @@ std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::s
   look.color = color.value;
   look.shadow = RequiredInt(cls, "shadow");
   return look;
+}
+
+std::optional<UIMouseState> GameUIManagerHost::Mouse() {
+  const zrn::InputDevice* const device = zrn::GetInputDevice();
+  if (device == nullptr) return std::nullopt;
+  UIMouseState mouse;
+  mouse.x = static_cast<int32_t>(device->MouseX());
+  mouse.y = static_cast<int32_t>(device->MouseY());
+  for (int32_t button = 0; button < 3; ++button)
+    mouse.buttons[static_cast<size_t>(button)] = device->MouseButton(button) != 0 ? -1 : 0;
+  mouse.wheel = static_cast<int32_t>(device->MouseWheel());
+  return mouse;
 }
 
 std::optional<UICursorLook> GameUIManagerHost::ReadCursor(const std::string& name) {

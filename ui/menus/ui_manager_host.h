@@ -87,11 +87,12 @@ class ParamFile;
 std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::string& name);
 
 // The host over the running game: its script game object's menu maker, call
-// queue and workspace, the script input, the merged configuration's cursors
-// and the engine's event handlers. The mouse device has no reader yet and
-// answers none.
+// queue and workspace, the script input, the engine's input device for the
+// mouse, the merged configuration's cursors and the engine's event handlers.
 class GameUIManagerHost final : public UIManagerHost {
  public:
+  // None without the engine's input device.
+  std::optional<UIMouseState> Mouse() override;
   std::optional<UICursorLook> ReadCursor(const std::string& name) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;

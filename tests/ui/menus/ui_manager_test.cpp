@@ -10,6 +10,7 @@
 
 #include "config/param_file.h"
 #include "input/user_action_table.h"
+#include "src/script/engine/input_device.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/ui/menus/menu_fixtures.h"
 
@@ -338,6 +339,31 @@ TEST_F(MenuTest, TheManagerIsTheGlobalWhileItLives) {
   ui_.reset();
   EXPECT_EQ(GetUIManager(), nullptr);
   EXPECT_EQ(game::TheScriptGlobalObjects().uiManager, nullptr);
+}
+
+class HeldLeftButton final : public zrn::InputDevice {
+ public:
+  uint8_t KeyState(int32_t) const override { return 0; }
+  void ClearKey(int32_t) override {}
+  int32_t MouseButton(int32_t button) const override { return button == 0 ? 1 : 0; }
+  float MouseX() const override { return 40.7f; }
+  float MouseY() const override { return 30.2f; }
+  float MouseWheel() const override { return -1.0f; }
+};
+
+TEST(GameHostTest, TheMouseComesFromTheEnginesInputDevice) {
+  GameUIManagerHost host;
+  zrn::SetInputDevice(nullptr);
+  EXPECT_FALSE(host.Mouse().has_value());
+  HeldLeftButton device;
+  zrn::SetInputDevice(&device);
+  const std::optional<UIMouseState> mouse = host.Mouse();
+  zrn::SetInputDevice(nullptr);
+  ASSERT_TRUE(mouse.has_value());
+  EXPECT_EQ(mouse->x, 40);
+  EXPECT_EQ(mouse->y, 30);
+  EXPECT_EQ(mouse->buttons, (std::array<int32_t, 3>{-1, 0, 0})) << "pressed reads negative";
+  EXPECT_EQ(mouse->wheel, -1);
 }
 
 TEST(ConfigCursorTest, ACursorClassGivesItsHotSpotColourAndShadow) {

@@ -13,6 +13,8 @@
 #include "core/math/color.h"
 #include "entities/type_config_reads.h"
 #include "input/input.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "src/script/engine/input_device.h"
 #include "src/system/engine.h"
 #include "textures/texture.h"
@@ -59,6 +61,10 @@ std::optional<UIMouseState> GameUIManagerHost::Mouse() {
     mouse.buttons[static_cast<size_t>(button)] = device->MouseButton(button) != 0 ? -1 : 0;
   mouse.wheel = static_cast<int32_t>(device->MouseWheel());
   return mouse;
+}
+
+int32_t GameUIManagerHost::LoginQueuePosition() {
+  return NetworkManagerForwarding::Of(GetNetworkManager()).GetLoginQueuePosition();
 }
 
 std::optional<UICursorLook> GameUIManagerHost::ReadCursor(const std::string& name) {

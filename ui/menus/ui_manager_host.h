@@ -88,11 +88,14 @@ std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::s
 
 // The host over the running game: its script game object's menu maker, call
 // queue and workspace, the script input, the engine's input device for the
-// mouse, the merged configuration's cursors and the engine's event handlers.
+// mouse, the merged configuration's cursors, the engine's event handlers
+// and the network client's login queue.
 class GameUIManagerHost final : public UIManagerHost {
  public:
   // None without the engine's input device.
   std::optional<UIMouseState> Mouse() override;
+  // The network manager's client's position; -1 without a client.
+  int32_t LoginQueuePosition() override;
   std::optional<UICursorLook> ReadCursor(const std::string& name) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;

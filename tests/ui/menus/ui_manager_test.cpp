@@ -366,6 +366,11 @@ TEST(GameHostTest, TheMouseComesFromTheEnginesInputDevice) {
   EXPECT_EQ(mouse->wheel, -1);
 }
 
+TEST(GameHostTest, AProcessWithoutANetworkClientHasNoQueuePosition) {
+  GameUIManagerHost host;
+  EXPECT_EQ(host.LoginQueuePosition(), -1);
+}
+
 TEST(ConfigCursorTest, ACursorClassGivesItsHotSpotColourAndShadow) {
   ParamFile config;
   entities_test::ParseConfig(config,

@@ -66,12 +66,18 @@ int32_t EventTypeOf(const zrn::WidgetEvent& event) {
 
 }  // namespace
 
-UIScriptedMenu::~UIScriptedMenu() = default;
+UIScriptedMenu::~UIScriptedMenu() {
+  // The script part is gone by now: only the native cleanup runs, so that a
+  // menu deleted while shown gives the modal state back and takes its
+  // layout with it.
+  destroying_ = true;
+  UIMenuPanel::Cleanup();
+}
 
 std::optional<bool> UIScriptedMenu::CallScript(const char* method,
                                                std::span<const UIScriptArgument> arguments) {
   const zrn::Class* const cls = GetClass();
-  if (cls == nullptr) return std::nullopt;
+  if (cls == nullptr || destroying_) return std::nullopt;
   const int32_t index = cls->FindFunctionIndex(method);
   if (index < 0) return std::nullopt;
   const zrn::Variable* const result = CallWithArguments(*this, index, arguments);

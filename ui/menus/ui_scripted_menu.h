@@ -85,4 +85,5 @@ class UIScriptedMenu : public UIMenuPanel {
   // Set for a menu whose memory the script machine gave (Factory): only
   // such a menu goes back through its class.
   bool scriptMade_ = false;
+  bool destroying_ = false;
 };

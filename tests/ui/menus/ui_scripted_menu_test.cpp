@@ -191,6 +191,22 @@ TEST_F(ScriptedMenuTest, ShowingTheMenuAgainKeepsItsOneLayout) {
   EXPECT_TRUE(root->IsVisible());
 }
 
+TEST_F(MenuTest, AScriptedMenuDeletedWhileShownGivesTheModalBackAndTakesItsLayout) {
+  Serve(kMenuLayout, kMenuDescription);
+  zrn::Widget* const modal = manager_.CreateWorkspace();
+  manager_.SetModal(modal);
+  const size_t widgets = manager_.WidgetCount();
+  auto* const menu = new TableScriptedMenu();
+  ui_->ShowMenu(menu, nullptr);
+  ASSERT_NE(menu->GetLayoutRoot(), nullptr);
+  ASSERT_EQ(manager_.GetModal(), menu->GetLayoutRoot());
+  menu->Delete();
+  manager_.FlushPendingDelete();
+  EXPECT_EQ(manager_.GetModal(), modal);
+  EXPECT_EQ(manager_.WidgetCount(), widgets);
+  EXPECT_EQ(ui_->GetMenu(), nullptr);
+}
+
 TEST_F(ScriptedMenuTest, OneFadingPanelSlidesUpFromItsHeightIn025Seconds) {
   zrn::Widget* const third = Find("Panel3");
   zrn::Widget* const first = Find("Panel1");

@@ -1,6 +1,6 @@
 #include "ui/menus/ui_custom_dialog.h"
 
-UICustomDialogPanel::~UICustomDialogPanel() = default;
+UICustomDialogPanel::~UICustomDialogPanel() { Cleanup(); }
 
 bool UICustomDialogPanel::OnClick(const zrn::WidgetEventClick& event) {
   if (event.widget == nullptr) return false;

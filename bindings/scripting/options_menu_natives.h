@@ -208,7 +208,8 @@ void NativeUIManagerGetMenu(zrn::Instance* self, void** arguments, zrn::Variable
 void NativeUIManagerEnterScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeUIManagerShowScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeUIManagerHideScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
-void NativeUIManagerEnterServerBrowser(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerEnterServerBrowser(zrn::Instance* self, void** arguments,
+                                       zrn::Variable* result);
 void NativeUIManagerEnterLoginQueue(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeUIManagerShowDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeUIManagerGetWidgetUnderCursor(zrn::Instance* self, void** arguments,

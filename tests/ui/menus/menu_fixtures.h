@@ -54,6 +54,7 @@ class RecordingHost final : public UIManagerHost {
   zrn::CallQueue* Calls() override { return &calls; }
   zrn::Widget* Workspace() override { return workspace; }
   ActionQueries* Input() override { return &input; }
+  std::optional<UIMouseState> Mouse() override { return mouse; }
   bool IsGameClient() const override { return gameClient; }
   std::optional<UICursorLook> ReadCursor(const std::string& name) override {
     cursorReads.push_back(name);
@@ -76,6 +77,7 @@ class RecordingHost final : public UIManagerHost {
   zrn::CallQueue calls;
   zrn::Widget* workspace = nullptr;
   ScriptedInput input;
+  std::optional<UIMouseState> mouse;
   bool gameClient = true;
   bool canDrawCursor = true;
   std::map<std::string, UICursorLook> cursors;

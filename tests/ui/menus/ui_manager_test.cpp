@@ -137,6 +137,19 @@ TEST_F(NavigationTest, TheRadialAngleIsSentInDegreesPastTheDeadZone) {
   }
 }
 
+TEST_F(MenuTest, TheMouseReachesTheWidgetsOnlyWhileTheCursorIsShown) {
+  UIMouseState mouse;
+  mouse.x = 300;
+  mouse.y = 200;
+  host_.mouse = mouse;
+  ui_->ShowCursor(false);
+  ui_->Update(0.016f);
+  EXPECT_NE(manager_.GetMousePos(), (std::array<int32_t, 2>{300, 200}));
+  ui_->ShowCursor(true);
+  ui_->Update(0.016f);
+  EXPECT_EQ(manager_.GetMousePos(), (std::array<int32_t, 2>{300, 200}));
+}
+
 // ---- Menus ------------------------------------------------------------------
 
 class MenuStackTest : public MenuTest {

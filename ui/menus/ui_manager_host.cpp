@@ -63,6 +63,11 @@ std::optional<UIMouseState> GameUIManagerHost::Mouse() {
   return mouse;
 }
 
+bool GameUIManagerHost::IsGameClient() const {
+  const game::CQuillonAPI* const api = game::GetQuillonAPI();
+  return api != nullptr && api->IsGameClient();
+}
+
 int32_t GameUIManagerHost::LoginQueuePosition() {
   return NetworkManagerForwarding::Of(GetNetworkManager()).GetLoginQueuePosition();
 }

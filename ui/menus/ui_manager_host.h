@@ -96,6 +96,8 @@ class GameUIManagerHost final : public UIManagerHost {
   std::optional<UIMouseState> Mouse() override;
   // The network manager's client's position; -1 without a client.
   int32_t LoginQueuePosition() override;
+  // The script host's answer: never on the dedicated server.
+  bool IsGameClient() const override;
   std::optional<UICursorLook> ReadCursor(const std::string& name) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;

@@ -84,6 +84,18 @@ TEST(CallQueue, QueuesRunsAndDropsByKey) {
          EXPECT_EQ(queue.PendingCount(), 0u);
        },
        "acb", "acb"},
+      {"removing a key deletes its actions unrun and forgets its mark",
+       [&](CallQueue& queue, Journal& journal) {
+         add(queue, journal, 'x', kOther, false);
+         add(queue, journal, 'a', kKey, true);
+         add(queue, journal, 'y', kOther, false);
+         queue.RemoveFor(kKey);
+         EXPECT_EQ(journal.deleted, "a");
+         EXPECT_EQ(queue.PendingCount(), 2u);
+         add(queue, journal, 'b', kKey, false);  // the key takes actions again
+         queue.RunAll();
+       },
+       "xyb", "axyb"},
       {"a key never queued runs nothing",
        [&](CallQueue& queue, Journal& journal) {
          add(queue, journal, 'a', kKey, false);

@@ -7,6 +7,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "bindings/scripting/game_object.h"
+#include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/shared_natives.h"
 #include "persistence/hive.h"
@@ -98,6 +99,10 @@ void NativeGetWorkspace(zrn::Instance* self, void**, zrn::Variable* result) {
 }
 
 void NativeGetUIManager(zrn::Instance*, void**, zrn::Variable* result) {
+  if (zrn::Instance* const manager = TheScriptGlobalObjects().uiManager) {
+    ResultObject(result, manager);
+    return;
+  }
   // The server has no user interface to give.
   if (zrn::ScriptContext* const context = zrn::ScriptContext::Current())
     context->VMError("Calling CGame::GetUIManager (using UI in general) on server is illegal");

@@ -122,12 +122,14 @@ class PreviewWidgetReadout {
 // The yaw, pitch and roll of an orientation, in degrees.
 Vector3 OrientationDegrees(const Matrix3& orientation);
 
-// The process's input, menu data and script World objects; null until the
-// layers that make them register them.
+// The process's input, menu data, script World objects and UI manager;
+// null until the layers that make them register them (the server never
+// makes a UI manager).
 struct ScriptGlobalObjects {
   zrn::Instance* input = nullptr;
   zrn::Instance* menuData = nullptr;
   zrn::Instance* world = nullptr;
+  zrn::Instance* uiManager = nullptr;
 };
 ScriptGlobalObjects& TheScriptGlobalObjects();
 

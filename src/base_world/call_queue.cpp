@@ -50,4 +50,19 @@ void CallQueue::RunFor(uint64_t key) {
   if (at != keys_.end() && at->key == key) keys_.erase(at);
 }
 
+void CallQueue::RemoveFor(uint64_t key) {
+  // Moved out first: an action's destructor may queue or remove others.
+  std::vector<std::unique_ptr<ActionBase>> removed;
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (it->key == key) {
+      removed.push_back(std::move(it->action));
+      it = calls_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const auto at = FindKey(key);
+  if (at != keys_.end() && at->key == key) keys_.erase(at);
+}
+
 }  // namespace zrn

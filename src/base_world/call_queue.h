@@ -51,6 +51,9 @@ class CallQueue {
   // Runs the queued actions of key at once, newest first, and forgets the
   // key; the others stay queued in their order.
   void RunFor(uint64_t key);
+  // Deletes the queued actions of key without running them and forgets the
+  // key with its mark.
+  void RemoveFor(uint64_t key);
 
   size_t PendingCount() const { return calls_.size(); }
 

@@ -160,6 +160,20 @@ class BrowserConnectCall final : public zrn::ActionBase {
   std::string password_;
 };
 
+// Opens the direct-connect dialog again once the closing one is gone.
+class BrowserReopenDialogCall final : public zrn::ActionBase {
+ public:
+  explicit BrowserReopenDialogCall(UIServerBrowser& browser) : browser_(&browser) {}
+  void Run() override {
+    if (auto* const browser = static_cast<UIServerBrowser*>(browser_.Get())) {
+      browser->OpenDirectConnectDialog();
+    }
+  }
+
+ private:
+  UIMenuPanelRef browser_;
+};
+
 }  // namespace
 
 void LimitSessionRecord(SessionEntry& session) {
@@ -718,7 +732,11 @@ bool UIServerBrowser::OnModalResult(const zrn::WidgetEventModalResult& event) {
     if (event.result != kDialogResultConfirm) return true;
     const int32_t port = ParseTargetPort(portText);
     if (port < 0) {
-      OpenDirectConnectDialog();
+      // Not a port: the target stays and the dialog asks again, after the
+      // one that just closed has gone.
+      if (UIManager* const manager = GetUIManager()) {
+        manager->PostCall(std::make_unique<BrowserReopenDialogCall>(*this));
+      }
       return true;
     }
     UseTypedTarget(host, port);

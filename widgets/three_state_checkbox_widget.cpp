@@ -13,7 +13,7 @@ const TypeInfo ThreeStateCheckboxWidgetClass::kTypeInfo{"ThreeStateCheckboxWidge
 ThreeStateCheckboxWidgetClass::ThreeStateCheckboxWidgetClass(std::string name)
     : WidgetClassT(std::move(name)) {
   // The excluded state's image; the base's states keep their numbers.
-  static constexpr const char* kStates[] = {"Normal", "Mark",  "Highlight",
+  static constexpr const char* kStates[] = {"Normal",   "Mark",  "Highlight",
                                             "Disabled", "Cross", nullptr};
   DeclareStates(kStates);
 }

@@ -29,9 +29,10 @@ class ThreeStateCheckboxTest : public ::testing::Test {
   void SetUp() override {
     std::string xml;
     std::string error;
-    ASSERT_TRUE(widget_writer::Write("layout\n  widget ThreeStateCheckboxWidget CB_Filter\n"
-                                     "    property userID 185\n",
-                                     xml, error))
+    ASSERT_TRUE(
+        widget_writer::Write("layout\n  widget ThreeStateCheckboxWidget CB_Filter\n"
+                             "    property userID 185\n",
+                             xml, error))
         << error;
     const WidgetSourcePtr source = manager_.ReadLayout(xml, nullptr);
     ASSERT_NE(source, nullptr);

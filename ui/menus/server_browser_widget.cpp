@@ -21,7 +21,9 @@ bool IsNight(const std::string& serverTime) {
   return hour < 7 || hour > 17;
 }
 
-bool IsAccelerated(float acceleration) { return acceleration > 0.0f && acceleration != 1.0f; }
+bool IsAccelerated(float acceleration) {
+  return acceleration > 0.0f && acceleration != 1.0f;
+}
 
 int32_t DayTimeImage(const std::string& serverTime, float acceleration) {
   return (IsNight(serverTime) ? 1 : 0) + (IsAccelerated(acceleration) ? 2 : 0);
@@ -53,7 +55,9 @@ std::string FriendsText(const std::vector<uint64_t>& friends, const PersonaNameL
   return text;
 }
 
-bool IsFull(int32_t players, int32_t slots) { return players == slots; }
+bool IsFull(int32_t players, int32_t slots) {
+  return players == slots;
+}
 
 std::string PopularityText(int32_t players, int32_t slots) {
   if (IsFull(players, slots)) return "#server_details_popularity_full";
@@ -172,7 +176,8 @@ void ServerBrowserWidget::Item::SetExpanded(bool expanded) {
   if (root == nullptr || expanded == expanded_) return;
   expanded_ = expanded;
   if (part != nullptr) root->SetSize(root->GetSize()[0], part->GetSize()[1]);
-  if (zrn::ImageWidget* const image = ServerRowImageCell(Cell("IMG_Expand"))) image->SetImage(expanded ? 1 : 0);
+  if (zrn::ImageWidget* const image = ServerRowImageCell(Cell("IMG_Expand")))
+    image->SetImage(expanded ? 1 : 0);
 }
 
 void ServerBrowserWidget::Item::Fill(const SessionEntry& session, bool expanded,

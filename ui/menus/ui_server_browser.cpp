@@ -37,14 +37,14 @@ constexpr std::array<const char*, UIServerBrowser::kTabCount> kTabButtonNames = 
 
 // Column buttons by sort column; the others have none.
 constexpr std::array<const char*, UIServerBrowser::kColumnCount> kColumnButtonNames = {
-    nullptr,          "HostColumnBtn", nullptr, nullptr, nullptr, "PlayersColumnBtn",
+    nullptr,          "HostColumnBtn", nullptr, nullptr,         nullptr, "PlayersColumnBtn",
     "SlotsColumnBtn", "PingColumnBtn", nullptr, "TimeColumnBtn", nullptr, nullptr};
 
 struct SortButton {
   int32_t userId;
   int32_t column;
 };
-constexpr SortButton kSortButtons[] = {{112, 1}, {114, 3}, {118, 5},  {202, 6},  {120, 7},
+constexpr SortButton kSortButtons[] = {{112, 1}, {114, 3}, {118, 5},  {202, 6}, {120, 7},
                                        {156, 8}, {172, 9}, {174, 10}, {176, 11}};
 
 struct ThreeStateBox {
@@ -98,7 +98,7 @@ constexpr uint32_t kFavoriteListFlag = 1;
 template <class Type>
 Type* BrowserWidgetAs(zrn::Widget* widget) {
   return widget != nullptr && widget->IsKindOf(&Type::kTypeInfo) ? static_cast<Type*>(widget)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 void SetBrowserText(zrn::Widget* widget, const std::string& text) {
@@ -177,9 +177,8 @@ class BrowserReopenDialogCall final : public zrn::ActionBase {
 }  // namespace
 
 void LimitSessionRecord(SessionEntry& session) {
-  for (std::string* text : {&session.address, &session.name, &session.map,
-                            &session.gameDescription, &session.shard, &session.serverTime,
-                            &session.screenText}) {
+  for (std::string* text : {&session.address, &session.name, &session.map, &session.gameDescription,
+                            &session.shard, &session.serverTime, &session.screenText}) {
     CutSessionText(*text);
   }
   if (session.friends.size() > kMaxSessionFriends) session.friends.resize(kMaxSessionFriends);
@@ -202,7 +201,8 @@ uint32_t ParseDottedAddress(const std::string& text) {
     }
     const size_t start = at;
     uint32_t value = 0;
-    while (at < text.size() && at - start < 3 && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    while (at < text.size() && at - start < 3 &&
+           std::isdigit(static_cast<unsigned char>(text[at]))) {
       value = value * 10 + static_cast<uint32_t>(text[at] - '0');
       ++at;
     }
@@ -276,7 +276,8 @@ bool UIServerBrowser::Init() {
 void UIServerBrowser::FindWidgets(zrn::Widget& root) {
   list_.Reset(root.FindAnyWidget("ServerListListboxNewWidget"));
   for (size_t tab = 0; tab < kTabButtonNames.size(); ++tab) {
-    if (kTabButtonNames[tab] != nullptr) tabButtons_[tab].Reset(root.FindAnyWidget(kTabButtonNames[tab]));
+    if (kTabButtonNames[tab] != nullptr)
+      tabButtons_[tab].Reset(root.FindAnyWidget(kTabButtonNames[tab]));
   }
   for (size_t column = 0; column < kColumnButtonNames.size(); ++column) {
     if (kColumnButtonNames[column] != nullptr) {
@@ -319,7 +320,8 @@ void UIServerBrowser::ApplyFilterToWidgets() {
   zrn::Widget* const root = GetLayoutRoot();
   if (root == nullptr) return;
   for (const ThreeStateBox& entry : kThreeStateBoxes) {
-    if (auto* const box = BrowserWidgetAs<zrn::ThreeStateCheckboxWidget>(root->FindAnyWidget(entry.name))) {
+    if (auto* const box =
+            BrowserWidgetAs<zrn::ThreeStateCheckboxWidget>(root->FindAnyWidget(entry.name))) {
       box->SetState(static_cast<int32_t>(filter_.saved.*entry.condition));
     }
   }
@@ -407,7 +409,8 @@ void UIServerBrowser::ClearList() {
 }
 
 bool UIServerBrowser::PassesNameSearch(const SessionEntry& session) const {
-  return nameSearch_.empty() || LowerBrowserText(session.name).find(nameSearch_) != std::string::npos;
+  return nameSearch_.empty() ||
+         LowerBrowserText(session.name).find(nameSearch_) != std::string::npos;
 }
 
 void UIServerBrowser::FillRow(int32_t row, size_t session) {
@@ -473,8 +476,8 @@ void UIServerBrowser::OnSessionAdded(size_t session) {
   Order()[static_cast<size_t>(row)] = session;
   FillRow(row, session);
   const ServerBrowserWidget::Item* const placed = ServerBrowserWidget::RowItem(*list, row);
-  ServerBrowserWidget::KeepViewSteady(*list, row, placed != nullptr ? list->GetItemHeight(*placed) : 0.0f,
-                                      selectedRow);
+  ServerBrowserWidget::KeepViewSteady(
+      *list, row, placed != nullptr ? list->GetItemHeight(*placed) : 0.0f, selectedRow);
   if (selectedSession >= 0) SelectSession(selectedSession);
   UpdateCount();
 }
@@ -492,7 +495,8 @@ void UIServerBrowser::SelectSession(int32_t session) {
   if (list == nullptr || session < 0) return;
   for (size_t row = 0; row < Order().size(); ++row) {
     if (Order()[row] == static_cast<size_t>(session)) {
-      if (list->GetSelectedRow() != static_cast<int32_t>(row)) list->SelectRow(static_cast<int32_t>(row), 0);
+      if (list->GetSelectedRow() != static_cast<int32_t>(row))
+        list->SelectRow(static_cast<int32_t>(row), 0);
       return;
     }
   }
@@ -511,7 +515,8 @@ int32_t UIServerBrowser::RowOf(const zrn::Widget* widget) const {
 }
 
 void UIServerBrowser::RefillRows() {
-  for (size_t row = 0; row < Order().size(); ++row) FillRow(static_cast<int32_t>(row), Order()[row]);
+  for (size_t row = 0; row < Order().size(); ++row)
+    FillRow(static_cast<int32_t>(row), Order()[row]);
 }
 
 // ---- Tabs, refresh and filters -----------------------------------------------------
@@ -529,7 +534,8 @@ void UIServerBrowser::SelectTab(int32_t tab) {
   if (tab < 0 || tab >= kTabCount) return;
   directConnect_ = false;
   for (int32_t each = 0; each < kTabCount; ++each) {
-    if (auto* const button = BrowserWidgetAs<zrn::ButtonWidget>(Named(tabButtons_[static_cast<size_t>(each)]))) {
+    if (auto* const button =
+            BrowserWidgetAs<zrn::ButtonWidget>(Named(tabButtons_[static_cast<size_t>(each)]))) {
       button->SetState(each == tab);
     }
   }
@@ -539,10 +545,11 @@ void UIServerBrowser::SelectTab(int32_t tab) {
 
 void UIServerBrowser::TakeCharacterCondition() {
   const bool restricted = BrowserBoxChecked(Named(characterRestrict_));
-  const bool chosen = selectedCharacter_ >= 0 &&
-                      static_cast<size_t>(selectedCharacter_) < characters_.size();
-  filter_.characterId =
-      restricted && chosen ? characters_[static_cast<size_t>(selectedCharacter_)].id : std::string();
+  const bool chosen =
+      selectedCharacter_ >= 0 && static_cast<size_t>(selectedCharacter_) < characters_.size();
+  filter_.characterId = restricted && chosen
+                            ? characters_[static_cast<size_t>(selectedCharacter_)].id
+                            : std::string();
 }
 
 void UIServerBrowser::CopyFilterToPlatform() {
@@ -674,7 +681,8 @@ void UIServerBrowser::ResetFilters() {
   ClearList();
   nameSearch_.clear();
   filter_.ipv4 = 0;
-  for (const ThreeStateBox& entry : kThreeStateBoxes) filter_.saved.*entry.condition = TriState::None;
+  for (const ThreeStateBox& entry : kThreeStateBoxes)
+    filter_.saved.*entry.condition = TriState::None;
   filter_.saved.filterByPing = true;
   filter_.saved.maxPing = kResetMaxPing;
   SetBrowserText(Named(addressSearch_), "");
@@ -687,7 +695,8 @@ void UIServerBrowser::ResetFilters() {
       }
     }
   }
-  if (auto* const box = BrowserWidgetAs<zrn::CheckBoxWidget>(Named(pingCheck_))) box->SetChecked(true);
+  if (auto* const box = BrowserWidgetAs<zrn::CheckBoxWidget>(Named(pingCheck_)))
+    box->SetChecked(true);
   SetBrowserText(Named(pingText_), BrowserNumberText(kResetMaxPing));
   if (auto* const slider = BrowserWidgetAs<zrn::SliderWidget>(Named(pingSlider_))) {
     slider->SetCurrent(static_cast<float>(kResetMaxPing));
@@ -699,7 +708,8 @@ void UIServerBrowser::SetThreeState(int32_t userId, zrn::Widget* box) {
   const auto* const three = BrowserWidgetAs<zrn::ThreeStateCheckboxWidget>(box);
   if (three == nullptr) return;
   for (const ThreeStateBox& entry : kThreeStateBoxes) {
-    if (entry.userId == userId) filter_.saved.*entry.condition = static_cast<TriState>(three->GetState());
+    if (entry.userId == userId)
+      filter_.saved.*entry.condition = static_cast<TriState>(three->GetState());
   }
 }
 
@@ -713,7 +723,8 @@ void UIServerBrowser::OpenDirectConnectDialog() {
   const UIMenuPanelRef alive(dialog);
   manager->ShowMenu(dialog, this);
   if (alive.Get() == nullptr) return;
-  const auto [host, port] = BrowserProfileFile(TheServerBrowserGame().ProfilePath()).RemoteAddress();
+  const auto [host, port] =
+      BrowserProfileFile(TheServerBrowserGame().ProfilePath()).RemoteAddress();
   dialog->SetWindowLabel("#multi_enter_server_host_label");
   dialog->SetMessage("#multi_enter_server_host_message");
   dialog->SetPrimaryLabel("#multi_enter_server_address_edit_label");
@@ -780,7 +791,8 @@ void UIServerBrowser::ConnectSelected(const std::string& password) {
 void UIServerBrowser::EndPendingWaits() {
   UIManager* const manager = GetUIManager();
   for (; pendingWaits_ > 0; --pendingWaits_) {
-    if (manager != nullptr) manager->Host().Broadcast(game::ProgressEvent(kProgressWaitEnds, 0.0f, {}));
+    if (manager != nullptr)
+      manager->Host().Broadcast(game::ProgressEvent(kProgressWaitEnds, 0.0f, {}));
   }
 }
 
@@ -844,7 +856,8 @@ bool UIServerBrowser::OnEvent(const zrn::WidgetEvent& event) {
   } else if (type == &zrn::WidgetEventChange::kTypeInfo && event.widget != nullptr) {
     if (event.widget == Named(pingSlider_)) {
       if (auto* const slider = BrowserWidgetAs<zrn::SliderWidget>(event.widget)) {
-        SetBrowserText(Named(pingText_), BrowserNumberText(static_cast<int32_t>(slider->GetCurrent())));
+        SetBrowserText(Named(pingText_),
+                       BrowserNumberText(static_cast<int32_t>(slider->GetCurrent())));
       }
     } else if (event.widget->GetUserID() == kCharacterSelect) {
       auto* const combo = BrowserWidgetAs<zrn::XComboBoxWidget>(event.widget);
@@ -926,7 +939,8 @@ bool UIServerBrowser::OnClick(const zrn::WidgetEventClick& event) {
       Refresh();
       return true;
     case kCharacterRestrict:
-      if (zrn::Widget* const combo = Named(characterSelect_)) combo->Enable(BrowserBoxChecked(event.widget));
+      if (zrn::Widget* const combo = Named(characterSelect_))
+        combo->Enable(BrowserBoxChecked(event.widget));
       Refresh();
       return true;
     case kAddressSearch:
@@ -980,7 +994,8 @@ bool UIServerBrowser::OnMouseButtonDown(const zrn::WidgetEventMouseButtonDown& e
   if (list == nullptr || event.widget == nullptr) return false;
   const int32_t id = event.widget->GetUserID();
   if (id == kRow) {
-    ServerBrowserWidget::Item* const item = ServerBrowserWidget::RowItem(*list, RowOf(event.widget));
+    ServerBrowserWidget::Item* const item =
+        ServerBrowserWidget::RowItem(*list, RowOf(event.widget));
     if (item == nullptr) return false;
     const bool expanded = !item->IsExpanded();
     if (item->Session() < expanded_.size()) expanded_[item->Session()] = expanded ? 1 : 0;

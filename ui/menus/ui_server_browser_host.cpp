@@ -70,7 +70,9 @@ bool BrowserProfileFile::StoreRemoteAddress(const std::string& host, int32_t por
   return SaveToOwnFile(tree);
 }
 
-std::string ServerBrowserGame::ProfilePath() { return GetCurrentProfileFilePath(); }
+std::string ServerBrowserGame::ProfilePath() {
+  return GetCurrentProfileFilePath();
+}
 
 ServerBrowserGame& TheServerBrowserGame() {
   return installedServerBrowserGame != nullptr ? *installedServerBrowserGame

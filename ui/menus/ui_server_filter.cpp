@@ -165,8 +165,7 @@ bool UIServerFilter::OnClick(const zrn::WidgetEventClick& event) {
     case kCloseButton:
       Close();
       return true;
-    case kDefaultsButton:
-    {
+    case kDefaultsButton: {
       // The tab's community selector stays with the tab.
       const uint8_t community = filter_.community;
       CopyBrowserFilter(BrowserFilter{}, filter_);
@@ -181,7 +180,7 @@ bool UIServerFilter::OnClick(const zrn::WidgetEventClick& event) {
 
 bool UIServerFilter::OnKeyPress(const zrn::WidgetEventKeyPress& event) {
   const zrn::Widget* const box = event.widget;
-  const bool numberBox =
-      box != nullptr && (box == maxPing_.Get() || box == minPlayers_.Get() || box == maxPlayers_.Get());
+  const bool numberBox = box != nullptr && (box == maxPing_.Get() || box == minPlayers_.Get() ||
+                                            box == maxPlayers_.Get());
   return numberBox && (event.character < '0' || event.character > '9');
 }

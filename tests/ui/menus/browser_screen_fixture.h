@@ -71,7 +71,9 @@ class RecordingBrowserGame final : public ServerBrowserGame {
   }
   std::vector<SessionEntry> SessionsAtTarget() override { return atTarget; }
   int32_t LoginQueuePosition() override { return queuePosition; }
-  void RemoveFavorite(const SessionEntry& session) override { removedFavorites.push_back(session.name); }
+  void RemoveFavorite(const SessionEntry& session) override {
+    removedFavorites.push_back(session.name);
+  }
   std::vector<BrowserCharacter> Characters() override { return characters; }
   std::string ProfilePath() override { return profilePath; }
 
@@ -119,8 +121,7 @@ inline zrn::WidgetSourcePtr LoadScreenLayout(const char* file, zrn::LayoutListen
       path.substr(path.size() - suffix.size()) != suffix) {
     return nullptr;
   }
-  const std::string name =
-      path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+  const std::string name = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
   std::string xml;
   if (name == "dialog_input_text") {
     std::string error;

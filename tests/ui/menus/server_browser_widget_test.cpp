@@ -77,9 +77,9 @@ class ServerRowTest : public zrn::FontTestBase {
 };
 
 TEST_F(ServerRowTest, PingColoursChangeAt40And100) {
-  const std::pair<int32_t, uint32_t> cases[] = {
-      {0, 0xFF00FF00u}, {39, 0xFF00FF00u}, {40, 0xFFFF7000u}, {99, 0xFFFF7000u},
-      {100, 0xFFFF0000u}, {900, 0xFFFF0000u}};
+  const std::pair<int32_t, uint32_t> cases[] = {{0, 0xFF00FF00u},   {39, 0xFF00FF00u},
+                                                {40, 0xFFFF7000u},  {99, 0xFFFF7000u},
+                                                {100, 0xFFFF0000u}, {900, 0xFFFF0000u}};
   for (const auto& [ping, color] : cases) {
     SessionEntry session = PlainSession();
     session.ping = ping;
@@ -96,9 +96,8 @@ TEST_F(ServerRowTest, DayAndNightFromTheLeadingHour) {
     int32_t image;
     const char* text;
   };
-  const Case cases[] = {{"7", 1.0f, 0, ""},        {"18", 1.0f, 1, ""},
-                        {"17:59", 0.0f, 0, ""},    {"6:59", 1.0f, 1, ""},
-                        {"7", 2.5f, 2, "2.5x"},    {"18", 4.0f, 3, "4.0x"},
+  const Case cases[] = {{"7", 1.0f, 0, ""},    {"18", 1.0f, 1, ""},    {"17:59", 0.0f, 0, ""},
+                        {"6:59", 1.0f, 1, ""}, {"7", 2.5f, 2, "2.5x"}, {"18", 4.0f, 3, "4.0x"},
                         {"", 1.0f, 1, ""}};
   for (const Case& c : cases) {
     SessionEntry session = PlainSession();

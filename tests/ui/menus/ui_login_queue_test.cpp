@@ -78,8 +78,7 @@ TEST_F(LoginQueueTest, ANoticeGoesOutEveryTenSeconds) {
   const struct {
     uint64_t nowUs;
     size_t notices;
-  } frames[] = {{0, 0},         {9999999, 0},  {10000000, 1},
-                {15000000, 1},  {19999999, 1}, {20000000, 2}};
+  } frames[] = {{0, 0}, {9999999, 0}, {10000000, 1}, {15000000, 1}, {19999999, 1}, {20000000, 2}};
   for (const auto& frame : frames) {
     queue_.nowUs = frame.nowUs;
     queue->Update(0.016f);

@@ -97,7 +97,8 @@ TEST_F(ServerBrowserScreenTest, TheSameColumnTwiceSortsDescendingAndAThirdTimeAs
 }
 
 TEST_F(ServerBrowserScreenTest, AnArrivingSessionLandsSortedAndTheSelectionStays) {
-  UIServerBrowser& browser = Listed({Server("alpha", 20, 10, 60, 1), Server("delta", 90, 10, 60, 2)});
+  UIServerBrowser& browser =
+      Listed({Server("alpha", 20, 10, 60, 1), Server("delta", 90, 10, 60, 2)});
   Click(browser, 120);
   browser.List()->SelectRow(1, 0);
   const int32_t selected = browser.GetSelectedSession();
@@ -114,8 +115,9 @@ TEST_F(ServerBrowserScreenTest, AnArrivingSessionLandsSortedAndTheSelectionStays
 }
 
 TEST_F(ServerBrowserScreenTest, TheNameSearchKeepsMatchingSessionsInTheCurrentOrder) {
-  UIServerBrowser& browser = Listed({Server("Vorn EU", 50, 10, 60, 1), Server("Other", 20, 30, 60, 2),
-                                     Server("vorn us", 30, 5, 60, 3)});
+  UIServerBrowser& browser =
+      Listed({Server("Vorn EU", 50, 10, 60, 1), Server("Other", 20, 30, 60, 2),
+              Server("vorn us", 30, 5, 60, 3)});
   Click(browser, 120);
   Type(browser, "EB_ServerSearch", "VORN");
   Click(browser, 200);
@@ -138,10 +140,8 @@ TEST_F(ServerBrowserScreenTest, TheAddressSearchConnectsDirectlyOrFiltersByAddre
     const char* target;
     uint32_t ipv4;
   } cases[] = {
-      {"10.0.0.5:2402", true, "10.0.0.5:2402", 0},
-      {"10.0.0.5:", true, "10.0.0.5:0", 0},
-      {"10.0.0.5", false, "<none>", 0x0A000005u},
-      {"", false, "<none>", 0},
+      {"10.0.0.5:2402", true, "10.0.0.5:2402", 0}, {"10.0.0.5:", true, "10.0.0.5:0", 0},
+      {"10.0.0.5", false, "<none>", 0x0A000005u},  {"", false, "<none>", 0},
       {"10.0.0.500", false, "<none>", 0},
   };
   for (const auto& c : cases) {
@@ -197,8 +197,8 @@ TEST_F(ServerBrowserScreenTest, TheDirectConnectDialogSetsTheTargetOrFallsBackTo
     ASSERT_EQ(browser.Tab(), 5);
     auto* const dialog = dynamic_cast<UITextInputPanel*>(ui_->GetMenu());
     ASSERT_NE(dialog, nullptr);
-    auto* const host = dynamic_cast<zrn::EditBoxWidget*>(
-        dialog->GetLayoutRoot()->FindAnyWidget("PrimaryEditBox"));
+    auto* const host =
+        dynamic_cast<zrn::EditBoxWidget*>(dialog->GetLayoutRoot()->FindAnyWidget("PrimaryEditBox"));
     auto* const port = dynamic_cast<zrn::EditBoxWidget*>(
         dialog->GetLayoutRoot()->FindAnyWidget("SecondaryEditBox"));
     ASSERT_NE(host, nullptr);
@@ -313,9 +313,7 @@ TEST_F(ServerBrowserScreenTest, TheFavouriteToggleAddsAndRemovesTheSession) {
 }
 
 TEST_F(ServerBrowserScreenTest, TheFilterIsSavedUnderFilterAndReadBack) {
-  {
-    std::ofstream(game_.profilePath, std::ios::binary) << "difficulty=\"veteran\";\r\n";
-  }
+  { std::ofstream(game_.profilePath, std::ios::binary) << "difficulty=\"veteran\";\r\n"; }
   UIServerBrowser* browser = OpenBrowser();
   ASSERT_NE(browser, nullptr);
   auto* const favorite =
@@ -388,8 +386,8 @@ TEST_F(ServerBrowserScreenTest, ALetterInTheFilterPanelsPingBoxIsIgnored) {
   ASSERT_NE(panel, nullptr);
   auto* const ping = dynamic_cast<zrn::EditBoxWidget*>(
       panel->GetLayoutRoot()->FindAnyWidget("MaxPingEditBoxWidget"));
-  auto* const host = dynamic_cast<zrn::EditBoxWidget*>(
-      panel->GetLayoutRoot()->FindAnyWidget("HostEditBoxWidget"));
+  auto* const host =
+      dynamic_cast<zrn::EditBoxWidget*>(panel->GetLayoutRoot()->FindAnyWidget("HostEditBoxWidget"));
   ASSERT_NE(ping, nullptr);
   EXPECT_EQ(TextOf(ping), "100") << "loaded from the browser's filter";
   ping->OnChar('a');

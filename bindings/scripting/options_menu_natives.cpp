@@ -275,6 +275,139 @@ void NativeMenuGetSubMenu(zrn::Instance* self, void**, zrn::Variable* result) {
     zrn::native_args::ResultObject(result, menu->SubMenu());
 }
 
+namespace options_menu_natives {
+
+UIManagerObject* Manager(zrn::Instance* self, zrn::Variable* result) {
+  return Receiver<UIManagerObject, StandInFamily::kMenus>(self, result);
+}
+UIMenuPanelObject* Menu(zrn::Instance* self, zrn::Variable* result) {
+  return Receiver<UIMenuPanelObject, StandInFamily::kMenus>(self, result);
+}
+const char* TextOrEmpty(void** arguments, int n) {
+  const char* const text = zrn::native_args::Text(arguments, n);
+  return text != nullptr ? text : "";
+}
+
+}  // namespace options_menu_natives
+
+void NativeUIManagerEnterScriptedMenu(zrn::Instance* self, void** arguments,
+                                      zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    zrn::native_args::ResultObject(
+        result, manager->EnterScriptedMenuObject(zrn::native_args::Int(arguments, 0),
+                                                 zrn::native_args::Object(arguments, 1)));
+}
+void NativeUIManagerShowScriptedMenu(zrn::Instance* self, void** arguments,
+                                     zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    zrn::native_args::ResultObject(
+        result, manager->ShowScriptedMenuObject(zrn::native_args::Object(arguments, 0),
+                                                zrn::native_args::Object(arguments, 1)));
+}
+void NativeUIManagerHideScriptedMenu(zrn::Instance* self, void** arguments,
+                                     zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->HideScriptedMenuObject(zrn::native_args::Object(arguments, 0));
+}
+void NativeUIManagerEnterServerBrowser(zrn::Instance* self, void** arguments,
+                                       zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->EnterServerBrowserObject(zrn::native_args::Object(arguments, 0));
+}
+void NativeUIManagerEnterLoginQueue(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->EnterLoginQueueObject(zrn::native_args::Object(arguments, 0));
+}
+void NativeUIManagerShowDialog(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->ShowDialogObject(
+        options_menu_natives::TextOrEmpty(arguments, 0),
+        options_menu_natives::TextOrEmpty(arguments, 1), zrn::native_args::Int(arguments, 2),
+        zrn::native_args::Int(arguments, 3), zrn::native_args::Int(arguments, 4),
+        zrn::native_args::Int(arguments, 5), zrn::native_args::Object(arguments, 6));
+}
+void NativeUIManagerGetWidgetUnderCursor(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    zrn::native_args::ResultObject(result, manager->WidgetUnderCursorObject());
+}
+void NativeUIManagerIsDialogVisible(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    ResultBool(result, manager->DialogVisible());
+}
+void NativeUIManagerIsModalVisible(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    ResultBool(result, manager->ModalVisible());
+}
+void NativeUIManagerCloseDialog(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->CloseDialogObject();
+}
+void NativeUIManagerHideDialog(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->HideDialogObject();
+}
+void NativeUIManagerShowCursor(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->ShowCursorObject(zrn::native_args::Int(arguments, 0) != 0);
+}
+void NativeUIManagerIsCursorVisible(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    ResultBool(result, manager->CursorVisible());
+}
+void NativeUIManagerIsDialogQueued(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    ResultBool(result, manager->DialogQueued());
+}
+void NativeUIManagerShowQueuedDialog(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    ResultBool(result, manager->ShowQueuedDialogObject());
+}
+void NativeUIManagerGetLoginQueuePosition(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    zrn::native_args::ResultInt(result, manager->LoginQueuePositionValue());
+}
+void NativeUIManagerSetLoginQueueDialog(zrn::Instance* self, void** arguments,
+                                        zrn::Variable* result) {
+  if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
+    manager->SetLoginQueueDialogFlag(zrn::native_args::Int(arguments, 0) != 0);
+}
+void NativeMenuGetVisibleMenu(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    zrn::native_args::ResultObject(result, menu->VisibleMenu());
+}
+void NativeMenuSetSubMenu(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    menu->SetSubMenuObject(zrn::native_args::Object(arguments, 0));
+}
+void NativeMenuSetParentMenu(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    menu->SetParentMenuObject(zrn::native_args::Object(arguments, 0));
+}
+void NativeMenuCanClose(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    ResultBool(result, menu->CanCloseMenu());
+}
+void NativeMenuEnterScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    zrn::native_args::ResultObject(result, menu->EnterSubMenu(zrn::native_args::Int(arguments, 0)));
+}
+void NativeMenuDestroySubmenu(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    menu->DestroySubMenu();
+}
+void NativeMenuIsAnyMenuVisible(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result))
+    ResultBool(result, menu->VisibleMenu() != nullptr);
+}
+void NativeScriptedMenuSetFadingPanels(zrn::Instance* self, void** arguments,
+                                       zrn::Variable* result) {
+  UIMenuPanelObject* const menu = options_menu_natives::Menu(self, result);
+  if (menu == nullptr) return;
+  zrn::Instance* widgets[5];
+  for (int n = 0; n < 5; ++n) widgets[n] = zrn::native_args::Object(arguments, n);
+  menu->SetFadingPanels(widgets, 5);
+}
+
 void NativePreviewGetCloseup(zrn::Instance* self, void**, zrn::Variable* result) {
   if (PreviewWidgetReadout* const widget =
           options_menu_natives::Receiver<PreviewWidgetReadout, StandInFamily::kWidgets>(self,

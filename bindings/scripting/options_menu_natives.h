@@ -90,6 +90,17 @@ class UIMenuPanelObject {
   // the manager; later calls do nothing.
   void Close();
   bool IsClosing() const { return closing_; }
+  // The script natives of the menu stack; the defaults are a panel alone.
+  virtual bool CanCloseMenu() const { return true; }
+  // This panel or the first visible one below it.
+  virtual zrn::Instance* VisibleMenu() { return nullptr; }
+  virtual void SetSubMenuObject(zrn::Instance* menu) {}
+  virtual void SetParentMenuObject(zrn::Instance* menu) {}
+  // A menu of the game opened below this one; null when none is.
+  virtual zrn::Instance* EnterSubMenu(int32_t id) { return nullptr; }
+  virtual void DestroySubMenu() {}
+  // The widgets (each may be null) that slide in.
+  virtual void SetFadingPanels(zrn::Instance* const* widgets, size_t count) {}
 
  protected:
   // The manager's deferred removal of this panel.
@@ -99,11 +110,36 @@ class UIMenuPanelObject {
   bool closing_ = false;
 };
 
+// The UI manager's script natives; the defaults change and show nothing.
 class UIManagerObject {
  public:
   virtual ~UIManagerObject() = default;
   virtual zrn::Instance* ShownMenu() const = 0;
   virtual bool LoginQueueDialog() const = 0;
+  virtual void SetLoginQueueDialogFlag(bool open) {}
+  virtual zrn::Instance* EnterScriptedMenuObject(int32_t id, zrn::Instance* parent) {
+    return nullptr;
+  }
+  virtual zrn::Instance* ShowScriptedMenuObject(zrn::Instance* menu, zrn::Instance* parent) {
+    return nullptr;
+  }
+  virtual void HideScriptedMenuObject(zrn::Instance* menu) {}
+  virtual void EnterServerBrowserObject(zrn::Instance* parent) {}
+  virtual void EnterLoginQueueObject(zrn::Instance* parent) {}
+  // handler: the script's widget event handler, or null.
+  virtual void ShowDialogObject(const char* caption, const char* text, int32_t id,
+                                int32_t buttonType, int32_t defaultButton, int32_t meaning,
+                                zrn::Instance* handler) {}
+  virtual zrn::Instance* WidgetUnderCursorObject() const { return nullptr; }
+  virtual bool DialogVisible() const { return false; }
+  virtual bool ModalVisible() const { return false; }
+  virtual void CloseDialogObject() {}
+  virtual void HideDialogObject() {}
+  virtual void ShowCursorObject(bool show) {}
+  virtual bool CursorVisible() const { return false; }
+  virtual bool DialogQueued() const { return false; }
+  virtual bool ShowQueuedDialogObject() { return false; }
+  virtual int32_t LoginQueuePositionValue() const { return -1; }
 };
 
 // What the two preview widgets show.
@@ -169,6 +205,35 @@ void NativeInputDisableAction(zrn::Instance* self, void** arguments, zrn::Variab
 void NativeInputIsCustomSchemeEnabled(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 void NativeUIManagerGetMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerEnterScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerShowScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerHideScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerEnterServerBrowser(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerEnterLoginQueue(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerShowDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerGetWidgetUnderCursor(zrn::Instance* self, void** arguments,
+                                         zrn::Variable* result);
+void NativeUIManagerIsDialogVisible(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerIsModalVisible(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerCloseDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerHideDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerShowCursor(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerIsCursorVisible(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerIsDialogQueued(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerShowQueuedDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeUIManagerGetLoginQueuePosition(zrn::Instance* self, void** arguments,
+                                          zrn::Variable* result);
+void NativeUIManagerSetLoginQueueDialog(zrn::Instance* self, void** arguments,
+                                        zrn::Variable* result);
+void NativeMenuGetVisibleMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuSetSubMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuSetParentMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuCanClose(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuEnterScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuDestroySubmenu(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeMenuIsAnyMenuVisible(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeScriptedMenuSetFadingPanels(zrn::Instance* self, void** arguments,
+                                       zrn::Variable* result);
 void NativeUIManagerGetLoginQueueDialog(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeMenuCanCloseOnEscape(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeMenuIsVisible(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -2,7 +2,6 @@
 
 #include "ui/menus/ui_manager.h"
 #include "widgets/multiline_text_widget.h"
-#include "widgets/widget_flags.h"
 #include "widgets/widget_fonts.h"
 
 namespace {
@@ -71,7 +70,10 @@ void UIDialogBoxPanel::SizeText(const UIQueuedDialog& call) {
     caption->SetText(call.caption.c_str());
   auto* const text = dynamic_cast<zrn::TextWidget*>(text_.Get());
   if (text == nullptr) return;
-  const int32_t lines = text->SetText(call.text.c_str());
+  const int32_t laidOut = text->SetText(call.text.c_str());
+  const auto* const wrapped = dynamic_cast<const zrn::MultilineTextWidget*>(text);
+  const int32_t lines =
+      wrapped != nullptr ? static_cast<int32_t>(wrapped->GetLines().size()) : laidOut;
   const float height = LineHeightOf(*text) * static_cast<float>(lines + 2);
   text->SetSize(text->GetSize()[0], height);
   if (zrn::Widget* const root = GetLayoutRoot())
@@ -95,9 +97,6 @@ void UIDialogBoxPanel::PlaceButtons() {
     PlaceButton(ButtonWidget(kLeft), left, kNarrowButton);
     PlaceButton(ButtonWidget(kMiddle), middle, kNarrowButton);
     PlaceButton(ButtonWidget(kRight), middle + kNarrowButton + gap, kNarrowButton);
-  }
-  for (const zrn::WidgetRef& button : buttons_) {
-    if (zrn::Widget* const widget = button.Get()) widget->SetFlags(zrn::NOFOCUS);
   }
 }
 

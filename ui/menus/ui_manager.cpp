@@ -100,11 +100,14 @@ bool UIRepeatTimer::Step(bool active, float step, float firstDelay, float interv
 }
 
 UIManager::UIManager(zrn::WidgetManager& widgets, UIManagerHost& host, zrn::Class* cls)
-    : zrn::Instance(cls), widgets_(widgets), host_(host) {}
+    : zrn::Instance(cls != nullptr ? cls : RegisteredMenuClass("UIManager")),
+      widgets_(widgets),
+      host_(host) {}
 
 UIManager::~UIManager() {
   tearingDown_ = true;
   RemoveQueuedCalls();
+  playerStatus_.reset();
   if (dialogBox_ != nullptr) dialogBox_->Cleanup();
   dialogBox_.reset();
   deferred_.clear();
@@ -182,7 +185,41 @@ void UIManager::EnterLoginQueue(UIMenuPanel* parent) {
 void UIManager::OpenLoginQueue(UIMenuPanelRef parent) {
   if (builtIns_.loginQueue == nullptr) return;
   UIMenuPanel* const owner = parent.Get();
-  ShowMenu(builtIns_.loginQueue(owner), owner);
+  if (owner != nullptr) {
+    owner->DestroySubmenu();
+    owner->Show(false);
+  }
+  UIMenuPanel* const screen = builtIns_.loginQueue(owner);
+  if (screen == nullptr) return;
+  const UIMenuPanelRef alive(screen);
+  screen->Init();
+  if (alive.Get() == nullptr) return;
+  if (owner != nullptr) owner->SetSubMenu(screen);
+  screen->Show(true);
+  currentMenu_.Reset(alive.Get());
+}
+
+// ---- The status window ------------------------------------------------------
+
+bool UIManager::ShowPlayerStatus(float health, float temperature, float blood,
+                                 const std::string& lastDamage, const std::string& modifiers) {
+  if (playerStatus_ == nullptr) {
+    if (builtIns_.playerStatus == nullptr) return false;
+    playerStatus_ = builtIns_.playerStatus(GetMenu());
+    if (playerStatus_ == nullptr) return false;
+    if (!playerStatus_->Panel().Init()) return false;
+    playerStatus_->Panel().Show(true);
+  }
+  playerStatus_->Fill(health, temperature, blood, lastDamage, modifiers);
+  return true;
+}
+
+bool UIManager::SetPlayerStatusPosition(float x, float y, float z) {
+  return playerStatus_ != nullptr && playerStatus_->SetPosition(x, y, z);
+}
+
+void UIManager::DestroyPlayerStatus() {
+  playerStatus_.reset();
 }
 
 // ---- Dialogs ----------------------------------------------------------------
@@ -346,4 +383,54 @@ void UIManager::SetCursor(const char* name) {
 void UIManager::DrawCursor() {
   if (!host_.IsGameClient() || !widgets_.IsCursorShown() || !host_.CanDrawCursor()) return;
   host_.DrawCursor(cursor_, 0.0f, 0.0f);
+}
+
+// ---- The script natives -----------------------------------------------------
+
+namespace {
+
+// False when an object was given that is no menu panel.
+bool PanelArgument(zrn::Instance* object, UIMenuPanel*& panel) {
+  panel = UIMenuPanel::FromInstance(object);
+  return object == nullptr || panel != nullptr;
+}
+
+}  // namespace
+
+zrn::Instance* UIManager::EnterScriptedMenuObject(int32_t id, zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  return PanelArgument(parent, panel) ? EnterScriptedMenu(id, panel) : nullptr;
+}
+
+zrn::Instance* UIManager::ShowScriptedMenuObject(zrn::Instance* menu, zrn::Instance* parent) {
+  UIMenuPanel* shown = nullptr;
+  UIMenuPanel* owner = nullptr;
+  if (!PanelArgument(menu, shown) || !PanelArgument(parent, owner)) return nullptr;
+  return ShowScriptedMenu(shown, owner);
+}
+
+void UIManager::HideScriptedMenuObject(zrn::Instance* menu) {
+  HideScriptedMenu(UIMenuPanel::FromInstance(menu));
+}
+
+void UIManager::EnterServerBrowserObject(zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  if (PanelArgument(parent, panel)) EnterServerBrowser(panel);
+}
+
+void UIManager::EnterLoginQueueObject(zrn::Instance* parent) {
+  UIMenuPanel* panel = nullptr;
+  if (PanelArgument(parent, panel)) EnterLoginQueue(panel);
+}
+
+void UIManager::ShowDialogObject(const char* caption, const char* text, int32_t id,
+                                 int32_t buttonType, int32_t defaultButton, int32_t meaning,
+                                 zrn::Instance* handler) {
+  ShowDialog(caption != nullptr ? caption : "", text != nullptr ? text : "", id, buttonType,
+             defaultButton, meaning, dynamic_cast<zrn::WidgetEventHandler*>(handler));
+}
+
+zrn::Instance* UIManager::WidgetUnderCursorObject() const {
+  zrn::Widget* const widget = GetWidgetUnderCursor();
+  return widget != nullptr ? static_cast<zrn::ManagedInstance*>(widget) : nullptr;
 }

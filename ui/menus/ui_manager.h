@@ -51,11 +51,24 @@ struct UIQueuedDialog {
   zrn::WeakRef<zrn::WidgetEventHandler, zrn::WidgetEventHandler> handler;
 };
 
+// The debug status window as the manager drives it; the manager owns it
+// (its panel is no submenu of the parent it was made with).
+class UIPlayerStatusWindow {
+ public:
+  virtual ~UIPlayerStatusWindow() = default;
+  virtual UIMenuPanel& Panel() = 0;
+  virtual void Fill(float health, float temperature, float blood, const std::string& lastDamage,
+                    const std::string& modifiers) = 0;
+  // False without the window's values list.
+  virtual bool SetPosition(float x, float y, float z) = 0;
+};
+
 // The built-in screens other files of the menus make; an unset maker
 // leaves the screen out.
 struct UIBuiltInScreens {
   UIMenuPanel* (*serverBrowser)(UIMenuPanel* parent) = nullptr;
   UIMenuPanel* (*loginQueue)(UIMenuPanel* parent) = nullptr;
+  std::unique_ptr<UIPlayerStatusWindow> (*playerStatus)(UIMenuPanel* parent) = nullptr;
 };
 
 class UIManager final : public zrn::Instance, public game::UIManagerObject {
@@ -79,6 +92,7 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
     kNavTabRight = 1024,
   };
 
+  // Null binds the registered script class "UIManager", when there is one.
   UIManager(zrn::WidgetManager& widgets, UIManagerHost& host, zrn::Class* cls = nullptr);
   ~UIManager() override;
 
@@ -127,6 +141,14 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   // Null forgets the cursor; the same name again does nothing.
   void SetCursor(const char* name);
   void DrawCursor();
+  // The status window filled, made below the current menu first when
+  // missing; false when there is no maker or the new window's Init failed
+  // (the window stays and later calls fill it).
+  bool ShowPlayerStatus(float health, float temperature, float blood, const std::string& lastDamage,
+                        const std::string& modifiers);
+  bool SetPlayerStatusPosition(float x, float y, float z);
+  void DestroyPlayerStatus();
+  bool HasPlayerStatus() const { return playerStatus_ != nullptr; }
   void QueueDialog(UIQueuedDialog call);
   // The head deleted; the next one, if any, shown at once.
   void PopDialog();
@@ -152,9 +174,28 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   const std::string& CursorName() const { return cursorName_; }
   const UICursorLook& Cursor() const { return cursor_; }
 
-  // game::UIManagerObject
+  // game::UIManagerObject: the script natives. A parent or menu that is
+  // no menu panel opens or shows nothing.
   zrn::Instance* ShownMenu() const override { return GetMenu(); }
   bool LoginQueueDialog() const override { return loginQueueDialog_; }
+  void SetLoginQueueDialogFlag(bool open) override { SetLoginQueueDialog(open); }
+  zrn::Instance* EnterScriptedMenuObject(int32_t id, zrn::Instance* parent) override;
+  zrn::Instance* ShowScriptedMenuObject(zrn::Instance* menu, zrn::Instance* parent) override;
+  void HideScriptedMenuObject(zrn::Instance* menu) override;
+  void EnterServerBrowserObject(zrn::Instance* parent) override;
+  void EnterLoginQueueObject(zrn::Instance* parent) override;
+  void ShowDialogObject(const char* caption, const char* text, int32_t id, int32_t buttonType,
+                        int32_t defaultButton, int32_t meaning, zrn::Instance* handler) override;
+  zrn::Instance* WidgetUnderCursorObject() const override;
+  bool DialogVisible() const override { return IsDialogVisible(); }
+  bool ModalVisible() const override { return IsModalVisible(); }
+  void CloseDialogObject() override { CloseDialog(); }
+  void HideDialogObject() override { HideDialog(); }
+  void ShowCursorObject(bool show) override { ShowCursor(show); }
+  bool CursorVisible() const override { return IsCursorVisible(); }
+  bool DialogQueued() const override { return IsDialogQueued(); }
+  bool ShowQueuedDialogObject() override { return ShowQueuedDialog(); }
+  int32_t LoginQueuePositionValue() const override { return GetLoginQueuePosition(); }
 
  private:
   uint32_t StepNavigation(float deltaT);
@@ -171,6 +212,7 @@ class UIManager final : public zrn::Instance, public game::UIManagerObject {
   std::deque<std::unique_ptr<zrn::ActionBase>> deferred_;
   UIMenuPanelRef currentMenu_;
   std::unique_ptr<UIDialogBoxPanel> dialogBox_;
+  std::unique_ptr<UIPlayerStatusWindow> playerStatus_;
   int32_t activeModule_ = -1;
   zrn::WidgetRef layoutParent_;
   zrn::WeakRef<zrn::WidgetEventHandler, zrn::WidgetEventHandler> globalHandler_;

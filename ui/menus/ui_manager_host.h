@@ -77,3 +77,16 @@ class UIManagerHost {
   // The network client's login-queue position; -1 without a client.
   virtual int32_t LoginQueuePosition() { return -1; }
 };
+
+// The host over the running game: its script game object's menu maker, call
+// queue and workspace, the script input and the engine's event handlers.
+// The cursor configuration and the mouse device have no reader yet and
+// answer none.
+class GameUIManagerHost final : public UIManagerHost {
+ public:
+  UIMenuPanel* CreateScriptedMenu(int32_t id) override;
+  zrn::CallQueue* Calls() override;
+  zrn::Widget* Workspace() override;
+  ActionQueries* Input() override;
+  bool Broadcast(const zrn::Event& event) override;
+};

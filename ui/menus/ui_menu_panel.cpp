@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bindings/scripting/quillon_api.h"
 #include "ui/menus/ui_manager.h"
 
 namespace {
@@ -11,7 +12,13 @@ constexpr int32_t kMaxMenuDepth = 64;
 
 }  // namespace
 
-UIMenuPanel::UIMenuPanel(UIMenuPanel* parent, zrn::Class* cls) : zrn::ManagedInstance(cls) {
+zrn::Class* RegisteredMenuClass(const char* name) {
+  const game::CQuillonAPI* const api = game::GetQuillonAPI();
+  return api != nullptr ? api->FindClassEntry(name) : nullptr;
+}
+
+UIMenuPanel::UIMenuPanel(UIMenuPanel* parent, zrn::Class* cls)
+    : zrn::ManagedInstance(cls != nullptr ? cls : RegisteredMenuClass("UIMenuPanel")) {
   SetSlideStartFrame(kMenuSlideStartFrame);
   parentMenu_.Reset(parent);
 }
@@ -137,4 +144,17 @@ void UIMenuPanel::QueueRemoval() {
   if (manager == nullptr) return;
   manager->PostCall(std::make_unique<zrn::FuncAction1<UIManager, UIMenuPanelRef>>(
       manager, &UIManager::CloseMenu, UIMenuPanelRef(this)));
+}
+
+void UIMenuPanel::SetSubMenuObject(zrn::Instance* menu) {
+  SetSubMenu(FromInstance(menu));
+}
+
+void UIMenuPanel::SetParentMenuObject(zrn::Instance* menu) {
+  SetParentMenu(FromInstance(menu));
+}
+
+zrn::Instance* UIMenuPanel::EnterSubMenu(int32_t id) {
+  UIManager* const manager = GetUIManager();
+  return manager != nullptr ? manager->EnterScriptedMenu(id, this) : nullptr;
 }

@@ -19,13 +19,18 @@
 class UIMenuPanel;
 using UIMenuPanelRef = zrn::WeakRef<UIMenuPanel, zrn::ManagedInstance>;
 
+// The script class of that name the game's script API registered; null
+// before (or without) one.
+zrn::Class* RegisteredMenuClass(const char* name);
+
 class UIMenuPanel : public zrn::ManagedInstance, public UIScreen, public game::UIMenuPanelObject {
  public:
   // The frame from which a menu panel's slide-in moves.
   static constexpr int32_t kMenuSlideStartFrame = 2;
 
   // Records the parent as this panel's parent menu. The class is the
-  // script class the panel is bound to (null: none registered).
+  // script class the panel is bound to; null binds the registered
+  // "UIMenuPanel", when there is one, so scripts can hold and call it.
   explicit UIMenuPanel(UIMenuPanel* parent = nullptr, zrn::Class* cls = nullptr);
   ~UIMenuPanel() override;
 
@@ -63,6 +68,18 @@ class UIMenuPanel : public zrn::ManagedInstance, public UIScreen, public game::U
 
   zrn::Instance* ParentMenu() const override { return GetParentMenu(); }
   zrn::Instance* SubMenu() const override { return GetSubMenu(); }
+  bool CanCloseMenu() const override { return CanClose(); }
+  zrn::Instance* VisibleMenu() override { return GetVisibleMenu(); }
+  // An object that is no menu panel links none.
+  void SetSubMenuObject(zrn::Instance* menu) override;
+  void SetParentMenuObject(zrn::Instance* menu) override;
+  zrn::Instance* EnterSubMenu(int32_t id) override;
+  void DestroySubMenu() override { DestroySubmenu(); }
+
+  // The menu panel behind a script object; null for any other object.
+  static UIMenuPanel* FromInstance(zrn::Instance* object) {
+    return dynamic_cast<UIMenuPanel*>(object);
+  }
 
  protected:
   // Posts the manager's CloseMenu of this panel to the game's call queue.

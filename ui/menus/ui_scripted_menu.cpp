@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "src/script/classes/engine_types.h"
@@ -120,7 +121,7 @@ void UIScriptedMenu::Update(float deltaT) {
 
 void UIScriptedMenu::Delete() {
   // Scripts reach the menu through weak references only.
-  if (GetClass() != nullptr) {
+  if (scriptMade_) {
     Release();
   } else {
     delete this;
@@ -131,6 +132,25 @@ void UIScriptedMenu::SetFadingPanels(std::span<zrn::Widget* const> widgets) {
   ResetSlideIns();
   for (zrn::Widget* const widget : widgets) AddSlideIn(widget, 1.0f);
   StepSlideIn(0.0f);
+}
+
+void UIScriptedMenu::SetFadingPanels(zrn::Instance* const* widgets, size_t count) {
+  std::array<zrn::Widget*, kMaxSlideIns> panels{};
+  size_t used = 0;
+  for (size_t n = 0; n < count && used < panels.size(); ++n) {
+    if (zrn::Widget* const widget = zrn::Widget::FromInstance(widgets[n])) panels[used++] = widget;
+  }
+  SetFadingPanels(std::span<zrn::Widget* const>(panels.data(), used));
+}
+
+const game::NativeInstanceFactory& UIScriptedMenu::Factory() {
+  static const game::NativeInstanceFactory factory{
+      sizeof(UIScriptedMenu), [](void* memory) -> zrn::Instance* {
+        auto* const menu = new (memory) UIScriptedMenu(zrn::Instance::InstanceNoClass);
+        menu->scriptMade_ = true;
+        return menu;
+      }};
+  return factory;
 }
 
 bool UIScriptedMenu::OnEvent(const zrn::WidgetEvent& event) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <variant>
 
+#include "bindings/scripting/class_descriptors.h"
 #include "ui/menus/ui_menu_panel.h"
 
 // One argument of a script call: an integer, a float, a bool or a widget.
@@ -20,8 +21,9 @@ using UIScriptArgument = std::variant<int32_t, float, bool, zrn::Widget*>;
 
 class UIScriptedMenu : public UIMenuPanel {
  public:
+  // Null binds the registered "UIScriptedMenu", when there is one.
   explicit UIScriptedMenu(zrn::Class* cls = nullptr, UIMenuPanel* parent = nullptr)
-      : UIMenuPanel(parent, cls) {}
+      : UIMenuPanel(parent, cls != nullptr ? cls : RegisteredMenuClass("UIScriptedMenu")) {}
   ~UIScriptedMenu() override;
 
   // The script's "Init" gives the root, which is hidden and gets the menu
@@ -38,6 +40,11 @@ class UIScriptedMenu : public UIMenuPanel {
   // The script native "SetFadingPanels": the non-null widgets slide in, in
   // order, each from its own height.
   void SetFadingPanels(std::span<zrn::Widget* const> widgets);
+  void SetFadingPanels(zrn::Instance* const* widgets, size_t count) override;
+
+  // The script host's maker of the native part of every script-made
+  // scripted menu ("UIScriptedMenuClass").
+  static const game::NativeInstanceFactory& Factory();
 
   bool OnEvent(const zrn::WidgetEvent& event) override;
   bool OnClick(const zrn::WidgetEventClick& event) override;
@@ -73,4 +80,8 @@ class UIScriptedMenu : public UIMenuPanel {
 
  private:
   bool Forward(const char* method, std::span<const UIScriptArgument> arguments);
+
+  // Set for a menu whose memory the script machine gave (Factory): only
+  // such a menu goes back through its class.
+  bool scriptMade_ = false;
 };

@@ -11,6 +11,7 @@
 #include "app/frame_statistics.h"
 #include "core/diagnostics.h"
 #include "bindings/scripting/game_access_natives.h"
+#include "bindings/scripting/options_menu_natives.h"
 #include "network/messages/game_clocks.h"
 #include "persistence/hive.h"
 #include "world/clock.h"
@@ -172,6 +173,17 @@ TEST_F(GameAccessNatives, TheUIManagerIsAMachineErrorOnTheServerAndNull) {
   EXPECT_NE(errors.back().find("Calling CGame::GetUIManager (using UI in general) on server is illegal"),
             std::string::npos)
       << PrintToString(errors);
+}
+
+TEST_F(GameAccessNatives, AClientsUIManagerIsGivenWithoutAnError) {
+  Load();
+  zrn::Instance manager(nullptr);
+  TheScriptGlobalObjects().uiManager = &manager;
+  const size_t before = Errors().size();
+  const int32_t has = Call("HasUIManager")->value.i;
+  TheScriptGlobalObjects().uiManager = nullptr;
+  EXPECT_EQ(has, 1);
+  EXPECT_EQ(Errors().size(), before) << PrintToString(Errors());
 }
 
 TEST_F(GameAccessNatives, DiagnosticsNamesEmptyAFilledArray) {

@@ -95,30 +95,37 @@ bool UIPlayerStatus::SetPosition(float x, float y, float z) {
   return true;
 }
 
-UIPlayerStatus* PlayerStatusWindow::Get() const {
-  return static_cast<UIPlayerStatus*>(window_.Get());
+PlayerStatusWindow::PlayerStatusWindow(UIMenuPanel* parent) : panel_(new UIPlayerStatus(parent)) {}
+
+PlayerStatusWindow::~PlayerStatusWindow() {
+  UIMenuPanel* const panel = panel_.Get();
+  panel_.Reset();
+  if (panel == nullptr) return;
+  panel->Cleanup();
+  panel->Delete();
 }
 
-bool PlayerStatusWindow::Show(const PlayerStatusValues& values) {
-  if (UIPlayerStatus* const window = Get()) return window->UpdateValues(values);
-  UIManager* const manager = GetUIManager();
-  if (manager == nullptr) return false;
-  auto* const window = new UIPlayerStatus(manager->GetMenu());
-  window_.Reset(window);
-  if (!window->Init()) return false;
-  window->Show(true);
-  return window->Fill(values);
+std::unique_ptr<UIPlayerStatusWindow> PlayerStatusWindow::Make(UIMenuPanel* parent) {
+  return std::make_unique<PlayerStatusWindow>(parent);
+}
+
+UIMenuPanel& PlayerStatusWindow::Panel() {
+  return *panel_.Get();
+}
+
+void PlayerStatusWindow::Fill(float health, float temperature, float blood,
+                              const std::string& lastDamage, const std::string& modifiers) {
+  auto* const panel = static_cast<UIPlayerStatus*>(panel_.Get());
+  if (panel == nullptr) return;
+  const PlayerStatusValues values{health, temperature, blood, lastDamage, modifiers};
+  if (filled_) {
+    panel->UpdateValues(values);
+  } else {
+    filled_ = panel->Fill(values);
+  }
 }
 
 bool PlayerStatusWindow::SetPosition(float x, float y, float z) {
-  UIPlayerStatus* const window = Get();
-  return window != nullptr && window->SetPosition(x, y, z);
-}
-
-void PlayerStatusWindow::Destroy() {
-  UIPlayerStatus* const window = Get();
-  window_.Reset(nullptr);
-  if (window == nullptr) return;
-  window->Cleanup();
-  window->Delete();
+  auto* const panel = static_cast<UIPlayerStatus*>(panel_.Get());
+  return panel != nullptr && panel->SetPosition(x, y, z);
 }

@@ -6,8 +6,10 @@
 // Created on the first status call and deleted by the world's teardown;
 // every update needs its widgets and does nothing without them.
 
+#include <memory>
 #include <string>
 
+#include "ui/menus/ui_manager.h"
 #include "ui/menus/ui_menu_panel.h"
 #include "widgets/widget_ref.h"
 
@@ -43,24 +45,25 @@ class UIPlayerStatus final : public UIMenuPanel {
   zrn::WidgetRef modifiers_;
 };
 
-// The manager's status window: made on the first status call with the
-// current menu as its parent, kept (even when its layout failed, so that
-// later calls update it) until Destroy.
-class PlayerStatusWindow {
+// The manager's status window: the panel made with the current menu as its
+// parent and owned here (it is no submenu). The first fill after a good
+// Init appends the rows; every later one updates them.
+class PlayerStatusWindow final : public UIPlayerStatusWindow {
  public:
-  PlayerStatusWindow() = default;
+  explicit PlayerStatusWindow(UIMenuPanel* parent);
+  ~PlayerStatusWindow() override;
   PlayerStatusWindow(const PlayerStatusWindow&) = delete;
   PlayerStatusWindow& operator=(const PlayerStatusWindow&) = delete;
-  ~PlayerStatusWindow() { Destroy(); }
 
-  // Updates the window, or creates, shows and fills it; false when its
-  // layout failed.
-  bool Show(const PlayerStatusValues& values);
-  // False without a window or its values list.
-  bool SetPosition(float x, float y, float z);
-  void Destroy();
-  UIPlayerStatus* Get() const;
+  // The manager's maker of the window.
+  static std::unique_ptr<UIPlayerStatusWindow> Make(UIMenuPanel* parent);
+
+  UIMenuPanel& Panel() override;
+  void Fill(float health, float temperature, float blood, const std::string& lastDamage,
+            const std::string& modifiers) override;
+  bool SetPosition(float x, float y, float z) override;
 
  private:
-  UIMenuPanelRef window_;
+  UIMenuPanelRef panel_;
+  bool filled_ = false;
 };

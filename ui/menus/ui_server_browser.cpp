@@ -7,6 +7,7 @@
 #include "network/server/server_services.h"
 #include "ui/menus/ui_login_queue.h"
 #include "ui/menus/ui_manager.h"
+#include "ui/menus/ui_player_status.h"
 #include "ui/menus/ui_server_details.h"
 #include "ui/menus/ui_text_input.h"
 #include "widgets/button_widget.h"
@@ -216,6 +217,7 @@ UIBuiltInScreens BrowserBuiltInScreens() {
   UIBuiltInScreens screens;
   screens.serverBrowser = &UIServerBrowser::Make;
   screens.loginQueue = &UILoginQueue::Make;
+  screens.playerStatus = &PlayerStatusWindow::Make;
   return screens;
 }
 

@@ -42,8 +42,8 @@ int32_t ParseTargetPort(const std::string& text);
 uint32_t ParseDottedAddress(const std::string& text);
 
 struct UIBuiltInScreens;
-// The makers of the server browser and the login-queue screen, for the
-// manager of a game client.
+// The makers of the server browser, the login-queue screen and the status
+// window, for the manager of a game client.
 UIBuiltInScreens BrowserBuiltInScreens();
 
 class UIServerBrowser final : public UIMenuPanel,

@@ -31,65 +31,60 @@ zrn::WidgetSourcePtr LoadStatusWithoutModifiers(const char* file, zrn::LayoutLis
 
 class PlayerStatusTest : public menu_test::BrowserScreenFixture {
  protected:
-  void TearDown() override {
-    window_.Destroy();
-    BrowserScreenFixture::TearDown();
+  bool Status(float health, const char* damage, const char* modifiers) {
+    return ui_->ShowPlayerStatus(health, 36.6f, 4000.0f, damage, modifiers);
   }
-  static Rows ListRows(UIPlayerStatus& status, const char* name) {
+  Rows ListRows(const char* name) {
     auto* const list =
-        dynamic_cast<zrn::TextListboxWidget*>(status.GetLayoutRoot()->FindAnyWidget(name));
+        dynamic_cast<zrn::TextListboxWidget*>(manager_.FindAnyWidget(host_.workspace, name));
     Rows rows;
     if (list == nullptr) return rows;
     for (int32_t row = 0; row < list->GetNumItems(); ++row) rows.push_back(list->GetItem(row, 0));
     return rows;
   }
-  static std::string Modifiers(UIPlayerStatus& status) {
+  std::string Modifiers() {
     auto* const text = dynamic_cast<zrn::TextWidget*>(
-        status.GetLayoutRoot()->FindAnyWidget("ModifiersMultilineTextWidget"));
+        manager_.FindAnyWidget(host_.workspace, "ModifiersMultilineTextWidget"));
     return text != nullptr ? zrn::WidgetTextUtf8(text->GetText()) : "<missing>";
   }
-  static PlayerStatusValues Values(float health, const char* damage, const char* modifiers) {
-    return {health, 36.6f, 4000.0f, damage, modifiers};
-  }
-  PlayerStatusWindow window_;
 };
 
 TEST_F(PlayerStatusTest, TheFirstCallFillsSixNamesAndShowsThreeZerosForThePosition) {
-  ASSERT_TRUE(window_.Show(Values(75.5f, "Fall", "Cold")));
-  UIPlayerStatus* const status = window_.Get();
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(ListRows(*status, "NamesListboxWidget"),
+  ASSERT_TRUE(Status(75.5f, "Fall", "Cold"));
+  EXPECT_EQ(ListRows("NamesListboxWidget"),
             (Rows{"HEALTH:", "BLOOD:", "BODY TEMP:", "POSITION:", "LAST DAMAGE:", "MODIFIERS:"}));
-  EXPECT_EQ(ListRows(*status, "ValuesListboxWidget"),
+  EXPECT_EQ(ListRows("ValuesListboxWidget"),
             (Rows{"75.50", "4000.00", "36.60", "0.00,0.00,0.00", "Unknown"}));
-  EXPECT_EQ(Modifiers(*status), "Cold");
-  EXPECT_TRUE(status->IsVisible());
+  EXPECT_EQ(Modifiers(), "Cold");
 }
 
 TEST_F(PlayerStatusTest, LaterCallsUpdateTheRowsAndUnknownKeepsTheLastDamage) {
-  ASSERT_TRUE(window_.Show(Values(75.5f, "Unknown", "")));
-  EXPECT_TRUE(window_.Show(Values(60.0f, "Fall", "Wet")));
-  EXPECT_TRUE(window_.Show(Values(55.25f, "Unknown", "Wet, Cold")));
-  UIPlayerStatus* const status = window_.Get();
-  EXPECT_EQ(ListRows(*status, "ValuesListboxWidget"),
+  ASSERT_TRUE(Status(75.5f, "Unknown", ""));
+  EXPECT_TRUE(Status(60.0f, "Fall", "Wet"));
+  EXPECT_TRUE(Status(55.25f, "Unknown", "Wet, Cold"));
+  EXPECT_EQ(ListRows("ValuesListboxWidget"),
             (Rows{"55.25", "4000.00", "36.60", "0.00,0.00,0.00", "Fall"}));
-  EXPECT_EQ(ListRows(*status, "NamesListboxWidget").size(), 6u) << "updates append nothing";
-  EXPECT_EQ(Modifiers(*status), "Wet, Cold");
-  EXPECT_TRUE(window_.SetPosition(1.0f, -2.5f, 300.25f));
-  EXPECT_EQ(ListRows(*status, "ValuesListboxWidget")[3], "1.00,-2.50,300.25");
+  EXPECT_EQ(ListRows("NamesListboxWidget").size(), 6u) << "updates append nothing";
+  EXPECT_EQ(Modifiers(), "Wet, Cold");
+  EXPECT_TRUE(ui_->SetPlayerStatusPosition(1.0f, -2.5f, 300.25f));
+  EXPECT_EQ(ListRows("ValuesListboxWidget")[3], "1.00,-2.50,300.25");
+  ui_->DestroyPlayerStatus();
+  EXPECT_FALSE(ui_->HasPlayerStatus());
+  EXPECT_EQ(manager_.FindAnyWidget(host_.workspace, "ValuesListboxWidget"), nullptr)
+      << "the window's widgets go with it";
 }
 
 TEST_F(PlayerStatusTest, APositionWithoutAWindowIsRefused) {
-  EXPECT_FALSE(window_.SetPosition(1.0f, 2.0f, 3.0f));
-  EXPECT_EQ(window_.Get(), nullptr);
+  EXPECT_FALSE(ui_->SetPlayerStatusPosition(1.0f, 2.0f, 3.0f));
+  EXPECT_FALSE(ui_->HasPlayerStatus());
 }
 
 TEST_F(PlayerStatusTest, ALayoutWithoutItsWidgetsReportsFalseAndLaterCallsDoNothing) {
   manager_.SetLayoutLoader(&LoadStatusWithoutModifiers);
-  EXPECT_FALSE(window_.Show(Values(75.5f, "Fall", "Cold")));
-  ASSERT_NE(window_.Get(), nullptr) << "the window stays";
-  EXPECT_FALSE(window_.Show(Values(70.0f, "Fall", "Cold")));
-  EXPECT_TRUE(ListRows(*window_.Get(), "ValuesListboxWidget").empty());
+  EXPECT_FALSE(Status(75.5f, "Fall", "Cold"));
+  EXPECT_TRUE(ui_->HasPlayerStatus()) << "the window stays";
+  Status(70.0f, "Fall", "Cold");
+  EXPECT_TRUE(ListRows("ValuesListboxWidget").empty());
 }
 
 }  // namespace

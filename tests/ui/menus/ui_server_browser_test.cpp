@@ -16,6 +16,7 @@
 #include "ui/menus/ui_text_input.h"
 #include "widgets/button_widget.h"
 #include "widgets/check_box_widget.h"
+#include "widgets/combo_box_widget.h"
 #include "widgets/slider_widgets.h"
 #include "widgets/text_widget.h"
 #include "widgets/three_state_checkbox_widget.h"
@@ -278,6 +279,30 @@ TEST_F(ServerBrowserScreenTest, TabsStepOverTheTabsWithoutAButton) {
   browser.OnController(left);
   EXPECT_EQ(browser.Tab(), 6);
   EXPECT_EQ(browser.Filter().community, 1);
+}
+
+TEST_F(ServerBrowserScreenTest, TheSliderWritesThePingAndTheComboPicksTheCharacter) {
+  UIServerBrowser& browser = Listed({});
+  auto* const slider = dynamic_cast<zrn::SliderWidget*>(Find(browser, "SL_PingFilter"));
+  ASSERT_NE(slider, nullptr);
+  slider->SetCurrent(240.0f);
+  zrn::WidgetEventChange moved(slider);
+  slider->SendEvent(moved);
+  EXPECT_EQ(TextOf(Find(browser, "TX_PingFilter")), "240");
+
+  auto* const restrict = dynamic_cast<zrn::CheckBoxWidget*>(Find(browser, "CB_CharacterRestrict"));
+  auto* const combo = dynamic_cast<zrn::XComboBoxWidget*>(Find(browser, "XCB_CharacterSelect"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetNumItems(), 2);
+  EXPECT_FALSE(restrict->IsChecked()) << "filled unchecked";
+  restrict->SetChecked(true);
+  Click(browser, 198);
+  EXPECT_EQ(browser.Filter().characterId, "c-17") << "the combo's first character";
+  combo->SetCurrentItem(1);
+  zrn::WidgetEventChange picked(combo);
+  combo->SendEvent(picked);
+  EXPECT_EQ(browser.Filter().characterId, "c-42");
+  EXPECT_EQ(browser.Filter().saved.maxPing, 240) << "a refresh takes the slider's ping";
 }
 
 TEST_F(ServerBrowserScreenTest, ConnectingBeginsAWaitThatEndsWhenNoConnectionIsUnderWay) {

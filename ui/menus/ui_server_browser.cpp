@@ -66,35 +66,35 @@ constexpr ThreeStateBox kThreeStateBoxes[] = {
 };
 
 enum BrowserAction : int32_t {
-  kConnect = 1,
-  kCloseBrowser = 2,
-  kLeaveDirectConnect = 123,
-  kOpenFilter = 124,
-  kOfficialTab = 158,
-  kCommunityTab = 159,
-  kHistoryTab = 160,
-  kFriendsTab = 161,
-  kLanTab = 162,
-  kAddressTab = 163,
-  kToggleFavorite = 165,
-  kOpenDetails = 166,
-  kExpandAll = 182,
-  kCollapseAll = 183,
-  kPingSwitch = 184,
-  kCharacterSelect = 196,
-  kRow = ServerBrowserWidget::kRowUserId,
-  kCharacterRestrict = 198,
-  kAddressSearch = 199,
-  kServerSearch = 200,
-  kResetFilters = 201,
+  kBrowserConnect = 1,
+  kBrowserCloseBrowser = 2,
+  kBrowserLeaveDirectConnect = 123,
+  kBrowserOpenFilter = 124,
+  kBrowserOfficialTab = 158,
+  kBrowserCommunityTab = 159,
+  kBrowserHistoryTab = 160,
+  kBrowserFriendsTab = 161,
+  kBrowserLanTab = 162,
+  kBrowserAddressTab = 163,
+  kBrowserToggleFavorite = 165,
+  kBrowserOpenDetails = 166,
+  kBrowserExpandAll = 182,
+  kBrowserCollapseAll = 183,
+  kBrowserPingSwitch = 184,
+  kBrowserCharacterSelect = 196,
+  kBrowserRow = ServerBrowserWidget::kRowUserId,
+  kBrowserCharacterRestrict = 198,
+  kBrowserAddressSearch = 199,
+  kBrowserServerSearch = 200,
+  kBrowserResetFilters = 201,
 };
 
-constexpr int32_t kFavoritesTab = 1;
-constexpr int32_t kLanTabIndex = 4;
-constexpr int32_t kAddressTabIndex = 5;
-constexpr int32_t kCommunityTabIndex = 6;
-constexpr int32_t kResetMaxPing = 100;
-constexpr uint32_t kFavoriteListFlag = 1;
+constexpr int32_t kBrowserFavoritesTab = 1;
+constexpr int32_t kBrowserLanTabIndex = 4;
+constexpr int32_t kBrowserAddressTabIndex = 5;
+constexpr int32_t kBrowserCommunityTabIndex = 6;
+constexpr int32_t kBrowserResetMaxPing = 100;
+constexpr uint32_t kBrowserFavoriteListFlag = 1;
 
 template <class Type>
 Type* BrowserWidgetAs(zrn::Widget* widget) {
@@ -595,9 +595,9 @@ void UIServerBrowser::AddSessionsAtTarget() {
 }
 
 void UIServerBrowser::RequestSessions() {
-  if (directConnect_ || tab_ == kAddressTabIndex) {
+  if (directConnect_ || tab_ == kBrowserAddressTabIndex) {
     AddSessionsAtTarget();
-  } else if (tab_ == kLanTabIndex) {
+  } else if (tab_ == kBrowserLanTabIndex) {
     platform_->RequestLanList();
   } else {
     const SessionFilter& saved = filter_.saved;
@@ -686,7 +686,7 @@ void UIServerBrowser::ResetFilters() {
   for (const ThreeStateBox& entry : kThreeStateBoxes)
     filter_.saved.*entry.condition = TriState::None;
   filter_.saved.filterByPing = true;
-  filter_.saved.maxPing = kResetMaxPing;
+  filter_.saved.maxPing = kBrowserResetMaxPing;
   SetBrowserText(Named(addressSearch_), "");
   SetBrowserText(Named(serverSearch_), "");
   if (zrn::Widget* const root = GetLayoutRoot()) {
@@ -699,9 +699,9 @@ void UIServerBrowser::ResetFilters() {
   }
   if (auto* const box = BrowserWidgetAs<zrn::CheckBoxWidget>(Named(pingCheck_)))
     box->SetChecked(true);
-  SetBrowserText(Named(pingText_), BrowserNumberText(kResetMaxPing));
+  SetBrowserText(Named(pingText_), BrowserNumberText(kBrowserResetMaxPing));
   if (auto* const slider = BrowserWidgetAs<zrn::SliderWidget>(Named(pingSlider_))) {
-    slider->SetCurrent(static_cast<float>(kResetMaxPing));
+    slider->SetCurrent(static_cast<float>(kBrowserResetMaxPing));
   }
   Refresh();
 }
@@ -756,7 +756,7 @@ bool UIServerBrowser::OnModalResult(const zrn::WidgetEventModalResult& event) {
     return true;
   }
   TheServerBrowserGame().ClearNetworkTarget();
-  SelectTab(kLanTabIndex);
+  SelectTab(kBrowserLanTabIndex);
   return true;
 }
 
@@ -809,11 +809,11 @@ void UIServerBrowser::ToggleFavorite(int32_t row) {
     game.RemoveFavorite(session);
   } else if (IGamePlatform* const platform = game.Platform()) {
     platform->AddFavoriteGame(platform->AppId(), session.ipv4, session.connectionPort,
-                              session.queryPort, kFavoriteListFlag, game.NowSeconds());
+                              session.queryPort, kBrowserFavoriteListFlag, game.NowSeconds());
   }
   session.favorite = !session.favorite;
   FillRow(row, item->Session());
-  if (tab_ == kFavoritesTab) Refresh();
+  if (tab_ == kBrowserFavoritesTab) Refresh();
 }
 
 // ---- Frames and events -------------------------------------------------------------
@@ -861,7 +861,7 @@ bool UIServerBrowser::OnEvent(const zrn::WidgetEvent& event) {
         SetBrowserText(Named(pingText_),
                        BrowserNumberText(static_cast<int32_t>(slider->GetCurrent())));
       }
-    } else if (event.widget->GetUserID() == kCharacterSelect) {
+    } else if (event.widget->GetUserID() == kBrowserCharacterSelect) {
       auto* const combo = BrowserWidgetAs<zrn::XComboBoxWidget>(event.widget);
       if (combo != nullptr && combo->GetNumItems() > 1) {
         selectedCharacter_ = combo->GetCurrentItem();
@@ -891,67 +891,67 @@ bool UIServerBrowser::OnClick(const zrn::WidgetEventClick& event) {
     }
   }
   switch (id) {
-    case kConnect:
+    case kBrowserConnect:
       if (manager != nullptr) {
         manager->PostCall(
             std::make_unique<BrowserConnectCall>(*this, BrowserEditText(Named(password_))));
       }
       return true;
-    case kCloseBrowser:
+    case kBrowserCloseBrowser:
       if (manager != nullptr) manager->CloseMenu(UIMenuPanelRef(this));
       return true;
-    case kLeaveDirectConnect:
+    case kBrowserLeaveDirectConnect:
       directConnect_ = false;
       Refresh();
       return true;
-    case kOpenFilter:
+    case kBrowserOpenFilter:
       OpenFilter();
       return true;
-    case kOfficialTab:
+    case kBrowserOfficialTab:
       filter_.community = 0;
       SelectTab(0);
       return true;
-    case kCommunityTab:
+    case kBrowserCommunityTab:
       filter_.community = 1;
-      SelectTab(kCommunityTabIndex);
+      SelectTab(kBrowserCommunityTabIndex);
       return true;
-    case kHistoryTab:
+    case kBrowserHistoryTab:
       SelectTab(2);
       return true;
-    case kFriendsTab:
+    case kBrowserFriendsTab:
       SelectTab(3);
       return true;
-    case kLanTab:
+    case kBrowserLanTab:
       TheServerBrowserGame().ClearNetworkTarget();
-      SelectTab(kLanTabIndex);
+      SelectTab(kBrowserLanTabIndex);
       return true;
-    case kAddressTab:
-      SelectTab(kAddressTabIndex);
+    case kBrowserAddressTab:
+      SelectTab(kBrowserAddressTabIndex);
       OpenDirectConnectDialog();
       return true;
-    case kToggleFavorite:
+    case kBrowserToggleFavorite:
       ToggleFavorite(RowOf(event.widget));
       return true;
-    case kOpenDetails:
+    case kBrowserOpenDetails:
       OpenDetails();
       return true;
-    case kPingSwitch:
+    case kBrowserPingSwitch:
       filter_.saved.filterByPing = BrowserBoxChecked(event.widget);
       directConnect_ = false;
       Refresh();
       return true;
-    case kCharacterRestrict:
+    case kBrowserCharacterRestrict:
       if (zrn::Widget* const combo = Named(characterSelect_))
         combo->Enable(BrowserBoxChecked(event.widget));
       Refresh();
       return true;
-    case kAddressSearch:
+    case kBrowserAddressSearch:
       ApplyAddressSearch();
       return true;
-    case kServerSearch:
+    case kBrowserServerSearch:
       ApplyServerSearch();
       return true;
-    case kResetFilters:
+    case kBrowserResetFilters:
       ResetFilters();
       return true;
     default:
@@ -975,7 +975,7 @@ bool UIServerBrowser::OnController(const zrn::WidgetEventController& event) {
   if (event.control == 10 || event.control == 9) {
     const int32_t tab = NextTab(tab_, event.control == 10 ? 1 : -1);
     if (tab == 0) filter_.community = 0;
-    if (tab == kCommunityTabIndex) filter_.community = 1;
+    if (tab == kBrowserCommunityTabIndex) filter_.community = 1;
     SelectTab(tab);
     return true;
   }
@@ -986,7 +986,7 @@ bool UIServerBrowser::OnMouseEnter(const zrn::WidgetEventMouseEnter& event) {
   UIManager* const manager = GetUIManager();
   if (manager == nullptr || event.widget == nullptr) return false;
   const int32_t id = event.widget->GetUserID();
-  if (id != kExpandAll && id != kCollapseAll) return false;
+  if (id != kBrowserExpandAll && id != kBrowserCollapseAll) return false;
   manager->Widgets().SetFocus(event.widget, true);
   return true;
 }
@@ -995,7 +995,7 @@ bool UIServerBrowser::OnMouseButtonDown(const zrn::WidgetEventMouseButtonDown& e
   zrn::UniversalListboxWidget* const list = List();
   if (list == nullptr || event.widget == nullptr) return false;
   const int32_t id = event.widget->GetUserID();
-  if (id == kRow) {
+  if (id == kBrowserRow) {
     ServerBrowserWidget::Item* const item =
         ServerBrowserWidget::RowItem(*list, RowOf(event.widget));
     if (item == nullptr) return false;
@@ -1005,8 +1005,8 @@ bool UIServerBrowser::OnMouseButtonDown(const zrn::WidgetEventMouseButtonDown& e
     list->RecomputeTops();
     return false;
   }
-  if (id == kExpandAll || id == kCollapseAll) {
-    const bool expanded = id == kExpandAll;
+  if (id == kBrowserExpandAll || id == kBrowserCollapseAll) {
+    const bool expanded = id == kBrowserExpandAll;
     expandAll_ = expanded;
     std::fill(expanded_.begin(), expanded_.end(), expanded ? 1 : 0);
     ServerBrowserWidget::SetAllExpanded(*list, expanded);

@@ -13,9 +13,9 @@ ServerBrowserGame& NoServerBrowserGame() {
 
 ServerBrowserGame* installedServerBrowserGame = nullptr;
 
-constexpr const char* kFilterClass = "Filter";
-constexpr const char* kRemoteAddressKey = "remoteIPAddress";
-constexpr const char* kRemotePortKey = "remotePort";
+constexpr const char* kBrowserFilterClass = "Filter";
+constexpr const char* kBrowserRemoteAddressKey = "remoteIPAddress";
+constexpr const char* kBrowserRemotePortKey = "remotePort";
 
 // The file as it stands; an absent or unreadable file reads as empty.
 bool ParseBrowserProfile(const std::string& path, ParamFile& tree) {
@@ -35,7 +35,7 @@ std::string BrowserProfileText(const ParamFile& tree, const char* key) {
 bool BrowserProfileFile::LoadFilter(std::map<std::string, std::string>& values) const {
   ParamFile tree;
   if (!ParseBrowserProfile(path_, tree)) return false;
-  const ParamEntryPtr filter = tree.FindEntry(kFilterClass);
+  const ParamEntryPtr filter = tree.FindEntry(kBrowserFilterClass);
   if (!filter || !filter->IsClass()) return false;
   const ParamClass* const saved = filter->GetClassInterface();
   for (int i = 0; i < saved->GetEntryCount(); ++i) {
@@ -49,7 +49,7 @@ bool BrowserProfileFile::SaveFilter(const std::map<std::string, std::string>& va
   if (path_.empty()) return false;
   ParamFile tree;
   ParseBrowserProfile(path_, tree);
-  ParamClass* const filter = tree.AddClass(kFilterClass);
+  ParamClass* const filter = tree.AddClass(kBrowserFilterClass);
   if (filter == nullptr) return false;
   for (const auto& [key, value] : values) filter->Add(key.c_str(), value.c_str());
   return SaveToOwnFile(tree);
@@ -58,15 +58,16 @@ bool BrowserProfileFile::SaveFilter(const std::map<std::string, std::string>& va
 std::pair<std::string, std::string> BrowserProfileFile::RemoteAddress() const {
   ParamFile tree;
   if (!ParseBrowserProfile(path_, tree)) return {};
-  return {BrowserProfileText(tree, kRemoteAddressKey), BrowserProfileText(tree, kRemotePortKey)};
+  return {BrowserProfileText(tree, kBrowserRemoteAddressKey),
+          BrowserProfileText(tree, kBrowserRemotePortKey)};
 }
 
 bool BrowserProfileFile::StoreRemoteAddress(const std::string& host, int32_t port) const {
   if (path_.empty()) return false;
   ParamFile tree;
   ParseBrowserProfile(path_, tree);
-  tree.Add(kRemoteAddressKey, host.c_str());
-  tree.AddInt(kRemotePortKey, port);
+  tree.Add(kBrowserRemoteAddressKey, host.c_str());
+  tree.AddInt(kBrowserRemotePortKey, port);
   return SaveToOwnFile(tree);
 }
 

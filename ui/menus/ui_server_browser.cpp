@@ -419,6 +419,8 @@ void UIServerBrowser::FillRow(int32_t row, size_t session) {
   zrn::UniversalListboxWidget* const list = List();
   if (list == nullptr || session >= Entries().size()) return;
   if (ServerBrowserWidget::Item* const item = ServerBrowserWidget::RowItem(*list, row)) {
+    // A record the platform answered again was updated in place.
+    LimitSessionRecord(Entries()[session]);
     item->SetSession(session);
     item->Fill(Entries()[session], expanded_[session] != 0, RowContext());
   }
@@ -489,7 +491,9 @@ int32_t UIServerBrowser::GetSelectedSession() const {
   if (list == nullptr || list->GetSelectedRow() < 0) return -1;
   const ServerBrowserWidget::Item* const item =
       ServerBrowserWidget::RowItem(*list, list->GetSelectedRow());
-  return item != nullptr ? static_cast<int32_t>(item->Session()) : -1;
+  return item != nullptr && item->Session() < Entries().size()
+             ? static_cast<int32_t>(item->Session())
+             : -1;
 }
 
 void UIServerBrowser::SelectSession(int32_t session) {

@@ -282,6 +282,7 @@
 #include "ui/ingame/cursor_output_client_game.h"
 #include "ui/ingame/process_in_game_ui_world.h"
 #include "ui/ingame/game_action_manager.h"
+#include "ui/menus/ui_scripted_menu.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
 #include "unitai/fsm/ai_task.h"
@@ -1278,6 +1279,9 @@ int main(int argc, char** argv) {
   // A script's "GameOptions" reads and changes the settings through the
   // drawing engine's, the sound system's and the Scene's targets.
   game::InstallNativeInstanceFactory("GameOptionsClass", &game::GameOptionsFactory());
+  // A script's "UIScriptedMenu" is the scripted menu's native part; the
+  // server has no UI manager to show one.
+  game::InstallNativeInstanceFactory("UIScriptedMenuClass", &UIScriptedMenu::Factory());
   static DrawingEngineVideoTarget optionsEngine;
   static SoundSystemOptionsTarget optionsSound;
   static SceneSettingsOptionsTarget optionsScene;

@@ -1,12 +1,75 @@
 #include "ui/menus/ui_manager_host.h"
 
+#include <utility>
+
 #include "bindings/scripting/game_object.h"
 #include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/quillon_api.h"
+#include "config/global_config.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
+#include "config/readers/color_readers.h"
+#include "core/math/color.h"
+#include "entities/type_config_reads.h"
 #include "input/input.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "src/script/engine/input_device.h"
 #include "src/system/engine.h"
+#include "textures/texture.h"
 #include "ui/menus/ui_menu_panel.h"
 #include "widgets/widget.h"
+
+namespace {
+
+// A cursor texture of the texture bank.
+class BankCursorTexture final : public UICursorTexture {
+ public:
+  explicit BankCursorTexture(Ref<Texture> loaded) : texture(std::move(loaded)) {}
+  Ref<Texture> texture;
+};
+
+}  // namespace
+
+std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::string& name) {
+  const ParamEntryPtr cursors = root.GetEntry("CfgWrapperUI").GetEntry("Cursors");
+  const ParamEntryPtr cls = cursors.GetEntry(name.c_str());
+  if (cls.IsNull() || cls->IsError() || !cls->IsClass()) return std::nullopt;
+  UICursorLook look;
+  const RString file = RequiredText(cls, "texture");
+  if (!file.IsEmpty()) look.texture = std::make_shared<BankCursorTexture>(LoadTexture(file.CStr()));
+  look.hotspotX = RequiredFloat(cls, "hotspotX");
+  look.hotspotY = RequiredFloat(cls, "hotspotY");
+  RequiredFloat(cls, "width");
+  RequiredFloat(cls, "height");
+  PackedColor color(0u);
+  const ParamEntryPtr colorEntry = cls.GetEntry("color");
+  if (colorEntry.IsValid() && !colorEntry->IsError()) PackedColorFromConfig(*colorEntry, color);
+  look.color = color.value;
+  look.shadow = RequiredInt(cls, "shadow");
+  return look;
+}
+
+std::optional<UIMouseState> GameUIManagerHost::Mouse() {
+  const zrn::InputDevice* const device = zrn::GetInputDevice();
+  if (device == nullptr) return std::nullopt;
+  UIMouseState mouse;
+  mouse.x = static_cast<int32_t>(device->MouseX());
+  mouse.y = static_cast<int32_t>(device->MouseY());
+  for (int32_t button = 0; button < 3; ++button)
+    mouse.buttons[static_cast<size_t>(button)] = device->MouseButton(button) != 0 ? -1 : 0;
+  mouse.wheel = static_cast<int32_t>(device->MouseWheel());
+  return mouse;
+}
+
+int32_t GameUIManagerHost::LoginQueuePosition() {
+  return NetworkManagerForwarding::Of(GetNetworkManager()).GetLoginQueuePosition();
+}
+
+std::optional<UICursorLook> GameUIManagerHost::ReadCursor(const std::string& name) {
+  return ReadConfigCursor(GlobalConfig(), name);
+}
 
 UIMenuPanel* GameUIManagerHost::CreateScriptedMenu(int32_t id) {
   game::CGame* const game = game::GetGame();

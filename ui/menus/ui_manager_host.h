@@ -78,12 +78,25 @@ class UIManagerHost {
   virtual int32_t LoginQueuePosition() { return -1; }
 };
 
+class ParamFile;
+
+// CfgWrapperUI >> "Cursors" >> name of the configuration: "texture" loaded
+// through the texture bank, the hot spot, the colour and the shadow ("width"
+// and "height" are read and not used); none when the class is missing, which
+// the configuration layer reports.
+std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::string& name);
+
 // The host over the running game: its script game object's menu maker, call
-// queue and workspace, the script input and the engine's event handlers.
-// The cursor configuration and the mouse device have no reader yet and
-// answer none.
+// queue and workspace, the script input, the engine's input device for the
+// mouse, the merged configuration's cursors, the engine's event handlers
+// and the network client's login queue.
 class GameUIManagerHost final : public UIManagerHost {
  public:
+  // None without the engine's input device.
+  std::optional<UIMouseState> Mouse() override;
+  // The network manager's client's position; -1 without a client.
+  int32_t LoginQueuePosition() override;
+  std::optional<UICursorLook> ReadCursor(const std::string& name) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;
   zrn::Widget* Workspace() override;

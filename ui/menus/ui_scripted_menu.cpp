@@ -94,6 +94,9 @@ bool UIScriptedMenu::Forward(const char* method, std::span<const UIScriptArgumen
 }
 
 bool UIScriptedMenu::Init() {
+  // Showing an existing menu again runs Init again: a second layout from the
+  // script would leave the first one behind with every show.
+  if (GetLayoutRoot() != nullptr) return true;
   zrn::Widget* const root = CallScriptInit();
   if (root == nullptr) return false;
   SetLayoutRoot(root);

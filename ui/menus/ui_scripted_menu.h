@@ -27,7 +27,8 @@ class UIScriptedMenu : public UIMenuPanel {
   ~UIScriptedMenu() override;
 
   // The script's "Init" gives the root, which is hidden and gets the menu
-  // as its user data; false without a root.
+  // as its user data; false without a root. A menu with its layout keeps
+  // it and does not ask again.
   bool Init() override;
   // The script's "Cleanup", then the panel's.
   void Cleanup() override;

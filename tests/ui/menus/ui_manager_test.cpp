@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "config/param_file.h"
 #include "input/user_action_table.h"
+#include "src/script/engine/input_device.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/ui/menus/menu_fixtures.h"
 
 namespace menus_test {
@@ -336,6 +339,52 @@ TEST_F(MenuTest, TheManagerIsTheGlobalWhileItLives) {
   ui_.reset();
   EXPECT_EQ(GetUIManager(), nullptr);
   EXPECT_EQ(game::TheScriptGlobalObjects().uiManager, nullptr);
+}
+
+class HeldLeftButton final : public zrn::InputDevice {
+ public:
+  uint8_t KeyState(int32_t) const override { return 0; }
+  void ClearKey(int32_t) override {}
+  int32_t MouseButton(int32_t button) const override { return button == 0 ? 1 : 0; }
+  float MouseX() const override { return 40.7f; }
+  float MouseY() const override { return 30.2f; }
+  float MouseWheel() const override { return -1.0f; }
+};
+
+TEST(GameHostTest, TheMouseComesFromTheEnginesInputDevice) {
+  GameUIManagerHost host;
+  zrn::SetInputDevice(nullptr);
+  EXPECT_FALSE(host.Mouse().has_value());
+  HeldLeftButton device;
+  zrn::SetInputDevice(&device);
+  const std::optional<UIMouseState> mouse = host.Mouse();
+  zrn::SetInputDevice(nullptr);
+  ASSERT_TRUE(mouse.has_value());
+  EXPECT_EQ(mouse->x, 40);
+  EXPECT_EQ(mouse->y, 30);
+  EXPECT_EQ(mouse->buttons, (std::array<int32_t, 3>{-1, 0, 0})) << "pressed reads negative";
+  EXPECT_EQ(mouse->wheel, -1);
+}
+
+TEST(GameHostTest, AProcessWithoutANetworkClientHasNoQueuePosition) {
+  GameUIManagerHost host;
+  EXPECT_EQ(host.LoginQueuePosition(), -1);
+}
+
+TEST(ConfigCursorTest, ACursorClassGivesItsHotSpotColourAndShadow) {
+  ParamFile config;
+  entities_test::ParseConfig(config,
+                             "class CfgWrapperUI { class Cursors { class arrow { texture = "
+                             "\"ui\\cursor\"; hotspotX = 0.25; hotspotY = 0.5; width = 32; "
+                             "height = 32; color[] = {1, 0, 0, 1}; shadow = 2; }; }; };");
+  const std::optional<UICursorLook> arrow = ReadConfigCursor(config, "arrow");
+  ASSERT_TRUE(arrow.has_value());
+  EXPECT_FLOAT_EQ(arrow->hotspotX, 0.25f);
+  EXPECT_FLOAT_EQ(arrow->hotspotY, 0.5f);
+  EXPECT_EQ(arrow->color, 0xFFFF0000u);
+  EXPECT_EQ(arrow->shadow, 2);
+  EXPECT_NE(arrow->texture, nullptr);
+  EXPECT_FALSE(ReadConfigCursor(config, "missing").has_value());
 }
 
 }  // namespace

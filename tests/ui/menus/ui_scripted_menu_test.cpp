@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -175,6 +176,19 @@ TEST_F(ScriptedMenuTest, TheLifecycleCallsTheScriptAroundThePanel) {
   EXPECT_EQ(menu_.GetLayoutRoot(), nullptr);
   EXPECT_EQ(menu_.calls,
             (std::vector<std::string>{"OnShow", "Update 0.500000", "OnHide", "Cleanup"}));
+}
+
+TEST_F(ScriptedMenuTest, ShowingTheMenuAgainKeepsItsOneLayout) {
+  zrn::Widget* const root = menu_.GetLayoutRoot();
+  const size_t widgets = manager_.WidgetCount();
+  menu_.calls.clear();
+  ui_->ShowScriptedMenu(&menu_, nullptr);
+  ui_->HideScriptedMenu(&menu_);
+  ui_->ShowScriptedMenu(&menu_, nullptr);
+  EXPECT_EQ(menu_.GetLayoutRoot(), root);
+  EXPECT_EQ(manager_.WidgetCount(), widgets);
+  EXPECT_EQ(std::count(menu_.calls.begin(), menu_.calls.end(), "Init"), 0);
+  EXPECT_TRUE(root->IsVisible());
 }
 
 TEST_F(ScriptedMenuTest, OneFadingPanelSlidesUpFromItsHeightIn025Seconds) {

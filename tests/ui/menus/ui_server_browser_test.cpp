@@ -158,6 +158,28 @@ TEST_F(ServerBrowserScreenTest, TheAddressSearchConnectsDirectlyOrFiltersByAddre
   EXPECT_EQ(BrowserProfileFile(game_.profilePath).RemoteAddress(), stored);
 }
 
+TEST_F(ServerBrowserScreenTest, DirectConnectListsTheSessionsAtTheTargetOnce) {
+  UIServerBrowser& browser = Listed({Server("listed", 20)});
+  SessionEntry found;
+  found.address = "10.0.0.5:2402";
+  found.name = "at the address";
+  found.ping = 30;
+  game_.atTarget = {found};
+  Type(browser, "EB_IPSearch", "10.0.0.5:2402");
+  Click(browser, 199);
+  EXPECT_TRUE(ShownNames().empty()) << "the list was cleared";
+  browser.Update(0.3f);
+  EXPECT_TRUE(ShownNames().empty()) << "the list refreshes every half second";
+  browser.Update(0.3f);
+  EXPECT_EQ(ShownNames(), (Names{"at the address"}));
+  game_.atTarget[0].ping = 45;
+  browser.Update(0.6f);
+  EXPECT_EQ(ShownNames(), (Names{"at the address"})) << "refreshed, not listed twice";
+  EXPECT_EQ(browser.Entries()[0].ping, 45);
+  Click(browser, 123);
+  EXPECT_FALSE(browser.DirectConnectMode());
+}
+
 TEST_F(ServerBrowserScreenTest, APortThatIsNoNumberLeavesTheTargetAndAsksAgain) {
   UIServerBrowser& browser = Listed({});
   for (const char* text : {"10.0.0.5:24x", "10.0.0.5:65536", "10.0.0.5:-1", "10.0.0.5:2402:1"}) {

@@ -22,6 +22,7 @@
 #include "widgets/slider_widgets.h"
 #include "widgets/text_listbox_widget.h"
 #include "widgets/text_widget.h"
+#include "widgets/three_state_checkbox_widget.h"
 #include "widgets/video_widget.h"
 #include "widgets/widget_class.h"
 #include "widgets/widget_types.h"
@@ -150,6 +151,9 @@ void IWidgetManager::RegisterUIWidgetClasses() {
       new XComboBoxWidgetClass());
   add({&CheckBoxWidget::kTypeInfo, []() -> Widget* { return new CheckBoxWidget(); }},
       new CheckBoxWidgetClass());
+  add({&ThreeStateCheckboxWidget::kTypeInfo,
+       []() -> Widget* { return new ThreeStateCheckboxWidget(); }},
+      new ThreeStateCheckboxWidgetClass());
   add({&SimpleProgressBarWidget::kTypeInfo,
        []() -> Widget* { return new SimpleProgressBarWidget(); }},
       new SimpleProgressBarWidgetClass());

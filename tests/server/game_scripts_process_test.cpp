@@ -134,4 +134,58 @@ TEST(GameScriptsProcess, ARestartTheGameAsksForEndsTheServerWithItsCode) {
   EXPECT_EQ(Count(text, "Sample game: heartbeat"), 1u) << text;
 }
 
+// Writes source back over the copied sample's file.
+void Rewrite(const fs::path& file, const std::string& source) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << source;
+}
+
+TEST(GameScriptsProcess, AGameScriptAskingForTheUIManagerGetsTheServersErrorAndNull) {
+  TempDir dir;
+  CopySample(dir);
+  // A copy of the sample game that asks once, at its first heartbeat, for
+  // the user interface the server does not have.
+  const fs::path object = dir.File("scripts") / "Game" / "game_object.c";
+  std::string declarations = TempDir::Read(object);
+  const std::string game = "class CGame\n{\n";
+  const size_t at = declarations.find(game);
+  ASSERT_NE(at, std::string::npos) << declarations;
+  declarations.insert(at + game.size(), "\tproto native UIManager GetUIManager();\n");
+  declarations.insert(at, "class UIManager {}\n\n");
+  Rewrite(object, declarations);
+  const fs::path sample = dir.File("scripts") / "Game" / "sample_game.c";
+  std::string source = TempDir::Read(sample);
+  const std::string heartbeat = "Print(\"Sample game: heartbeat\");";
+  const size_t beat = source.find(heartbeat);
+  ASSERT_NE(beat, std::string::npos);
+  source.insert(beat + heartbeat.size(),
+                " if (!g_UIManagerAsked) { g_UIManagerAsked = true;"
+                " if (GetGame().GetUIManager()) Print(\"UI manager test: a manager\");"
+                " else Print(\"UI manager test: none\"); }");
+  source.insert(0, "bool g_UIManagerAsked;\n");
+  Rewrite(sample, source);
+
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const fs::path report = ReportLog(dir);
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  ASSERT_TRUE(WaitForFileText(
+      report,
+      [](const std::string& text) { return text.find("UI manager test: ") != std::string::npos; },
+      std::chrono::seconds(90)))
+      << TempDir::Read(report);
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  const std::string text = TempDir::Read(report);
+  EXPECT_EQ(Count(text, "UI manager test: none"), 1u) << text;
+  EXPECT_EQ(text.find("UI manager test: a manager"), std::string::npos) << text;
+  EXPECT_NE(text.find("Calling CGame::GetUIManager (using UI in general) on server is illegal"),
+            std::string::npos)
+      << text;
+  // The server makes no manager, so no menu loads a layout.
+  EXPECT_EQ(text.find("Cannot load layout"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // length, so a refused one leaves its stream out of step; the counts it holds
 // are checked before use.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -56,10 +57,11 @@ void TransferColor(SerializeBinStream& stream, Color& color) {
 class LoweredRecordName {
  public:
   explicit LoweredRecordName(QIStream& in) {
+    if (ReadInPiece(in)) return;
     for (;;) {
       const int c = in.Get();
       if (c <= 0 || c == 0xFF) break;
-      Add(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+      Add(Lowered(static_cast<unsigned char>(c)));
     }
     if (spilled_) {
       long_.push_back('\0');
@@ -71,6 +73,27 @@ class LoweredRecordName {
   bool Empty() const { return length_ == 0; }
 
  private:
+  static char Lowered(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  }
+  // The common case: the name and its end byte lie in the stream's current
+  // piece and the name fits on the stack; the bytes are taken as reading
+  // them one by one would, end byte included.
+  bool ReadInPiece(QIStream& in) {
+    const PosQIStreamBuffer& piece = in.CurrentPiece();
+    const uint64_t offset = in.ReadOffset();
+    if (!piece.buffer || offset >= piece.length) return false;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+    const uint64_t room = std::min<uint64_t>(piece.length - offset, sizeof short_);
+    size_t n = 0;
+    while (n < room && begin[n] != 0 && begin[n] != 0xFF) ++n;
+    if (n == room) return false;
+    for (size_t i = 0; i < n; ++i) short_[i] = Lowered(begin[i]);
+    short_[n] = '\0';
+    length_ = n;
+    in.SetReadOffset(offset + n + 1);
+    return true;
+  }
   void Add(char c) {
     if (!spilled_ && length_ + 1 < sizeof short_) {
       short_[length_++] = c;

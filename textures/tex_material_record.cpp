@@ -83,7 +83,8 @@ class LoweredRecordName {
     const PosQIStreamBuffer& piece = in.CurrentPiece();
     const uint64_t offset = in.ReadOffset();
     if (!piece.buffer || offset >= piece.length) return false;
-    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+    const auto* const begin =
+        reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
     const uint64_t room = std::min<uint64_t>(piece.length - offset, sizeof short_);
     size_t n = 0;
     while (n < room && begin[n] != 0 && begin[n] != 0xFF) ++n;
@@ -165,8 +166,8 @@ void TexGenInfo::SerializeBin(SerializeBinStream& stream) {
   for (auto& four : words) LoadRecordWords(*stream.GetLoadStream(), four);
   const auto at = [&words](int i) { return std::bit_cast<float>(words[i / 4][i % 4]); };
   for (int column = 0; column < 3; ++column)
-    uvTransform.orientation.SetColumn(column,
-                                      Vector3(at(3 * column), at(3 * column + 1), at(3 * column + 2)));
+    uvTransform.orientation.SetColumn(
+        column, Vector3(at(3 * column), at(3 * column + 1), at(3 * column + 2)));
   uvTransform.position = Vector3(at(9), at(10), at(11));
 }
 

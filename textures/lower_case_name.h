@@ -40,9 +40,9 @@ inline std::string LowerCaseName(const char* name) {
 // No absolute path, drive letter or ".." element.
 inline bool IsContainedDataName(const char* name) {
   if (name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return false;
-  if (std::strchr(name, ':') != nullptr) return false;
   const char* element = name;
   for (const char* c = name;; ++c) {
+    if (*c == ':') return false;
     if (*c == '/' || *c == '\\' || *c == '\0') {
       if (c - element == 2 && element[0] == '.' && element[1] == '.') return false;
       if (*c == '\0') return true;

@@ -32,6 +32,33 @@ int ReadU24(QIStream& stream) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
 }
 
+// A level header of size and length without the palette escape, read
+// straight from the stream's current piece when all seven bytes lie there,
+// as they mostly do in a header scan; false (nothing read) otherwise.
+bool ReadPlainLevelHeader(QIStream& stream, int& w, int& h, int& length) {
+  const PosQIStreamBuffer& piece = stream.CurrentPiece();
+  const uint64_t offset = stream.ReadOffset();
+  if (!piece.buffer || offset > piece.length || piece.length - offset < 7) return false;
+  const auto* const b = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+  w = b[0] | b[1] << 8;
+  h = b[2] | b[3] << 8;
+  if ((w == 0 && h == 0) || (w == kPaletteEscapeWidth && h == kPaletteEscapeHeight)) return false;
+  length = b[4] | b[5] << 8 | b[6] << 16;
+  stream.SetReadOffset(offset + 7);
+  return true;
+}
+
+// Seek to a position at most the data size, without asking the stream for
+// its size again when the position lies in the current piece.
+void SeekInScan(QIStream& stream, uint64_t position) {
+  const PosQIStreamBuffer& piece = stream.CurrentPiece();
+  if (position - piece.start <= piece.length) {
+    stream.SetReadOffset(position - piece.start);
+    return;
+  }
+  stream.Seek(position);
+}
+
 // Reads n bytes into out; nothing for n of 0.
 void ReadBytes(QIStream& stream, uint8_t* out, uint64_t n) {
   if (n > 0) stream.Read(out, n);
@@ -162,18 +189,27 @@ size_t PacLevelMem::DestinationBytes() const {
 }
 
 int PacLevelMem::Init(QIStream& stream, PacFormat format) {
+  return Init(stream, format, stream.GetDataSize());
+}
+
+int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize) {
   srcFormat = static_cast<int8_t>(format);
   if (width > 0 && height > 0) return 0;
   const uint64_t at = stream.Tell();
-  int w = ReadU16(stream);
-  int h = ReadU16(stream);
-  if (w == 0 && h == 0) return 1;
-  if (w == kPaletteEscapeWidth && h == kPaletteEscapeHeight) {
+  int w = 0;
+  int h = 0;
+  int length = 0;
+  if (!ReadPlainLevelHeader(stream, w, h, length)) {
     w = ReadU16(stream);
     h = ReadU16(stream);
+    if (w == 0 && h == 0) return 1;
+    if (w == kPaletteEscapeWidth && h == kPaletteEscapeHeight) {
+      w = ReadU16(stream);
+      h = ReadU16(stream);
+    }
+    length = ReadU24(stream);
   }
   w &= 0x7FFF;
-  const int length = ReadU24(stream);
   if (w < 2 || w > kMaxSide || h < 2 || h > kMaxSide) {
     ErrF("Extreme texture size (%dx%d)", w, h);
     ErrF("Texture init failed.");
@@ -181,7 +217,6 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
     return -1;
   }
   const uint64_t dataEnd = stream.Tell() + static_cast<uint64_t>(length);
-  const uint64_t fileSize = stream.GetDataSize();
   if (Is16BitFormat(static_cast<int32_t>(format)) && (stream.IsFail() || dataEnd > fileSize)) {
     // A 16-bit level's length must stay inside the file.
     ErrF("Texture init failed.");
@@ -191,7 +226,7 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
   start = static_cast<int32_t>(at);
   width = static_cast<int16_t>(w);
   height = static_cast<int16_t>(h);
-  stream.Seek(std::min(dataEnd, fileSize));
+  SeekInScan(stream, std::min(dataEnd, fileSize));
   return 0;
 }
 

@@ -51,6 +51,8 @@ struct PacLevelMem {
   // Reads the level's header during the header scan: 0 (level known), 1
   // (end marker) or -1 (fatal, reported).
   int Init(QIStream& stream, PacFormat format);
+  // The same with the file's size known (the scan asks it once).
+  int Init(QIStream& stream, PacFormat format, uint64_t fileSize);
 
   // Loads the level from its header on: 0, 1 at an end marker, negative on
   // an error (reported).

@@ -15,7 +15,15 @@ class QIStreamInput final : public zrn::CInputStream {
   explicit QIStreamInput(QIStream& stream) : stream_(stream), size_(stream.GetDataSize()) {}
   bool IsOpen() const override { return true; }
   uint64_t Seek(uint64_t position) override {
-    stream_.Seek(position);
+    // Inside the current piece the stream's own seek would only move its
+    // offset, to the position cut at the data's end.
+    const uint64_t at = std::min(position, size_);
+    const PosQIStreamBuffer& piece = stream_.CurrentPiece();
+    if (at - piece.start <= piece.length) {
+      stream_.SetReadOffset(at - piece.start);
+    } else {
+      stream_.Seek(position);
+    }
     return position;
   }
   uint64_t Tell() const override { return stream_.Tell(); }
@@ -23,6 +31,9 @@ class QIStreamInput final : public zrn::CInputStream {
   uint32_t Read(void* destination, uint64_t count) override {
     const uint64_t available = std::min(count, Remaining());
     if (available == 0) return 0;
+    // The whole count, a constant where the call is inlined, copies without
+    // a library call.
+    if (available == count) return static_cast<uint32_t>(stream_.Read(destination, count));
     return static_cast<uint32_t>(stream_.Read(destination, available));
   }
   uint64_t Remaining() const override {

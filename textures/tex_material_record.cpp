@@ -3,21 +3,116 @@
 // length, so a refused one leaves its stream out of step; the counts it holds
 // are checked before use.
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "textures/lower_case_name.h"
 #include "textures/tex_material.h"
 
 namespace {
 
-void TransferColor(SerializeBinStream& stream, Color& color) {
-  stream.Transfer(color.r);
-  stream.Transfer(color.g);
-  stream.Transfer(color.b);
-  stream.Transfer(color.a);
+// Loads four little-endian words as four 4-byte reads would (bytes past the
+// data's end read as 0xFF with the same stream flags), in one copy when
+// they lie in the stream's current piece, as a record's mostly do.
+void LoadRecordWords(QIStream& in, uint32_t (&words)[4]) {
+  unsigned char bytes[16];
+  const PosQIStreamBuffer& piece = in.CurrentPiece();
+  const uint64_t offset = in.ReadOffset();
+  if (piece.buffer && offset <= piece.length && piece.length - offset >= sizeof bytes) {
+    in.Read(bytes, sizeof bytes);
+  } else {
+    for (int i = 0; i < 4; ++i) in.Read(bytes + 4 * i, 4);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const unsigned char* const at = bytes + 4 * i;
+    words[i] = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+               static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  }
 }
+
+void TransferColor(SerializeBinStream& stream, Color& color) {
+  if (!stream.IsLoading()) {
+    stream.Transfer(color.r);
+    stream.Transfer(color.g);
+    stream.Transfer(color.b);
+    stream.Transfer(color.a);
+    return;
+  }
+  uint32_t words[4];
+  LoadRecordWords(*stream.GetLoadStream(), words);
+  color.r = std::bit_cast<float>(words[0]);
+  color.g = std::bit_cast<float>(words[1]);
+  color.b = std::bit_cast<float>(words[2]);
+  color.a = std::bit_cast<float>(words[3]);
+}
+
+// A stage's texture name as the string transfer reads it (a 0 or 0xFF byte,
+// or the data's end, ends it), lowered as it is read: short names stay on
+// the stack.
+class LoweredRecordName {
+ public:
+  explicit LoweredRecordName(QIStream& in) {
+    if (ReadInPiece(in)) return;
+    for (;;) {
+      const int c = in.Get();
+      if (c <= 0 || c == 0xFF) break;
+      Add(Lowered(static_cast<unsigned char>(c)));
+    }
+    if (spilled_) {
+      long_.push_back('\0');
+    } else {
+      short_[length_] = '\0';
+    }
+  }
+  const char* CStr() const { return spilled_ ? long_.c_str() : short_; }
+  bool Empty() const { return length_ == 0; }
+
+ private:
+  static char Lowered(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  }
+  // The common case: the name and its end byte lie in the stream's current
+  // piece and the name fits on the stack; the bytes are taken as reading
+  // them one by one would, end byte included.
+  bool ReadInPiece(QIStream& in) {
+    const PosQIStreamBuffer& piece = in.CurrentPiece();
+    const uint64_t offset = in.ReadOffset();
+    if (!piece.buffer || offset >= piece.length) return false;
+    const auto* const begin =
+        reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+    const uint64_t room = std::min<uint64_t>(piece.length - offset, sizeof short_);
+    size_t n = 0;
+    while (n < room && begin[n] != 0 && begin[n] != 0xFF) ++n;
+    if (n == room) return false;
+    for (size_t i = 0; i < n; ++i) short_[i] = Lowered(begin[i]);
+    short_[n] = '\0';
+    length_ = n;
+    in.SetReadOffset(offset + n + 1);
+    return true;
+  }
+  void Add(char c) {
+    if (!spilled_ && length_ + 1 < sizeof short_) {
+      short_[length_++] = c;
+      return;
+    }
+    if (!spilled_) {
+      long_.assign(short_, length_);
+      spilled_ = true;
+    }
+    long_.push_back(c);
+    ++length_;
+  }
+
+  char short_[128];
+  std::string long_;
+  size_t length_ = 0;
+  bool spilled_ = false;
+};
 
 template <class E>
 void TransferEnum(SerializeBinStream& stream, E& value) {
@@ -41,15 +136,16 @@ void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version) {
   } else if (loading) {
     filter = TextureFilter::Anizotropic;
   }
-  RString textureName = texture ? texture->GetName() : RString();
-  stream.TransferString(textureName);
   if (loading) {
-    const std::string lowered = LowerCaseName(textureName.CStr());
+    const LoweredRecordName lowered(*stream.GetLoadStream());
     const bool usable =
-        !lowered.empty() && (lowered[0] == '#' || IsContainedDataName(lowered.c_str()));
-    if (!lowered.empty() && !usable)
-      LstF("Material texture %s lies outside the data, not loaded", lowered.c_str());
-    texture = usable ? LoadTexture(lowered.c_str()) : Ref<Texture>();
+        !lowered.Empty() && (lowered.CStr()[0] == '#' || IsContainedDataName(lowered.CStr()));
+    if (!lowered.Empty() && !usable)
+      LstF("Material texture %s lies outside the data, not loaded", lowered.CStr());
+    texture = usable ? LoadTexture(lowered.CStr()) : Ref<Texture>();
+  } else {
+    RString textureName = texture ? texture->GetName() : RString();
+    stream.TransferString(textureName);
   }
   if (version >= 8) stream.Transfer(texGen);
   if (version >= 11) {
@@ -61,7 +157,18 @@ void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version) {
 
 void TexGenInfo::SerializeBin(SerializeBinStream& stream) {
   TransferEnum(stream, uvSource);
-  stream.TransferMatrix4(uvTransform);
+  if (!stream.IsLoading()) {
+    stream.TransferMatrix4(uvTransform);
+    return;
+  }
+  // The matrix transfer's layout: the three axes, then the position.
+  uint32_t words[3][4];
+  for (auto& four : words) LoadRecordWords(*stream.GetLoadStream(), four);
+  const auto at = [&words](int i) { return std::bit_cast<float>(words[i / 4][i % 4]); };
+  for (int column = 0; column < 3; ++column)
+    uvTransform.orientation.SetColumn(
+        column, Vector3(at(3 * column), at(3 * column + 1), at(3 * column + 2)));
+  uvTransform.position = Vector3(at(9), at(10), at(11));
 }
 
 bool TexMaterial::SerializeBin(SerializeBinStream& stream) {

@@ -148,10 +148,16 @@ uint32_t TextureHeaderManager::Hash(const char* name) {
   return h;
 }
 
+void TextureHeaderManager::Bucket::Erase(size_t index) {
+  hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(index));
+  names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 int32_t TextureHeaderManager::IndexIn(const Bucket& bucket, const char* name, uint32_t hash) {
   const std::vector<uint32_t>& hashes = bucket.hashes;
   for (size_t i = 0; i < hashes.size(); ++i) {
-    if (hashes[i] == hash && std::strcmp(bucket.entries[i].name.CStr(), name) == 0)
+    if (hashes[i] == hash && std::strcmp(bucket.names[i].CStr(), name) == 0)
       return static_cast<int32_t>(i);
   }
   return -1;
@@ -244,8 +250,7 @@ bool TextureHeaderManager::Remove(const char* name) {
   Bucket& bucket = BucketOf(hash);
   const int32_t index = IndexIn(bucket, name, hash);
   if (index < 0) return false;
-  bucket.hashes.erase(bucket.hashes.begin() + index);
-  bucket.entries.erase(bucket.entries.begin() + index);
+  bucket.Erase(static_cast<size_t>(index));
   if (--count_ == 0) Clear(true);
   return true;
 }

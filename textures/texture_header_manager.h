@@ -85,16 +85,21 @@ class TextureHeaderManager {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
 
  private:
-  // A bucket's entries with each one's full name hash beside it, so that
-  // a look-up compares the hashes in one run of memory and the name of only
-  // the entry whose hash matches.
+  // A bucket's entries with each one's full name hash and name (sharing
+  // the entry's text) beside it, so that a look-up compares the hashes in
+  // one run of memory and the name of only the entry whose hash matches,
+  // without reaching into the entries, a kilobyte apart, before it has
+  // found one.
   struct Bucket {
     std::vector<uint32_t> hashes;
+    std::vector<RString> names;
     std::vector<TextureHeader> entries;
     void Add(uint32_t hash, TextureHeader entry) {
       hashes.push_back(hash);
+      names.push_back(entry.name);
       entries.push_back(std::move(entry));
     }
+    void Erase(size_t index);
   };
 
   // Grows the buckets so that `entries` fit, by the growth rule.

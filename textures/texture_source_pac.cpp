@@ -61,11 +61,19 @@ uint32_t DefaultAverageColor(PacFormat format) {
              : 0xFF802020u;
 }
 
-// The header fields and the palette's used entries only (a source's
-// unused entries are never read).
+int32_t UsedPaletteEntries(const PacPalette& palette) {
+  return std::clamp(palette.count, 0, PacPalette::kMaxEntries);
+}
+
+// The header fields and the palette's used entries. A source's entries past
+// its count stay 0, as in a new palette, so only the entries either count
+// covers are written: most textures have none, and a scan then touches the
+// header fields alone.
 void CopyHeaderPalette(const PacPalette& from, PacPalette& to) {
-  const int32_t count = std::clamp(from.count, 0, PacPalette::kMaxEntries);
+  const int32_t count = UsedPaletteEntries(from);
+  const int32_t stale = UsedPaletteEntries(to);
   std::copy_n(from.entries, count, to.entries);
+  if (stale > count) std::fill(to.entries + count, to.entries + stale, 0u);
   to.count = from.count;
   std::copy_n(from.averageColor, 4, to.averageColor);
   to.averagePacked = from.averagePacked;
@@ -76,6 +84,12 @@ void CopyHeaderPalette(const PacPalette& from, PacPalette& to) {
   to.isAlpha = from.isAlpha;
   to.isTransparent = from.isTransparent;
   to.isAlphaNonOpaque = from.isAlphaNonOpaque;
+}
+
+// A new palette's state.
+void ResetPalette(PacPalette& palette) {
+  static const PacPalette kFresh;
+  CopyHeaderPalette(kFresh, palette);
 }
 
 bool InitFailed() {
@@ -107,7 +121,7 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
   QIStreamInput input(stream);
   const uint64_t fileSize = stream.GetDataSize();
   const bool walked =
-      zrn::WalkPaaSections(input, kMaxSections, [&](uint32_t name, uint32_t length) {
+      zrn::WalkPaaSectionsIn(input, kMaxSections, [&](uint32_t name, uint32_t length) {
         // The colour and flag sections are one int32, whatever their length
         // says.
         switch (static_cast<int32_t>(name)) {
@@ -174,6 +188,7 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
 
 bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)[kMaxOffsets],
                                       PacLevelMem* levels, int maxLevels) {
+  const uint64_t fileSize = stream.GetDataSize();
   auto offsetAt = [&](int i) { return i < kMaxOffsets ? offsets[i] : -1; };
   int i = 0;
   while (i < maxLevels) {
@@ -184,7 +199,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
       level.width = static_cast<int16_t>(levels[0].width >> i);
       level.height = static_cast<int16_t>(levels[0].height >> i);
     }
-    const int result = level.Init(stream, format_);
+    const int result = level.Init(stream, format_, fileSize);
     if (result < 0) {
       for (int k = 0; k <= i; ++k) {
         levels[k].width = levels[k].height = 0;
@@ -238,20 +253,24 @@ bool TextureSourcePacBase::Init(PacLevelMem* levels, int maxLevels) {
   if (InitFromHeader(levels, std::max(maxLevels, 0))) return true;
   const std::unique_ptr<QIStream> stream = OpenStream();
   if (stream == nullptr) return false;
+  return ScanHeader(*stream, levels, maxLevels);
+}
+
+bool TextureSourcePacBase::ScanHeader(QIStream& stream, PacLevelMem* levels, int maxLevels) {
   isPaa_ = IsPaaName(name_.CStr()) != 0;
-  const PacFormat tagged = PacTagToFormat(stream->ReadInt16() & 0xFFFF);
+  const PacFormat tagged = PacTagToFormat(stream.ReadInt16() & 0xFFFF);
   if (tagged == PacFormat::Unknown) {
-    stream->Seek(0);
+    stream.Seek(0);
     format_ = isPaa_ ? PacFormat::ARGB4444 : PacFormat::P8;
   } else {
     format_ = tagged;
   }
   initialized_ = true;
-  palette_ = PacPalette{};
+  ResetPalette(palette_);
   int32_t offsets[kMaxOffsets];
   std::fill(std::begin(offsets), std::end(offsets), -1);
-  if (!ReadTags(*stream, offsets)) return false;
-  return ScanLevels(*stream, offsets, levels, std::max(maxLevels, 0));
+  if (!ReadTags(stream, offsets)) return false;
+  return ScanLevels(stream, offsets, levels, std::max(maxLevels, 0));
 }
 
 bool TextureSourcePacBase::GetMipmapData(std::span<uint8_t> dst, const PacLevelMem& level, int,
@@ -275,12 +294,23 @@ bool TextureSourcePacBase::RequestMipmapData(const PacLevelMem* levels, int leve
   return stream->PreloadBuffer(nullptr, nullptr, priority, start, size - start);
 }
 
+bool TextureSourcePac::OpenFile(QIFStreamB& stream) const {
+  if (!IsContainedDataName(name_.CStr())) return false;
+  stream.AutoOpen(name_.CStr());
+  return stream.GetDataSize() != 0;
+}
+
 std::unique_ptr<QIStream> TextureSourcePac::OpenStream() {
-  if (!IsContainedDataName(name_.CStr())) return nullptr;
   auto stream = std::make_unique<QIFStreamB>();
-  stream->AutoOpen(name_.CStr());
-  if (stream->GetDataSize() == 0) return nullptr;
+  if (!OpenFile(*stream)) return nullptr;
   return stream;
+}
+
+bool TextureSourcePac::Init(PacLevelMem* levels, int maxLevels) {
+  if (InitFromHeader(levels, std::max(maxLevels, 0))) return true;
+  // Every texture's first question scans its file: the stream lives here.
+  QIFStreamB stream;
+  return OpenFile(stream) && ScanHeader(stream, levels, maxLevels);
 }
 
 std::unique_ptr<QIStream> TextureSourcePacMemory::OpenStream() {

@@ -12,6 +12,7 @@
 #include "textures/pac_level.h"
 #include "textures/texture_source.h"
 
+class QIFStreamB;
 class QIStream;
 struct TextureHeader;
 
@@ -64,6 +65,8 @@ class TextureSourcePacBase : public ITextureSource {
   virtual std::unique_ptr<QIStream> OpenStream() = 0;
 
  protected:
+  // The scan of a file opened at its start.
+  bool ScanHeader(QIStream& stream, PacLevelMem* levels, int maxLevels);
   // The header state a header cache entry restores.
   friend class TextureHeaderManager;
   // Takes the header state of a header cache entry (not its levels).
@@ -87,7 +90,11 @@ class TextureSourcePacBase : public ITextureSource {
 // then the data root, and only for names that stay inside them.
 class TextureSourcePac final : public TextureSourcePacBase {
  public:
+  bool Init(PacLevelMem* levels, int maxLevels) override;
   std::unique_ptr<QIStream> OpenStream() override;
+
+ private:
+  bool OpenFile(QIFStreamB& stream) const;
 };
 
 // A source with the file's bytes in memory (tests, fuzzing, tools).

@@ -59,8 +59,9 @@ bool IsUrl(std::string_view name) {
   return false;
 }
 
+// The file name's last extension is ".paa" exactly when the whole name ends
+// with it: the four characters hold no folder separator and no other dot,
+// and a drive prefix ends before them.
 int IsPaaName(std::string_view name) {
-  const std::string_view file = TextureFileName(name);
-  const size_t dot = file.rfind('.');
-  return dot != std::string_view::npos && file.substr(dot) == ".paa" ? 4 : 0;
+  return name.ends_with(".paa") ? 4 : 0;
 }

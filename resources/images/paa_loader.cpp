@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kPaaMaxLevels = 16;
 constexpr uint32_t kPaaMaxSide = 4096;
 constexpr uint32_t kPaaLzoWidthBit = 0x8000;
-constexpr uint32_t kPaaSectionTag = FourCC('G', 'G', 'A', 'T');
 constexpr uint32_t kPaaAverageColour = FourCC('C', 'G', 'V', 'A');
 constexpr uint32_t kPaaFlags = FourCC('G', 'A', 'L', 'F');
 constexpr uint32_t kPaaMaximumColour = FourCC('C', 'X', 'A', 'M');
@@ -241,24 +240,7 @@ int32_t ReadPaaLevel(CInputStream& stream, const PaaFile& file, const PaaLevel& 
 
 bool WalkPaaSections(CInputStream& stream, uint32_t maxSections,
                      const std::function<bool(uint32_t name, uint32_t length)>& visit) {
-  for (uint32_t sections = 0;; ++sections) {
-    const uint64_t at = stream.Tell();
-    uint32_t tag = 0;
-    if (!ReadImageU32(stream, tag) || tag != kPaaSectionTag) {
-      stream.Seek(at);
-      return true;
-    }
-    if (sections == maxSections) return false;
-    uint32_t name = 0;
-    uint32_t length = 0;
-    if (!ReadImageU32(stream, name) || !ReadImageU32(stream, length) ||
-        length > stream.Remaining()) {
-      return false;
-    }
-    const uint64_t payload = stream.Tell();
-    if (!visit(name, length)) return false;
-    stream.Seek(payload + length);
-  }
+  return WalkPaaSectionsIn(stream, maxSections, visit);
 }
 
 int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes,

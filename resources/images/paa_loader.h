@@ -33,6 +33,36 @@ int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, u
 bool WalkPaaSections(CInputStream& stream, uint32_t maxSections,
                      const std::function<bool(uint32_t name, uint32_t length)>& visit);
 
+// The same walk over any stream class with CInputStream's members: a
+// reader with a final stream class and its own visitor gets it inlined
+// (the texture header scan, once per file).
+template <class Stream, class Visit>
+bool WalkPaaSectionsIn(Stream& stream, uint32_t maxSections, Visit&& visit) {
+  constexpr uint32_t kSectionTag = 0x54414747u;  // "GGAT"
+  const auto readWord = [&stream](uint32_t& value) {
+    unsigned char bytes[4];
+    if (stream.Read(bytes, 4) != 4) return false;
+    value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return true;
+  };
+  for (uint32_t sections = 0;; ++sections) {
+    const uint64_t at = stream.Tell();
+    uint32_t tag = 0;
+    if (!readWord(tag) || tag != kSectionTag) {
+      stream.Seek(at);
+      return true;
+    }
+    if (sections == maxSections) return false;
+    uint32_t name = 0;
+    uint32_t length = 0;
+    if (!readWord(name) || !readWord(length) || length > stream.Remaining()) return false;
+    const uint64_t payload = stream.Tell();
+    if (!visit(name, length)) return false;
+    stream.Seek(payload + length);
+  }
+}
+
 class PAALoader final : public ImageFormatLoader {
  public:
   int32_t Load(CInputStream& stream, const ImageInfo& info, uint32_t mips, uint32_t flags, uint32_t maximumSize,

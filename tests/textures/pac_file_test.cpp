@@ -3,8 +3,10 @@
 // byte by byte here; the expected pixels are the ones put into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,49 @@ TEST(PacFileTest, TagsAndPalettesInTheHeaderScan) {
     EXPECT_FLOAT_EQ(p.averageColor[0], 0x11 * 0.003921569f);
     EXPECT_FLOAT_EQ(p.averageColor[3], 0x40 * 0.003921569f);
   }
+}
+
+// A source whose file is replaced between scans.
+class ReplacedFileSource final : public TextureSourcePacBase {
+ public:
+  std::unique_ptr<QIStream> OpenStream() override {
+    return std::make_unique<QIStrStream>(file.data(), static_cast<int32_t>(file.size()));
+  }
+  std::vector<uint8_t> file;
+};
+
+TEST(PacFileTest, ARescanStartsFromANewPalette) {
+  const std::vector<uint8_t> packed = texture_builder::PackPaaLzss(U16s({1, 2, 3, 4}).data(), 8);
+  Bytes keyed;
+  keyed.U16(0x4444).Section("CGVA", 0x40112233).Section("GALF", 3).Section("CXAM", 0xFFEEDDCC);
+  keyed.U16(3).U8(0xFF).U8(0x00).U8(0xFF).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+  keyed.Level(2, 2, packed).End();
+  Bytes plain;
+  plain.U16(0x4444).U16(1).U8(7).U8(8).U8(9).Level(2, 2, packed).End();
+
+  ReplacedFileSource source;
+  source.SetName("data\t.paa");
+  PacLevelMem levels[10];
+  source.file = keyed.data;
+  ASSERT_TRUE(source.Init(levels, 10));
+  ASSERT_EQ(source.Palette().count, 3);
+  source.file = plain.data;
+  ASSERT_TRUE(source.Init(levels, 10));
+
+  // Nothing of the first file's palette, flags or colours is left.
+  const Scanned fresh(plain.data, "data\t.paa");
+  ASSERT_TRUE(fresh.ok);
+  const PacPalette& got = source.Palette();
+  const PacPalette& want = fresh.source.Palette();
+  EXPECT_EQ(got.count, 1);
+  EXPECT_EQ(got.transparentIndex, want.transparentIndex);
+  EXPECT_EQ(got.isTransparent, want.isTransparent);
+  EXPECT_EQ(got.isAlpha, want.isAlpha);
+  EXPECT_EQ(got.isAlphaNonOpaque, want.isAlphaNonOpaque);
+  EXPECT_EQ(got.hasMaxColor, want.hasMaxColor);
+  EXPECT_EQ(got.maxColor, want.maxColor);
+  EXPECT_EQ(got.averagePacked, want.averagePacked);
+  EXPECT_TRUE(std::equal(std::begin(got.entries), std::end(got.entries), std::begin(want.entries)));
 }
 
 TEST(PacFileTest, LevelSizesTheScanAccepts) {

@@ -208,6 +208,40 @@ TEST(TexMaterialRecord, AStageGeneratorPastTheEightReadsAsTheStagesOwnWithALine)
   EXPECT_TRUE(log.Contains(Slot::LstF, "Material gen.rvmat stage 1: texGen 12"));
 }
 
+TEST(TexMaterialRecord, StageTextureNamesReadWholeAndLowered) {
+  const ReportLinesWhileSilenced reported;
+  const std::string longName = "Data\\" + std::string(200, 'Q') + ".PAA";
+  struct Case {
+    std::string stored;
+    uint8_t end;
+    std::string texture;  // empty: none
+  };
+  const Case cases[] = {
+      {"Data\\Grass_CO.paa", 0, "data\\grass_co.paa"},
+      {longName, 0, "data\\" + std::string(200, 'q') + ".paa"},
+      {"data\\ended.paa", 0xFF, "data\\ended.paa"},
+      {"C:\\outside.paa", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Fields record;
+    Head(record, 13, 0);
+    record.Text("").I32(1).I32(0);
+    record.I32(1).I32(1);  // one stage, one generator
+    record.I32(3);
+    for (const char ch : c.stored) record.Raw8(static_cast<uint8_t>(ch));
+    record.Raw8(c.end).I32(0).Raw8(1);
+    record.Transform(1, 1.0f);
+    record.I32(3).Text("").I32(0).Raw8(0);  // the TI stage
+    TexMaterial material(MaterialRequest("names.rvmat"), true);
+    uint64_t position = 0;
+    ASSERT_TRUE(ReadRecord(material, record.Str(), &position)) << c.stored;
+    EXPECT_EQ(position, record.Str().size()) << c.stored;
+    const Ref<Texture>& texture = material.stages[0].texture;
+    EXPECT_EQ(texture ? std::string(texture->GetName().CStr()) : std::string(), c.texture);
+    EXPECT_TRUE(material.stages[0].useWorldEnvMap) << c.stored;
+  }
+}
+
 TEST(TexMaterialRecord, VersionsAbove13And8FallBackToTheNameWithTheLine) {
   for (const int32_t version : {8, 14}) {
     RecordingFrameFunctions log;

@@ -151,6 +151,9 @@ int32_t ParseDDSHeader(const DDSHeader& header, const DX10Header& dx10, ImageInf
       info.depth = header.depth;
     }
   }
+  // A cube has faces, a volume slices: a header claiming both would have
+  // its levels sized by a depth the cube's image does not hold.
+  if (info.cube != 0 && info.volume != 0) return kImageDamaged;
   if (HasDX10Header(header)) {
     info.dx10 = 1;
     if (info.volume != 0 && dx10.arraySize > 1) return kImageDamaged;

@@ -183,5 +183,35 @@ TEST(EddsLoader, DX10CubeArraysTakeTheirDepthFromTheArraySize) {
   }
 }
 
+// A header with both the cube and the volume caps: the levels would be
+// sized by a depth the cube's six faces do not hold (a file of a few
+// hundred bytes asked for gigabytes of scratch so).
+TEST(EddsLoader, AHeaderClaimingACubeAndAVolumeIsDamaged) {
+  const SourceImage source = texture_builder::MakePatternImage(71, 0, 16, 16, 1, 1, true, 4);
+  std::vector<uint8_t> file = texture_builder::WriteEdds(source, {"COPY"}, {});
+  constexpr size_t kFlagsAt = 8, kDepthAt = 24, kCaps2At = 112;
+  auto orWord = [&](size_t at, uint32_t bits) {
+    uint32_t word = 0;
+    std::memcpy(&word, file.data() + at, 4);
+    word |= bits;
+    std::memcpy(file.data() + at, &word, 4);
+  };
+  for (const bool volume : {false, true}) {
+    if (volume) {
+      orWord(kFlagsAt, 0x800000);
+      orWord(kDepthAt, 46);
+      orWord(kCaps2At, 0x200000);
+    }
+    DDSCompLoaderHandler handler;
+    CBufferInputStream stream(file.data(), file.size());
+    std::unique_ptr<ImageFormatLoader> formatLoader;
+    ImageInfo info;
+    EXPECT_EQ(handler.Open(stream, formatLoader, info), volume ? kImageDamaged : kImageOk) << volume;
+    if (!volume) {
+      EXPECT_EQ(info.cube, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace edds_loader_test

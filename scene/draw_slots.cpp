@@ -132,66 +132,140 @@ size_t KeySlot(const DrawSlotKey& key, int shift) {
   return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
-// A table of group indices by key, grown to stay at most half full so
-// that it stays small (groups are far fewer than entries) and probes stay
-// short.
+// A table of key indices, grown to stay at most half full so that it
+// stays small (groups are far fewer than entries) and probes stay short.
 class GroupTable {
  public:
-  explicit GroupTable(std::pmr::memory_resource* memory) : slots_(kFirstSlots, -1, memory) {}
+  GroupTable(const std::pmr::vector<DrawSlotKey>& keys, std::pmr::memory_resource* memory)
+      : keys_(keys), slots_(kFirstSlots, -1, memory) {}
 
-  // The slot of the key's group, or the empty slot where it goes.
-  size_t Find(const DrawSlotGroupList& groups, const DrawSlotKey& key) const {
+  // The key's index, the key added when new.
+  int32_t IndexOf(const DrawSlotKey& key, std::pmr::vector<DrawSlotKey>& keys) {
     size_t at = KeySlot(key, shift_);
-    while (slots_[at] >= 0 && !(groups[static_cast<size_t>(slots_[at])].key == key))
+    while (slots_[at] >= 0) {
+      if (keys_[static_cast<size_t>(slots_[at])] == key) return slots_[at];
       at = (at + 1) & Mask();
-    return at;
-  }
-  int32_t At(size_t slot) const { return slots_[slot]; }
-  // Files the new group at the slot Find gave.
-  void Add(const DrawSlotGroupList& groups, size_t slot, int32_t group) {
-    slots_[slot] = group;
-    if (static_cast<size_t>(++used_) * 2 > slots_.size()) Grow(groups);
+    }
+    const auto index = static_cast<int32_t>(keys.size());
+    keys.push_back(key);
+    slots_[at] = index;
+    if (static_cast<size_t>(++used_) * 2 > slots_.size()) Grow();
+    return index;
   }
 
  private:
   static constexpr size_t kFirstSlots = 1024;
 
   size_t Mask() const { return slots_.size() - 1; }
-  void Grow(const DrawSlotGroupList& groups) {
+  void Grow() {
     std::pmr::vector<int32_t> old(slots_.size() * 2, -1, slots_.get_allocator());
     old.swap(slots_);
     --shift_;
-    for (const int32_t group : old) {
-      if (group < 0) continue;
-      size_t at = KeySlot(groups[static_cast<size_t>(group)].key, shift_);
+    for (const int32_t index : old) {
+      if (index < 0) continue;
+      size_t at = KeySlot(keys_[static_cast<size_t>(index)], shift_);
       while (slots_[at] >= 0) at = (at + 1) & Mask();
-      slots_[at] = group;
+      slots_[at] = index;
     }
   }
 
+  const std::pmr::vector<DrawSlotKey>& keys_;
   std::pmr::vector<int32_t> slots_;
   int shift_ = 54;  // 64 - log2(kFirstSlots)
   int32_t used_ = 0;
 };
 
-// Into a list that starts empty: each key found through the table, the
-// groups put in key order once all are made.
+// What the first walk learns of one bin.
+struct BinTally {
+  int32_t group = 0;
+  int32_t areaClass = 0;
+  int32_t entries = 0;
+  int32_t instances = 0;
+  float minDistance2 = FLT_MAX;
+};
+
+// The walk's findings: every entry's bin, the bins' tallies and every
+// group's key and highest class.
+struct SplitTally {
+  explicit SplitTally(std::pmr::memory_resource* memory, size_t count)
+      : keys(memory), highestClass(memory), binOfClass(memory), bins(memory), binOf(memory) {
+    binOf.reserve(count);
+  }
+
+  std::pmr::vector<DrawSlotKey> keys;
+  std::pmr::vector<int32_t> highestClass;
+  // Per group and area class, the bin's index in bins; -1: none yet.
+  std::pmr::vector<int32_t> binOfClass;
+  std::pmr::vector<BinTally> bins;
+  std::pmr::vector<int32_t> binOf;
+};
+
+// The one walk over the entries themselves: key, class and bin of each.
+void TallyEntries(const AreaClassTable& classes, SortObject* const* entries, size_t count,
+                  SplitTally& tally) {
+  const auto classCount = static_cast<size_t>(classes.Count());
+  GroupTable table(tally.keys, tally.keys.get_allocator().resource());
+  for (size_t i = 0; i < count; ++i) {
+    // Entries lie apart in memory; asking for one a few ahead hides the wait.
+    if (i + 8 < count) __builtin_prefetch(entries[i + 8]);
+    const SortObject& entry = *entries[i];
+    const auto group = static_cast<size_t>(table.IndexOf(DrawSlotKey::Of(entry), tally.keys));
+    if (group == tally.highestClass.size()) {
+      tally.highestClass.push_back(0);
+      tally.binOfClass.resize(tally.binOfClass.size() + classCount, -1);
+    }
+    const int32_t areaClass = classes.ClassOf(entry.area);
+    int32_t& bin = tally.binOfClass[group * classCount + static_cast<size_t>(areaClass)];
+    if (bin < 0) {
+      bin = static_cast<int32_t>(tally.bins.size());
+      tally.bins.push_back(BinTally{static_cast<int32_t>(group), areaClass});
+      tally.highestClass[group] = std::max(tally.highestClass[group], areaClass);
+    }
+    BinTally& into = tally.bins[static_cast<size_t>(bin)];
+    ++into.entries;
+    into.instances += entry.InstanceCount();
+    into.minDistance2 = std::min(into.minDistance2, entry.distance2);
+    tally.binOf.push_back(bin);
+  }
+}
+
+// Into a list that starts empty: the entries walked once, then the groups
+// made in key order with their bins at their final sizes, then the entries
+// filed from the walk's findings alone.
 void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups,
                     SortObject* const* entries, size_t count) {
-  GroupTable table(groups.Memory());
-  for (size_t i = 0; i < count; ++i) {
-    SortObject& entry = *entries[i];
-    const DrawSlotKey key = DrawSlotKey::Of(entry);
-    const size_t slot = table.Find(groups, key);
-    int32_t group = table.At(slot);
-    if (group < 0) {
-      group = static_cast<int32_t>(groups.Size());
-      groups.Append(NewGroup(groups, key));
-      table.Add(groups, slot, group);
-    }
-    AddToBin(classes, groups[static_cast<size_t>(group)], key, entry);
+  std::pmr::memory_resource* const memory = groups.Memory();
+  SplitTally tally(memory, count);
+  TallyEntries(classes, entries, count, tally);
+  std::pmr::vector<int32_t> order(tally.keys.size(), 0, memory);
+  for (size_t g = 0; g < order.size(); ++g) order[g] = static_cast<int32_t>(g);
+  std::sort(order.begin(), order.end(), [&tally](int32_t a, int32_t b) {
+    return tally.keys[static_cast<size_t>(a)] < tally.keys[static_cast<size_t>(b)];
+  });
+  std::pmr::vector<int32_t> placeOf(order.size(), 0, memory);
+  groups.Reserve(order.size());
+  for (size_t place = 0; place < order.size(); ++place) {
+    const auto g = static_cast<size_t>(order[place]);
+    placeOf[g] = static_cast<int32_t>(place);
+    DrawSlotGroup group{DrawSlotGroup::allocator_type(memory)};
+    group.key = tally.keys[g];
+    group.bins.resize(static_cast<size_t>(tally.highestClass[g]) + 1);
+    groups.Append(std::move(group));
   }
-  groups.SortByKey();
+  std::pmr::vector<DrawBin*> binAt(tally.bins.size(), nullptr, memory);
+  for (size_t b = 0; b < tally.bins.size(); ++b) {
+    const BinTally& found = tally.bins[b];
+    DrawSlotGroup& group = groups[static_cast<size_t>(placeOf[static_cast<size_t>(found.group)])];
+    DrawBin& bin = group.bins[static_cast<size_t>(found.areaClass)];
+    bin.key = group.key;
+    bin.areaClass = found.areaClass;
+    bin.minDistance2 = found.minDistance2;
+    bin.instances = found.instances;
+    bin.entries.reserve(static_cast<size_t>(found.entries));
+    binAt[b] = &bin;
+  }
+  for (size_t i = 0; i < count; ++i)
+    binAt[static_cast<size_t>(tally.binOf[i])]->entries.push_back(entries[i]);
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ class DrawSlotGroupList {
   void Insert(size_t index, DrawSlotGroup group);
   // Unordered until SortByKey (for building a list in one go).
   void Append(DrawSlotGroup group) { groups_.push_back(std::move(group)); }
+  void Reserve(size_t count) { groups_.reserve(count); }
   void SortByKey();
   size_t Size() const { return groups_.size(); }
   DrawSlotGroup& operator[](size_t index) { return groups_[index]; }

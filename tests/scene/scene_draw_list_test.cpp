@@ -11,6 +11,7 @@
 #include "core/memory/scratch_stack.h"
 #include "entities/entity.h"
 #include "models/lod_shape.h"
+#include "models/shape_ref.h"
 #include "objects/object_variants.h"
 #include "scene/draw_passes.h"
 #include "scene/scene.h"
@@ -322,6 +323,43 @@ TEST_F(SceneDrawListTest, ACloudletIsEnteredFromAPixelOnAndCountsAsRenewedThough
     }
     scene_.ClearDrawObjects();
   }
+}
+
+// A model level that is not in memory and does not load when asked.
+class AbsentLevel final : public ShapeRef {
+ public:
+  AbsentLevel() : ShapeRef(nullptr) {}
+  void Lock() override {}
+  void Unlock() override {}
+  bool IsLocked() const override { return false; }
+  bool IsLoaded() const override { return false; }
+  bool RequestLoading(bool) override { return false; }
+  void UpdateFromGeometry(Shape&) override {}
+};
+
+TEST_F(SceneDrawListTest, ACloudletWhoseLevelDoesNotLoadIsEnteredUndrawnAndKeptAsRenewed) {
+  model_->levels[0] = new AbsentLevel;
+  Ref<Cloudlet> cloudlet = new Cloudlet(model_.Get());
+  Matrix4 placed;
+  placed.SetIdentity();
+  placed.position = {0, 0, 20};
+  cloudlet->SetTransform(placed);
+  scene_.AddCloudletToDraw(cloudlet.Get());
+  ASSERT_EQ(scene_.DrawObjects().size(), 1u);
+  SortObject* const entry = cloudlet->DrawEntry(0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->level, 127);
+  EXPECT_EQ(entry->drawLevel, 127);
+  EXPECT_EQ(entry->frameID, 100);
+  Prepare();
+  // Renewed in this frame: the preparation keeps it, and it draws nothing.
+  ASSERT_EQ(scene_.DrawObjects().size(), 1u);
+  EXPECT_EQ(cloudlet->DrawEntry(0), entry);
+  for (int list = 1; list <= 13; ++list) EXPECT_TRUE(passes_.List(list).empty()) << list;
+  NextFrame();
+  Prepare();
+  EXPECT_TRUE(scene_.DrawObjects().empty()) << "not renewed in the next frame";
+  EXPECT_EQ(cloudlet->DrawEntry(0), nullptr);
 }
 
 }  // namespace scene_draw_list_test

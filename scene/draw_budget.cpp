@@ -94,28 +94,38 @@ void AddBaseCost(FaceBudgetCosts& costs, SortObject& entry, LevelFaceMemo& memo)
   ++costs.entries;
 }
 
-void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs,
-                     float sceneComplexity, int32_t terrainCost, int64_t fixedCost) {
+FaceBudgetScale::FaceBudgetScale(const FaceBudgetCosts& costs, float sceneComplexity,
+                                 int32_t terrainCost, int64_t fixedCost) {
   const double left =
       static_cast<double>(sceneComplexity) - terrainCost - static_cast<double>(fixedCost);
   const auto budget = static_cast<int64_t>(std::trunc(std::clamp(left, -9e15, 9e15)));
   if (costs.wanted <= budget || costs.entries < 2) return;
+  active_ = true;
   // Only the first and the last by depth matter: each entry's factor
   // depends on its own distance alone.
-  const float nearest = std::sqrt(costs.nearest->distance2);
-  const float farthest = std::sqrt(costs.farthest->distance2);
+  nearest_ = std::sqrt(costs.nearest->distance2);
+  farthest_ = std::sqrt(costs.farthest->distance2);
   const bool noArea = !(costs.totalArea > 0.0);
-  const auto budgetFactor =
+  budgetFactor_ =
       noArea ? kBaseLodFactor : static_cast<float>(static_cast<double>(budget) / costs.totalArea);
-  const auto minimumFactor =
-      noArea ? kBaseLodFactor
-             : static_cast<float>(static_cast<double>(costs.minimum) / costs.totalArea);
-  for (SortObject* entry : freeEntries) {
-    const float k =
-        FactorAt(std::sqrt(entry->distance2), nearest, farthest, budgetFactor, minimumFactor);
-    entry->lodScale = std::clamp(k / kBaseLodFactor, kSmallestScale, 1.0f);
-    entry->area *= entry->lodScale;
-  }
+  minimumFactor_ = noArea
+                       ? kBaseLodFactor
+                       : static_cast<float>(static_cast<double>(costs.minimum) / costs.totalArea);
+}
+
+void FaceBudgetScale::Apply(SortObject& entry) const {
+  if (!active_ || entry.level >= 0) return;
+  const float k =
+      FactorAt(std::sqrt(entry.distance2), nearest_, farthest_, budgetFactor_, minimumFactor_);
+  entry.lodScale = std::clamp(k / kBaseLodFactor, kSmallestScale, 1.0f);
+  entry.area *= entry.lodScale;
+}
+
+void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs,
+                     float sceneComplexity, int32_t terrainCost, int64_t fixedCost) {
+  const FaceBudgetScale scale(costs, sceneComplexity, terrainCost, fixedCost);
+  if (!scale.Active()) return;
+  for (SortObject* entry : freeEntries) scale.Apply(*entry);
 }
 
 void ScaleToFaceBudget(std::span<SortObject*> freeEntries, float sceneComplexity,

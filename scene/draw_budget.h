@@ -67,6 +67,26 @@ class LevelFaceMemo {
 
 // One free-level entry's share, taken while the entries are walked anyway.
 void AddBaseCost(FaceBudgetCosts& costs, SortObject& entry, LevelFaceMemo& memo);
+// The scale the budget gives each free-level entry: by its distance alone,
+// between the nearest's and the farthest's. Inactive when the levels fit.
+class FaceBudgetScale {
+ public:
+  FaceBudgetScale() = default;
+  FaceBudgetScale(const FaceBudgetCosts& costs, float sceneComplexity, int32_t terrainCost,
+                  int64_t fixedCost);
+  bool Active() const { return active_; }
+  // The entry's lodScale and its area scaled by it; a fixed-level entry is
+  // left alone.
+  void Apply(SortObject& entry) const;
+
+ private:
+  bool active_ = false;
+  float nearest_ = 0.0f;
+  float farthest_ = 0.0f;
+  float budgetFactor_ = 0.0f;
+  float minimumFactor_ = 0.0f;
+};
+
 // The scaling of the entries whose costs were added.
 void ApplyFaceBudget(std::span<SortObject*> freeEntries, const FaceBudgetCosts& costs,
                      float sceneComplexity, int32_t terrainCost, int64_t fixedCost);

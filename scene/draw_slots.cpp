@@ -202,13 +202,14 @@ struct SplitTally {
 
 // The one walk over the entries themselves: key, class and bin of each.
 void TallyEntries(const AreaClassTable& classes, SortObject* const* entries, size_t count,
-                  SplitTally& tally) {
+                  const FaceBudgetScale* scale, SplitTally& tally) {
   const auto classCount = static_cast<size_t>(classes.Count());
   GroupTable table(tally.keys, tally.keys.get_allocator().resource());
   for (size_t i = 0; i < count; ++i) {
     // Entries lie apart in memory; asking for one a few ahead hides the wait.
     if (i + 8 < count) __builtin_prefetch(entries[i + 8]);
-    const SortObject& entry = *entries[i];
+    SortObject& entry = *entries[i];
+    if (scale != nullptr) scale->Apply(entry);
     const auto group = static_cast<size_t>(table.IndexOf(DrawSlotKey::Of(entry), tally.keys));
     if (group == tally.highestClass.size()) {
       tally.highestClass.push_back(0);
@@ -233,10 +234,10 @@ void TallyEntries(const AreaClassTable& classes, SortObject* const* entries, siz
 // made in key order with their bins at their final sizes, then the entries
 // filed from the walk's findings alone.
 void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                    SortObject* const* entries, size_t count) {
+                    SortObject* const* entries, size_t count, const FaceBudgetScale* scale) {
   std::pmr::memory_resource* const memory = groups.Memory();
   SplitTally tally(memory, count);
-  TallyEntries(classes, entries, count, tally);
+  TallyEntries(classes, entries, count, scale, tally);
   std::pmr::vector<int32_t> order(tally.keys.size(), 0, memory);
   for (size_t g = 0; g < order.size(); ++g) order[g] = static_cast<int32_t>(g);
   std::sort(order.begin(), order.end(), [&tally](int32_t a, int32_t b) {
@@ -272,15 +273,16 @@ void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups,
 }  // namespace draw_slots_detail
 
 void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                         SortObject* const* entries, size_t count) {
+                         SortObject* const* entries, size_t count, const FaceBudgetScale* scale) {
   using namespace draw_slots_detail;
   const ProfilerScope scope("oSplt", "Scene::SplitObjectsBySlots");
   if (groups.Size() == 0) {
-    SplitIntoEmpty(classes, groups, entries, count);
+    SplitIntoEmpty(classes, groups, entries, count, scale);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
     SortObject& entry = *entries[i];
+    if (scale != nullptr) scale->Apply(entry);
     const DrawSlotKey key = DrawSlotKey::Of(entry);
     bool found = false;
     const size_t index = groups.Find(key, found);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "scene/draw_budget.h"
 #include "scene/sort_object.h"
 
 // Classes of projected area on a geometric scale: class i stands for an
@@ -152,5 +153,7 @@ class DrawSlotGroupList {
 // The entries into the groups of the list: each to the group of its key
 // (made when new), to the bin of its area class, the bin's nearest
 // distance kept.
+// With a face budget scale, each entry is scaled first, in the same walk.
 void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                         SortObject* const* entries, size_t count);
+                         SortObject* const* entries, size_t count,
+                         const FaceBudgetScale* scale = nullptr);

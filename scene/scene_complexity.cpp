@@ -104,7 +104,7 @@ ComplexityFactors ChooseBinLevels(DrawSlots& slots, SortObject* const* entries, 
                                   const ModelShadowCasting& shadows) {
   const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
   lateStart = std::min(lateStart, count);
-  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, lateStart);
+  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, lateStart, &slots.faceBudget);
   const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
   ChooseEarlyLevels(slots, inputs, shadows, k);
   const ComplexityFactors factors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};

@@ -59,10 +59,9 @@ class FrameLevelFaceMemo {
 };
 
 // Drops the entries not renewed in the frame (clearing their objects'
-// links that still point to them), resets the kept ones' pass fields and
-// sorts them into free-level entries and the fixed levels' faces.
-int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame,
-                     FrameStackList<SortObject*>& free, FaceBudgetCosts& costs,
+// links that still point to them), resets the kept ones' pass fields, adds
+// the free-level entries' costs and answers the fixed levels' faces.
+int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FaceBudgetCosts& costs,
                      LevelFaceMemo& memo) {
   int64_t fixedCost = 0;
   size_t kept = 0;
@@ -76,7 +75,6 @@ int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame,
     entry->passSlot = -1;
     entry->passIndex = 0;
     if (entry->level < 0) {
-      free.push_back(entry.Get());
       AddBaseCost(costs, *entry, memo);
     } else if (entry->level != SortObject::kNoLevel && entry->shape != nullptr) {
       fixedCost += LevelFaces(*entry->shape, entry->level, memo);
@@ -110,21 +108,22 @@ void Scene::DrawPreparation(DrawPasses& passes, float, uint8_t) {
   diagnosticObjectsFullReported_ = false;
   // 3.
   const auto frame = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
-  FrameStackList<SortObject*> freeEntries(ScratchStack::Program(), drawObjects_.size());
   // The budget's costs are taken in the same walk.
   FaceBudgetCosts costs;
   int64_t fixedCost = 0;
   {
     FrameLevelFaceMemo memo(ScratchStack::Program());
-    fixedCost = RenewEntries(drawObjects_, frame, freeEntries, costs, memo.Get());
+    fixedCost = RenewEntries(drawObjects_, frame, costs, memo.Get());
   }
-  // 4.
+  // 4. The scale is worked out here and given to the free-level entries
+  // in the walk that makes the first groups (step 5), before any of them
+  // is grouped.
+  DrawSlots slots(ScratchStack::Program());
   {
     const ProfilerScope budget("oFLod", "Scene::DrawPreparation");
-    ApplyFaceBudget(freeEntries.Items(), costs, sceneComplexity_, TerrainCost(), fixedCost);
+    slots.faceBudget = FaceBudgetScale(costs, sceneComplexity_, TerrainCost(), fixedCost);
   }
   // 5.
-  DrawSlots slots(ScratchStack::Program());
   FrameStackList<SortObject*> entries(ScratchStack::Program(), drawObjects_.size());
   for (const Ref<SortObject>& entry : drawObjects_) entries.push_back(entry.Get());
   const size_t count = entries.Items().size();

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "core/profiler/profiler.h"
@@ -35,9 +36,25 @@ AreaClassTable::AreaClassTable(float base, float scale, int32_t count)
     values_[i] = static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(i)) *
                                     scale * scale);
   }
+  // Each class's lowest area: from the middle between two classes, stepped
+  // float by float to where the logarithm's class changes (it never falls
+  // as the area grows).
+  const float tiny = std::nextafter(static_cast<float>(kTinyArea), FLT_MAX);
+  for (int32_t i = 1; i < Count(); ++i) {
+    const double middle = (static_cast<double>(i) - 0.5) / inverseLogBase_ + offset_;
+    float area = std::clamp(static_cast<float>(std::exp(middle)), tiny, FLT_MAX);
+    if (!lowest_.empty()) area = std::max(area, lowest_.back());
+    for (int step = 0; step < 64 && area > tiny && ClassByLogarithm(area) >= i; ++step)
+      area = std::nextafter(area, 0.0f);
+    for (int step = 0; step < 128 && area < FLT_MAX && ClassByLogarithm(area) < i; ++step)
+      area = std::nextafter(area, FLT_MAX);
+    // A class beyond every finite area starts at infinity.
+    if (ClassByLogarithm(area) < i) area = std::numeric_limits<float>::infinity();
+    lowest_.push_back(area);
+  }
 }
 
-int32_t AreaClassTable::ClassOf(float area) const {
+int32_t AreaClassTable::ClassByLogarithm(float area) const {
   const double logArea = area > kTinyArea ? std::log(static_cast<double>(area)) : kLogTinyArea;
   const double value =
       std::clamp(inverseLogBase_ * (logArea - offset_), 0.0, static_cast<double>(Count() - 1));
@@ -45,6 +62,23 @@ int32_t AreaClassTable::ClassOf(float area) const {
   // 2^52 leaves a whole number in the default rounding mode.
   constexpr double kRound = 4503599627370496.0;
   return static_cast<int32_t>((value + kRound) - kRound);
+}
+
+int32_t AreaClassTable::ClassOf(float area) const {
+  // Below the tiny area (or not a number) the logarithm is a constant.
+  if (!(static_cast<double>(area) > kTinyArea)) return ClassByLogarithm(area);
+  // The count of lowest areas not above it, by a search without branches
+  // (areas come in no order, so a branch would be guessed wrong half the
+  // time).
+  const float* base = lowest_.data();
+  size_t left = lowest_.size();
+  if (left == 0) return 0;
+  while (left > 1) {
+    const size_t half = left / 2;
+    base = base[half] <= area ? base + half : base;
+    left -= half;
+  }
+  return static_cast<int32_t>(base - lowest_.data()) + (*base <= area ? 1 : 0);
 }
 
 float AreaClassTable::Value(int32_t index) const {
@@ -210,7 +244,12 @@ void TallyEntries(const AreaClassTable& classes, SortObject* const* entries, siz
     if (i + 8 < count) __builtin_prefetch(entries[i + 8]);
     SortObject& entry = *entries[i];
     if (scale != nullptr) scale->Apply(entry);
-    const auto group = static_cast<size_t>(table.IndexOf(DrawSlotKey::Of(entry), tally.keys));
+    const DrawSlotKey key = DrawSlotKey::Of(entry);
+    const auto hint = static_cast<size_t>(entry.slotKeyHint);
+    const size_t group = hint < tally.keys.size() && tally.keys[hint] == key
+                             ? hint
+                             : static_cast<size_t>(table.IndexOf(key, tally.keys));
+    entry.slotKeyHint = static_cast<int32_t>(group);
     if (group == tally.highestClass.size()) {
       tally.highestClass.push_back(0);
       tally.binOfClass.resize(tally.binOfClass.size() + classCount, -1);

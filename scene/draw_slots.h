@@ -34,9 +34,15 @@ class AreaClassTable {
   int32_t Count() const { return static_cast<int32_t>(values_.size()); }
 
  private:
+  int32_t ClassByLogarithm(float area) const;
+
   double inverseLogBase_;
   double offset_;
   std::vector<float> values_;
+  // lowest_[i - 1] is the smallest area of class i or above, so that an
+  // area's class is the count of those not above it (the same answer as
+  // the logarithm's, without taking one per entry).
+  std::vector<float> lowest_;
 };
 
 // The classes draw preparation sorts by: class i is an area of 1.5^i.

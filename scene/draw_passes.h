@@ -73,6 +73,9 @@ class DrawSlots {
   // The face budget's scale of the free-level entries, applied as the
   // first groups are made.
   FaceBudgetScale faceBudget;
+  // The models' face counts for the bins' levels; null: read from the
+  // models.
+  LevelFaceMemo* faceMemo = nullptr;
 };
 
 // Every bin of both group lists that draws an instance joins the queues of

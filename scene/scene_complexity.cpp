@@ -8,7 +8,9 @@
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "models/level_face_pick.h"
 #include "models/lod_shape.h"
+#include "scene/draw_budget.h"
 #include "scene/draw_passes.h"
 #include "scene/draw_slots.h"
 #include "scene/scene.h"
@@ -29,12 +31,18 @@ constexpr float kShadowBudgetDivisor = 32.0f;
 constexpr float kToleranceGrowth = 1.5f;
 constexpr float kToleranceFaces = 200.0f;
 
-int8_t LevelByFaces(const LODShape* model, float area, float factor) {
+int8_t LevelByFaces(const LODShape* model, float area, float factor, LevelFaceMemo* memo) {
   if (model == nullptr) return kNoLevel;
   const float budget = area * factor;
-  const int32_t level =
-      PickLevelByFaces(*model, area, budget, budget * kToleranceGrowth + kToleranceFaces, 0,
-                       model->ResolutionLevelCount());
+  const float tolerance = budget * kToleranceGrowth + kToleranceFaces;
+  int32_t level = -1;
+  if (memo != nullptr && model->ResolutionLevelCount() <= LevelFaceMemo::kMostLevels) {
+    const LevelFaceMemo::Faces& faces = memo->Of(*model);
+    const auto facesOf = [&faces](int32_t i) { return faces.faces[static_cast<size_t>(i)]; };
+    level = level_face_pick::Pick(facesOf, budget, tolerance, 0, faces.count);
+  } else {
+    level = PickLevelByFaces(*model, area, budget, tolerance, 0, model->ResolutionLevelCount());
+  }
   return level < 0 ? kNoLevel : static_cast<int8_t>(level);
 }
 
@@ -66,7 +74,7 @@ void ChooseEarlyLevels(DrawSlots& slots, const ComplexityInputs& inputs,
     if (model == nullptr || shadows.NoShadow(*model) || !(inputs.shadowsOn || inputs.rainOn))
       shadow = kNoLevel;
     const float area = slots.areaClasses.Value(bin.areaClass);
-    if (draw < 0) draw = LevelByFaces(model, area, k);
+    if (draw < 0) draw = LevelByFaces(model, area, k, slots.faceMemo);
     if (shadow < 0) {
       const bool casts =
           shadows.CastsShadow(*model) || (inputs.rainOn && shadows.CastsRainShadow(*model));
@@ -85,7 +93,8 @@ void ChooseLateLevels(DrawSlots& slots, const ComplexityInputs& inputs,
     const LODShape* const model = bin.key.model;
     const int8_t requested = bin.key.levels[2];
     const float area = slots.areaClasses.Value(bin.areaClass);
-    bin.binDrawLevel = requested >= 0 ? requested : LevelByFaces(model, area, lodFactor);
+    bin.binDrawLevel =
+        requested >= 0 ? requested : LevelByFaces(model, area, lodFactor, slots.faceMemo);
     int8_t shadow = bin.key.levels[1];
     if (shadow < 0) {
       const bool casts =

@@ -110,11 +110,9 @@ void Scene::DrawPreparation(DrawPasses& passes, float, uint8_t) {
   const auto frame = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
   // The budget's costs are taken in the same walk.
   FaceBudgetCosts costs;
-  int64_t fixedCost = 0;
-  {
-    FrameLevelFaceMemo memo(ScratchStack::Program());
-    fixedCost = RenewEntries(drawObjects_, frame, costs, memo.Get());
-  }
+  // The models' face counts, read once for the renewal and the bins' levels.
+  FrameLevelFaceMemo memo(ScratchStack::Program());
+  const int64_t fixedCost = RenewEntries(drawObjects_, frame, costs, memo.Get());
   // 4. The scale is worked out here and given to the free-level entries
   // in the walk that makes the first groups (step 5), before any of them
   // is grouped.
@@ -123,6 +121,7 @@ void Scene::DrawPreparation(DrawPasses& passes, float, uint8_t) {
     const ProfilerScope budget("oFLod", "Scene::DrawPreparation");
     slots.faceBudget = FaceBudgetScale(costs, sceneComplexity_, TerrainCost(), fixedCost);
   }
+  slots.faceMemo = &memo.Get();
   // 5.
   FrameStackList<SortObject*> entries(ScratchStack::Program(), drawObjects_.size());
   for (const Ref<SortObject>& entry : drawObjects_) entries.push_back(entry.Get());

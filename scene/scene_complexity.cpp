@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/math/scalar.h"
+#include "core/memory/frame_stack_memory.h"
+#include "core/memory/scratch_stack.h"
 #include "core/profiler/profiler.h"
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "models/animation_context.h"
 #include "models/level_face_pick.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
+#include "models/shape_ref.h"
+#include "objects/object.h"
+#include "objects/object_scene.h"
 #include "scene/draw_budget.h"
 #include "scene/draw_passes.h"
 #include "scene/draw_slots.h"
@@ -108,18 +116,99 @@ void ChooseLateLevels(DrawSlots& slots, const ComplexityInputs& inputs,
 
 }  // namespace
 
+ComplexityFactors ChooseEarlyBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                                       const ComplexityInputs& inputs,
+                                       const ModelShadowCasting& shadows) {
+  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, count, &slots.faceBudget);
+  const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
+  ChooseEarlyLevels(slots, inputs, shadows, k);
+  return ComplexityFactors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};
+}
+
+void ChooseLateBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                         const ComplexityInputs& inputs, const ModelShadowCasting& shadows,
+                         const ComplexityFactors& factors) {
+  SplitObjectsBySlots(slots.areaClasses, slots.groupsLate, entries, count);
+  ChooseLateLevels(slots, inputs, shadows, factors.lodFactorMin, factors.lodFactor);
+}
+
 ComplexityFactors ChooseBinLevels(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
                                   size_t count, const ComplexityInputs& inputs,
                                   const ModelShadowCasting& shadows) {
   const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
   lateStart = std::min(lateStart, count);
-  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, lateStart, &slots.faceBudget);
-  const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
-  ChooseEarlyLevels(slots, inputs, shadows, k);
-  const ComplexityFactors factors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};
-  SplitObjectsBySlots(slots.areaClasses, slots.groupsLate, entries + lateStart, count - lateStart);
-  ChooseLateLevels(slots, inputs, shadows, k, factors.lodFactor);
+  const ComplexityFactors factors =
+      ChooseEarlyBinLevels(slots, entries, lateStart, inputs, shadows);
+  ChooseLateBinLevels(slots, entries + lateStart, count - lateStart, inputs, shadows, factors);
   return factors;
+}
+
+namespace scene_complexity_proxies {
+namespace {
+
+// The locks of the level a bin's proxies are prepared at, taken at the
+// first object that needs them and held until the bin is done.
+class BinLevelLocks {
+ public:
+  const Shape* Take(LODShape& model, int32_t level) {
+    if (!taken_) {
+      taken_ = true;
+      ShapeRef* const reference = model.LevelRef(level);
+      level_.emplace(reference);
+      shape_ = model.LevelShape(level);
+      if (shape_ != nullptr && shape_->permanentRef != nullptr && shape_->permanentRef != reference)
+        permanent_.emplace(shape_->permanentRef);
+    }
+    return shape_;
+  }
+
+ private:
+  bool taken_ = false;
+  const Shape* shape_ = nullptr;
+  std::optional<ShapeRefLock> level_;
+  std::optional<ShapeRefLock> permanent_;
+};
+
+void PrepareProxiesOfBin(const DrawBin& bin, int32_t binLevel) {
+  LODShape* const model = bin.key.model;
+  if (model == nullptr) return;
+  int32_t level = -1;
+  bool chosen = false;
+  BinLevelLocks locks;
+  // The proxies go to the end of the draw list, never into this bin.
+  for (SortObject* const entry : bin.entries) {
+    Object* const object = entry->object.Get();
+    if (object == nullptr || !object->HasProxies()) continue;
+    if (!chosen) {
+      chosen = true;
+      level = model->UseLevelInRange(std::max(binLevel, 0), false, 0, model->LevelCount());
+      if (level < 0) return;
+    }
+    if (!object->HasProxiesInLevel(level)) continue;
+    const Shape* const shape = locks.Take(*model, level);
+    AnimationContext context;
+    if (shape != nullptr)
+      context.InitConvexComponents(*shape, model->GetConvexComponents(level), false);
+    object->Animate(context, level, true, object);
+    const ObjectDrawParameters parameters{level, entry->distance2, 1.0f};
+    object->PrepareProxiesForDrawing(object, level, nullptr, entry->transform, level,
+                                     entry->clipMask, parameters);
+    object->Deanimate(level, true);
+  }
+}
+
+}  // namespace
+}  // namespace scene_complexity_proxies
+
+void PrepareBinProxies(DrawSlotGroupList& groups) {
+  const ProfilerScope scope("sceAdjComplexProx", "Scene::AdjustComplexity");
+  for (DrawSlotGroup& group : groups) {
+    for (const DrawBin& bin : group.bins) {
+      if (bin.entries.empty()) continue;
+      const int8_t level = bin.binDrawLevel != kNoLevel ? bin.binDrawLevel : bin.binShadowLevel;
+      if (level != kNoLevel) scene_complexity_proxies::PrepareProxiesOfBin(bin, level);
+    }
+  }
 }
 
 float LowComplexityLodFactor(float lodFarFactor) {
@@ -155,8 +244,25 @@ ComplexityInputs Scene::CurrentComplexityInputs() const {
 
 void Scene::AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
                              size_t count, const ModelShadowCasting& shadows) {
+  const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
+  const ComplexityInputs inputs = CurrentComplexityInputs();
+  lateStart = std::min(lateStart, count);
+  // 1. to 6.
   const ComplexityFactors factors =
-      ChooseBinLevels(slots, entries, lateStart, count, CurrentComplexityInputs(), shadows);
+      ChooseEarlyBinLevels(slots, entries, lateStart, inputs, shadows);
   lodFactorMin_ = factors.lodFactorMin;
   lodFactor_ = factors.lodFactor;
+  // 7.
+  const size_t listed = drawObjects_.size();
+  PrepareBinProxies(slots.groups);
+  // 8. The late entries given and the proxies' entries.
+  const size_t added = drawObjects_.size() - std::min(listed, drawObjects_.size());
+  if (added == 0) {
+    ChooseLateBinLevels(slots, entries + lateStart, count - lateStart, inputs, shadows, factors);
+    return;
+  }
+  FrameStackList<SortObject*> late(ScratchStack::Program(), count - lateStart + added);
+  for (size_t i = lateStart; i < count; ++i) late.push_back(entries[i]);
+  for (size_t i = listed; i < drawObjects_.size(); ++i) late.push_back(drawObjects_[i].Get());
+  ChooseLateBinLevels(slots, late.Items().data(), late.Items().size(), inputs, shadows, factors);
 }

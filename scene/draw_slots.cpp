@@ -143,9 +143,11 @@ void AddToBin(const AreaClassTable& classes, DrawSlotGroup& group, const DrawSlo
     bin.areaClass = static_cast<int32_t>(areaClass);
     bin.minDistance2 = FLT_MAX;
     bin.instances = 0;
+    bin.proxyHolders = 0;
   }
   bin.entries.push_back(&entry);
   bin.instances += entry.InstanceCount();
+  bin.proxyHolders += entry.hasProxies ? 1 : 0;
   bin.minDistance2 = std::min(bin.minDistance2, entry.distance2);
 }
 
@@ -215,6 +217,7 @@ struct BinTally {
   int32_t areaClass = 0;
   int32_t entries = 0;
   int32_t instances = 0;
+  int32_t proxyHolders = 0;
   float minDistance2 = FLT_MAX;
 };
 
@@ -264,6 +267,7 @@ void TallyEntries(const AreaClassTable& classes, SortObject* const* entries, siz
     BinTally& into = tally.bins[static_cast<size_t>(bin)];
     ++into.entries;
     into.instances += entry.InstanceCount();
+    into.proxyHolders += entry.hasProxies ? 1 : 0;
     into.minDistance2 = std::min(into.minDistance2, entry.distance2);
     tally.binOf.push_back(bin);
   }
@@ -301,6 +305,7 @@ void SplitIntoEmpty(const AreaClassTable& classes, DrawSlotGroupList& groups,
     bin.areaClass = found.areaClass;
     bin.minDistance2 = found.minDistance2;
     bin.instances = found.instances;
+    bin.proxyHolders = found.proxyHolders;
     bin.entries.reserve(static_cast<size_t>(found.entries));
     binAt[b] = &bin;
   }

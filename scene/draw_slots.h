@@ -86,7 +86,8 @@ struct DrawBin {
         binDrawLevel(other.binDrawLevel),
         binShadowLevel(other.binShadowLevel),
         entries(other.entries, memory),
-        instances(other.instances) {}
+        instances(other.instances),
+        proxyHolders(other.proxyHolders) {}
   DrawBin(DrawBin&& other, const allocator_type& memory)
       : key(std::move(other.key)),
         minDistance2(other.minDistance2),
@@ -94,7 +95,8 @@ struct DrawBin {
         binDrawLevel(other.binDrawLevel),
         binShadowLevel(other.binShadowLevel),
         entries(std::move(other.entries), memory),
-        instances(other.instances) {}
+        instances(other.instances),
+        proxyHolders(other.proxyHolders) {}
   DrawBin(const DrawBin&) = default;
   DrawBin(DrawBin&&) = default;
   DrawBin& operator=(const DrawBin&) = default;
@@ -109,6 +111,9 @@ struct DrawBin {
   // The instances of the entries as the split counted them; negative:
   // counted when asked.
   int32_t instances = -1;
+  // The entries whose objects have proxies, as the split counted them;
+  // negative: not counted.
+  int32_t proxyHolders = -1;
 
   // The instances its entries draw.
   int32_t InstanceCount() const;

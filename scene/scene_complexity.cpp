@@ -178,7 +178,7 @@ void PrepareProxiesOfBin(const DrawBin& bin, int32_t binLevel) {
   // The proxies go to the end of the draw list, never into this bin.
   for (SortObject* const entry : bin.entries) {
     Object* const object = entry->object.Get();
-    if (object == nullptr || !object->HasProxies()) continue;
+    if (!entry->hasProxies || object == nullptr) continue;
     if (!chosen) {
       chosen = true;
       level = model->UseLevelInRange(std::max(binLevel, 0), false, 0, model->LevelCount());
@@ -204,7 +204,8 @@ void PrepareBinProxies(DrawSlotGroupList& groups) {
   const ProfilerScope scope("sceAdjComplexProx", "Scene::AdjustComplexity");
   for (DrawSlotGroup& group : groups) {
     for (const DrawBin& bin : group.bins) {
-      if (bin.entries.empty()) continue;
+      // The split counted the objects with proxies; none: nothing to ask.
+      if (bin.entries.empty() || bin.proxyHolders == 0) continue;
       const int8_t level = bin.binDrawLevel != kNoLevel ? bin.binDrawLevel : bin.binShadowLevel;
       if (level != kNoLevel) scene_complexity_proxies::PrepareProxiesOfBin(bin, level);
     }

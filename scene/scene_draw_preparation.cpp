@@ -218,6 +218,7 @@ void Scene::AddCloudletToDraw(Entity* cloudlet) {
   entry->nearCamera = d2 < kNearDistance2;
   entry->transform = state.Transform();
   entry->transformInCameraSpace = false;
+  entry->hasProxies = cloudlet->HasProxies();
   entry->depth = 0.0f;
   entry->area = 0.0f;
   entry->drawFrame = drawFrame_;

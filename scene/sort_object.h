@@ -69,6 +69,8 @@ class SortObject : public RefCount {
   uint8_t passFlags = 0;
   uint8_t drawFrame = 0;
   uint8_t clipMask = 63;
+  // The object's answer, at insertion, whether it has proxies to enter.
+  bool hasProxies = false;
   float lodScale = 1.0f;
   // The projected area in pixels; 0 when neither a level nor a shadow is
   // drawn.

@@ -15,6 +15,7 @@ float ComplexityLodFactor(float sceneComplexity, float lodFarFactor);
 float LowComplexityLodFactor(float lodFarFactor);
 
 class LODShape;
+class DrawSlotGroupList;
 class SortObject;
 struct DrawSlots;
 

@@ -10,6 +10,7 @@
 #include "core/profiler/profiler.h"
 #include "models/frame_duration_predictor.h"
 #include "models/level_choice_links.h"
+#include "models/level_face_pick.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank_hooks.h"
 
@@ -37,16 +38,6 @@ int64_t FaceDifference(const LODShape& model, int32_t level, int32_t wanted) {
   return std::llabs(static_cast<int64_t>(LevelFaces(model, level)) - wanted);
 }
 
-// A budget as a whole face count, ties to even; not finite or negative is
-// 0. Adding and taking away 2^52 rounds a smaller non-negative double to a
-// whole number in the default rounding mode without a library call.
-int64_t WholeFaces(float value) {
-  if (!(value > 0.0f)) return 0;
-  constexpr double kRound = 4503599627370496.0;
-  const double limited = std::min(static_cast<double>(value), 1e15);
-  return static_cast<int64_t>((limited + kRound) - kRound);
-}
-
 bool HasTimeLeft(int category) {
   return GetFrameDurationPredictor().Available(category) > 0.0f;
 }
@@ -55,25 +46,12 @@ bool HasTimeLeft(int category) {
 
 int32_t PickLevelByFaces(const LODShape& model, float area, float budget, float tolerance,
                          int32_t first, int32_t count) {
-  first = std::max(first, 0);
-  count = std::min(count, model.LevelCount());
-  if (first >= count) return -1;
-  const int32_t firstFaces = LevelFaces(model, first);
-  if (budget >= static_cast<float>(firstFaces)) return first;
-  int64_t allowed =
-      tolerance > static_cast<float>(firstFaces) ? firstFaces : WholeFaces(tolerance + 0.5f);
-  const int64_t target = WholeFaces(budget);
-  int32_t best = -1;
-  for (int32_t i = first; i < count; ++i) {
+  const auto facesOf = [&model](int32_t i) {
     const ShapeRef* const reference = model.levels[static_cast<size_t>(i)].Get();
-    const int64_t deviation =
-        std::llabs(target - (reference != nullptr ? reference->FaceCount() : 0));
-    if (deviation <= allowed) {
-      allowed = deviation;
-      best = i;
-    }
-  }
-  return best >= 0 ? best : count - 1;
+    return reference != nullptr ? reference->FaceCount() : 0;
+  };
+  return level_face_pick::Pick(facesOf, budget, tolerance, first,
+                               std::min(count, model.LevelCount()));
 }
 
 int32_t LODShape::PickShadowLevel(float budget, float tolerance) const {

@@ -20,6 +20,7 @@
 
 #include "core/memory/frame_stack_memory.h"
 #include "core/ref_count.h"
+#include "scene/draw_budget.h"
 #include "scene/draw_slots.h"
 #include "scene/sort_object.h"
 #include "world/frame_draw_pass.h"
@@ -69,6 +70,12 @@ class DrawSlots {
   // Numbered 1 to 11.
   std::array<BinQueue, 11> binQueues;
   AreaClassTable areaClasses{kAreaClassBase, 1.0f, kAreaClassCount};
+  // The face budget's scale of the free-level entries, applied as the
+  // first groups are made.
+  FaceBudgetScale faceBudget;
+  // The models' face counts for the bins' levels; null: read from the
+  // models.
+  LevelFaceMemo* faceMemo = nullptr;
 };
 
 // Every bin of both group lists that draws an instance joins the queues of

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/ref_count.h"
+#include "scene/draw_budget.h"
 #include "scene/sort_object.h"
 
 // Classes of projected area on a geometric scale: class i stands for an
@@ -33,9 +34,15 @@ class AreaClassTable {
   int32_t Count() const { return static_cast<int32_t>(values_.size()); }
 
  private:
+  int32_t ClassByLogarithm(float area) const;
+
   double inverseLogBase_;
   double offset_;
   std::vector<float> values_;
+  // lowest_[i - 1] is the smallest area of class i or above, so that an
+  // area's class is the count of those not above it (the same answer as
+  // the logarithm's, without taking one per entry).
+  std::vector<float> lowest_;
 };
 
 // The classes draw preparation sorts by: class i is an area of 1.5^i.
@@ -79,7 +86,8 @@ struct DrawBin {
         binDrawLevel(other.binDrawLevel),
         binShadowLevel(other.binShadowLevel),
         entries(other.entries, memory),
-        instances(other.instances) {}
+        instances(other.instances),
+        proxyHolders(other.proxyHolders) {}
   DrawBin(DrawBin&& other, const allocator_type& memory)
       : key(std::move(other.key)),
         minDistance2(other.minDistance2),
@@ -87,7 +95,8 @@ struct DrawBin {
         binDrawLevel(other.binDrawLevel),
         binShadowLevel(other.binShadowLevel),
         entries(std::move(other.entries), memory),
-        instances(other.instances) {}
+        instances(other.instances),
+        proxyHolders(other.proxyHolders) {}
   DrawBin(const DrawBin&) = default;
   DrawBin(DrawBin&&) = default;
   DrawBin& operator=(const DrawBin&) = default;
@@ -102,6 +111,9 @@ struct DrawBin {
   // The instances of the entries as the split counted them; negative:
   // counted when asked.
   int32_t instances = -1;
+  // The entries whose objects have proxies, as the split counted them;
+  // negative: not counted.
+  int32_t proxyHolders = -1;
 
   // The instances its entries draw.
   int32_t InstanceCount() const;
@@ -135,6 +147,7 @@ class DrawSlotGroupList {
   void Insert(size_t index, DrawSlotGroup group);
   // Unordered until SortByKey (for building a list in one go).
   void Append(DrawSlotGroup group) { groups_.push_back(std::move(group)); }
+  void Reserve(size_t count) { groups_.reserve(count); }
   void SortByKey();
   size_t Size() const { return groups_.size(); }
   DrawSlotGroup& operator[](size_t index) { return groups_[index]; }
@@ -151,5 +164,7 @@ class DrawSlotGroupList {
 // The entries into the groups of the list: each to the group of its key
 // (made when new), to the bin of its area class, the bin's nearest
 // distance kept.
+// With a face budget scale, each entry is scaled first, in the same walk.
 void SplitObjectsBySlots(const AreaClassTable& classes, DrawSlotGroupList& groups,
-                         SortObject* const* entries, size_t count);
+                         SortObject* const* entries, size_t count,
+                         const FaceBudgetScale* scale = nullptr);

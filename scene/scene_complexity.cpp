@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/math/scalar.h"
+#include "core/memory/frame_stack_memory.h"
+#include "core/memory/scratch_stack.h"
 #include "core/profiler/profiler.h"
 #include "engine/engine.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "models/animation_context.h"
+#include "models/level_face_pick.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
+#include "models/shape_ref.h"
+#include "objects/object.h"
+#include "objects/object_scene.h"
+#include "scene/draw_budget.h"
 #include "scene/draw_passes.h"
 #include "scene/draw_slots.h"
 #include "scene/scene.h"
@@ -29,12 +39,18 @@ constexpr float kShadowBudgetDivisor = 32.0f;
 constexpr float kToleranceGrowth = 1.5f;
 constexpr float kToleranceFaces = 200.0f;
 
-int8_t LevelByFaces(const LODShape* model, float area, float factor) {
+int8_t LevelByFaces(const LODShape* model, float area, float factor, LevelFaceMemo* memo) {
   if (model == nullptr) return kNoLevel;
   const float budget = area * factor;
-  const int32_t level =
-      PickLevelByFaces(*model, area, budget, budget * kToleranceGrowth + kToleranceFaces, 0,
-                       model->ResolutionLevelCount());
+  const float tolerance = budget * kToleranceGrowth + kToleranceFaces;
+  int32_t level = -1;
+  if (memo != nullptr && model->ResolutionLevelCount() <= LevelFaceMemo::kMostLevels) {
+    const LevelFaceMemo::Faces& faces = memo->Of(*model);
+    const auto facesOf = [&faces](int32_t i) { return faces.faces[static_cast<size_t>(i)]; };
+    level = level_face_pick::Pick(facesOf, budget, tolerance, 0, faces.count);
+  } else {
+    level = PickLevelByFaces(*model, area, budget, tolerance, 0, model->ResolutionLevelCount());
+  }
   return level < 0 ? kNoLevel : static_cast<int8_t>(level);
 }
 
@@ -66,7 +82,7 @@ void ChooseEarlyLevels(DrawSlots& slots, const ComplexityInputs& inputs,
     if (model == nullptr || shadows.NoShadow(*model) || !(inputs.shadowsOn || inputs.rainOn))
       shadow = kNoLevel;
     const float area = slots.areaClasses.Value(bin.areaClass);
-    if (draw < 0) draw = LevelByFaces(model, area, k);
+    if (draw < 0) draw = LevelByFaces(model, area, k, slots.faceMemo);
     if (shadow < 0) {
       const bool casts =
           shadows.CastsShadow(*model) || (inputs.rainOn && shadows.CastsRainShadow(*model));
@@ -85,7 +101,8 @@ void ChooseLateLevels(DrawSlots& slots, const ComplexityInputs& inputs,
     const LODShape* const model = bin.key.model;
     const int8_t requested = bin.key.levels[2];
     const float area = slots.areaClasses.Value(bin.areaClass);
-    bin.binDrawLevel = requested >= 0 ? requested : LevelByFaces(model, area, lodFactor);
+    bin.binDrawLevel =
+        requested >= 0 ? requested : LevelByFaces(model, area, lodFactor, slots.faceMemo);
     int8_t shadow = bin.key.levels[1];
     if (shadow < 0) {
       const bool casts =
@@ -99,18 +116,100 @@ void ChooseLateLevels(DrawSlots& slots, const ComplexityInputs& inputs,
 
 }  // namespace
 
+ComplexityFactors ChooseEarlyBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                                       const ComplexityInputs& inputs,
+                                       const ModelShadowCasting& shadows) {
+  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, count, &slots.faceBudget);
+  const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
+  ChooseEarlyLevels(slots, inputs, shadows, k);
+  return ComplexityFactors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};
+}
+
+void ChooseLateBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                         const ComplexityInputs& inputs, const ModelShadowCasting& shadows,
+                         const ComplexityFactors& factors) {
+  SplitObjectsBySlots(slots.areaClasses, slots.groupsLate, entries, count);
+  ChooseLateLevels(slots, inputs, shadows, factors.lodFactorMin, factors.lodFactor);
+}
+
 ComplexityFactors ChooseBinLevels(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
                                   size_t count, const ComplexityInputs& inputs,
                                   const ModelShadowCasting& shadows) {
   const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
   lateStart = std::min(lateStart, count);
-  SplitObjectsBySlots(slots.areaClasses, slots.groups, entries, lateStart);
-  const float k = ComplexityLodFactor(inputs.sceneComplexity, inputs.lodFarFactor);
-  ChooseEarlyLevels(slots, inputs, shadows, k);
-  const ComplexityFactors factors{std::max(k, LowComplexityLodFactor(inputs.lodFarFactor)), k};
-  SplitObjectsBySlots(slots.areaClasses, slots.groupsLate, entries + lateStart, count - lateStart);
-  ChooseLateLevels(slots, inputs, shadows, k, factors.lodFactor);
+  const ComplexityFactors factors =
+      ChooseEarlyBinLevels(slots, entries, lateStart, inputs, shadows);
+  ChooseLateBinLevels(slots, entries + lateStart, count - lateStart, inputs, shadows, factors);
   return factors;
+}
+
+namespace scene_complexity_proxies {
+namespace {
+
+// The locks of the level a bin's proxies are prepared at, taken at the
+// first object that needs them and held until the bin is done.
+class BinLevelLocks {
+ public:
+  const Shape* Take(LODShape& model, int32_t level) {
+    if (!taken_) {
+      taken_ = true;
+      ShapeRef* const reference = model.LevelRef(level);
+      level_.emplace(reference);
+      shape_ = model.LevelShape(level);
+      if (shape_ != nullptr && shape_->permanentRef != nullptr && shape_->permanentRef != reference)
+        permanent_.emplace(shape_->permanentRef);
+    }
+    return shape_;
+  }
+
+ private:
+  bool taken_ = false;
+  const Shape* shape_ = nullptr;
+  std::optional<ShapeRefLock> level_;
+  std::optional<ShapeRefLock> permanent_;
+};
+
+void PrepareProxiesOfBin(const DrawBin& bin, int32_t binLevel) {
+  LODShape* const model = bin.key.model;
+  if (model == nullptr) return;
+  int32_t level = -1;
+  bool chosen = false;
+  BinLevelLocks locks;
+  // The proxies go to the end of the draw list, never into this bin.
+  for (SortObject* const entry : bin.entries) {
+    Object* const object = entry->object.Get();
+    if (!entry->hasProxies || object == nullptr) continue;
+    if (!chosen) {
+      chosen = true;
+      level = model->UseLevelInRange(std::max(binLevel, 0), false, 0, model->LevelCount());
+      if (level < 0) return;
+    }
+    if (!object->HasProxiesInLevel(level)) continue;
+    const Shape* const shape = locks.Take(*model, level);
+    AnimationContext context;
+    if (shape != nullptr)
+      context.InitConvexComponents(*shape, model->GetConvexComponents(level), false);
+    object->Animate(context, level, true, object);
+    const ObjectDrawParameters parameters{level, entry->distance2, 1.0f};
+    object->PrepareProxiesForDrawing(object, level, nullptr, entry->transform, level,
+                                     entry->clipMask, parameters);
+    object->Deanimate(level, true);
+  }
+}
+
+}  // namespace
+}  // namespace scene_complexity_proxies
+
+void PrepareBinProxies(DrawSlotGroupList& groups) {
+  const ProfilerScope scope("sceAdjComplexProx", "Scene::AdjustComplexity");
+  for (DrawSlotGroup& group : groups) {
+    for (const DrawBin& bin : group.bins) {
+      // The split counted the objects with proxies; none: nothing to ask.
+      if (bin.entries.empty() || bin.proxyHolders == 0) continue;
+      const int8_t level = bin.binDrawLevel != kNoLevel ? bin.binDrawLevel : bin.binShadowLevel;
+      if (level != kNoLevel) scene_complexity_proxies::PrepareProxiesOfBin(bin, level);
+    }
+  }
 }
 
 float LowComplexityLodFactor(float lodFarFactor) {
@@ -146,8 +245,25 @@ ComplexityInputs Scene::CurrentComplexityInputs() const {
 
 void Scene::AdjustComplexity(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
                              size_t count, const ModelShadowCasting& shadows) {
+  const ProfilerScope scope("sceAdjComplex", "Scene::AdjustComplexity");
+  const ComplexityInputs inputs = CurrentComplexityInputs();
+  lateStart = std::min(lateStart, count);
+  // 1. to 6.
   const ComplexityFactors factors =
-      ChooseBinLevels(slots, entries, lateStart, count, CurrentComplexityInputs(), shadows);
+      ChooseEarlyBinLevels(slots, entries, lateStart, inputs, shadows);
   lodFactorMin_ = factors.lodFactorMin;
   lodFactor_ = factors.lodFactor;
+  // 7.
+  const size_t listed = drawObjects_.size();
+  PrepareBinProxies(slots.groups);
+  // 8. The late entries given and the proxies' entries.
+  const size_t added = drawObjects_.size() - std::min(listed, drawObjects_.size());
+  if (added == 0) {
+    ChooseLateBinLevels(slots, entries + lateStart, count - lateStart, inputs, shadows, factors);
+    return;
+  }
+  FrameStackList<SortObject*> late(ScratchStack::Program(), count - lateStart + added);
+  for (size_t i = lateStart; i < count; ++i) late.push_back(entries[i]);
+  for (size_t i = listed; i < drawObjects_.size(); ++i) late.push_back(drawObjects_[i].Get());
+  ChooseLateBinLevels(slots, late.Items().data(), late.Items().size(), inputs, shadows, factors);
 }

@@ -15,6 +15,7 @@ float ComplexityLodFactor(float sceneComplexity, float lodFarFactor);
 float LowComplexityLodFactor(float lodFarFactor);
 
 class LODShape;
+class DrawSlotGroupList;
 class SortObject;
 struct DrawSlots;
 
@@ -51,3 +52,17 @@ struct ComplexityFactors {
 ComplexityFactors ChooseBinLevels(DrawSlots& slots, SortObject* const* entries, size_t lateStart,
                                   size_t count, const ComplexityInputs& inputs,
                                   const ModelShadowCasting& shadows);
+// The two halves of it, for proxies to be entered in between.
+ComplexityFactors ChooseEarlyBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                                       const ComplexityInputs& inputs,
+                                       const ModelShadowCasting& shadows);
+void ChooseLateBinLevels(DrawSlots& slots, SortObject* const* entries, size_t count,
+                         const ComplexityInputs& inputs, const ModelShadowCasting& shadows,
+                         const ComplexityFactors& factors);
+
+// Every object of a bin that draws (a draw or shadow level) and has
+// proxies enters them for the level the model can use now: that level is
+// locked once for the bin, and each object is animated into it while its
+// proxies are entered. Only the groups' own entries are asked, never the
+// proxies they add.
+void PrepareBinProxies(DrawSlotGroupList& groups);

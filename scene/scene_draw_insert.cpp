@@ -187,6 +187,7 @@ void Scene::FinishEntry(SortObject& entry, const Object& object, const LODShape&
                         const DrawPlacement& placement, const Vector3& p, float q, float scale) {
   entry.transform = placement.transform;
   entry.transformInCameraSpace = placement.cameraRelative;
+  entry.hasProxies = object.HasProxies();
   entry.distance2 = q;
   entry.depth = placement.cameraRelative
                     ? placement.transform.position.z
@@ -422,6 +423,7 @@ void Scene::AddDrawObject(Object& object) {
   entry.level = -1;
   entry.drawLevel = -1;
   entry.lodScale = 1.0f;
+  entry.hasProxies = object.HasProxies();
   scene_draw_insert::ResetShadow(entry);
   const Vector3 p = placement.transform.position;
   const float d2 = camera_.HasPosition() ? (p - camera_.Position()).SquaredSize() : 0.0f;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 #include "core/diagnostics.h"
+#include "core/memory/frame_stack_memory.h"
 #include "core/profiler/profiler.h"
 #include "engine/engine.h"
 #include "landscape/landscape.h"
@@ -28,21 +31,42 @@ namespace {
 constexpr size_t kMaxDiagnosticObjects = 100000;
 constexpr float kNearDistance2 = 40000.0f;
 constexpr float kSmallestNearPlaneReach = 100.0f;
+// Entries lie apart in memory; asking for one a few ahead hides the wait.
+constexpr size_t kPrefetchAhead = 8;
 
-int32_t LevelFaces(const LODShape& model, int32_t level) {
+int32_t LevelFaces(const LODShape& model, int32_t level, LevelFaceMemo& memo) {
   if (level < 0 || level >= model.levelCount) return 0;
+  const LevelFaceMemo::Faces& faces = memo.Of(model);
+  if (level < faces.count) return faces.faces[static_cast<size_t>(level)];
   const ShapeRef* const reference = model.LevelRef(level);
   return reference != nullptr ? reference->FaceCount() : 0;
 }
 
+// The memo at the top of the frame stack; it holds no resources, so it
+// goes with the memory.
+class FrameLevelFaceMemo {
+ public:
+  explicit FrameLevelFaceMemo(ScratchStack& stack)
+      : memory_(stack, sizeof(LevelFaceMemo) + alignof(LevelFaceMemo)),
+        memo_(new (memory_.Resource()->allocate(sizeof(LevelFaceMemo), alignof(LevelFaceMemo)))
+                  LevelFaceMemo) {}
+  LevelFaceMemo& Get() { return *memo_; }
+
+ private:
+  static_assert(std::is_trivially_destructible_v<LevelFaceMemo>);
+  FrameStackMemory memory_;
+  LevelFaceMemo* memo_;
+};
+
 // Drops the entries not renewed in the frame (clearing their objects'
-// links that still point to them), resets the kept ones' pass fields and
-// sorts them into free-level entries and the fixed levels' faces.
-int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame,
-                     FrameStackList<SortObject*>& free, FaceBudgetCosts& costs) {
+// links that still point to them), resets the kept ones' pass fields, adds
+// the free-level entries' costs and answers the fixed levels' faces.
+int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame, FaceBudgetCosts& costs,
+                     LevelFaceMemo& memo) {
   int64_t fixedCost = 0;
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + kPrefetchAhead < entries.size()) __builtin_prefetch(entries[i + kPrefetchAhead].Get());
     Ref<SortObject>& entry = entries[i];
     if (entry->frameID != frame) {
       entry->UnlinkFromObject();
@@ -51,10 +75,9 @@ int64_t RenewEntries(Scene::DrawEntryList& entries, int32_t frame,
     entry->passSlot = -1;
     entry->passIndex = 0;
     if (entry->level < 0) {
-      free.push_back(entry.Get());
-      AddBaseCost(costs, *entry);
+      AddBaseCost(costs, *entry, memo);
     } else if (entry->level != SortObject::kNoLevel && entry->shape != nullptr) {
-      fixedCost += LevelFaces(*entry->shape, entry->level);
+      fixedCost += LevelFaces(*entry->shape, entry->level, memo);
     }
     if (kept != i) entries[kept] = std::move(entry);
     ++kept;
@@ -85,17 +108,21 @@ void Scene::DrawPreparation(DrawPasses& passes, float, uint8_t) {
   diagnosticObjectsFullReported_ = false;
   // 3.
   const auto frame = static_cast<int32_t>(TheWorldFrameGlobals().frameCounter);
-  FrameStackList<SortObject*> freeEntries(ScratchStack::Program(), drawObjects_.size());
   // The budget's costs are taken in the same walk.
   FaceBudgetCosts costs;
-  const int64_t fixedCost = RenewEntries(drawObjects_, frame, freeEntries, costs);
-  // 4.
+  // The models' face counts, read once for the renewal and the bins' levels.
+  FrameLevelFaceMemo memo(ScratchStack::Program());
+  const int64_t fixedCost = RenewEntries(drawObjects_, frame, costs, memo.Get());
+  // 4. The scale is worked out here and given to the free-level entries
+  // in the walk that makes the first groups (step 5), before any of them
+  // is grouped.
+  DrawSlots slots(ScratchStack::Program());
   {
     const ProfilerScope budget("oFLod", "Scene::DrawPreparation");
-    ApplyFaceBudget(freeEntries.Items(), costs, sceneComplexity_, TerrainCost(), fixedCost);
+    slots.faceBudget = FaceBudgetScale(costs, sceneComplexity_, TerrainCost(), fixedCost);
   }
+  slots.faceMemo = &memo.Get();
   // 5.
-  DrawSlots slots(ScratchStack::Program());
   FrameStackList<SortObject*> entries(ScratchStack::Program(), drawObjects_.size());
   for (const Ref<SortObject>& entry : drawObjects_) entries.push_back(entry.Get());
   const size_t count = entries.Items().size();
@@ -191,6 +218,7 @@ void Scene::AddCloudletToDraw(Entity* cloudlet) {
   entry->nearCamera = d2 < kNearDistance2;
   entry->transform = state.Transform();
   entry->transformInCameraSpace = false;
+  entry->hasProxies = cloudlet->HasProxies();
   entry->depth = 0.0f;
   entry->area = 0.0f;
   entry->drawFrame = drawFrame_;

@@ -69,6 +69,8 @@ class SortObject : public RefCount {
   uint8_t passFlags = 0;
   uint8_t drawFrame = 0;
   uint8_t clipMask = 63;
+  // The object's answer, at insertion, whether it has proxies to enter.
+  bool hasProxies = false;
   float lodScale = 1.0f;
   // The projected area in pixels; 0 when neither a level nor a shadow is
   // drawn.
@@ -80,6 +82,10 @@ class SortObject : public RefCount {
   int32_t instanceEnd = 1;
   int32_t passIndex = 0;
   int32_t passSlot = -1;
+  // The index of the entry's slot key in the last frame's split: entries
+  // keep their order and mostly their keys from frame to frame, so the
+  // split looks there before it looks the key up.
+  int32_t slotKeyHint = -1;
 
   Ref<Object> object;
   // The object whose proxy this entry draws; null for a plain object.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -18,6 +19,35 @@ namespace draw_slots_test {
 
 std::vector<SortObject*> Listed(const DrawBin& bin) {
   return {bin.entries.begin(), bin.entries.end()};
+}
+
+// The class by the logarithm, rounded half to even, as the table defines
+// it; the table answers it without taking a logarithm.
+int32_t ClassByLogarithm(float area, double base, double scale, int32_t count) {
+  const double logArea = area > 1e-20 ? std::log(static_cast<double>(area)) : -46.0517;
+  const double value = (logArea - 2.0 * std::log(scale)) / std::log(base);
+  return static_cast<int32_t>(std::nearbyint(std::clamp(value, 0.0, count - 1.0)));
+}
+
+TEST(AreaClassTableTest, TheAreasAroundEveryClassBoundaryTakeTheLogarithmsClass) {
+  const struct {
+    float base;
+    float scale;
+    int32_t count;
+  } tables[] = {{kAreaClassBase, 1.0f, kAreaClassCount}, {2.0f, 0.5f, 12}, {1.1f, 3.0f, 300}};
+  for (const auto& t : tables) {
+    const AreaClassTable classes(t.base, t.scale, t.count);
+    for (int32_t i = 0; i <= t.count; ++i) {
+      // Where class i - 1 meets class i, and a few floats to either side.
+      const double middle = std::pow(static_cast<double>(t.base), i - 0.5) * t.scale * t.scale;
+      float area = static_cast<float>(middle);
+      for (int step = 0; step < 4; ++step) area = std::nextafter(area, 0.0f);
+      for (int step = 0; step < 9; ++step, area = std::nextafter(area, FLT_MAX)) {
+        ASSERT_EQ(classes.ClassOf(area), ClassByLogarithm(area, t.base, t.scale, t.count))
+            << "base " << t.base << " class " << i << " area " << area;
+      }
+    }
+  }
 }
 
 TEST(AreaClassTableTest, AClassStandsForAPowerOfTheBaseTinyAreasAreClassZeroHugeOnesTheLast) {

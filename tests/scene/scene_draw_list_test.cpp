@@ -10,7 +10,10 @@
 
 #include "core/memory/scratch_stack.h"
 #include "entities/entity.h"
+#include "models/animation_context.h"
 #include "models/lod_shape.h"
+#include "models/shape_ref.h"
+#include "objects/object_scene.h"
 #include "objects/object_variants.h"
 #include "scene/draw_passes.h"
 #include "scene/scene.h"
@@ -322,6 +325,114 @@ TEST_F(SceneDrawListTest, ACloudletIsEnteredFromAPixelOnAndCountsAsRenewedThough
     }
     scene_.ClearDrawObjects();
   }
+}
+
+// A model level that is not in memory and does not load when asked.
+class AbsentLevel final : public ShapeRef {
+ public:
+  AbsentLevel() : ShapeRef(nullptr) {}
+  void Lock() override {}
+  void Unlock() override {}
+  bool IsLocked() const override { return false; }
+  bool IsLoaded() const override { return false; }
+  bool RequestLoading(bool) override { return false; }
+  void UpdateFromGeometry(Shape&) override {}
+};
+
+TEST_F(SceneDrawListTest, ACloudletWhoseLevelDoesNotLoadIsEnteredUndrawnAndKeptAsRenewed) {
+  model_->levels[0] = new AbsentLevel;
+  Ref<Cloudlet> cloudlet = new Cloudlet(model_.Get());
+  Matrix4 placed;
+  placed.SetIdentity();
+  placed.position = {0, 0, 20};
+  cloudlet->SetTransform(placed);
+  scene_.AddCloudletToDraw(cloudlet.Get());
+  ASSERT_EQ(scene_.DrawObjects().size(), 1u);
+  SortObject* const entry = cloudlet->DrawEntry(0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->level, 127);
+  EXPECT_EQ(entry->drawLevel, 127);
+  EXPECT_EQ(entry->frameID, 100);
+  Prepare();
+  // Renewed in this frame: the preparation keeps it, and it draws nothing.
+  ASSERT_EQ(scene_.DrawObjects().size(), 1u);
+  EXPECT_EQ(cloudlet->DrawEntry(0), entry);
+  for (int list = 1; list <= 13; ++list) EXPECT_TRUE(passes_.List(list).empty()) << list;
+  NextFrame();
+  Prepare();
+  EXPECT_TRUE(scene_.DrawObjects().empty()) << "not renewed in the next frame";
+  EXPECT_EQ(cloudlet->DrawEntry(0), nullptr);
+}
+
+// An object with proxies that enters its one proxy object into the scene
+// when asked, counting what the preparation asks of it.
+class ProxyHolder final : public ObjectPlain {
+ public:
+  ProxyHolder(LODShape* model, Scene& scene, Object* proxy)
+      : ObjectPlain(model, CreationRecord{-1, 0}), scene_(scene), proxy_(proxy) {}
+  bool HasProxies() const override { return true; }
+  void Animate(AnimationContext&, int32_t level, bool, Object*) override {
+    animatedLevels.push_back(level);
+  }
+  void Deanimate(int32_t, bool) override { ++deanimations; }
+  void PrepareProxiesForDrawing(const Object*, int32_t, const Shape*, const Matrix4& transform,
+                                int32_t, int32_t flags,
+                                const ObjectDrawParameters& parameters) const override {
+    ++preparations;
+    if (proxy_ == nullptr) return;
+    auto* const self = const_cast<ProxyHolder*>(this);
+    scene_.AddProxyToDraw(*proxy_, self, -1, 0, static_cast<uint8_t>(flags), parameters.distance,
+                          DrawPlacement{transform, false}, self);
+  }
+
+  std::vector<int32_t> animatedLevels;
+  int32_t deanimations = 0;
+  mutable int32_t preparations = 0;
+
+ private:
+  Scene& scene_;
+  Object* proxy_;
+};
+
+TEST_F(SceneDrawListTest, DrawingHoldersEnterTheirProxiesWhichAreNotAskedForTheirsAndGetLevels) {
+  Matrix4 placed;
+  placed.SetIdentity();
+  const auto make = [&](const Vector3& at, Object* proxy) {
+    Ref<ProxyHolder> holder = new ProxyHolder(model_.Get(), scene_, proxy);
+    placed.position = at;
+    holder->SetTransform(placed);
+    objects_.push_back(holder.Get());
+    return holder.Get();
+  };
+  // The proxy has proxies of its own, never asked for in the frame.
+  ProxyHolder* const proxy = make({0, 1, 20}, nullptr);
+  ProxyHolder* const first = make({-0.1f, 0, 20}, proxy);
+  ProxyHolder* const second = make({0.1f, 0, 20}, nullptr);
+  ProxyHolder* const undrawn = make({0, 0, 20}, proxy);
+  scene_.AddObjectToDraw(*first, -1, 63, false);
+  scene_.AddObjectToDraw(*second, -1, 63, false);
+  scene_.AddObjectToDraw(*undrawn, SortObject::kNoLevel, 63, false);
+  ASSERT_EQ(first->DrawEntry(0)->area, second->DrawEntry(0)->area) << "the two share a bin";
+  Prepare();
+
+  EXPECT_EQ(first->preparations, 1);
+  EXPECT_EQ(second->preparations, 1);
+  EXPECT_EQ(first->animatedLevels, second->animatedLevels);
+  ASSERT_EQ(first->animatedLevels.size(), 1u);
+  EXPECT_EQ(first->deanimations, 1);
+  EXPECT_EQ(undrawn->preparations, 0) << "a bin that draws nothing prepares no proxies";
+  EXPECT_EQ(proxy->preparations, 0) << "an entry added as a proxy is not asked for its own";
+  // The proxy's entry was grouped late and given a level to draw.
+  SortObject* entry = nullptr;
+  for (const Ref<SortObject>& listed : scene_.DrawObjects())
+    if (listed->object.Get() == proxy) entry = listed.Get();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->parentObject.Get(), first);
+  EXPECT_NE(entry->drawLevel, -1);
+  bool listed = false;
+  for (int list = 1; list <= 2; ++list)
+    for (const Ref<SortObject>& drawn : passes_.List(list)) listed = listed || drawn.Get() == entry;
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace scene_draw_list_test

@@ -575,6 +575,12 @@ class Engine {
   virtual bool IsMaximizeAllowed() const { return false; }
   virtual void SetCursorPosition(int32_t x, int32_t y) {}
   virtual void UpdateCursor(bool flag) {}
+  // Whether the engine draws the UI's mouse cursor, and the drawing: the
+  // texture at x, y less the hot spot, in the colour, with the shadow mode.
+  // An engine that draws nothing (the server's) answers false.
+  virtual bool CanDrawCursor() const { return false; }
+  virtual void DrawCursor(Texture* texture, float x, float y, float hotspotX, float hotspotY,
+                          uint32_t color, int32_t shadow) {}
 
   // --- what the World, the landscape and the objects reach beside these:
   // an engine that draws nothing keeps the defaults (no level drawn, no

@@ -114,6 +114,9 @@ class ItemListboxWidget : public SimpleListboxWidget {
   void SetReorderEnabled(bool enabled);
   bool IsReorderEnabled() const { return reorderEnabled_; }
   const Item* DraggedItem() const { return draggedItem_; }
+  // The item a left press landed on while reordering, until the pointer
+  // moves (a drag) or the button is released; null otherwise.
+  const Item* PendingItem() const { return pendingItem_; }
   int32_t DragDirection() const { return dragDirection_; }
   int32_t GetItemSpacer() const { return itemSpacer_; }
 

@@ -87,6 +87,16 @@ void WidgetManager::FlushPendingDelete() {
   for (Widget* widget : queued) delete widget;
 }
 
+void WidgetManager::Update(float /*deltaT*/) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (dispatchDepth_ > 0) return;
+  FlushPendingDelete();
+  // A handler may destroy a root during the walk: the frees wait for its end.
+  BeginDispatch();
+  for (Widget* root = roots_; root != nullptr; root = root->GetSibling()) root->Update();
+  EndDispatch();
+}
+
 void WidgetManager::DeleteAllWidgets() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   dispatchDepth_ = 0;

@@ -154,6 +154,11 @@ class WidgetManager : public Module {
   }
   void QueueDelete(Widget* widget) { pendingDelete_.push_back(widget); }
   void FlushPendingDelete();
+  // The per-frame step of the UI: every root tree is laid out again, so
+  // changes made without an immediate update reach the screen, and the
+  // widgets whose destruction waited are freed. The toolkit's layout does
+  // not depend on the frame time; it is taken for the callers' symmetry.
+  void Update(float deltaT);
 
   // ---- Pointer, focus and drag input ----------------------------------------
   // One pointer update: the position in pixels, the three button states (a

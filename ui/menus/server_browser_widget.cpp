@@ -104,7 +104,9 @@ constexpr ServerRowImage kServerRowImages[] = {
 }  // namespace
 
 ServerBrowserWidget::Item::Item(zrn::Widget* root, size_t session)
-    : ListboxItem(root), session_(session) {}
+    : ListboxItem(root), session_(session) {
+  if (root != nullptr) root->SetHandler(this);
+}
 
 zrn::Widget* ServerBrowserWidget::Item::Cell(const char* name) const {
   zrn::Widget* const root = GetWidget();
@@ -228,6 +230,26 @@ std::unique_ptr<ServerBrowserWidget::Item> ServerBrowserWidget::CreateRow(
 ServerBrowserWidget::Item* ServerBrowserWidget::RowItem(const zrn::UniversalListboxWidget& list,
                                                         int32_t row) {
   return static_cast<Item*>(list.GetItem(row, 0));
+}
+
+ServerBrowserWidget::Item* ServerBrowserWidget::ItemOf(const zrn::Widget* widget) {
+  for (; widget != nullptr; widget = widget->GetParent()) {
+    if (auto* const item = dynamic_cast<Item*>(widget->GetHandler());
+        item != nullptr && item->GetWidget() == widget) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+int32_t ServerBrowserWidget::RowOfItem(const zrn::UniversalListboxWidget& list, const Item& item) {
+  // The list keeps each item's index true while it is in the list; the
+  // scan covers an item that has left it.
+  if (RowItem(list, item.index) == &item) return item.index;
+  for (int32_t row = 0; row < list.GetNumItems(); ++row) {
+    if (RowItem(list, row) == &item) return row;
+  }
+  return -1;
 }
 
 void ServerBrowserWidget::ScrollTo(zrn::UniversalListboxWidget& list, float offset) {

@@ -69,9 +69,13 @@ class ServerBrowserWidget {
   // The user id of a row's root, pressed to toggle its expansion.
   static constexpr int32_t kRowUserId = 197;
 
-  class Item : public zrn::ListboxItem {
+  // A row registers itself as its root's handler, so a press anywhere in
+  // the row finds it by walking up the widget's parents. It handles no
+  // event itself: every one goes on to the screen.
+  class Item : public zrn::ListboxItem, public zrn::WidgetEventHandler {
    public:
     Item(zrn::Widget* root, size_t session);
+    bool OnEvent(const zrn::WidgetEvent& /*event*/) override { return false; }
     // Loads the day, night and expansion images the layout does not hold.
     void LoadImages();
     void Fill(const SessionEntry& session, bool expanded, const ServerRowContext& context);
@@ -98,6 +102,10 @@ class ServerBrowserWidget {
   static std::unique_ptr<Item> CreateRow(zrn::WidgetManager& manager,
                                          const zrn::WidgetSource& rowLayout, size_t session);
   static Item* RowItem(const zrn::UniversalListboxWidget& list, int32_t row);
+  // The row whose root is the widget or holds it; null for none.
+  static Item* ItemOf(const zrn::Widget* widget);
+  // The row index of the item in the list; -1 when it is not the list's.
+  static int32_t RowOfItem(const zrn::UniversalListboxWidget& list, const Item& item);
   // Scrolls the list so that its content starts `offset` pixels up.
   static void ScrollTo(zrn::UniversalListboxWidget& list, float offset);
   // After a row of `height` appeared at `row`: keeps what the player looks

@@ -302,6 +302,7 @@ void UIManager::Update(float deltaT) {
   if (module != nullptr) module->Update(deltaT);
   if (IsDialogVisible() && module != dialogBox_.get()) dialogBox_->Update(deltaT);
   RunDeferred();
+  widgets_.Update(deltaT);
 }
 
 uint32_t UIManager::StepNavigation(float deltaT) {

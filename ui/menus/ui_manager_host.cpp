@@ -11,6 +11,7 @@
 #include "config/param_file.h"
 #include "config/readers/color_readers.h"
 #include "core/math/color.h"
+#include "engine/engine.h"
 #include "entities/type_config_reads.h"
 #include "input/input.h"
 #include "network/manager/manager_forwarding.h"
@@ -74,6 +75,20 @@ int32_t GameUIManagerHost::LoginQueuePosition() {
 
 std::optional<UICursorLook> GameUIManagerHost::ReadCursor(const std::string& name) {
   return ReadConfigCursor(GlobalConfig(), name);
+}
+
+bool GameUIManagerHost::CanDrawCursor() {
+  const Engine* const engine = GetDrawingEngine();
+  return engine != nullptr && engine->CanDrawCursor();
+}
+
+void GameUIManagerHost::DrawCursor(const UICursorLook& cursor, float x, float y) {
+  Engine* const engine = GetDrawingEngine();
+  if (engine == nullptr) return;
+  // Only this host makes the cursor textures it is handed.
+  const auto* const bank = dynamic_cast<const BankCursorTexture*>(cursor.texture.get());
+  engine->DrawCursor(bank != nullptr ? bank->texture.Get() : nullptr, x, y, cursor.hotspotX,
+                     cursor.hotspotY, cursor.color, cursor.shadow);
 }
 
 UIMenuPanel* GameUIManagerHost::CreateScriptedMenu(int32_t id) {

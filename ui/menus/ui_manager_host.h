@@ -88,8 +88,8 @@ std::optional<UICursorLook> ReadConfigCursor(const ParamFile& root, const std::s
 
 // The host over the running game: its script game object's menu maker, call
 // queue and workspace, the script input, the engine's input device for the
-// mouse, the merged configuration's cursors, the engine's event handlers
-// and the network client's login queue.
+// mouse, the merged configuration's cursors, the drawing engine's cursor,
+// the engine's event handlers and the network client's login queue.
 class GameUIManagerHost final : public UIManagerHost {
  public:
   // None without the engine's input device.
@@ -99,6 +99,10 @@ class GameUIManagerHost final : public UIManagerHost {
   // The script host's answer: never on the dedicated server.
   bool IsGameClient() const override;
   std::optional<UICursorLook> ReadCursor(const std::string& name) override;
+  // The process's drawing engine's cursor; none without an engine, and the
+  // server's engine draws none.
+  bool CanDrawCursor() override;
+  void DrawCursor(const UICursorLook& cursor, float x, float y) override;
   UIMenuPanel* CreateScriptedMenu(int32_t id) override;
   zrn::CallQueue* Calls() override;
   zrn::Widget* Workspace() override;

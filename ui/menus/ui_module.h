@@ -9,6 +9,7 @@
 
 #include "widgets/widget.h"
 #include "widgets/widget_events.h"
+#include "widgets/widget_rect.h"
 
 class UIScreen;
 
@@ -29,6 +30,12 @@ class UIModule : public zrn::WidgetEventHandler {
   virtual void Show(bool show);
   virtual UIScreen* AsScreen() { return nullptr; }
   zrn::Widget* GetLayoutRoot() const { return root_.Get(); }
+  // The root's placement as its layout stores it (position and size, the
+  // root's 16-byte record), copied; all zero without a layout.
+  zrn::WidgetRect GetRootRecord() const {
+    const zrn::Widget* const root = GetLayoutRoot();
+    return root != nullptr ? root->StoredRect() : zrn::WidgetRect{};
+  }
   bool IsShown() const { return (flags_ & kShownFlag) != 0; }
 
  protected:

@@ -510,14 +510,8 @@ void UIServerBrowser::SelectSession(int32_t session) {
 
 int32_t UIServerBrowser::RowOf(const zrn::Widget* widget) const {
   zrn::UniversalListboxWidget* const list = List();
-  if (list == nullptr) return -1;
-  for (; widget != nullptr && widget != list; widget = widget->GetParent()) {
-    for (int32_t row = 0; row < list->GetNumItems(); ++row) {
-      const ServerBrowserWidget::Item* const item = ServerBrowserWidget::RowItem(*list, row);
-      if (item != nullptr && item->GetWidget() == widget) return row;
-    }
-  }
-  return -1;
+  const ServerBrowserWidget::Item* const item = ServerBrowserWidget::ItemOf(widget);
+  return list != nullptr && item != nullptr ? ServerBrowserWidget::RowOfItem(*list, *item) : -1;
 }
 
 void UIServerBrowser::RefillRows() {
@@ -1000,21 +994,30 @@ bool UIServerBrowser::OnMouseButtonDown(const zrn::WidgetEventMouseButtonDown& e
   if (list == nullptr || event.widget == nullptr) return false;
   const int32_t id = event.widget->GetUserID();
   if (id == kBrowserRow) {
-    ServerBrowserWidget::Item* const item =
-        ServerBrowserWidget::RowItem(*list, RowOf(event.widget));
-    if (item == nullptr) return false;
-    const bool expanded = !item->IsExpanded();
-    if (item->Session() < expanded_.size()) expanded_[item->Session()] = expanded ? 1 : 0;
-    item->SetExpanded(expanded);
-    list->RecomputeTops();
+    ToggleRow(RowOf(event.widget));
     return false;
   }
   if (id == kBrowserExpandAll || id == kBrowserCollapseAll) {
+    if (list->OnMouseButtonDown(event)) return true;
     const bool expanded = id == kBrowserExpandAll;
     expandAll_ = expanded;
     std::fill(expanded_.begin(), expanded_.end(), expanded ? 1 : 0);
     ServerBrowserWidget::SetAllExpanded(*list, expanded);
     return true;
   }
+  // A press that lands off the row the list is about to activate opens or
+  // closes the selected row instead.
+  if (list->PendingItem() != nullptr) ToggleRow(list->GetSelectedRow());
   return false;
+}
+
+void UIServerBrowser::ToggleRow(int32_t row) {
+  zrn::UniversalListboxWidget* const list = List();
+  ServerBrowserWidget::Item* const item =
+      list != nullptr ? ServerBrowserWidget::RowItem(*list, row) : nullptr;
+  if (item == nullptr) return;
+  const bool expanded = !item->IsExpanded();
+  if (item->Session() < expanded_.size()) expanded_[item->Session()] = expanded ? 1 : 0;
+  item->SetExpanded(expanded);
+  list->RecomputeTops();
 }

@@ -123,6 +123,8 @@ class UIServerBrowser final : public UIMenuPanel,
   void RefillRows();
   // The row whose widget holds the widget; -1 for none.
   int32_t RowOf(const zrn::Widget* widget) const;
+  // Opens a collapsed row or closes an open one; no row does nothing.
+  void ToggleRow(int32_t row);
   void MarkColumn(int32_t column);
   void SaveFilter();
   void EndPendingWaits();

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "config/param_file.h"
+#include "engine/null_engine/engine_dummy.h"
 #include "input/user_action_table.h"
 #include "src/script/engine/input_device.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/ui/menus/menu_fixtures.h"
+#include "widgets/widget_rect.h"
 
 namespace menus_test {
 namespace {
@@ -382,6 +384,102 @@ TEST(GameHostTest, TheMouseComesFromTheEnginesInputDevice) {
 TEST(GameHostTest, AProcessWithoutANetworkClientHasNoQueuePosition) {
   GameUIManagerHost host;
   EXPECT_EQ(host.LoginQueuePosition(), -1);
+}
+
+// A client's drawing engine that records the cursor it is asked to draw.
+class CursorDrawingEngine final : public EngineDummy {
+ public:
+  bool CanDrawCursor() const override { return true; }
+  void DrawCursor(Texture* texture, float x, float y, float hotspotX, float hotspotY,
+                  uint32_t color, int32_t shadow) override {
+    draws.push_back({texture, x, y, hotspotX, hotspotY, color, shadow});
+  }
+  struct Draw {
+    Texture* texture;
+    float x, y, hotspotX, hotspotY;
+    uint32_t color;
+    int32_t shadow;
+  };
+  std::vector<Draw> draws;
+};
+
+TEST(GameHostTest, TheCursorIsDrawnThroughTheDrawingEngineAndNeverOnTheServer) {
+  ParamFile config;
+  entities_test::ParseConfig(config,
+                             "class CfgWrapperUI { class Cursors { class arrow { texture = "
+                             "\"ui\\cursor\"; hotspotX = 0.25; hotspotY = 0.5; width = 32; "
+                             "height = 32; color[] = {1, 0, 0, 1}; shadow = 2; }; }; };");
+  const std::optional<UICursorLook> arrow = ReadConfigCursor(config, "arrow");
+  ASSERT_TRUE(arrow.has_value());
+  GameUIManagerHost host;
+  Engine* const previous = InstallDrawingEngine(nullptr);
+  EXPECT_FALSE(host.CanDrawCursor()) << "no drawing engine";
+  host.DrawCursor(*arrow, 0.0f, 0.0f);
+
+  EngineDummy server;
+  InstallDrawingEngine(&server);
+  EXPECT_FALSE(host.CanDrawCursor()) << "the server's engine draws no cursor";
+
+  CursorDrawingEngine client;
+  InstallDrawingEngine(&client);
+  EXPECT_TRUE(host.CanDrawCursor());
+  host.DrawCursor(*arrow, 3.0f, 4.0f);
+  UICursorLook foreign = *arrow;
+  foreign.texture = std::make_shared<RecordingCursorTexture>("not the bank's");
+  host.DrawCursor(foreign, 0.0f, 0.0f);
+  InstallDrawingEngine(previous);
+
+  ASSERT_EQ(client.draws.size(), 2u);
+  const CursorDrawingEngine::Draw& drawn = client.draws[0];
+  EXPECT_NE(drawn.texture, nullptr) << "the texture the bank loaded";
+  EXPECT_EQ(drawn.x, 3.0f);
+  EXPECT_EQ(drawn.y, 4.0f);
+  EXPECT_EQ(drawn.hotspotX, 0.25f);
+  EXPECT_EQ(drawn.hotspotY, 0.5f);
+  EXPECT_EQ(drawn.color, 0xFFFF0000u);
+  EXPECT_EQ(drawn.shadow, 2);
+  EXPECT_EQ(client.draws[1].texture, nullptr) << "a texture not of the bank is none";
+}
+
+// ---- The widget system's frame ---------------------------------------------
+
+TEST_F(MenuTest, TheFrameLaysOutWhatWasMovedWithoutAnUpdate) {
+  Serve("tests/moved.layout",
+        "layout\n  widget FrameWidget MovedRoot\n    property size 0.5 0.5\n"
+        "    widget FrameWidget Inner\n      property size 0.25 0.25\n");
+  zrn::Widget* const root = ui_->LoadLayout("tests/moved.layout");
+  ASSERT_NE(root, nullptr);
+  manager_.AddRoot(root);
+  root->Update();
+  zrn::Widget* const inner = root->FindAnyWidget("Inner");
+  ASSERT_NE(inner, nullptr);
+  const auto before = inner->GetScreenPos();
+  inner->SetPos(0.5f, 0.5f, false);
+  EXPECT_EQ(inner->GetScreenPos(), before) << "not placed yet";
+  ui_->Update(0.016f);
+  EXPECT_NE(inner->GetScreenPos(), before) << "the manager's frame placed it";
+  root->Destroy();
+}
+
+TEST_F(MenuTest, AScreensRootRecordIsItsStoredPlacement) {
+  Serve("tests/record.layout",
+        "layout\n  widget FrameWidget RecordRoot\n    property position 0.1 0.2\n"
+        "    property size 0.5 0.25\n");
+  UIModule module;
+  EXPECT_EQ(module.GetRootRecord().w, 0.0f) << "no layout: all zero";
+  struct RootedModule : UIModule {
+    void Take(zrn::Widget* root) { SetLayoutRoot(root); }
+  } rooted;
+  zrn::Widget* const root = ui_->LoadLayout("tests/record.layout");
+  ASSERT_NE(root, nullptr);
+  rooted.Take(root);
+  const zrn::WidgetRect record = rooted.GetRootRecord();
+  EXPECT_FLOAT_EQ(record.x, 0.1f);
+  EXPECT_FLOAT_EQ(record.y, 0.2f);
+  EXPECT_FLOAT_EQ(record.w, 0.5f);
+  EXPECT_FLOAT_EQ(record.h, 0.25f);
+  root->Destroy();
+  EXPECT_EQ(rooted.GetRootRecord().h, 0.0f) << "a destroyed root reads as none";
 }
 
 TEST(ConfigCursorTest, ACursorClassGivesItsHotSpotColourAndShadow) {

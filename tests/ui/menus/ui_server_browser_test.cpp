@@ -482,4 +482,103 @@ TEST_F(ServerBrowserScreenTest, AQueuedClientOpensTheLoginQueueOnce) {
   EXPECT_EQ(queue->GetParentMenu(), &browser);
 }
 
+// ---- Presses on the list ------------------------------------------------------------------------
+
+class ServerListPressTest : public ServerBrowserScreenTest {
+ protected:
+  ServerBrowserWidget::Item& Row(int32_t row) {
+    return *ServerBrowserWidget::RowItem(*browser_->List(), row);
+  }
+  std::vector<bool> Expanded() {
+    std::vector<bool> open;
+    for (int32_t row = 0; row < browser_->List()->GetNumItems(); ++row)
+      open.push_back(Row(row).IsExpanded());
+    return open;
+  }
+  // A left press at the middle of the row's root, as the widget manager
+  // hands it to the list the root is a child of.
+  void PressOnRow(int32_t row) {
+    zrn::Widget* const root = Row(row).GetWidget();
+    const auto [x, y] = root->GetScreenPos();
+    const auto [w, h] = root->GetScreenSize();
+    browser_->List()->OnMouseButtonDown(zrn::WidgetEventMouseButtonDown(
+        root, 0, static_cast<int32_t>(x + w / 2), static_cast<int32_t>(y + h / 2)));
+  }
+  void PressOn(zrn::Widget* widget, int32_t x = 0, int32_t y = 0) {
+    browser_->OnMouseButtonDown(zrn::WidgetEventMouseButtonDown(widget, 0, x, y));
+  }
+};
+
+TEST_F(ServerListPressTest, APressElsewhereWhileARowIsPendingTogglesTheSelectedRow) {
+  UIServerBrowser& browser =
+      Listed({Server("alpha", 20, 10, 60, 1), Server("bravo", 30, 10, 60, 2)});
+  zrn::UniversalListboxWidget& list = *browser.List();
+  list.SetReorderEnabled(true);
+  list.SelectRow(1, 0);
+  list.Update();
+  zrn::Widget* const elsewhere = Find(browser, "ServerCountText");
+  ASSERT_NE(elsewhere, nullptr);
+
+  PressOn(elsewhere);
+  EXPECT_EQ(Expanded(), (std::vector<bool>{false, false})) << "nothing pending: nothing toggles";
+
+  PressOnRow(0);
+  ASSERT_NE(list.PendingItem(), nullptr);
+  list.SelectRow(1, 0);  // the pending row need not be the selected one
+  PressOn(elsewhere);
+  EXPECT_EQ(Expanded(), (std::vector<bool>{false, true})) << "the selected row, not the pressed";
+  PressOn(elsewhere);
+  EXPECT_EQ(Expanded(), (std::vector<bool>{false, false}));
+
+  list.OnMouseButtonUp(zrn::WidgetEventMouseButtonUp(Row(0).GetWidget(), 0, 0, 0));
+  EXPECT_EQ(list.PendingItem(), nullptr);
+  PressOn(elsewhere);
+  EXPECT_EQ(Expanded(), (std::vector<bool>{false, false})) << "released: no longer pending";
+}
+
+TEST_F(ServerListPressTest, ExpandAndCollapseAllOfferThePressToTheListFirst) {
+  UIServerBrowser& browser =
+      Listed({Server("alpha", 20, 10, 60, 1), Server("bravo", 30, 10, 60, 2)});
+  zrn::UniversalListboxWidget& list = *browser.List();
+  list.Update();
+  ASSERT_EQ(list.GetSelectedRow(), -1);
+  zrn::Widget* const collapse = Find(browser, "BT_CollapseAll");
+  zrn::Widget* const expand = Find(browser, "BT_ExpandAll");
+  ASSERT_NE(collapse, nullptr);
+  ASSERT_NE(expand, nullptr);
+
+  // A press whose point lies on the second row: the list takes it as a
+  // press on that row, and the rows collapse as well.
+  const auto [x, y] = list.GetScreenPos();
+  const float second = y + Row(1).top + 2.0f;
+  PressOn(collapse, static_cast<int32_t>(x + 1), static_cast<int32_t>(second));
+  EXPECT_EQ(list.GetSelectedRow(), 1) << "the list saw the press";
+  EXPECT_EQ(Expanded(), (std::vector<bool>{false, false}));
+
+  PressOn(expand, -100, -100);
+  EXPECT_EQ(list.GetSelectedRow(), 1) << "a press off the list selects nothing";
+  EXPECT_EQ(Expanded(), (std::vector<bool>{true, true}));
+  game_.platform.servers.push_back(Server("charlie", 40, 10, 60, 3));
+  Deliver(browser, {2});
+  EXPECT_EQ(Expanded(), (std::vector<bool>{true, true, true})) << "new rows open expanded";
+}
+
+TEST_F(ServerListPressTest, ARowIsItsRootsHandlerAndLeavesTheEventsToTheScreen) {
+  UIServerBrowser& browser =
+      Listed({Server("bravo", 50, 10, 60, 1), Server("alpha", 20, 10, 60, 2)});
+  Click(browser, 112);  // by name: the rows swap their sessions
+  ServerBrowserWidget::Item& first = Row(0);
+  zrn::Widget* const star = first.GetWidget()->FindAnyWidget("CB_Favorite");
+  ASSERT_NE(star, nullptr);
+  EXPECT_EQ(first.GetWidget()->GetHandler(), &first);
+  EXPECT_EQ(ServerBrowserWidget::ItemOf(star), &first) << "found from a cell";
+  EXPECT_EQ(ServerBrowserWidget::ItemOf(Find(browser, "ServerCountText")), nullptr);
+
+  // The press goes up from the cell through the row to the screen.
+  star->SendEvent(zrn::WidgetEventClick(star, 0));
+  EXPECT_EQ(browser.Entries()[first.Session()].name, "alpha");
+  EXPECT_TRUE(browser.Entries()[first.Session()].favorite);
+  EXPECT_FALSE(browser.Entries()[Row(1).Session()].favorite);
+}
+
 }  // namespace

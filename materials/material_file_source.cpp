@@ -97,10 +97,7 @@ bool MaterialSource::MatSrcVarFlags::HasWord(std::string_view word) const {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-MaterialSource::~MaterialSource() {
-  // The vars end before the pool that holds them.
-  vars_.clear();
-}
+MaterialSource::~MaterialSource() = default;
 
 template <typename Var>
 MaterialSource::VarPtr MaterialSource::MakeInPool(int32_t type, std::string name) {
@@ -181,8 +178,9 @@ MaterialSource::MatSrcVarTexture& MaterialSource::GetTextureVar(std::string_view
 }
 
 void MaterialSource::ClearVars() {
-  vars_.clear();
-  // Every var has ended: the pool starts over in the source's own room.
+  // The list's own room lies in the pool too: it goes with the vars before
+  // the pool starts over in the source's own room.
+  std::pmr::vector<VarPtr>(&pool_).swap(vars_);
   pool_.release();
   modifiers_.clear();
 }

@@ -120,7 +120,7 @@ class MaterialSource {
   const ResourceName& Name() const { return name_; }
   Material* Target() const { return target_; }
   MaterialClass* Class() const { return class_; }
-  const std::vector<VarPtr>& Vars() const { return vars_; }
+  const std::pmr::vector<VarPtr>& Vars() const { return vars_; }
   const std::vector<Modifier>& Modifiers() const { return modifiers_; }
 
  private:
@@ -133,7 +133,7 @@ class MaterialSource {
   ResourceName name_;
   alignas(std::max_align_t) std::byte poolBytes_[kPoolBytes];
   std::pmr::monotonic_buffer_resource pool_{poolBytes_, sizeof poolBytes_};
-  std::vector<VarPtr> vars_;
+  std::pmr::vector<VarPtr> vars_{&pool_};
   Material* target_ = nullptr;
   MaterialClass* class_ = nullptr;
   std::vector<Modifier> modifiers_;

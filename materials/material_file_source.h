@@ -11,10 +11,11 @@
 // The variables live in the source's own pool (room for a usual file inside
 // the source, the heap past it), so reading a file makes no allocation per
 // key; a var handed out stays valid until the source is bound again or
-// cleared.
+// cleared, and a var replaced by one of another kind keeps its room until
+// then (a file holds a bounded number of lines).
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -92,7 +93,8 @@ class MaterialSource {
   MaterialSource(const MaterialSource&) = delete;
   MaterialSource& operator=(const MaterialSource&) = delete;
 
-  // Type 9 a texture variable, 13 a flags variable, any other a plain one.
+  // Type 9 a texture variable, 13 a flags variable, any other a plain one,
+  // made in the source's pool (the pointer ends it but frees nothing).
   virtual VarPtr CreateVar(int32_t type, std::string name);
 
   // Reads a material file into this source and applies it at its closing

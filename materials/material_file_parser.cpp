@@ -35,6 +35,7 @@ constexpr int32_t kParsedBoolType = 10;
 constexpr int32_t kParsedFlagsType = 13;
 // A script reference that names nothing is logged apart from the parse.
 constexpr uint32_t kScriptReferenceChannel = 0x4000;
+constexpr size_t kStackFileBytes = 4096;
 
 // The tokenizer's reports land in the material system's log with the file
 // and line, where an admin looks for a broken mod.
@@ -599,14 +600,19 @@ Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInp
               MaterialFileLimits::kMaxFileBytes);
     return nullptr;
   }
-  std::string text(size, '\0');
-  text.resize(stream.Read(text.data(), size));
+  // A usual file is read into room on the stack, a larger one onto the heap.
+  std::array<char, kStackFileBytes> local;
+  std::string large;
+  if (size >= local.size()) large.resize(size);
+  char* const data = size < local.size() ? local.data() : large.data();
+  const std::string_view text(data, stream.Read(data, size));
+  data[text.size()] = '\0';
   CParser parser;
   MaterialFileErrors errors;
   parser.SetErrorHandler(&errors);
   // Material files stand alone: one from a mod may not pull other files in.
   parser.SetIncludeFilter([](const char*) { return false; });
-  if (parser.AddSource(file, text.c_str(), static_cast<uint32_t>(text.size())) != 0) return nullptr;
+  if (parser.AddSource(file, text.data(), static_cast<uint32_t>(text.size())) != 0) return nullptr;
   return MaterialFileReader(system, *this, std::move(name), parser).Read();
 }
 

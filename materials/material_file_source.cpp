@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <type_traits>
 
 #include "core/zrn/generic_class.h"
@@ -96,11 +97,18 @@ bool MaterialSource::MatSrcVarFlags::HasWord(std::string_view word) const {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::unique_ptr<MaterialSource::MatSrcVar> MaterialSource::CreateVar(int32_t type,
-                                                                     std::string name) {
-  if (type == kSourceTextureType) return std::make_unique<MatSrcVarTexture>(type, std::move(name));
-  if (type == kSourceFlagsType) return std::make_unique<MatSrcVarFlags>(type, std::move(name));
-  return std::make_unique<MatSrcVar>(type, std::move(name));
+MaterialSource::~MaterialSource() = default;
+
+template <typename Var>
+MaterialSource::VarPtr MaterialSource::MakeInPool(int32_t type, std::string name) {
+  void* const place = pool_.allocate(sizeof(Var), alignof(Var));
+  return VarPtr(new (place) Var(type, std::move(name)));
+}
+
+MaterialSource::VarPtr MaterialSource::CreateVar(int32_t type, std::string name) {
+  if (type == kSourceTextureType) return MakeInPool<MatSrcVarTexture>(type, std::move(name));
+  if (type == kSourceFlagsType) return MakeInPool<MatSrcVarFlags>(type, std::move(name));
+  return MakeInPool<MatSrcVar>(type, std::move(name));
 }
 
 void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* materialClass) {
@@ -170,7 +178,10 @@ MaterialSource::MatSrcVarTexture& MaterialSource::GetTextureVar(std::string_view
 }
 
 void MaterialSource::ClearVars() {
-  vars_.clear();
+  // The list's own room lies in the pool too: it goes with the vars before
+  // the pool starts over in the source's own room.
+  std::pmr::vector<VarPtr>(&pool_).swap(vars_);
+  pool_.release();
   modifiers_.clear();
 }
 

@@ -7,9 +7,17 @@
 //
 // A key is one variable however often it repeats; its word list holds each
 // word once and at most kMaxWords of them.
+//
+// The variables live in the source's own pool (room for a usual file inside
+// the source, the heap past it), so reading a file makes no allocation per
+// key; a var handed out stays valid until the source is bound again or
+// cleared, and a var replaced by one of another kind keeps its room until
+// then (a file holds a bounded number of lines).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,13 +82,20 @@ class MaterialSource {
     std::vector<MatSrcVar> values;
   };
 
+  // Ends a var made in the pool: the pool keeps its memory.
+  struct PooledVarEnd {
+    void operator()(MatSrcVar* var) const { var->~MatSrcVar(); }
+  };
+  using VarPtr = std::unique_ptr<MatSrcVar, PooledVarEnd>;
+
   MaterialSource() = default;
-  virtual ~MaterialSource() = default;
+  virtual ~MaterialSource();
   MaterialSource(const MaterialSource&) = delete;
   MaterialSource& operator=(const MaterialSource&) = delete;
 
-  // Type 9 a texture variable, 13 a flags variable, any other a plain one.
-  virtual std::unique_ptr<MatSrcVar> CreateVar(int32_t type, std::string name);
+  // Type 9 a texture variable, 13 a flags variable, any other a plain one,
+  // made in the source's pool (the pointer ends it but frees nothing).
+  virtual VarPtr CreateVar(int32_t type, std::string name);
 
   // Reads a material file into this source and applies it at its closing
   // brace; the material named by the resource name, with the reference its
@@ -107,12 +122,20 @@ class MaterialSource {
   const ResourceName& Name() const { return name_; }
   Material* Target() const { return target_; }
   MaterialClass* Class() const { return class_; }
-  const std::vector<std::unique_ptr<MatSrcVar>>& Vars() const { return vars_; }
+  const std::pmr::vector<VarPtr>& Vars() const { return vars_; }
   const std::vector<Modifier>& Modifiers() const { return modifiers_; }
 
  private:
+  // About a dozen texture vars, more plain ones.
+  static constexpr size_t kPoolBytes = 2048;
+
+  template <typename Var>
+  VarPtr MakeInPool(int32_t type, std::string name);
+
   ResourceName name_;
-  std::vector<std::unique_ptr<MatSrcVar>> vars_;
+  alignas(std::max_align_t) std::byte poolBytes_[kPoolBytes];
+  std::pmr::monotonic_buffer_resource pool_{poolBytes_, sizeof poolBytes_};
+  std::pmr::vector<VarPtr> vars_{&pool_};
   Material* target_ = nullptr;
   MaterialClass* class_ = nullptr;
   std::vector<Modifier> modifiers_;

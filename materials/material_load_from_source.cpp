@@ -77,7 +77,7 @@ const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
 uint32_t CountRowKeys(const MaterialSource& source, const MaterialClass& materialClass,
                       const MaterialFileKeys& keys) {
   uint32_t count = 0;
-  for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
+  for (const MaterialSource::VarPtr& var : source.Vars()) {
     const MaterialFileKey* const key = KeyOf(*var, materialClass, keys);
     count += key != nullptr && key->row >= 0 ? 1 : 0;
   }
@@ -252,7 +252,7 @@ bool Material::LoadFromSource(const MaterialSource& source) {
   const MaterialFileKeys* const keys =
       materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
   if (keys != nullptr) owner.values_->ReserveRecords(CountRowKeys(source, *materialClass, *keys));
-  for (const std::unique_ptr<MaterialSource::MatSrcVar>& var : source.Vars()) {
+  for (const MaterialSource::VarPtr& var : source.Vars()) {
     if (keys != nullptr) {
       const MaterialFileKey* const key = KeyOf(*var, *materialClass, *keys);
       if (key == nullptr) continue;

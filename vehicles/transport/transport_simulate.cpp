@@ -269,8 +269,11 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
     if (man != nullptr && DrivenByPlayer(*man)) LookAroundCargo(*man, deltaT);
   }
 
-  // The vehicle's own field first: a hidden driver spares the type's look-up.
-  if (driverHiddenWanted < 0.5f && IsLocal() && Type().hasDriver && Type().hideProxyInCombat) {
+  // The shared type is asked before the vehicle's locality: most types
+  // never hide their driver, and the locality sits on a line of the
+  // vehicle nothing else in a parked step reads.
+  const TransportType& type = Type();
+  if (driverHiddenWanted < 0.5f && type.hasDriver && type.hideProxyInCombat && IsLocal()) {
     Person* const hider = GetCommanderBrain();
     if (hider != nullptr && hider != GetDriverBrain() && IsPersonHidden(TransportState(), *hider)) {
       driverHiddenWanted = 1.0f;

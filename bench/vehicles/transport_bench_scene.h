@@ -10,6 +10,8 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type.h"
 #include "entities/type_creation.h"
@@ -50,11 +52,15 @@ struct StepScene {
     config.ParseStream(in);
     bank.SetConfig(&config);
     plainType = Ref<EntityType>(new EntityType(config.FindEntry("CfgVehicles")->FindEntry("BenchThing"), 0));
+    weaponBearingType = Ref<EntityAIType>(new EntityAIType(config.FindEntry("CfgVehicles")->FindEntry("BenchThing")));
   }
   vorn::test::StillEntityWorld world;
   ParamFile config;
   VehicleTypeBank bank;
   Ref<EntityType> plainType;
+  // The same thing as a weapon-bearing entity: the base every vehicle's
+  // step runs through.
+  Ref<EntityAIType> weaponBearingType;
 };
 
 // Never destroyed: the types outlive every benchmark and the exit.

@@ -1,7 +1,9 @@
 // One world step of 1,000 parked vehicles without crew (the shared
 // vehicle step and its AI step) beside the same steps of as many plain
 // entities: the vehicle's own part of the step should stay within twice
-// the entity's.
+// the entity's. The plain entity skips the weapon-bearing step every
+// vehicle inherits, so that step's own figure stands beside both: the
+// vehicle's part is what it adds over that one.
 
 #include <benchmark/benchmark.h>
 
@@ -56,5 +58,23 @@ void BM_PlainEntityStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlainEntityStep);
+
+void BM_WeaponBearingEntityStep(benchmark::State& state) {
+  StepScene& scene = TheStepScene();
+  std::vector<Ref<EntityAIFull>> entities;
+  entities.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    entities.emplace_back(new EntityAIFull(nullptr, scene.weaponBearingType.Get(), CreationRecord{}));
+  }
+  for (auto _ : state) {
+    for (const Ref<EntityAIFull>& entity : entities) {
+      entity->Simulate(kFrame, 0);
+      entity->SimulateAI(kFrame, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_WeaponBearingEntityStep);
 
 }  // namespace transport_step_bench

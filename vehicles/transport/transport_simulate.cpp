@@ -93,9 +93,10 @@ Vector3 Transport::CrewAcceleration() const {
 }
 
 void Transport::MoveDriverHiding(float deltaT) {
-  TransportVisualState& state = TransportState();
+  // The state is cast here rather than fetched through the out-of-line
+  // accessor: this runs for every parked vehicle on every step.
   const float wanted = driverHiddenWanted;
-  float& hidden = state.driverHidden;
+  float& hidden = static_cast<TransportVisualState&>(CurrentState()).driverHidden;
   if (wanted > hidden) {
     hidden = std::min(hidden + deltaT, wanted);
   } else if (wanted < hidden) {
@@ -243,7 +244,8 @@ void Transport::ControlByUnit(Person& unit, float deltaT) {
 void Transport::SimulateAI(float deltaT, int32_t importance) {
   using namespace transport_simulate;
   const ProfilerScope scope("siATr", "Transport::SimulateAI");
-  if (IsLocal()) RunDueDestructionTimers();
+  // Most vehicles have no destruction timer running: the call is spared.
+  if ((ejectCrewTime != kNeverTime || wreckTime != kNeverTime) && IsLocal()) RunDueDestructionTimers();
   // Most vehicles stand without crew: their empty seats ask for no unit.
   Person* driverUnit = driver_ != nullptr ? GetDriverBrain() : nullptr;
   Person* const copilotUnit = copilot_ != nullptr ? GetCopilotBrain() : nullptr;
@@ -267,8 +269,11 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
     if (man != nullptr && DrivenByPlayer(*man)) LookAroundCargo(*man, deltaT);
   }
 
+  // The shared type is asked before the vehicle's locality: most types
+  // never hide their driver, and the locality sits on a line of the
+  // vehicle nothing else in a parked step reads.
   const TransportType& type = Type();
-  if (type.hasDriver && type.hideProxyInCombat && IsLocal() && driverHiddenWanted < 0.5f) {
+  if (driverHiddenWanted < 0.5f && type.hasDriver && type.hideProxyInCombat && IsLocal()) {
     Person* const hider = GetCommanderBrain();
     if (hider != nullptr && hider != GetDriverBrain() && IsPersonHidden(TransportState(), *hider)) {
       driverHiddenWanted = 1.0f;

@@ -52,7 +52,8 @@ struct StepScene {
     config.ParseStream(in);
     bank.SetConfig(&config);
     plainType = Ref<EntityType>(new EntityType(config.FindEntry("CfgVehicles")->FindEntry("BenchThing"), 0));
-    weaponBearingType = Ref<EntityAIType>(new EntityAIType(config.FindEntry("CfgVehicles")->FindEntry("BenchThing")));
+    weaponBearingType = Ref<EntityAIType>(
+        new EntityAIType(config.FindEntry("CfgVehicles")->FindEntry("BenchThing")));
   }
   vorn::test::StillEntityWorld world;
   ParamFile config;

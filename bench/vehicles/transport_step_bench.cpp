@@ -64,7 +64,8 @@ void BM_WeaponBearingEntityStep(benchmark::State& state) {
   std::vector<Ref<EntityAIFull>> entities;
   entities.reserve(kCount);
   for (int i = 0; i < kCount; ++i) {
-    entities.emplace_back(new EntityAIFull(nullptr, scene.weaponBearingType.Get(), CreationRecord{}));
+    entities.emplace_back(
+        new EntityAIFull(nullptr, scene.weaponBearingType.Get(), CreationRecord{}));
   }
   for (auto _ : state) {
     for (const Ref<EntityAIFull>& entity : entities) {

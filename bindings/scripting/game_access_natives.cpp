@@ -3,13 +3,13 @@
 #include <limits>
 
 #include "app/frame_statistics.h"
-#include "core/clock.h"
-#include "core/diagnostics.h"
-#include "core/profiler/profiler.h"
 #include "bindings/scripting/game_object.h"
 #include "bindings/scripting/options_menu_natives.h"
 #include "bindings/scripting/quillon_api.h"
 #include "bindings/scripting/shared_natives.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "persistence/hive.h"
 #include "persistence/hive_events.h"
 #include "src/script/classes/native_args.h"

@@ -297,15 +297,13 @@ void NativeUIManagerEnterScriptedMenu(zrn::Instance* self, void** arguments,
         result, manager->EnterScriptedMenuObject(zrn::native_args::Int(arguments, 0),
                                                  zrn::native_args::Object(arguments, 1)));
 }
-void NativeUIManagerShowScriptedMenu(zrn::Instance* self, void** arguments,
-                                     zrn::Variable* result) {
+void NativeUIManagerShowScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
     zrn::native_args::ResultObject(
         result, manager->ShowScriptedMenuObject(zrn::native_args::Object(arguments, 0),
                                                 zrn::native_args::Object(arguments, 1)));
 }
-void NativeUIManagerHideScriptedMenu(zrn::Instance* self, void** arguments,
-                                     zrn::Variable* result) {
+void NativeUIManagerHideScriptedMenu(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   if (UIManagerObject* const manager = options_menu_natives::Manager(self, result))
     manager->HideScriptedMenuObject(zrn::native_args::Object(arguments, 0));
 }

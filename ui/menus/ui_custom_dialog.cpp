@@ -1,6 +1,8 @@
 #include "ui/menus/ui_custom_dialog.h"
 
-UICustomDialogPanel::~UICustomDialogPanel() { Cleanup(); }
+UICustomDialogPanel::~UICustomDialogPanel() {
+  Cleanup();
+}
 
 bool UICustomDialogPanel::OnClick(const zrn::WidgetEventClick& event) {
   if (event.widget == nullptr) return false;

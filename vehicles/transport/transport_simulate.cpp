@@ -245,7 +245,8 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
   using namespace transport_simulate;
   const ProfilerScope scope("siATr", "Transport::SimulateAI");
   // Most vehicles have no destruction timer running: the call is spared.
-  if ((ejectCrewTime != kNeverTime || wreckTime != kNeverTime) && IsLocal()) RunDueDestructionTimers();
+  if ((ejectCrewTime != kNeverTime || wreckTime != kNeverTime) && IsLocal())
+    RunDueDestructionTimers();
   // Most vehicles stand without crew: their empty seats ask for no unit.
   Person* driverUnit = driver_ != nullptr ? GetDriverBrain() : nullptr;
   Person* const copilotUnit = copilot_ != nullptr ? GetCopilotBrain() : nullptr;

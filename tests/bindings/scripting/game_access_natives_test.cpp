@@ -2,6 +2,8 @@
 // back end, user-interface manager, diagnostics names and restart request,
 // as scripts call them.
 
+#include "bindings/scripting/game_access_natives.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,16 +11,15 @@
 
 #include "app/app_flags.h"
 #include "app/frame_statistics.h"
-#include "core/diagnostics.h"
-#include "bindings/scripting/game_access_natives.h"
 #include "bindings/scripting/options_menu_natives.h"
+#include "core/diagnostics.h"
 #include "network/messages/game_clocks.h"
 #include "persistence/hive.h"
-#include "world/clock.h"
-#include "world/game_globals.h"
 #include "persistence/hive_events.h"
 #include "tests/bindings/scripting/game_scripts_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "world/clock.h"
+#include "world/game_globals.h"
 
 namespace game::test {
 namespace {

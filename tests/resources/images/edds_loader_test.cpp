@@ -206,7 +206,8 @@ TEST(EddsLoader, AHeaderClaimingACubeAndAVolumeIsDamaged) {
     CBufferInputStream stream(file.data(), file.size());
     std::unique_ptr<ImageFormatLoader> formatLoader;
     ImageInfo info;
-    EXPECT_EQ(handler.Open(stream, formatLoader, info), volume ? kImageDamaged : kImageOk) << volume;
+    EXPECT_EQ(handler.Open(stream, formatLoader, info), volume ? kImageDamaged : kImageOk)
+        << volume;
     if (!volume) {
       EXPECT_EQ(info.cube, 1);
     }

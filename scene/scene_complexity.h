@@ -17,7 +17,7 @@ float LowComplexityLodFactor(float lodFarFactor);
 class LODShape;
 class DrawSlotGroupList;
 class SortObject;
-struct DrawSlots;
+class DrawSlots;
 
 // What a model says of its shadows; the base answers are the dedicated
 // server's, whose engine casts none.

@@ -282,6 +282,7 @@
 #include "ui/ingame/cursor_output_client_game.h"
 #include "ui/ingame/game_action_manager.h"
 #include "ui/ingame/process_in_game_ui_world.h"
+#include "ui/menus/network_menu_links.h"
 #include "ui/menus/ui_scripted_menu.h"
 #include "unitai/ai_agent.h"
 #include "unitai/ai_brain.h"
@@ -1618,8 +1619,16 @@ int main(int argc, char** argv) {
   InstallActionManagerWorld(&actionManagerWorld);
   static GameActionManager gameActionManager;
   game::InstallScriptActionManager(&gameActionManager);
+  // The login-queue screen and the server browser read the network
+  // manager's client: none on the server, so they would read -1.
+  static NetworkLoginQueueClient loginQueueClient;
+  InstallLoginQueueClient(&loginQueueClient);
+  static NetworkServerBrowserGame serverBrowserGame;
+  InstallServerBrowserGame(&serverBrowserGame);
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
   game::InstallScriptActionManager(nullptr);
+  InstallServerBrowserGame(nullptr);
+  InstallLoginQueueClient(nullptr);
   UninstallChat();
   // The uses noted last are dropped unloaded before the animations go.
   GAnimationRTCache().DropPending();

@@ -246,6 +246,5 @@ void Landscape::InitHeightRange(bool reset) {
   }
   scenery._minHeight = lowest;
   scenery._maxHeight = highest;
-  scenery.RebuildHeightBlocks();
   CreateClutterPosMaps();
 }

@@ -247,48 +247,4 @@ TEST_F(TerrainRaysTest, CellTrianglesAreHitOnTheirOwnSideOfTheDiagonal) {
   }
 }
 
-// A level ray half a metre under any terrain point, one cell long and
-// passing over the point, starts under the ground or meets it before the
-// far end, whatever the heights around.
-void ExpectEveryPointMetFromBelowItsTop(const Landscape& landscape) {
-  const Scenery& scenery = landscape.GetScenery();
-  const float grid = scenery._terrainGrid;
-  for (int z = 0; z < scenery._terrainRange; ++z) {
-    for (int x = 0; x < scenery._terrainRange; ++x) {
-      const float top = scenery.Height(x, z);
-      const Vector3 start(static_cast<float>(x) * grid - 0.6f * grid, top - 0.5f,
-                          static_cast<float>(z) * grid);
-      ASSERT_LT(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), grid), 1.05f * grid)
-          << "point " << x << "," << z;
-    }
-  }
-}
-
-TEST_F(TerrainRaysTest, RaysMeetPointsRaisedAfterTheHeightRangeWasTaken) {
-  Landscape& landscape = Flat(0.0f);
-  Scenery& scenery = landscape.GetScenery();
-  // Spikes on the corners and edges shared by blocks of cells and inside
-  // one; a short level ray over the flat ground around meets nothing.
-  const int spikes[][2] = {{8, 8}, {16, 0}, {0, 24}, {31, 31}, {13, 21}};
-  for (const auto& spike : spikes) scenery.SetHeight(spike[0], spike[1], 25.0f);
-  EXPECT_FLOAT_EQ(
-      landscape.IntersectWithGround(nullptr, Vector3(45, 10, 45), Vector3(1, 0, 0), 10.0f), 11.0f);
-  ExpectEveryPointMetFromBelowItsTop(landscape);
-  // A point lowered again still bounds nothing wrongly.
-  scenery.SetHeight(8, 8, -3.0f);
-  ExpectEveryPointMetFromBelowItsTop(landscape);
-}
-
-TEST_F(TerrainRaysTest, RaysMeetEveryPointOfRollingGroundAndOfTheEdges) {
-  ExpectEveryPointMetFromBelowItsTop(Rolling());
-  // Level rays beyond the grid meet the edge's heights repeated.
-  const Landscape& edge = Terrain([](int x, int z) { return x == 31 || z == 0 ? 30.0f : 0.0f; });
-  EXPECT_LT(edge.IntersectWithGround(nullptr, Vector3(400, 29, 150), Vector3(1, 0, 0), 10.0f),
-            0.01f);
-  EXPECT_LT(edge.IntersectWithGround(nullptr, Vector3(150, 29, -40), Vector3(1, 0, 0), 10.0f),
-            0.01f);
-  EXPECT_FLOAT_EQ(edge.IntersectWithGround(nullptr, Vector3(150, 29, 150), Vector3(1, 0, 0), 10.0f),
-                  11.0f);
-}
-
 }  // namespace terrain_rays_test

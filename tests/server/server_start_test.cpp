@@ -37,7 +37,6 @@ struct DrawListLeftovers {
   int32_t firstFrameWithEntries = 0;
   int32_t firstFrameWithLinks = 0;
   int32_t firstFrameAboveStackBase = 0;
-  int64_t entriesAtLastFrame = -1;
   int64_t objectsSeenAtLastFrame = 0;
 };
 
@@ -86,7 +85,6 @@ void Look(DrawListLeftovers& found) {
   if (walk.linked && found.firstFrameWithLinks == 0) found.firstFrameWithLinks = frame;
   if (!FrameStackAtBase() && found.firstFrameAboveStackBase == 0)
     found.firstFrameAboveStackBase = frame;
-  found.entriesAtLastFrame = entries;
   found.objectsSeenAtLastFrame = walk.seen;
 }
 
@@ -136,7 +134,6 @@ TEST(ServerStartInProcess, AHundredFramesLeaveNoDrawEntryAndTheCleanStopFreesThe
   EXPECT_EQ(exitCode, 0);
   ASSERT_EQ(found.frames, kFrames) << "the stop asked after the last look ends the loop";
   EXPECT_GT(found.objectsSeenAtLastFrame, 0) << "the walk reached the sample's objects";
-  EXPECT_EQ(found.entriesAtLastFrame, 0);
   EXPECT_EQ(found.firstFrameWithEntries, 0) << "a draw entry was alive after that frame";
   EXPECT_EQ(found.firstFrameWithLinks, 0) << "an object held a draw-entry link after that frame";
   EXPECT_EQ(found.firstFrameAboveStackBase, 0)

@@ -32,6 +32,8 @@ namespace {
 // spinning a core.
 constexpr uint32_t kIdlePassMs = 10;
 
+ServerFrameWatch* gFrameWatch = nullptr;
+
 uint32_t TicksSinceStart() {
   return static_cast<uint32_t>(platform::TickCount64() - ClockStartTickCount());
 }
@@ -76,6 +78,7 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
   TheFreezeCheck().SetTimeout(kFrameWatchdogMs);
   world.Simulate(deltaT, enableDraw, enableSceneDraw);
   Links().statistics->Simulate();
+  if (gFrameWatch != nullptr && gFrameWatch->AfterFrame()) RequestServerStop();
 }
 
 void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
@@ -99,12 +102,24 @@ void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
 }
 
 void DedicatedServerLoop() {
+  WatchedServerLoop();
+  platform::SleepMs(kExitPauseMs);
+  std::exit(AppExitCode.load());
+}
+
+void InstallServerFrameWatch(ServerFrameWatch* watch) {
+  gFrameWatch = watch;
+}
+
+ServerFrameWatch* InstalledServerFrameWatch() {
+  return gFrameWatch;
+}
+
+void WatchedServerLoop() {
   ServerFrameTimer timer;
   RunServerLoopUntilQuit(timer);
   StopServerConsole();
   StopProcessThreads();
-  platform::SleepMs(kExitPauseMs);
-  std::exit(AppExitCode.load());
 }
 
 void AppCleanup() {

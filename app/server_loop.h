@@ -58,6 +58,24 @@ void RunServerLoopUntilQuit(ServerFrameTimer& timer);
 // AppExitCode after the shutdown and a pause of kExitPauseMs.
 [[noreturn]] void DedicatedServerLoop();
 
+// A caller that runs the server inside its own process (a test of the
+// whole start-up) looks at the state between frames and stops it as a stop
+// signal would; the process is its own, so the loop returns instead of
+// ending it.
+class ServerFrameWatch {
+ public:
+  virtual ~ServerFrameWatch() = default;
+  // After each world frame, on the loop's thread; true asks for the clean
+  // stop.
+  virtual bool AfterFrame() = 0;
+};
+// None by default. Installed, the application runs WatchedServerLoop in
+// place of DedicatedServerLoop.
+void InstallServerFrameWatch(ServerFrameWatch* watch);
+ServerFrameWatch* InstalledServerFrameWatch();
+// DedicatedServerLoop up to the pause, then back to the caller.
+void WatchedServerLoop();
+
 // The two halves of the shutdown.
 void AppCleanup();
 void AppDone();

@@ -516,7 +516,9 @@ bool VornApp::CustomInitialize() {
 }
 
 void VornApp::Run() {
-  DedicatedServerLoop();
+  if (InstalledServerFrameWatch() == nullptr) DedicatedServerLoop();
+  WatchedServerLoop();
+  exitCode_ = AppExitCode.load();
 }
 
 void VornApp::Shutdown() {

@@ -44,16 +44,23 @@ void QueueList(DrawSlotGroupList& groups, DrawSlots& slots, bool rainMap) {
 DrawSlots::DrawSlots()
     : memory_(std::pmr::new_delete_resource()), groups(memory_), groupsLate(memory_) {}
 
+std::atomic<int64_t> DrawSlots::liveArenas_{0};
+
 DrawSlots::DrawSlots(ScratchStack& stack)
     : arena_(std::make_unique<FrameStackMemory>(stack, kArenaBytes)),
       memory_(arena_->Resource()),
       groups(memory_),
       groupsLate(memory_) {
+  liveArenas_.fetch_add(1, std::memory_order_relaxed);
   // The allocators do not follow an assignment: each queue is built anew.
   for (BinQueue& queue : binQueues) {
     std::destroy_at(&queue);
     std::construct_at(&queue, memory_);
   }
+}
+
+DrawSlots::~DrawSlots() {
+  if (arena_ != nullptr) liveArenas_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void DrawSlots::ClearQueues() {

@@ -14,6 +14,7 @@
 // stack, and the heap only once that is used up.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,10 @@ class DrawSlots {
   explicit DrawSlots(ScratchStack& stack);
   DrawSlots(const DrawSlots&) = delete;
   DrawSlots& operator=(const DrawSlots&) = delete;
+  ~DrawSlots();
+
+  // The work records holding an arena now; none outside a preparation.
+  static int64_t LiveArenas() { return liveArenas_.load(std::memory_order_relaxed); }
 
   BinQueue& Queue(int32_t number) { return binQueues[static_cast<size_t>(number - 1)]; }
   void ClearQueues();
@@ -60,6 +65,7 @@ class DrawSlots {
   bool InStack() const { return arena_ != nullptr && arena_->InStack(); }
 
  private:
+  static std::atomic<int64_t> liveArenas_;
   std::unique_ptr<FrameStackMemory> arena_;
   std::pmr::memory_resource* memory_;
 

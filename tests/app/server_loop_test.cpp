@@ -163,4 +163,40 @@ TEST_F(ServerLoopTest, QuitEndsTheLoopAfterThePassThenCleansUpInOrder) {
   EXPECT_EQ(watchdog_.EnableCount(), enableCount - 1);
 }
 
+// A caller's watch, counting its looks and asking for the stop at the third.
+class StoppingWatch final : public ServerFrameWatch {
+ public:
+  explicit StoppingWatch(RecordingApp& app) : app_(app) {}
+  bool AfterFrame() override {
+    statisticsBeforeLook = app_.Calls("statistics.Simulate").size() == static_cast<size_t>(looks + 1);
+    return ++looks == 3;
+  }
+  int looks = 0;
+  bool statisticsBeforeLook = false;
+
+ private:
+  RecordingApp& app_;
+};
+
+TEST_F(ServerLoopTest, AWatchLooksAfterEachWorldFrameAndItsStopEndsTheLoopAsASignalDoes) {
+  AppReady.store(true);
+  InitStarted.store(false);
+  StoppingWatch watch(app_);
+  InstallServerFrameWatch(&watch);
+  ServerFrameTimer timer(clock_.Clock());
+  app_.world.exists = false;
+  AppServerLoop(timer);
+  EXPECT_EQ(watch.looks, 0) << "no world, no frame to look after";
+  app_.world.exists = true;
+  RunServerLoopUntilQuit(timer);
+  InstallServerFrameWatch(nullptr);
+
+  EXPECT_EQ(watch.looks, 3);
+  EXPECT_TRUE(watch.statisticsBeforeLook) << "the look comes after the whole frame";
+  EXPECT_EQ(app_.Calls("world.Simulate").size(), 3u);
+  EXPECT_TRUE(AppQuit.load());
+  EXPECT_TRUE(RunQuit.load());
+  EXPECT_NE(app_.IndexOf("sound.StopRadio"), -1) << "the shutdown steps ran";
+}
+
 }  // namespace

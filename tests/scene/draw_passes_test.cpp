@@ -50,6 +50,21 @@ class DrawPassesTest : public ::testing::Test {
   std::vector<Ref<SortObject>> kept_;
 };
 
+TEST(DrawSlotsArena, IsHeldOnlyWhileItsWorkRecordLivesAndGivesTheStackBack) {
+  ScratchStack stack;
+  {
+    DrawSlots heap;
+    EXPECT_EQ(DrawSlots::LiveArenas(), 0) << "storage from the heap holds no arena";
+    DrawSlots slots(stack);
+    EXPECT_TRUE(slots.InStack());
+    EXPECT_EQ(DrawSlots::LiveArenas(), 1);
+    EXPECT_GE(stack.Top(), DrawSlots::kArenaBytes);
+  }
+  EXPECT_EQ(DrawSlots::LiveArenas(), 0);
+  EXPECT_EQ(stack.Top(), 0u);
+  EXPECT_EQ(stack.OutstandingBlocks(), 0);
+}
+
 TEST_F(DrawPassesTest, BinsJoinTheQueuesOfTheirLevelsFromBothGroupLists) {
   DrawSlots slots;
   Group(slots.groups, house_.Get(), {{0, 127}, {127, 2}, {127, 127}, {1, 1}});

@@ -241,6 +241,7 @@ TEST_F(SceneDrawListTest, PreparationHandsEveryDrawnEntryToTheFirstPassWithItsBi
   const size_t base = ScratchStack::Program().Top();
   Prepare();
   EXPECT_EQ(ScratchStack::Program().Top(), base) << "the work record gives the frame stack back";
+  EXPECT_EQ(DrawSlots::LiveArenas(), 0) << "and frees its arena";
   const PassEntryList& first = passes_.List(1);
   ASSERT_EQ(first.size() + passes_.List(2).size(), 7u);
   bool fixedSeen = false;

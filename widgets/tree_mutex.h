@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <mutex>
 
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define VORN_TREE_MUTEX_THREAD_POINTER 1
+#endif
+#endif
+
 namespace zrn {
 
 class TreeMutex {
@@ -54,11 +60,6 @@ class TreeMutex {
 
  private:
   static uintptr_t ThreadId() {
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_thread_pointer)
-#define VORN_TREE_MUTEX_THREAD_POINTER 1
-#endif
-#endif
 #ifdef VORN_TREE_MUTEX_THREAD_POINTER
     return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
 #else

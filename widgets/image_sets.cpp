@@ -98,7 +98,7 @@ void ImageSet::AddImages(const TiXmlElement& parent) {
 
 bool IWidgetManager::LoadImageSet(const char* file, bool reload) {
   if (file == nullptr) return false;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const std::string path = NormalizeImageSetPath(file);
   ImageSet* existing = nullptr;
   if (const auto found = imageSetsByPath_.find(path); found != imageSetsByPath_.end()) {
@@ -145,7 +145,7 @@ bool IWidgetManager::HasImageSet(std::string_view name) {
 }
 
 ImageSet* IWidgetManager::FindImageSet(std::string_view name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const auto found = imageSetsByName_.find(name);
   return found != imageSetsByName_.end() ? found->second : nullptr;
 }
@@ -159,7 +159,7 @@ const ImageRecord* IWidgetManager::ParseImageReference(std::string_view text, Im
   const size_t blank = rest.find(' ');
   const size_t image = rest.find(kImage);
   if (blank == std::string_view::npos || image == std::string_view::npos) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   ImageSet* const set = FindImageSet(rest.substr(0, blank));
   if (set == nullptr) return nullptr;
   const ImageRecord* const record = set->FindImage(rest.substr(image + kImage.size()));

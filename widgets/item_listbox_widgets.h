@@ -9,7 +9,8 @@
 // reordering is enabled; moved items slide back into place by an offset
 // that shrinks by half a pixel each layout pass. The drag's item pointers
 // point into the columns and are cleared before any item is destroyed.
-// The items have a lock of their own, taken by every change and the drawing.
+// Every change of the items and the drawing hold the tree's lock; a list
+// outside any manager has a lock of its own for them.
 //
 // An item's widget, while the item holds it, is a child of its list: the
 // list lets go of a widget that is destroyed or moved elsewhere (one linked
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "widgets/listbox_widgets.h"
+#include "widgets/tree_mutex.h"
 #include "widgets/widget_manager.h"
 
 namespace zrn {
@@ -131,16 +133,17 @@ class ItemListboxWidget : public SimpleListboxWidget {
   const std::vector<Column>& Contents() const { return contents_; }
   std::vector<Column>& Contents() { return contents_; }
   Column* ContentOf(int32_t column);
-  // The tree's lock, then the items': adding or dropping an item's widget
-  // takes the tree's lock, so every path takes the two in this order.
+  // The tree's lock, which every path that adds or drops an item's widget
+  // holds already; the list's own lock only while it has no manager.
   class ItemsHold {
    public:
-    explicit ItemsHold(const ItemListboxWidget& list)
-        : tree_(list.GetManager()), items_(list.itemsLock_) {}
+    explicit ItemsHold(const ItemListboxWidget& list) : tree_(list.GetManager()) {
+      if (list.GetManager() == nullptr) items_ = std::unique_lock<TreeMutex>(list.itemsLock_);
+    }
 
    private:
     WidgetLock tree_;
-    std::lock_guard<std::recursive_mutex> items_;
+    std::unique_lock<TreeMutex> items_;
   };
   // While the list destroys items itself: their widgets leaving the list
   // need no look-up of their item.
@@ -225,7 +228,7 @@ class ItemListboxWidget : public SimpleListboxWidget {
   // The item whose widget last left the list, and that widget while it lives.
   Item* leftItem_ = nullptr;
   WidgetRef leftWidget_;
-  mutable std::recursive_mutex itemsLock_;
+  mutable TreeMutex itemsLock_;
 };
 
 // Rows of one height, the first item's.
@@ -239,9 +242,10 @@ class GenericListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "GenericListboxWidget"; }
   const TypeInfo* GetClassType() const override;
-  // None of its event operations takes the update event, which every item
-  // laid out would otherwise offer it.
+  // None of its event operations takes the update or a child event, which
+  // every item laid out or appended would otherwise offer it.
   bool HearsUpdateEvents() const override { return !IsExactly<GenericListboxWidget>(); }
+  bool HearsChildEvents() const override { return !IsExactly<GenericListboxWidget>(); }
 
   void Draw(void* context) override;
   bool OnEvent(const WidgetEvent& event) override;
@@ -268,9 +272,10 @@ class UniversalListboxWidget : public ItemListboxWidget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "UniversalListboxWidget"; }
   const TypeInfo* GetClassType() const override;
-  // None of its event operations takes the update event, which every item
-  // laid out would otherwise offer it.
+  // None of its event operations takes the update or a child event, which
+  // every item laid out or appended would otherwise offer it.
   bool HearsUpdateEvents() const override { return !IsExactly<UniversalListboxWidget>(); }
+  bool HearsChildEvents() const override { return !IsExactly<UniversalListboxWidget>(); }
 
   // The content area the item widgets are laid out in.
   WidgetRect GetRect() const override;

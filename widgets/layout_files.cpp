@@ -180,7 +180,7 @@ WidgetSourcePtr IWidgetManager::ReadLayout(std::string_view text, LayoutListener
   outside_xml::Limits limits;
   limits.maxBytes = kLayoutMaxBytes;
   if (outside_xml::Parse(document, text, limits)) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   return LayoutReader(*this, listener).Read(document);
 }
 
@@ -195,7 +195,7 @@ WidgetSourcePtr IWidgetManager::LoadLayoutFile(const char* file, LayoutListener*
     return nullptr;
   }
   if (fault) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   return LayoutReader(*this, listener).Read(document);
 }
 
@@ -250,7 +250,7 @@ Widget* IWidgetManager::CreateFromSource(Widget* parent, const WidgetSource& sou
 }
 
 Widget* IWidgetManager::CreateWidgets(const WidgetSource& source, LayoutListener* listener) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   ++creationDepth_;
   Widget* const root = CreateFromSource(nullptr, source, listener);
   --creationDepth_;

@@ -193,6 +193,7 @@ void Widget::AddChild(Widget* child, bool updateNow) {
   }
   if (!LinkChild(child)) return;
   if (updateNow) child->Update();
+  if (!ChildEventHeard()) return;
   WidgetEventChildAdd event(this);
   event.child = child;
   SendEvent(event);
@@ -201,7 +202,7 @@ void Widget::AddChild(Widget* child, bool updateNow) {
 void Widget::RemoveChild(Widget* child) {
   if (child == nullptr) return;
   WidgetLock lock(manager_);
-  if (!UnlinkChild(child)) return;
+  if (!UnlinkChild(child) || !ChildEventHeard()) return;
   WidgetEventChildRemove event(this);
   event.child = child;
   SendEvent(event);
@@ -417,13 +418,31 @@ void Widget::BubbleUpdateEvent() {
   }
 }
 
-bool Widget::ReactsToUpdateEvents() const {
+void Widget::AskTypeOnce() const {
   const std::type_info* const type = &typeid(*this);
   if (type != hearsUpdatesType_) {
     hearsUpdates_ = HearsUpdateEvents();
+    hearsChildren_ = HearsChildEvents();
     hearsUpdatesType_ = type;
   }
+}
+
+bool Widget::ReactsToUpdateEvents() const {
+  AskTypeOnce();
   return hearsUpdates_;
+}
+
+bool Widget::ReactsToChildEvents() const {
+  AskTypeOnce();
+  return hearsChildren_;
+}
+
+bool Widget::ChildEventHeard() const {
+  // The chain BubbleEvent would walk, or more of it.
+  for (const Widget* at = this; at != nullptr; at = at->parent_) {
+    if (at->handler_.Get() != nullptr || at->ReactsToChildEvents()) return true;
+  }
+  return false;
 }
 
 // ---- Properties -------------------------------------------------------------

@@ -74,6 +74,10 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   virtual bool HearsUpdateEvents() const { return !IsExactly<Widget>(); }
   // Whether OnUpdate may do anything, answered the same way.
   virtual bool HasUpdateHook() const { return !IsExactly<Widget>(); }
+  // Whether the widget's own event operations can react to a child being
+  // added or removed, answered the same way; with no listener on the chain
+  // the event is not sent.
+  virtual bool HearsChildEvents() const { return !IsExactly<Widget>(); }
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -220,6 +224,10 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // its base's while it is being built, so the answer is kept with the type
   // it was asked for.
   bool ReactsToUpdateEvents() const;
+  bool ReactsToChildEvents() const;
+  void AskTypeOnce() const;
+  // Whether a child event sent from this widget could reach a listener.
+  bool ChildEventHeard() const;
   bool IsSelfOrAncestor(const Widget* widget) const;
   // Inserts the child before the first sibling with a greater key; false
   // when it is already a child.
@@ -246,6 +254,7 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   uint32_t layoutStamp_ = 0;
   int32_t layoutNode_ = -1;
   mutable bool hearsUpdates_ = true;
+  mutable bool hearsChildren_ = true;
   mutable const std::type_info* hearsUpdatesType_ = nullptr;
   WidgetHandlerRef handler_;
   WidgetClass* widgetClass_ = nullptr;

@@ -51,7 +51,7 @@ const Widget::Transform kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }  // namespace
 
 void WidgetManager::SetRenderInterface(IWidgetRenderInterface* renderInterface) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   renderInterface_ = renderInterface;
   if (renderInterface_ != nullptr && quadBatch_ == nullptr) {
     quadBatch_ = std::make_unique<WidgetQuadBatch>();
@@ -82,7 +82,7 @@ float WidgetManager::HoverHighlight(const Widget& widget) const {
 }
 
 void WidgetManager::Draw(Widget* root, int32_t lowest, int32_t highest) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   IWidgetRenderInterface* const renderInterface = renderInterface_;
   if (renderInterface == nullptr) return;
   const WidgetRect screen{0.0f, 0.0f, static_cast<float>(screenSize_[0]),

@@ -87,7 +87,7 @@ bool ReadAtlasSize(IResourceManager& resources, const std::string& path, uint32_
 }  // namespace
 
 void WidgetManager::SetDefaultFont(const char* name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   RenderFontRef font = LoadFont(name, 0.0f);
   defaultFont_ = std::move(font);
 }
@@ -98,7 +98,7 @@ RenderFontRef WidgetManager::GetDefaultFont() const {
 
 RenderFontRef IWidgetManager::LoadFont(const char* path, float scale) {
   if (path == nullptr) return {};
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const std::string key = WithExtension(path, "fnt");
   if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
   std::vector<uint8_t> bytes;
@@ -139,7 +139,7 @@ RenderFontRef IWidgetManager::LoadFont(const char* path, float scale) {
 
 FontGeneratorRef IWidgetManager::GetFontGenerator(const char* name) {
   const std::string face = name != nullptr ? name : "";
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   FontGeneratorRef generator;
   if (const auto found = faces_.find(face); found != faces_.end()) {
     generator = found->second;

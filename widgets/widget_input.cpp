@@ -85,7 +85,7 @@ Widget* HitTest(float x, float y, const WidgetRect& clip, Widget* node, Widget* 
 }  // namespace
 
 Widget* WidgetManager::GetWidgetAt(float x, float y, Widget* root) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* start = root;
   if (start == nullptr) start = modal_.Get();
   if (start == nullptr) start = roots_;
@@ -96,7 +96,7 @@ Widget* WidgetManager::GetWidgetAt(float x, float y, Widget* root) {
 
 void WidgetManager::OnMouseInput(int32_t x, int32_t y, const std::array<int32_t, 3>& states,
                                  int32_t wheel, Widget* root) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const DispatchScope dispatch(*this);
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
@@ -196,14 +196,14 @@ void WidgetManager::OnMouseInput(int32_t x, int32_t y, const std::array<int32_t,
 
 void WidgetManager::BeginDrag(Widget* widget, float x, float y) {
   if (widget == nullptr) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   dragged_.Reset(widget);
   dragStartPos_ = widget->GetPos();
   widget->SendEvent(WidgetEventDrag(widget, static_cast<int32_t>(x), static_cast<int32_t>(y)));
 }
 
 void WidgetManager::EndDrag(float x, float y, Widget* target) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* const dragged = dragged_.Get();
   if (dragged == nullptr) return;
   const WidgetRef draggedRef(dragged);
@@ -225,7 +225,7 @@ void WidgetManager::EndDrag(float x, float y, Widget* target) {
 }
 
 void WidgetManager::SetFocus(Widget* widget, bool immediate) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* const old = focus_.Get();
   if (widget == old) return;
   capture_.Reset();
@@ -251,7 +251,7 @@ void WidgetManager::SetFocus(Widget* widget, bool immediate) {
 }
 
 bool WidgetManager::SetActiveWindow(Widget* widget, bool resetFocus) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (widget == activeWindow_.Get()) return false;
   if (widget != nullptr && !widget->IsWindow()) return false;
   capture_.Reset();
@@ -269,7 +269,7 @@ bool WidgetManager::SetActiveWindow(Widget* widget, bool resetFocus) {
 }
 
 Widget* WidgetManager::SetModal(Widget* widget) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* const previous = modal_.Get();
   modal_.Reset(widget);
   if (widget != nullptr) SetActiveWindow(widget, false);
@@ -277,7 +277,7 @@ Widget* WidgetManager::SetModal(Widget* widget) {
 }
 
 void WidgetManager::SetCursorWidget(Widget* widget) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   cursorWidget_.Reset(widget);
   if (widget == nullptr) return;
   if (cursorShown_) {
@@ -292,7 +292,7 @@ void WidgetManager::ResetButtons() {
 }
 
 int32_t WidgetManager::ShowCursor(bool show) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (Widget* cursor = cursorWidget_.Get()) {
     if (show) {
       cursor->SetFlags(VISIBLE, true);
@@ -309,7 +309,7 @@ int32_t WidgetManager::ShowCursor(bool show) {
 }
 
 int32_t WidgetManager::SetCursorImageIndex(int32_t n) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (Widget* const cursor = cursorWidget_.Get();
       cursor != nullptr && cursor->IsKindOf(&ImageWidget::kTypeInfo)) {
     static_cast<ImageWidget*>(cursor)->SetImage(n - 1);
@@ -318,7 +318,7 @@ int32_t WidgetManager::SetCursorImageIndex(int32_t n) {
 }
 
 int32_t WidgetManager::SetCursorImage(std::string_view reference) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   ImageSet* set = nullptr;
   const ImageRecord* const image = ParseImageReference(reference, &set);
   if (image == nullptr || set == nullptr || set->GetTexture() == nullptr) return 0;
@@ -333,7 +333,7 @@ int32_t WidgetManager::SetCursorImage(std::string_view reference) {
 }
 
 void WidgetManager::SetHardwareCursor(WidgetHardwareCursor* cursor) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   hardwareCursor_ = cursor;
 }
 

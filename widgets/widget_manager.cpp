@@ -53,7 +53,7 @@ bool WidgetManager::IsKindOf(const TypeInfo* type) const {
 // ---- Attachment and deferred deletion ----------------------------------------
 
 void WidgetManager::AttachWidget(Widget& widget) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) return;
   widgets_.insert(at, &widget);
@@ -63,7 +63,7 @@ void WidgetManager::AttachWidget(Widget& widget) {
 }
 
 void WidgetManager::DetachWidget(Widget& widget) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
   if (at != widgets_.end() && *at == &widget) widgets_.erase(at);
   layoutOrder_.NoteTreeChange();
@@ -76,19 +76,20 @@ bool WidgetManager::Owns(const Widget* widget) const {
 }
 
 void WidgetManager::EndDispatch() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (dispatchDepth_ > 0 && --dispatchDepth_ == 0) FlushPendingDelete();
+  const std::lock_guard<TreeMutex> guard(lock_);
+  if (dispatchDepth_ > 0 && --dispatchDepth_ == 0 && !pendingDelete_.empty()) FlushPendingDelete();
 }
 
 void WidgetManager::FlushPendingDelete() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
+  if (pendingDelete_.empty()) return;
   std::vector<Widget*> queued;
   queued.swap(pendingDelete_);
   for (Widget* widget : queued) delete widget;
 }
 
 void WidgetManager::Update(float /*deltaT*/) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (dispatchDepth_ > 0) return;
   FlushPendingDelete();
   // A handler may destroy a root during the walk: the frees wait for its end.
@@ -98,7 +99,7 @@ void WidgetManager::Update(float /*deltaT*/) {
 }
 
 void WidgetManager::DeleteAllWidgets() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   dispatchDepth_ = 0;
   FlushPendingDelete();
   // Destroying the roots frees every tree; what is left was never linked.
@@ -224,7 +225,7 @@ void IWidgetManager::OnResize(uint32_t width, uint32_t height, bool /*windowed*/
 
 void IWidgetManager::RegisterClass(WidgetClass* widgetClass) {
   if (widgetClass == nullptr) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const auto at = std::lower_bound(classesByAddress_.begin(), classesByAddress_.end(), widgetClass);
   if (at == classesByAddress_.end() || *at != widgetClass) {
     classesByAddress_.insert(at, widgetClass);
@@ -243,7 +244,7 @@ void IWidgetManager::RegisterClass(WidgetClass* widgetClass) {
 }
 
 WidgetClass* IWidgetManager::FindClassByName(std::string_view name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   scratchName_.assign(name);
   scratchName_ += "Class";
   const auto found = classNames_.find(scratchName_);
@@ -300,7 +301,7 @@ Widget* IWidgetManager::Adopt(Widget* widget, WidgetClass* widgetClass) {
 }
 
 Widget* IWidgetManager::CreateWidgetByType(const TypeInfo* type) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   for (const WidgetFactory& factory : factories_) {
     if (factory.type == type) return Adopt(factory.create(), nullptr);
   }
@@ -308,20 +309,20 @@ Widget* IWidgetManager::CreateWidgetByType(const TypeInfo* type) {
 }
 
 Widget* IWidgetManager::CreateWidgetByTypeName(std::string_view name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const WidgetFactory* const factory = FactoryByName(name);
   return factory != nullptr ? Adopt(factory->create(), nullptr) : nullptr;
 }
 
 Widget* IWidgetManager::CreateWidgetOfClass(WidgetClass& widgetClass) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const WidgetFactory* const factory = FactoryByName(widgetClass.GetWidgetTypeName());
   return factory != nullptr ? Adopt(factory->create(), &widgetClass) : nullptr;
 }
 
 Widget* IWidgetManager::CreateWidget(const TypeInfo* type, Widget* parent, const WidgetRect& rect,
                                      uint32_t flags, uint32_t color, int32_t sort) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* const widget = CreateWidgetByType(type);
   if (widget == nullptr) return nullptr;
   widget->SetSort(sort, true);
@@ -346,7 +347,7 @@ Widget* IWidgetManager::CreateWorkspace() {
 
 void IWidgetManager::AddRoot(Widget* widget) {
   if (widget == nullptr) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (widget->GetManager() == nullptr) AttachWidget(*widget);
   if (widget->GetParent() != nullptr) widget->GetParent()->RemoveChild(widget);
   Widget** insertAt = nullptr;
@@ -365,7 +366,7 @@ void IWidgetManager::AddRoot(Widget* widget) {
 }
 
 bool IWidgetManager::RemoveRoot(Widget* widget) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   for (Widget** link = &roots_; *link != nullptr; link = &(*link)->SiblingLink()) {
     if (*link == widget) {
       *link = widget->GetSibling();
@@ -379,7 +380,7 @@ bool IWidgetManager::RemoveRoot(Widget* widget) {
 }
 
 Widget* IWidgetManager::FindWidget(Widget* start, const char* path) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* candidates = start != nullptr ? start->GetChildren() : roots_;
   if (path == nullptr || *path == '\0') return candidates;
   std::string_view rest(path);
@@ -402,7 +403,7 @@ Widget* IWidgetManager::FindWidget(Widget* start, const char* path) {
 }
 
 Widget* IWidgetManager::FindAnyWidget(Widget* start, std::string_view name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (start == nullptr) return nullptr;
   if (start->GetName() == name) return start;
   return start->FindAnyWidget(name);
@@ -415,21 +416,21 @@ void IWidgetManager::UpdateRoots() {
 }
 
 void IWidgetManager::SetScreenSize(int32_t width, int32_t height) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (screenSize_[0] == width && screenSize_[1] == height) return;
   screenSize_ = {width, height};
   UpdateRoots();
 }
 
 void IWidgetManager::SetSafeZoneSize(int32_t width, int32_t height) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (safeZoneSize_[0] == width && safeZoneSize_[1] == height) return;
   safeZoneSize_ = {width, height};
   UpdateRoots();
 }
 
 void IWidgetManager::SetSafeZone(bool on) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   if (safeZoneOn_ == on) return;
   safeZoneOn_ = on;
   UpdateRoots();
@@ -443,7 +444,7 @@ Instance* IWidgetManager::CreateScriptCompanion(const char* scriptClass) {
 
 const ReflectedClass* IWidgetManager::GetScriptVariableClass(const char* scriptClass) {
   if (scriptHooks_.variableClass == nullptr || scriptClass == nullptr) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   const auto found = scriptVariableClasses_.find(std::string_view(scriptClass));
   if (found != scriptVariableClasses_.end()) return found->second.get();
   std::unique_ptr<ReflectedClass> made = scriptHooks_.variableClass(scriptClass);

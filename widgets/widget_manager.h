@@ -24,6 +24,7 @@
 #include "widgets/widget_cursor.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_layout_order.h"
+#include "widgets/tree_mutex.h"
 #include "widgets/widget_render_interface.h"
 
 class TiXmlElement;
@@ -246,7 +247,7 @@ class WidgetManager : public Module {
   std::array<int32_t, 2> safeZoneSize_;
   RenderFontRef defaultFont_;
   bool safeZoneOn_ = false;
-  std::recursive_mutex lock_;
+  TreeMutex lock_;
   std::vector<Widget*> widgets_;  // sorted by address
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;

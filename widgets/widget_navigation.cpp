@@ -111,7 +111,7 @@ bool Focusable(const Widget& widget) {
 }  // namespace
 
 void WidgetManager::OnControllerInput(uint32_t buttons, int32_t value) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   Widget* target = focus_.Get();
   if (target == nullptr) target = activeWindow_.Get();
   if (target == nullptr) return;
@@ -143,7 +143,7 @@ void WidgetManager::OnControllerInput(uint32_t buttons, int32_t value) {
 
 Widget* WidgetManager::FindNext(Widget* window, Widget* current, int32_t dx, int32_t dy) {
   if (window == nullptr || current == nullptr) return nullptr;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   // Named neighbours, followed through the ones that cannot take the focus;
   // the walk ends at most after every widget of the window was named once.
   Widget* at = current;

@@ -233,7 +233,7 @@ void StyledWidgetClass::ReadStyle(const TiXmlElement& element, int32_t& position
 
 void IWidgetManager::LoadStyles(const char* file) {
   if (file == nullptr) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const std::lock_guard<TreeMutex> guard(lock_);
   TiXmlDocument document;
   outside_xml::Limits limits;
   limits.maxBytes = kStylesMaxBytes;

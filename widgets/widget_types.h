@@ -18,6 +18,7 @@ class FrameWidget : public Widget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "FrameWidget"; }
   bool HearsUpdateEvents() const override { return !IsExactly<FrameWidget>(); }
+  bool HearsChildEvents() const override { return !IsExactly<FrameWidget>(); }
   bool HasUpdateHook() const override { return !IsExactly<FrameWidget>(); }
   const TypeInfo* GetClassType() const override;
   bool IsWindow() const override { return true; }
@@ -32,6 +33,7 @@ class WorkspaceWidget : public Widget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "WorkspaceWidget"; }
   bool HearsUpdateEvents() const override { return !IsExactly<WorkspaceWidget>(); }
+  bool HearsChildEvents() const override { return !IsExactly<WorkspaceWidget>(); }
   bool HasUpdateHook() const override { return !IsExactly<WorkspaceWidget>(); }
   const TypeInfo* GetClassType() const override;
   bool IsWorkspace() const override { return true; }
@@ -50,6 +52,7 @@ class EmbededWidget : public Widget {
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "EmbededWidget"; }
   bool HearsUpdateEvents() const override { return !IsExactly<EmbededWidget>(); }
+  bool HearsChildEvents() const override { return !IsExactly<EmbededWidget>(); }
   bool HasUpdateHook() const override { return !IsExactly<EmbededWidget>(); }
   const TypeInfo* GetClassType() const override;
   bool IsEmbedded() const override { return true; }

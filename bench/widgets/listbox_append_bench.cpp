@@ -1,8 +1,10 @@
 // Filling a server browser: 5,000 items of 20 px appended to a universal
 // list and their tops recomputed, beside a vector of heights appended to
 // with a running sum and the same tops recomputed, the bookkeeping's floor.
-// The item widgets are made outside the timing. The target is at most three
-// times the vector.
+// The item widgets are made outside the timing; the first run makes each
+// row's item in it, as a caller filling the list does, the second hands the
+// list items made beforehand, leaving the list's own work. The target is at
+// most three times the vector.
 
 #include <benchmark/benchmark.h>
 
@@ -37,22 +39,38 @@ void BM_HeightVectorRunningSum(benchmark::State& state) {
 }
 BENCHMARK(BM_HeightVectorRunningSum)->Unit(benchmark::kMicrosecond);
 
-void BM_UniversalListboxAppend(benchmark::State& state) {
-  zrn::IWidgetManager manager(nullptr, 1280, 720);
-  zrn::Widget* const root = manager.CreateWorkspace();
-  for (auto _ : state) {
-    state.PauseTiming();
+// A universal list under a workspace with its rows' widgets, made and
+// destroyed outside the timing.
+class AppendScene {
+ public:
+  AppendScene() : root_(manager_.CreateWorkspace()) {}
+
+  zrn::UniversalListboxWidget* MakeList(std::vector<zrn::Widget*>& items) {
     auto* const list = static_cast<zrn::UniversalListboxWidget*>(
-        manager.CreateWidget(&zrn::UniversalListboxWidget::kTypeInfo, root, {0, 0, 400, 300},
-                             zrn::VISIBLE | zrn::EXACTPOS | zrn::EXACTSIZE, 0xFFFFFFFFu, 0));
-    std::vector<zrn::Widget*> items;
+        manager_.CreateWidget(&zrn::UniversalListboxWidget::kTypeInfo, root_, {0, 0, 400, 300},
+                              zrn::VISIBLE | zrn::EXACTPOS | zrn::EXACTSIZE, 0xFFFFFFFFu, 0));
+    items.clear();
     items.reserve(kAppendedItems);
     for (int n = 0; n < kAppendedItems; ++n) {
-      zrn::Widget* const item = manager.CreateWidgetByType(&zrn::FrameWidget::kTypeInfo);
+      zrn::Widget* const item = manager_.CreateWidgetByType(&zrn::FrameWidget::kTypeInfo);
       item->SetFlags(zrn::VISIBLE | zrn::EXACTPOS | zrn::EXACTSIZE, false);
       item->SetRect({0, 0, 380, kItemHeight}, false);
       items.push_back(item);
     }
+    return list;
+  }
+
+ private:
+  zrn::IWidgetManager manager_{nullptr, 1280, 720};
+  zrn::Widget* root_;
+};
+
+void BM_UniversalListboxAppend(benchmark::State& state) {
+  AppendScene scene;
+  std::vector<zrn::Widget*> items;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zrn::UniversalListboxWidget* const list = scene.MakeList(items);
     state.ResumeTiming();
     for (zrn::Widget* const item : items)
       list->AddItem(std::make_unique<zrn::ListboxItem>(item), 0);
@@ -64,5 +82,26 @@ void BM_UniversalListboxAppend(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UniversalListboxAppend)->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalListboxAppendMadeItems(benchmark::State& state) {
+  AppendScene scene;
+  std::vector<zrn::Widget*> widgets;
+  std::vector<std::unique_ptr<zrn::ListboxItem>> items;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zrn::UniversalListboxWidget* const list = scene.MakeList(widgets);
+    items.clear();
+    for (zrn::Widget* const widget : widgets)
+      items.push_back(std::make_unique<zrn::ListboxItem>(widget));
+    state.ResumeTiming();
+    for (auto& item : items) list->AddItem(std::move(item), 0);
+    list->RecomputeTops();
+    benchmark::DoNotOptimize(list->GetContentHeight());
+    state.PauseTiming();
+    list->Destroy();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UniversalListboxAppendMadeItems)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

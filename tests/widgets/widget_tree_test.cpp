@@ -241,5 +241,47 @@ TEST_F(WidgetTreeTest, ADestroyedUserHandlerIsNoLongerCalled) {
   EXPECT_FALSE(widget->SendEvent(WidgetEventClick(widget, 0)));
 }
 
+// A widget type of the game's own that reacts to its children in its event
+// operations, with no user handler.
+class ChildCountingFrame : public FrameWidget {
+ public:
+  bool OnChildAdd(const WidgetEventChildAdd& /*event*/) override {
+    ++added;
+    return false;
+  }
+  bool OnChildRemove(const WidgetEventChildRemove& /*event*/) override {
+    ++removed;
+    return false;
+  }
+  int added = 0;
+  int removed = 0;
+};
+
+// Child events go unsent only when nothing on the chain could hear them: a
+// handler far up the chain, or a derived type's own operation, still hears.
+TEST_F(WidgetTreeTest, ChildEventsReachEveryListenerUpTheChain) {
+  Widget* const top = Frame("top");
+  Widget* const middle = Frame("middle", 0, top);
+  Widget* const list = Frame("list", 0, middle);
+  RecordingHandler handler;
+  top->SetHandler(&handler);
+  Widget* const child = Frame("child", 0, list);
+  list->RemoveChild(child);
+  EXPECT_EQ(handler.seen,
+            (std::vector<std::string>{"WidgetEventChildAdd", "WidgetEventChildRemove"}));
+  top->SetHandler(nullptr);
+
+  auto* const counting = new ChildCountingFrame();
+  manager_.AttachWidget(*counting);
+  counting->AddChild(middle, false);
+  list->AddChild(child, false);
+  list->RemoveChild(child);
+  EXPECT_EQ(counting->added, 2);  // middle, then child bubbling up
+  EXPECT_EQ(counting->removed, 1);
+  child->Destroy();
+  counting->Destroy();
+  top->Destroy();
+}
+
 }  // namespace
 }  // namespace zrn

@@ -72,6 +72,7 @@ class TexStageInfo final : public SerializeClass {
  private:
   friend class TexMaterial;
   void LoadBin(QIStream& in, int32_t version, MaterialRecordMemo* memo);
+  bool TakeMemoizedTexture(QIStream& in, const MaterialRecordMemo* memo);
 };
 
 // One texture-coordinate generator.

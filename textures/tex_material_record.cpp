@@ -183,13 +183,29 @@ void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version,
   }
 }
 
+// A name the memo knows, matched in place: its bytes and then an end byte
+// where the stream reads, in its current piece.
+bool TexStageInfo::TakeMemoizedTexture(QIStream& in, const MaterialRecordMemo* memo) {
+  if (memo == nullptr) return false;
+  const PosQIStreamBuffer& piece = in.CurrentPiece();
+  const uint64_t offset = in.ReadOffset();
+  if (!piece.buffer || offset >= piece.length) return false;
+  size_t length = 0;
+  const Ref<Texture>* const known = memo->MatchTexture(
+      piece.buffer->GetData() + offset, static_cast<size_t>(piece.length - offset), &length);
+  if (known == nullptr) return false;
+  texture = *known;
+  in.SetReadOffset(offset + length + 1);
+  return true;
+}
+
 void TexStageInfo::LoadBin(QIStream& in, int32_t version, MaterialRecordMemo* memo) {
   filter = TextureFilter::Anizotropic;
   if (version >= 5) {
     const int32_t value = in.ReadInt32();
     if (value >= 0 && value <= 7) filter = static_cast<TextureFilter>(value);
   }
-  {
+  if (!TakeMemoizedTexture(in, memo)) {
     const RecordNameBytes name(in);
     texture = ResolveStageTexture(name.Bytes(), memo);
   }
@@ -363,8 +379,8 @@ void TexMaterial::FinishRecord(int32_t version, int32_t stageTotal, int32_t texG
   filtersResolved = false;
   SetupStageDefaults();
   ConvertTerrainStages();
+  // Everything read is published before the state says it is ready.
   loadState.store(kLoaded, std::memory_order_release);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 bool TexMaterial::SkipBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ class MaterialRecordMemo {
  public:
   // Null when the bytes were not resolved before.
   const Ref<Texture>* FindTexture(std::string_view bytes) const { return textures_.Find(bytes); }
+  // The texture of a name resolved before that the `room` bytes at `at`
+  // begin with, ended by a 0 or 0xFF byte (its length through `length`);
+  // null when none is.
+  const Ref<Texture>* MatchTexture(const char* at, size_t room, size_t* length) const {
+    return textures_.Match(at, room, length);
+  }
   const Ref<SurfaceInfo>* FindSurface(std::string_view bytes) const {
     return surfaces_.Find(bytes);
   }
@@ -46,6 +53,17 @@ class MaterialRecordMemo {
     const Ref<T>* Find(std::string_view bytes) const {
       for (size_t i = 0; i < used_; ++i) {
         if (entries_[i].bytes == bytes) return &entries_[i].value;
+      }
+      return nullptr;
+    }
+    const Ref<T>* Match(const char* at, size_t room, size_t* length) const {
+      for (size_t i = 0; i < used_; ++i) {
+        const std::string& bytes = entries_[i].bytes;
+        const size_t n = bytes.size();
+        if (n >= room || (at[n] != '\0' && at[n] != '\xFF')) continue;
+        if (std::memcmp(at, bytes.data(), n) != 0) continue;
+        *length = n;
+        return &entries_[i].value;
       }
       return nullptr;
     }

@@ -3,7 +3,6 @@
 // length, so a refused one leaves its stream out of step; the counts it holds
 // are checked before use.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>

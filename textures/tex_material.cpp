@@ -70,10 +70,12 @@ TexMaterial::TexMaterial(const MaterialRequest& key, bool noLoad) : name(key.nam
   LoadByName();
 }
 
-TexMaterial::TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused)
+TexMaterial::TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused,
+                         MaterialRecordMemo* memo)
     : name(key.name), type(key.type) {
-  StartStages();
-  const bool read = SerializeBin(stream);
+  // The stages start as constructed; the record reading resets those it
+  // does not read.
+  const bool read = SerializeBin(stream, memo);
   if (refused != nullptr) *refused = !read;
   if (!read) {
     // Nothing of a refused record stays.

@@ -33,8 +33,10 @@
 #include "textures/tex_material_type.h"
 #include "textures/texture.h"
 
+class MaterialRecordMemo;
 class ParamArchive;
 class ParamEntryPtr;
+class QIStream;
 class SerializeBinStream;
 
 // One texture stage: its texture, filter and the generator of its
@@ -48,7 +50,12 @@ class TexStageInfo final : public SerializeClass {
   bool useWorldEnvMap = false;
 
   // No texture, Anizotropic, the generator of that index (at most 7).
-  void Reset(int index);
+  void Reset(int index) {
+    texture.Free();
+    filter = TextureFilter::Anizotropic;
+    texGen = index < 7 ? (index < 0 ? 0 : index) : 7;
+    useWorldEnvMap = false;
+  }
   // The world's environment texture for a stage that shows it (when the
   // world has one), else the stage's own; no reference added.
   Texture* GetTexture() const;
@@ -57,23 +64,29 @@ class TexStageInfo final : public SerializeClass {
   bool IsDefaultValue(ParamArchive& archive) const override;
   LSError Serialize(ParamArchive& archive) override;
   void LoadDefaultValues(ParamArchive& archive) override;
-  // The stage record of a model's material record, of that version.
-  void SerializeBin(SerializeBinStream& stream, int32_t version);
+  // The stage record of a model's material record, of that version; the
+  // memo (may be null) resolves names the file's records named before.
+  void SerializeBin(SerializeBinStream& stream, int32_t version,
+                    MaterialRecordMemo* memo = nullptr);
+
+ private:
+  friend class TexMaterial;
+  void LoadBin(QIStream& in, int32_t version, MaterialRecordMemo* memo);
+  bool TakeMemoizedTexture(QIStream& in, const MaterialRecordMemo* memo);
 };
 
 // One texture-coordinate generator.
 class TexGenInfo final : public SerializeClass {
  public:
   UVSource uvSource = UVSource::Tex;
-  Matrix4 uvTransform = Identity();
+  Matrix4 uvTransform = kIdentityMatrix4;
 
-  static Matrix4 Identity() {
-    Matrix4 identity;
-    identity.SetIdentity();
-    return identity;
-  }
+  static Matrix4 Identity() { return kIdentityMatrix4; }
   // uvSource Tex with the identity transform.
-  void ResetPlain();
+  void ResetPlain() {
+    uvSource = UVSource::Tex;
+    uvTransform = kIdentityMatrix4;
+  }
   // How much texture area one unit of surface covers: the 2x2 (u, v)
   // determinant's size for the texture-coordinate sources, the 3x3 one's to
   // the power 2/3 for the position sources, -1 for the others.
@@ -141,7 +154,9 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   // file when first used); with noLoad the defaults, ready.
   TexMaterial(const MaterialRequest& key, bool noLoad);
   // From a model's material record; a refused record falls back to the name.
-  TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused = nullptr);
+  // The memo (may be null) is the one of the file the record is read from.
+  TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused = nullptr,
+              MaterialRecordMemo* memo = nullptr);
   // A copy of base for the key's type, converted by it (base read first).
   TexMaterial(const MaterialRequest& key, TexMaterial& base);
   ~TexMaterial() override;
@@ -178,10 +193,11 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
 
   // The material record, both ways: reading accepts versions up to 13 but
   // 8, writing stores 13. False when the record is refused or cannot be
-  // read whole; the material then holds nothing of it.
-  bool SerializeBin(SerializeBinStream& stream);
+  // read whole; the material then holds nothing of it. Reading resolves the
+  // names the file's records named before through the memo (may be null).
+  bool SerializeBin(SerializeBinStream& stream, MaterialRecordMemo* memo = nullptr);
   // Reads a record and forgets it; false as SerializeBin.
-  static bool SkipBin(SerializeBinStream& stream);
+  static bool SkipBin(SerializeBinStream& stream, MaterialRecordMemo* memo = nullptr);
   static constexpr int32_t kRecordVersion = 13;
 
   // Queries: each reads the definition in first. Stored shader ids and
@@ -296,6 +312,10 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   // lastStage, texGenCount and filtersResolved from the stages read.
   void FinishStages();
   void SetNextPass(const RString& passName);
+  bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo);
+  void SaveBin(SerializeBinStream& stream);
+  void LoadRecordHead(QIStream& in, int32_t version);
+  void LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo);
   void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal);
 
   // Under the bank's lock: how often the bank handed the material out again
@@ -325,9 +345,10 @@ class TexMaterialBank final : public MemoryFreeOnDemandHelper {
   // The material of a model's record: one the bank has skips the record;
   // else a new one is read from it (falling back to its name).
   // `refused` (may be null) tells whether the record could not be read, so
-  // the stream is no longer in step.
+  // the stream is no longer in step. The memo (may be null) is the one of
+  // the file the records are read from.
   Ref<TexMaterial> NewFromStream(const char* name, SerializeBinStream& stream, const char* tag,
-                                 bool* refused = nullptr);
+                                 bool* refused = nullptr, MaterialRecordMemo* memo = nullptr);
   // The material "CfgTextureToMaterial" gives the texture; null when none
   // does or no "CfgMaterials" exists.
   Ref<TexMaterial> LoadTextureToMaterial(const Texture* texture);

@@ -144,7 +144,8 @@ Ref<TexMaterial> TexMaterialBank::NewDerived(TexMaterial& material,
 }
 
 Ref<TexMaterial> TexMaterialBank::NewFromStream(const char* name, SerializeBinStream& stream,
-                                                const char* tag, bool* refused) {
+                                                const char* tag, bool* refused,
+                                                MaterialRecordMemo* memo) {
   (void)tag;
   const MaterialRequest key(LowerCaseName(name).c_str());
   Ref<TexMaterial> found;
@@ -153,12 +154,12 @@ Ref<TexMaterial> TexMaterialBank::NewFromStream(const char* name, SerializeBinSt
     if (TexMaterial* const material = FindLocked(key)) found = TakeLocked(*material);
   }
   if (found) {
-    const bool read = TexMaterial::SkipBin(stream);
+    const bool read = TexMaterial::SkipBin(stream, memo);
     if (refused != nullptr) *refused = !read;
     return found;
   }
   bool recordRefused = false;
-  auto made = std::make_unique<TexMaterial>(key, stream, &recordRefused);
+  auto made = std::make_unique<TexMaterial>(key, stream, &recordRefused, memo);
   if (refused != nullptr) *refused = recordRefused;
   return Enter(std::move(made));
 }

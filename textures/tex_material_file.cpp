@@ -170,13 +170,6 @@ void TreeStage(TexStageInfo& stage, const char* generated) {
 
 // Stages and generators.
 
-void TexStageInfo::Reset(int index) {
-  texture.Free();
-  filter = TextureFilter::Anizotropic;
-  texGen = DefaultTexGen(index);
-  useWorldEnvMap = false;
-}
-
 bool TexStageInfo::IsDefaultValue(ParamArchive& archive) const {
   return !texture && filter == TextureFilter::Anizotropic &&
          texGen == DefaultTexGen(StageIndex(archive)) && !useWorldEnvMap;
@@ -210,11 +203,6 @@ LSError TexStageInfo::Serialize(ParamArchive& archive) {
     texGen = DefaultTexGen(index);
   }
   return BoolDef(archive, "useWorldEnvMap", useWorldEnvMap, false);
-}
-
-void TexGenInfo::ResetPlain() {
-  uvSource = UVSource::Tex;
-  uvTransform = Identity();
 }
 
 bool TexGenInfo::IsDefaultValue(ParamArchive&) const {

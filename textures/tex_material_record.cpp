@@ -3,116 +3,141 @@
 // length, so a refused one leaves its stream out of step; the counts it holds
 // are checked before use.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 #include "textures/lower_case_name.h"
 #include "textures/tex_material.h"
+#include "textures/tex_material_record_memo.h"
 
 namespace {
 
-// Loads four little-endian words as four 4-byte reads would (bytes past the
-// data's end read as 0xFF with the same stream flags), in one copy when
-// they lie in the stream's current piece, as a record's mostly do.
-void LoadRecordWords(QIStream& in, uint32_t (&words)[4]) {
-  unsigned char bytes[16];
-  const PosQIStreamBuffer& piece = in.CurrentPiece();
-  const uint64_t offset = in.ReadOffset();
-  if (piece.buffer && offset <= piece.length && piece.length - offset >= sizeof bytes) {
-    in.Read(bytes, sizeof bytes);
-  } else {
-    for (int i = 0; i < 4; ++i) in.Read(bytes + 4 * i, 4);
-  }
-  for (int i = 0; i < 4; ++i) {
-    const unsigned char* const at = bytes + 4 * i;
-    words[i] = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-               static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-  }
+uint32_t LittleEndianWord(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-void TransferColor(SerializeBinStream& stream, Color& color) {
-  if (!stream.IsLoading()) {
-    stream.Transfer(color.r);
-    stream.Transfer(color.g);
-    stream.Transfer(color.b);
-    stream.Transfer(color.a);
-    return;
-  }
-  uint32_t words[4];
-  LoadRecordWords(*stream.GetLoadStream(), words);
-  color.r = std::bit_cast<float>(words[0]);
-  color.g = std::bit_cast<float>(words[1]);
-  color.b = std::bit_cast<float>(words[2]);
-  color.a = std::bit_cast<float>(words[3]);
-}
-
-// A stage's texture name as the string transfer reads it (a 0 or 0xFF byte,
-// or the data's end, ends it), lowered as it is read: short names stay on
-// the stack.
-class LoweredRecordName {
+// A fixed-size run of a record's fields, read in one step when the run lies
+// in the stream's current piece, as a record's mostly do; otherwise each
+// field is read as its own transfer would (bytes past the data's end read
+// as 0xFF with the same stream flags).
+class RecordRun {
  public:
-  explicit LoweredRecordName(QIStream& in) {
-    if (ReadInPiece(in)) return;
+  RecordRun(QIStream& in, size_t size) : in_(in) {
+    const PosQIStreamBuffer& piece = in.CurrentPiece();
+    const uint64_t offset = in.ReadOffset();
+    if (piece.buffer && offset <= piece.length && piece.length - offset >= size) {
+      at_ = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+      in.SetReadOffset(offset + size);
+    }
+  }
+  uint32_t Word() {
+    if (at_ == nullptr) return static_cast<uint32_t>(in_.ReadInt32());
+    const uint32_t word = LittleEndianWord(at_);
+    at_ += 4;
+    return word;
+  }
+  int32_t Int() { return static_cast<int32_t>(Word()); }
+  float Float() { return std::bit_cast<float>(Word()); }
+  void Floats(float* out, size_t n) {
+    if (at_ != nullptr && std::endian::native == std::endian::little) {
+      std::memcpy(out, at_, n * 4);
+      at_ += n * 4;
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = Float();
+  }
+  Color NextColor() {
+    float rgba[4];
+    Floats(rgba, 4);
+    return Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+  }
+  uint8_t Byte() {
+    if (at_ == nullptr) {
+      const int c = in_.Get();
+      return c < 0 ? 0xFF : static_cast<uint8_t>(c);
+    }
+    return *at_++;
+  }
+
+ private:
+  QIStream& in_;
+  const unsigned char* at_ = nullptr;
+};
+
+// A name as the string transfer reads it (a 0 or 0xFF byte, or the data's
+// end, ends it): a view of the stream's piece when the name and its end lie
+// in it, else the bytes copied here. The view lasts until the stream is read
+// again.
+class RecordNameBytes {
+ public:
+  explicit RecordNameBytes(QIStream& in) {
+    if (ViewInPiece(in)) return;
     for (;;) {
       const int c = in.Get();
       if (c <= 0 || c == 0xFF) break;
-      Add(Lowered(static_cast<unsigned char>(c)));
+      copied_.push_back(static_cast<char>(c));
     }
-    if (spilled_) {
-      long_.push_back('\0');
-    } else {
-      short_[length_] = '\0';
-    }
+    bytes_ = copied_;
   }
-  const char* CStr() const { return spilled_ ? long_.c_str() : short_; }
-  bool Empty() const { return length_ == 0; }
+  std::string_view Bytes() const { return bytes_; }
 
  private:
-  static char Lowered(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-  }
-  // The common case: the name and its end byte lie in the stream's current
-  // piece and the name fits on the stack; the bytes are taken as reading
-  // them one by one would, end byte included.
-  bool ReadInPiece(QIStream& in) {
+  bool ViewInPiece(QIStream& in) {
     const PosQIStreamBuffer& piece = in.CurrentPiece();
     const uint64_t offset = in.ReadOffset();
     if (!piece.buffer || offset >= piece.length) return false;
-    const auto* const begin =
-        reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
-    const uint64_t room = std::min<uint64_t>(piece.length - offset, sizeof short_);
+    const char* const begin = piece.buffer->GetData() + offset;
+    const auto room = static_cast<size_t>(piece.length - offset);
     size_t n = 0;
-    while (n < room && begin[n] != 0 && begin[n] != 0xFF) ++n;
+    while (n < room && begin[n] != '\0' && begin[n] != '\xFF') ++n;
     if (n == room) return false;
-    for (size_t i = 0; i < n; ++i) short_[i] = Lowered(begin[i]);
-    short_[n] = '\0';
-    length_ = n;
+    bytes_ = std::string_view(begin, n);
     in.SetReadOffset(offset + n + 1);
     return true;
   }
-  void Add(char c) {
-    if (!spilled_ && length_ + 1 < sizeof short_) {
-      short_[length_++] = c;
-      return;
-    }
-    if (!spilled_) {
-      long_.assign(short_, length_);
-      spilled_ = true;
-    }
-    long_.push_back(c);
-    ++length_;
-  }
 
-  char short_[128];
-  std::string long_;
-  size_t length_ = 0;
-  bool spilled_ = false;
+  std::string copied_;
+  std::string_view bytes_;
 };
+
+// The name lowered, on the stack when it is short, as the bank keys it.
+template <class Use>
+void WithLoweredName(std::string_view bytes, Use&& use) {
+  char small[128];
+  std::string large;
+  char* lowered = small;
+  if (bytes.size() >= sizeof small) {
+    large.resize(bytes.size());
+    lowered = large.data();
+  }
+  CopyLowerCase(bytes.data(), bytes.size(), lowered);
+  lowered[bytes.size()] = '\0';
+  use(static_cast<const char*>(lowered));
+}
+
+Ref<Texture> ResolveStageTexture(std::string_view bytes, MaterialRecordMemo* memo) {
+  if (bytes.empty()) return nullptr;
+  if (memo != nullptr) {
+    if (const Ref<Texture>* const known = memo->FindTexture(bytes)) return *known;
+  }
+  Ref<Texture> texture;
+  WithLoweredName(bytes, [&texture](const char* lowered) {
+    if (lowered[0] == '#' || IsContainedDataName(lowered)) {
+      texture = LoadTexture(lowered);
+    } else {
+      LstF("Material texture %s lies outside the data, not loaded", lowered);
+    }
+  });
+  if (memo != nullptr) memo->KeepTexture(bytes, texture);
+  return texture;
+}
 
 template <class E>
 void TransferEnum(SerializeBinStream& stream, E& value) {
@@ -121,146 +146,210 @@ void TransferEnum(SerializeBinStream& stream, E& value) {
   value = static_cast<E>(number);
 }
 
+void TransferColor(SerializeBinStream& stream, Color& color) {
+  stream.Transfer(color.r);
+  stream.Transfer(color.g);
+  stream.Transfer(color.b);
+  stream.Transfer(color.a);
+}
+
 bool RefusedVersion(int32_t version) {
   return version > TexMaterial::kRecordVersion || version == 8;
 }
 
+// The colours, the specular power, the shaders and the modes (and version
+// 3's unused byte): the fixed-size head of every version.
+size_t RecordHeadSize(int32_t version) {
+  const size_t colors = 6 + (version >= 12 ? 1 : 0) + (version >= 13 ? 1 : 0);
+  return colors * 16 + 4 + 16 + (version == 3 ? 1 : 0);
+}
+
 }  // namespace
 
-void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version) {
-  const bool loading = stream.IsLoading();
-  if (version >= 5) {
-    TransferEnum(stream, filter);
-    const int32_t value = static_cast<int32_t>(filter);
-    if (loading && (value < 0 || value > 7)) filter = TextureFilter::Anizotropic;
-  } else if (loading) {
-    filter = TextureFilter::Anizotropic;
+void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version,
+                                MaterialRecordMemo* memo) {
+  if (stream.IsLoading()) {
+    LoadBin(*stream.GetLoadStream(), version, memo);
+    return;
   }
-  if (loading) {
-    const LoweredRecordName lowered(*stream.GetLoadStream());
-    const bool usable =
-        !lowered.Empty() && (lowered.CStr()[0] == '#' || IsContainedDataName(lowered.CStr()));
-    if (!lowered.Empty() && !usable)
-      LstF("Material texture %s lies outside the data, not loaded", lowered.CStr());
-    texture = usable ? LoadTexture(lowered.CStr()) : Ref<Texture>();
-  } else {
-    RString textureName = texture ? texture->GetName() : RString();
-    stream.TransferString(textureName);
-  }
+  if (version >= 5) TransferEnum(stream, filter);
+  RString textureName = texture ? texture->GetName() : RString();
+  stream.TransferString(textureName);
   if (version >= 8) stream.Transfer(texGen);
   if (version >= 11) {
     uint8_t flag = useWorldEnvMap ? 1 : 0;
     stream.Transfer(flag);
-    useWorldEnvMap = flag != 0;
   }
+}
+
+// A name the memo knows, matched in place: its bytes and then an end byte
+// where the stream reads, in its current piece.
+bool TexStageInfo::TakeMemoizedTexture(QIStream& in, const MaterialRecordMemo* memo) {
+  if (memo == nullptr) return false;
+  const PosQIStreamBuffer& piece = in.CurrentPiece();
+  const uint64_t offset = in.ReadOffset();
+  if (!piece.buffer || offset >= piece.length) return false;
+  size_t length = 0;
+  const Ref<Texture>* const known = memo->MatchTexture(
+      piece.buffer->GetData() + offset, static_cast<size_t>(piece.length - offset), &length);
+  if (known == nullptr) return false;
+  texture = *known;
+  in.SetReadOffset(offset + length + 1);
+  return true;
+}
+
+void TexStageInfo::LoadBin(QIStream& in, int32_t version, MaterialRecordMemo* memo) {
+  filter = TextureFilter::Anizotropic;
+  if (version >= 5) {
+    const int32_t value = in.ReadInt32();
+    if (value >= 0 && value <= 7) filter = static_cast<TextureFilter>(value);
+  }
+  if (!TakeMemoizedTexture(in, memo)) {
+    const RecordNameBytes name(in);
+    texture = ResolveStageTexture(name.Bytes(), memo);
+  }
+  if (version < 8) return;
+  RecordRun tail(in, version >= 11 ? 5 : 4);
+  texGen = tail.Int();
+  if (version >= 11) useWorldEnvMap = tail.Byte() != 0;
 }
 
 void TexGenInfo::SerializeBin(SerializeBinStream& stream) {
-  TransferEnum(stream, uvSource);
   if (!stream.IsLoading()) {
+    TransferEnum(stream, uvSource);
     stream.TransferMatrix4(uvTransform);
     return;
   }
-  // The matrix transfer's layout: the three axes, then the position.
-  uint32_t words[3][4];
-  for (auto& four : words) LoadRecordWords(*stream.GetLoadStream(), four);
-  const auto at = [&words](int i) { return std::bit_cast<float>(words[i / 4][i % 4]); };
+  // The source, then the matrix transfer's layout: the three axes and the
+  // position.
+  RecordRun run(*stream.GetLoadStream(), 4 + 12 * 4);
+  uvSource = static_cast<UVSource>(run.Int());
+  float at[12];
+  run.Floats(at, 12);
   for (int column = 0; column < 3; ++column)
     uvTransform.orientation.SetColumn(
-        column, Vector3(at(3 * column), at(3 * column + 1), at(3 * column + 2)));
-  uvTransform.position = Vector3(at(9), at(10), at(11));
+        column, Vector3(at[3 * column], at[3 * column + 1], at[3 * column + 2]));
+  uvTransform.position = Vector3(at[9], at[10], at[11]);
 }
 
-bool TexMaterial::SerializeBin(SerializeBinStream& stream) {
-  const bool loading = stream.IsLoading();
-  if (!loading) Load();
+bool TexMaterial::SerializeBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {
+  if (stream.IsLoading()) return LoadBin(stream, memo);
+  SaveBin(stream);
+  return true;
+}
+
+void TexMaterial::SaveBin(SerializeBinStream& stream) {
+  Load();
   int32_t version = kRecordVersion;
   stream.Transfer(version);
-  if (loading && RefusedVersion(version)) {
-    LstF("Cannot load material %s - bad version %d (%d expected)", name.CStr(), version,
-         kRecordVersion);
-    return false;
-  }
   TransferColor(stream, emmisive);
   TransferColor(stream, ambient);
   TransferColor(stream, diffuse);
   TransferColor(stream, forcedDiffuse);
   TransferColor(stream, specular);
-  if (version >= 12) {
-    TransferColor(stream, treeColorization);
-  } else if (loading) {
-    treeColorization = Color(0.0f, 0.0f, 0.0f, 1.0f);
-  }
-  if (version >= 13) {
-    TransferColor(stream, plantWind);
-  } else if (loading) {
-    plantWind = Color(0.0f, 0.0f, 0.3f, 0.99f);
-  }
-  // The specular colour again; this copy is the one kept.
+  TransferColor(stream, treeColorization);
+  TransferColor(stream, plantWind);
   TransferColor(stream, specular);
   stream.Transfer(specularPower);
   TransferEnum(stream, pixelShaderID);
   TransferEnum(stream, vertexShaderID);
-  if (loading) layerMask = 0;
   TransferEnum(stream, mainLight);
   TransferEnum(stream, fogMode);
-  if (version == 3) {
-    uint8_t ignored = 0;
-    stream.Transfer(ignored);
+  RString surfaceName = surfaceInfo ? surfaceInfo->name : RString();
+  stream.TransferString(surfaceName);
+  int32_t flagWords = 1;
+  stream.Transfer(flagWords);
+  stream.Transfer(renderFlags);
+  int32_t stageTotal = lastStage + 1;
+  int32_t texGenTotal = texGenCount;
+  stream.Transfer(stageTotal);
+  stream.Transfer(texGenTotal);
+  for (int i = 0; i < stageTotal; ++i) stages[static_cast<size_t>(i)].SerializeBin(stream, version);
+  for (int i = 0; i < texGenTotal; ++i) texGens[static_cast<size_t>(i)].SerializeBin(stream);
+  stageTI.SerializeBin(stream, version);
+}
+
+void TexMaterial::LoadRecordHead(QIStream& in, int32_t version) {
+  RecordRun head(in, RecordHeadSize(version));
+  emmisive = head.NextColor();
+  ambient = head.NextColor();
+  diffuse = head.NextColor();
+  forcedDiffuse = head.NextColor();
+  specular = head.NextColor();
+  treeColorization = version >= 12 ? head.NextColor() : Color(0.0f, 0.0f, 0.0f, 1.0f);
+  plantWind = version >= 13 ? head.NextColor() : Color(0.0f, 0.0f, 0.3f, 0.99f);
+  // The specular colour again; this copy is the one kept.
+  specular = head.NextColor();
+  specularPower = head.Float();
+  pixelShaderID = static_cast<PixelShaderID>(head.Int());
+  vertexShaderID = static_cast<VertexShaderID>(head.Int());
+  layerMask = 0;
+  mainLight = static_cast<MainLight>(head.Int());
+  fogMode = static_cast<FogMode>(head.Int());
+  if (version == 3) head.Byte();
+}
+
+void TexMaterial::LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo) {
+  const RecordNameBytes surfaceName(in);
+  const std::string_view bytes = surfaceName.Bytes();
+  if (memo != nullptr) {
+    if (const Ref<SurfaceInfo>* const known = memo->FindSurface(bytes)) {
+      surfaceInfo = *known;
+      return;
+    }
   }
+  RString text;
+  text.AssignChars(bytes.data(), bytes.size());
+  SetSurface(IsContainedDataName(text.CStr()) || text.CStr()[0] == '#' ? text : RString());
+  if (memo != nullptr) memo->KeepSurface(bytes, surfaceInfo);
+}
+
+bool TexMaterial::LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {
+  QIStream& in = *stream.GetLoadStream();
+  const int32_t version = in.ReadInt32();
+  if (RefusedVersion(version)) {
+    LstF("Cannot load material %s - bad version %d (%d expected)", name.CStr(), version,
+         kRecordVersion);
+    return false;
+  }
+  LoadRecordHead(in, version);
   if (version >= 6) {
-    RString surfaceName = surfaceInfo ? surfaceInfo->name : RString();
-    stream.TransferString(surfaceName);
-    if (loading)
-      SetSurface(IsContainedDataName(surfaceName.CStr()) || surfaceName.CStr()[0] == '#'
-                     ? surfaceName
-                     : RString());
-  } else if (loading) {
+    LoadRecordSurface(in, memo);
+  } else {
     surfaceInfo.Free();
   }
   if (version >= 4) {
-    int32_t flagWords = 1;
-    stream.Transfer(flagWords);
+    const int32_t flagWords = in.ReadInt32();
     // The material holds one flag word.
-    if (loading && (flagWords < 0 || flagWords > 1)) return false;
-    if (flagWords == 1) stream.Transfer(renderFlags);
+    if (flagWords < 0 || flagWords > 1) return false;
+    if (flagWords == 1) renderFlags = static_cast<uint32_t>(in.ReadInt32());
   }
-  int32_t stageTotal = lastStage + 1;
-  int32_t texGenTotal = texGenCount;
-  if (version >= 7) {
-    stream.Transfer(stageTotal);
-  } else {
-    stageTotal = 4;
-  }
-  if (version >= 8) {
-    stream.Transfer(texGenTotal);
-  } else {
-    texGenTotal = version >= 7 ? stageTotal : 4;
-  }
+  const int32_t stageTotal = version >= 7 ? in.ReadInt32() : 4;
+  const int32_t texGenTotal = version >= 8 ? in.ReadInt32() : version >= 7 ? stageTotal : 4;
   if (stageTotal < 0 || stageTotal > kStageCount || texGenTotal < 0 || texGenTotal > kTexGenCount ||
       (version < 8 && stageTotal > kTexGenCount)) {
     return false;
   }
   const int first = version < 2 ? 1 : 0;
-  if (loading && first == 1) {
+  if (first == 1) {
     stages[0].Reset(0);
     stages[0].texGen = 0;
     texGens[0].ResetPlain();
   }
   if (version >= 8) {
     for (int i = first; i < stageTotal; ++i)
-      stages[static_cast<size_t>(i)].SerializeBin(stream, version);
+      stages[static_cast<size_t>(i)].LoadBin(in, version, memo);
     for (int i = first; i < texGenTotal; ++i) texGens[static_cast<size_t>(i)].SerializeBin(stream);
   } else {
     for (int i = first; i < stageTotal; ++i) {
       texGens[static_cast<size_t>(i)].SerializeBin(stream);
-      stages[static_cast<size_t>(i)].SerializeBin(stream, version);
+      stages[static_cast<size_t>(i)].LoadBin(in, version, memo);
       stages[static_cast<size_t>(i)].texGen = i;
     }
   }
-  if (version >= 10) stageTI.SerializeBin(stream, version);
+  if (version >= 10) stageTI.LoadBin(in, version, memo);
   if (stream.GetError() != LSOK) return false;
-  if (loading) FinishRecord(version, stageTotal, texGenTotal);
+  FinishRecord(version, stageTotal, texGenTotal);
   return true;
 }
 
@@ -289,11 +378,11 @@ void TexMaterial::FinishRecord(int32_t version, int32_t stageTotal, int32_t texG
   filtersResolved = false;
   SetupStageDefaults();
   ConvertTerrainStages();
+  // Everything read is published before the state says it is ready.
   loadState.store(kLoaded, std::memory_order_release);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-bool TexMaterial::SkipBin(SerializeBinStream& stream) {
+bool TexMaterial::SkipBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {
   TexMaterial scratch(MaterialRequest(), true);
-  return scratch.SerializeBin(stream);
+  return scratch.SerializeBin(stream, memo);
 }

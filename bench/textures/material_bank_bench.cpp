@@ -1,11 +1,16 @@
 // The material bank's requests of 1,000 known interned names beside an
 // std::unordered_map look-up of the same keys, and reading 1,000 version 13
-// material records beside copying their bytes.
+// material records beside copying their bytes and beside reading the same
+// bytes field by field into a plain struct whose texture names are looked up
+// in an std::unordered_map (a copy resolves no name; that peer does).
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +18,9 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
+#include "textures/lower_case_name.h"
 #include "textures/tex_material.h"
+#include "textures/tex_material_record_memo.h"
 
 namespace material_bank_bench {
 
@@ -88,19 +95,123 @@ std::string Records() {
   return std::string(out.GetData(), out.GetTotal());
 }
 
+// The records of one file, read as a model's are: one memo of resolved
+// names for the file, each record into a new material of its key.
 void BM_TexMaterial_Read1000Records(benchmark::State& state) {
   const ReportLinesWhileSilenced silenced;
   const std::string bytes = Records();
+  const MaterialRequest key("bench.rvmat");
   for (auto _ : state) {
     QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
     SerializeBinStream reader(in);
+    MaterialRecordMemo names;
     for (int i = 0; i < kNames; ++i) {
-      TexMaterial material(MaterialRequest("bench.rvmat"), true);
-      benchmark::DoNotOptimize(material.SerializeBin(reader));
+      bool refused = false;
+      const TexMaterial material(key, reader, &refused, &names);
+      benchmark::DoNotOptimize(refused);
     }
   }
 }
 BENCHMARK(BM_TexMaterial_Read1000Records);
+
+// The peer that resolves names: the same record bytes, field by field, into
+// a plain struct, each texture name lowered on the stack and looked up in an
+// std::unordered_map of the textures (no string made per look-up).
+struct PlainStage {
+  int32_t filter = 0;
+  Ref<Texture> texture;
+  int32_t texGen = 0;
+  uint8_t useWorldEnvMap = 0;
+};
+struct PlainRecord {
+  std::array<float, 32> colors{};
+  float specularPower = 0.0f;
+  std::array<int32_t, 4> shadersAndModes{};
+  std::string surface;
+  uint32_t renderFlags = 0;
+  std::array<PlainStage, TexMaterial::kStageCount> stages;
+  std::array<std::array<float, 13>, TexMaterial::kTexGenCount> texGens{};
+  PlainStage stageTI;
+};
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using TextureMap = std::unordered_map<std::string, Ref<Texture>, NameHash, std::equal_to<>>;
+
+class PlainReader {
+ public:
+  PlainReader(const std::string& bytes, const TextureMap& textures)
+      : at_(bytes.data()), textures_(textures) {}
+  void Read(PlainRecord& record) {
+    Word();  // the version, 13
+    for (float& value : record.colors) value = Float();
+    record.specularPower = Float();
+    for (int32_t& value : record.shadersAndModes) value = static_cast<int32_t>(Word());
+    record.surface = Name();
+    Word();  // one flag word
+    record.renderFlags = Word();
+    const uint32_t stageTotal = Word();
+    const uint32_t texGenTotal = Word();
+    for (uint32_t i = 0; i < stageTotal; ++i) ReadStage(record.stages[i]);
+    for (uint32_t i = 0; i < texGenTotal; ++i) {
+      for (float& value : record.texGens[i]) value = Float();
+    }
+    ReadStage(record.stageTI);
+  }
+
+ private:
+  uint32_t Word() {
+    uint32_t word;
+    std::memcpy(&word, at_, 4);
+    at_ += 4;
+    return word;
+  }
+  float Float() {
+    float value;
+    std::memcpy(&value, at_, 4);
+    at_ += 4;
+    return value;
+  }
+  std::string_view Name() {
+    const std::string_view name(at_);
+    at_ += name.size() + 1;
+    return name;
+  }
+  void ReadStage(PlainStage& stage) {
+    stage.filter = static_cast<int32_t>(Word());
+    const std::string_view name = Name();
+    char lowered[128];
+    CopyLowerCase(name.data(), name.size(), lowered);
+    const auto found = textures_.find(std::string_view(lowered, name.size()));
+    stage.texture = found != textures_.end() ? found->second : Ref<Texture>();
+    stage.texGen = static_cast<int32_t>(Word());
+    stage.useWorldEnvMap = static_cast<uint8_t>(*at_++);
+  }
+
+  const char* at_;
+  const TextureMap& textures_;
+};
+
+void BM_PlainStructPeer_Read1000Records(benchmark::State& state) {
+  const ReportLinesWhileSilenced silenced;
+  const std::string bytes = Records();
+  TextureMap textures;
+  for (int s = 0; s <= 2; ++s) {
+    const std::string name = "data\\bench_" + std::to_string(s) + ".paa";
+    textures.emplace(name, LoadTexture(name.c_str()));
+  }
+  for (auto _ : state) {
+    PlainReader reader(bytes, textures);
+    for (int i = 0; i < kNames; ++i) {
+      PlainRecord record;
+      reader.Read(record);
+      benchmark::DoNotOptimize(record);
+    }
+  }
+}
+BENCHMARK(BM_PlainStructPeer_Read1000Records);
 
 void BM_CopyRecordBytes(benchmark::State& state) {
   const std::string bytes = Records();

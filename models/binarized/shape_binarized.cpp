@@ -18,6 +18,7 @@
 #include "models/vertex_encodings.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "textures/lower_case_name.h"
+#include "textures/tex_material_record_memo.h"
 
 using binarized::Failed;
 using binarized::FailFormat;
@@ -353,13 +354,14 @@ void TransferMaterials(SerializeBinStream& stream, Shape& level, AutoArray<Ref<T
   }
   int32_t count = 0;
   if (!binarized::ReadCount(stream, count, kMaxElements, 1, false, "materials")) return;
+  MaterialRecordMemo names;
   for (int32_t i = 0; i < count && !Failed(stream); ++i) {
     RString name;
     binarized::TransferString(stream, name);
     if (Failed(stream)) return;
     bool refused = false;
     Ref<TexMaterial> material =
-        GetMaterialBank().NewFromStream(name.CStr(), stream, modelName, &refused);
+        GetMaterialBank().NewFromStream(name.CStr(), stream, modelName, &refused, &names);
     if (refused) {
       FailFormat(stream, "material %s does not read", name.CStr());
       return;

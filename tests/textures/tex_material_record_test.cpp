@@ -2,13 +2,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
+#include "tests/banks/pieced_stream.h"
 #include "tests/support/recording_frame_functions.h"
+#include "textures/lower_case_name.h"
 #include "textures/tex_material.h"
+#include "textures/tex_material_record_memo.h"
 
 namespace tex_material_record_test {
 
@@ -280,6 +284,120 @@ TEST(TexMaterialRecord, AKnownMaterialSkipsALaterRecordAndStaysAsItWas) {
   EXPECT_EQ(got.Get(), known.Get());
   EXPECT_EQ(got->pixelShaderID, PixelShaderID::White);
   EXPECT_EQ(in.Tell(), bytes.size() - 4);
+}
+
+// Records of several versions and shapes, one after another as a model
+// holds them: a version 13 one with a surface, three stages and the TI
+// stage, a version 7 and a version 3 one (its byte after the fog mode), and
+// a version 13 one whose texture names differ from the first only in case.
+std::string MixedRecords() {
+  Fields record;
+  Head(record, 13, 62);
+  record.Text("data\\rock.bisurf").I32(1).I32(0x42);
+  record.I32(3).I32(2);
+  record.I32(2).Text("Data\\Rock_CO.paa").I32(1).Raw8(1);
+  record.I32(3).Text("").I32(0).Raw8(0);
+  record.I32(5).Text("data\\rock_nohq.paa").I32(9).Raw8(0);
+  record.Transform(1, 2.0f).Transform(4, 0.5f);
+  record.I32(1).Text("data\\rock_ti.paa").I32(1).Raw8(0);
+  Head(record, 7, 0);
+  record.Text("#sand").I32(1).I32(2);
+  record.I32(2);
+  for (int i = 0; i < 2; ++i) record.Transform(1, 3.0f).I32(4).Text("data\\seven.paa");
+  Head(record, 3, 0);
+  record.Raw8(7);
+  for (int i = 0; i < 4; ++i) record.Transform(1, 1.0f).Text(i == 3 ? "data\\three.paa" : "");
+  Head(record, 13, 0);
+  record.Text("data\\rock.bisurf").I32(0);
+  record.I32(1).I32(1);
+  record.I32(3).Text("DATA\\ROCK_co.PAA").I32(0).Raw8(0);
+  record.Transform(1, 1.0f);
+  record.I32(3).Text("data\\rock_ti.paa").I32(0).Raw8(1);
+  return record.Str();
+}
+constexpr int kMixedRecords = 4;
+
+// What a read record holds, as the record writer stores it, with the
+// fields a record does not store.
+std::string Written(TexMaterial& material) {
+  QOStrStream out;
+  SerializeBinStream writer(out);
+  EXPECT_TRUE(material.SerializeBin(writer));
+  return std::string(out.GetData(), out.GetTotal()) + "|" + std::to_string(material.layerMask) +
+         "|" + std::to_string(material.LoadState());
+}
+
+// Reads the records from the stream; each one's written form and the
+// position after it.
+std::vector<std::string> ReadAll(QIStream& in, MaterialRecordMemo* memo) {
+  SerializeBinStream stream(in);
+  std::vector<std::string> read;
+  for (int i = 0; i < kMixedRecords; ++i) {
+    bool refused = true;
+    TexMaterial material(MaterialRequest("mixed.rvmat"), stream, &refused, memo);
+    EXPECT_FALSE(refused) << i;
+    read.push_back(Written(material) + "@" + std::to_string(in.Tell()));
+  }
+  return read;
+}
+
+TEST(TexMaterialRecord, RecordsReadAlikeWhereverPiecesEndAndWithTheFilesNameMemo) {
+  const std::string bytes = MixedRecords();
+  QIStrStream whole(bytes.data(), static_cast<int32_t>(bytes.size()));
+  const std::vector<std::string> expected = ReadAll(whole, nullptr);
+  EXPECT_EQ(whole.Tell(), bytes.size());
+  for (const uint64_t pieceSize : {1, 3, 5, 16, 17, 64, 1000}) {
+    for (const bool withMemo : {false, true}) {
+      vorn::test::PiecedStream pieced(bytes, pieceSize);
+      MaterialRecordMemo memo;
+      EXPECT_EQ(ReadAll(pieced, withMemo ? &memo : nullptr), expected)
+          << "pieces of " << pieceSize << (withMemo ? ", memo" : "");
+    }
+  }
+  QIStrStream again(bytes.data(), static_cast<int32_t>(bytes.size()));
+  MaterialRecordMemo memo;
+  EXPECT_EQ(ReadAll(again, &memo), expected);
+}
+
+TEST(TexMaterialRecord, TheNameMemoAnswersWhatTheBanksAnswerAndRetriesWhatFailed) {
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  // More distinct names than the memo keeps, each named twice, and a name
+  // outside the data in every record.
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("Data\\Memo_" + std::to_string(i) + ".paa");
+  Fields record;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) {
+      Head(record, 13, 0);
+      record.Text(round == 0 ? "#grass" : "#GRASS").I32(0);
+      record.I32(2).I32(1);
+      record.I32(3).Text(name.c_str()).I32(0).Raw8(0);
+      record.I32(3).Text("C:\\outside.paa").I32(0).Raw8(0);
+      record.Transform(1, 1.0f);
+      record.I32(3).Text("").I32(0).Raw8(0);
+    }
+  }
+  QIStrStream in(record.Str().data(), static_cast<int32_t>(record.Str().size()));
+  SerializeBinStream stream(in);
+  MaterialRecordMemo memo;
+  for (size_t i = 0; i < 2 * names.size(); ++i) {
+    bool refused = true;
+    TexMaterial material(MaterialRequest("memo.rvmat"), stream, &refused, &memo);
+    ASSERT_FALSE(refused) << i;
+    const std::string& name = names[i % names.size()];
+    EXPECT_EQ(material.stages[0].texture.Get(),
+              LoadTexture(LowerCaseName(name.c_str()).c_str()).Get())
+        << name;
+    EXPECT_EQ(material.stages[1].texture.Get(), nullptr);
+    ASSERT_NE(material.GetSurfaceInfo(), nullptr);
+    EXPECT_EQ(material.GetSurfaceInfo(),
+              &GetTextBank().NewSurfaceInfo(i < names.size() ? "#grass" : "#GRASS"));
+  }
+  size_t outside = 0;
+  for (const std::string& text : log.Texts(Slot::LstF))
+    outside += text.find("c:\\outside.paa lies outside the data") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(outside, 2 * names.size()) << "a name that failed is reported each time";
 }
 
 }  // namespace tex_material_record_test

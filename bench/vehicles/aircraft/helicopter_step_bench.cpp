@@ -198,7 +198,9 @@ void BM_HelicopterStepPlainBulletWithPilot(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) step();
   for (auto _ : state) step();
   float height = 0.0f;
-  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) height += body->getWorldTransform().getOrigin().y() - kGround;
+  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
+    height += body->getWorldTransform().getOrigin().y() - kGround;
+  }
   state.counters["mean_height"] = height / kHelicopters;
 }
 BENCHMARK(BM_HelicopterStepPlainBulletWithPilot)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);

@@ -7,12 +7,18 @@
 //    step over the 100 bodies;
 //  - BM_HelicopterStepPlainBullet: a plain btRigidBody per helicopter (the
 //    same box and mass) in a btDiscreteDynamicsWorld with gravity, given
-//    each step the force and torque that hold it in a hover.
+//    each step the force and torque that hold it in a hover;
+//  - BM_HelicopterStepPlainBulletWithPilot: the same plain bodies over the
+//    same flat landscape, each step flown by a plain pilot as the step must
+//    be: the ground read at the point two seconds ahead, the collective
+//    from the height and climb errors, and the attitude torques from the
+//    drift and spin, all along the body's own axes.
 // Each reports the helicopters' mean height. The ratio of the first to the
-// second is the figure to read.
+// second is the figure to read; the third is the honest peer beside it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,5 +167,42 @@ void BM_HelicopterStepPlainBullet(benchmark::State& state) {
   state.counters["mean_height"] = height / kHelicopters;
 }
 BENCHMARK(BM_HelicopterStepPlainBullet)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);
+
+void BM_HelicopterStepPlainBulletWithPilot(benchmark::State& state) {
+  FlatServerLandscape flat{256, kGround};
+  const Landscape& ground = *ServerLandscape();
+  vehicle_bench::PlainBulletFleet fleet(btVector3(1.0f, 1.0f, 4.0f), kMass, std::nullopt);
+  for (int i = 0; i < kHelicopters; ++i) {
+    const Vector3 at = Place(i);
+    fleet.Add(btVector3(at.x, at.y, at.z));
+  }
+  const auto step = [&] {
+    for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
+      const btTransform& placed = body->getWorldTransform();
+      const btMatrix3x3& basis = placed.getBasis();
+      const btVector3& at = placed.getOrigin();
+      const btVector3& velocity = body->getLinearVelocity();
+      const btVector3 ahead = at + velocity * 2.0f;
+      const float below = ground.SurfaceY(ahead.x(), ahead.z());
+      const float heightError = below + kHeight - at.y();
+      const float collective = std::clamp(1.0f + 0.05f * heightError - 0.1f * velocity.y(), 0.0f, 2.0f);
+      body->applyCentralForce(basis.getColumn(1) * (kMass * 9.8066f * collective));
+      // Lean against the drift, seen in the body's frame, and damp the spin.
+      const btVector3 drift = velocity * basis;
+      const btVector3 spin = body->getAngularVelocity() * basis;
+      const btVector3 lean(-0.02f * drift.z() - 0.5f * spin.x(), -0.5f * spin.y(), 0.02f * drift.x() - 0.5f * spin.z());
+      body->applyTorque(basis * (lean * kMass));
+    }
+    fleet.Step(kStep, 2, 0.025f);
+  };
+  for (int i = 0; i < 60; ++i) step();
+  for (auto _ : state) step();
+  float height = 0.0f;
+  for (const std::unique_ptr<btRigidBody>& body : fleet.Bodies()) {
+    height += body->getWorldTransform().getOrigin().y() - kGround;
+  }
+  state.counters["mean_height"] = height / kHelicopters;
+}
+BENCHMARK(BM_HelicopterStepPlainBulletWithPilot)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);
 
 }  // namespace helicopter_step_bench

@@ -7,9 +7,12 @@
 //  - BM_ShipStepPlainBullet: the same hulls as btRigidBody boxes of the
 //    same mass in a btDiscreteDynamicsWorld, each given a hand-written
 //    buoyancy and drag at the same four points against a flat sea and a
-//    constant thrust, then one world step.
+//    constant thrust, then one world step;
+//  - BM_ShipStepPlainBulletOnTheIsland: the same plain boats, but each
+//    contact point's depth is read from the island's ground and sea under
+//    it, as the boat's own step must (the flat sea above asks no landscape).
 // Each reports the boats' mean forward speed. The ratio of the first to
-// the second is the figure to read.
+// the second is the figure to read; the third is the honest peer beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -174,10 +177,12 @@ void BM_ShipStepOurs(benchmark::State& state) {
 BENCHMARK(BM_ShipStepOurs)->Unit(benchmark::kMicrosecond);
 
 // Plain Bullet boxes with a hand-written buoyancy and drag per contact
-// point against the sea at height 0, and the same thrust.
+// point against the sea at height 0, or against the ground and sea of the
+// landscape when one is given, and the same thrust.
 struct PlainScene {
-  PlainScene()
-      : dispatcher(&configuration),
+  explicit PlainScene(const Landscape* island = nullptr)
+      : island(island),
+        dispatcher(&configuration),
         world(&dispatcher, &broadphase, &solver, &configuration),
         hull(btVector3(2.0f, 0.75f, 4.0f)) {
     world.setGravity(btVector3(0.0f, -kGravity, 0.0f));
@@ -187,7 +192,7 @@ struct PlainScene {
       const Vector3 at = Place(i);
       btTransform start;
       start.setIdentity();
-      start.setOrigin(btVector3(at.x, 0.0f, at.z));
+      start.setOrigin(btVector3(at.x, island != nullptr ? island->SeaSurfaceY(at.x, at.z) : 0.0f, at.z));
       states.push_back(std::make_unique<btDefaultMotionState>(start));
       btRigidBody::btRigidBodyConstructionInfo info(kMass, states.back().get(), &hull, inertia);
       bodies.push_back(std::make_unique<btRigidBody>(info));
@@ -206,7 +211,7 @@ struct PlainScene {
       for (const auto& point : kContacts) {
         const btVector3 local(point[0], point[1], point[2]);
         const btVector3 at = placed * local;
-        const float depth = std::max(-at.y(), 0.0f);
+        const float depth = std::max(WaterAt(at.x(), at.z()) - at.y(), 0.0f);
         if (depth <= 0.0f) continue;
         const btVector3 relative = at - placed.getOrigin();
         const btVector3 velocity = body->getVelocityInLocalPoint(relative);
@@ -218,6 +223,12 @@ struct PlainScene {
     }
     world.stepSimulation(kFrame, 0);
   }
+  // The water's surface over the point; none where the ground is above it.
+  float WaterAt(float x, float z) const {
+    if (island == nullptr) return 0.0f;
+    const float sea = island->SeaSurfaceY(x, z);
+    return island->SurfaceY(x, z) < sea ? sea : -1e9f;
+  }
   float MeanSpeed() const {
     float sum = 0.0f;
     for (const auto& body : bodies) {
@@ -226,6 +237,7 @@ struct PlainScene {
     return sum / static_cast<float>(bodies.size());
   }
 
+  const Landscape* island;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
@@ -243,5 +255,15 @@ void BM_ShipStepPlainBullet(benchmark::State& state) {
   state.counters["meanSpeed"] = scene.MeanSpeed();
 }
 BENCHMARK(BM_ShipStepPlainBullet)->Unit(benchmark::kMicrosecond);
+
+void BM_ShipStepPlainBulletOnTheIsland(benchmark::State& state) {
+  // The boats' own scene only for its island; its boats are not stepped.
+  const ShipScene island;
+  PlainScene scene(island.landscape.get());
+  for (int i = 0; i < 60; ++i) scene.Frame();
+  for (auto _ : state) scene.Frame();
+  state.counters["meanSpeed"] = scene.MeanSpeed();
+}
+BENCHMARK(BM_ShipStepPlainBulletOnTheIsland)->Unit(benchmark::kMicrosecond);
 
 }  // namespace ship_step_bench

@@ -293,10 +293,10 @@ TEST_F(TerrainRaysTest, RaysMeetEveryPointOfRollingGroundAndOfTheEdges) {
                   11.0f);
 }
 
-// Short rays of every slope over ground reshaped after its height range
-// was taken (a ridge raised through several blocks of cells, a pit dug),
-// each from above the ground: a ray that misses passes over the ground along its whole length, and a
-// hit lies on the ground.
+// Short rays of every slope, each from above the ground, over ground
+// reshaped after its height range was taken (a ridge raised through
+// several blocks of cells, a pit dug): a ray that misses passes over the
+// ground along its whole length, and a hit lies on the ground.
 TEST_F(TerrainRaysTest, ShortRaysOverReshapedGroundMissOnlyWhatTheyPassOver) {
   Landscape& landscape = Rolling();
   Scenery& scenery = landscape.GetScenery();

@@ -133,16 +133,18 @@ bool Landscape::GroundHit(const Vector3& start, const Vector3& direction, float 
 
 float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction,
                                      float maxLength) const {
-  const float passedLength = direction.Size();
-  if (passedLength == 0 || !Finite(start) || !Finite(direction)) {
+  // The square root is taken only of a direction that is not of unit
+  // length: most callers pass one that is.
+  const float squaredLength = direction.SquaredSize();
+  if (squaredLength == 0 || !Finite(start) || !Finite(direction)) {
     if (hit != nullptr) *hit = start;
     return maxLength;
   }
   Vector3 unit = direction;
   float directionLength = 1;
-  if (std::fabs(direction.SquaredSize() - 1) > 0.0001f) {
-    unit = direction * (1.0f / passedLength);
-    directionLength = passedLength;
+  if (std::fabs(squaredLength - 1) > 0.0001f) {
+    directionLength = std::sqrt(squaredLength);
+    unit = direction * (1.0f / directionLength);
   }
   // A maximum that is not a number or unlimited is the view distance.
   const float length = std::isnan(maxLength) || maxLength >= kFloatMax ? SceneViewDistance() : maxLength * directionLength;

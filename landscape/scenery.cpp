@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int FloorLog2(int size) {
   int log = 0;
@@ -15,6 +16,8 @@ int FloorLog2(int size) {
 Scenery::Scenery() {
   _heights.Dim(1, 1);
   _heights.Fill(kCreationHeight);
+  _blockMaxHeights.Dim(1, 1);
+  _blockMaxHeights.Fill(kCreationHeight);
   _minHeight = _maxHeight = kCreationHeight;
 }
 
@@ -31,6 +34,8 @@ void Scenery::SetDimensions(int landRange, int terrainRange) {
   _outsideData.reset();
   _cellFlags.Dim(landRange, landRange);
   _heights.Dim(terrainRange, terrainRange);
+  const int blocks = (std::max(terrainRange, 1) + (1 << kHeightBlockLog) - 1) >> kHeightBlockLog;
+  _blockMaxHeights.Dim(blocks, blocks);
   _minHeight = _maxHeight = 0;
 }
 
@@ -38,10 +43,39 @@ void Scenery::SetHeight(int x, int z, float height) {
   _heights(x, z) = height;
   _minHeight = std::min(_minHeight, height);
   _maxHeight = std::max(_maxHeight, height);
+  // A point on a block's first row or column is also the last of the
+  // block before.
+  const int last = _blockMaxHeights.Width() - 1;
+  for (int bz = std::max(z - 1, 0) >> kHeightBlockLog; bz <= std::min(z >> kHeightBlockLog, last);
+       ++bz) {
+    for (int bx = std::max(x - 1, 0) >> kHeightBlockLog; bx <= std::min(x >> kHeightBlockLog, last);
+         ++bx) {
+      _blockMaxHeights(bx, bz) = std::max(_blockMaxHeights(bx, bz), height);
+    }
+  }
+}
+
+void Scenery::RebuildHeightBlocks() {
+  const int blocks = _blockMaxHeights.Width();
+  const int lastPoint = _heights.Width() - 1;
+  for (int bz = 0; bz < blocks; ++bz) {
+    for (int bx = 0; bx < blocks; ++bx) {
+      float highest = -std::numeric_limits<float>::infinity();
+      const int x0 = bx << kHeightBlockLog;
+      const int z0 = bz << kHeightBlockLog;
+      for (int z = z0; z <= std::min(z0 + (1 << kHeightBlockLog), lastPoint); ++z) {
+        for (int x = x0; x <= std::min(x0 + (1 << kHeightBlockLog), lastPoint); ++x) {
+          highest = std::max(highest, _heights(x, z));
+        }
+      }
+      _blockMaxHeights(bx, bz) = highest;
+    }
+  }
 }
 
 void Scenery::ClearHeights() {
   _heights.Fill(0.0f);
+  _blockMaxHeights.Fill(0.0f);
   _minHeight = std::min(_minHeight, 0.0f);
   _maxHeight = std::max(_maxHeight, 0.0f);
 }

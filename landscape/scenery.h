@@ -46,6 +46,14 @@ class Scenery {
   float Height(int x, int z) const { return _heights(x, z); }
   // Every height 0, the range widened to hold 0.
   void ClearHeights();
+  // The height blocks made again from the heights, after a writer that
+  // filled _heights directly.
+  void RebuildHeightBlocks();
+  // The highest height of height block (bx, bz), 0 <= bx, bz < HeightBlocks().
+  float BlockMaxHeight(int bx, int bz) const { return _blockMaxHeights(bx, bz); }
+  int HeightBlocks() const { return _blockMaxHeights.Width(); }
+  // A height block is 1 << kHeightBlockLog terrain cells a side.
+  static constexpr int kHeightBlockLog = 3;
 
   // The height of terrain point (x, z), also beyond the grid: inside it
   // the grid's own, beyond it from the overlay where it holds an edited block, else from the outside data,
@@ -87,6 +95,12 @@ class Scenery {
   float _invLandRange = 0;
   int _dataGridLog = 0;
   Array2D<float> _heights;
+  // For each block of 8 by 8 terrain cells, a height no point of it lies
+  // above (its points up to the next block's first row and column, so that
+  // every corner of its cells counts): a ray above a block's bound passes
+  // over all its cells. Every writer of the heights keeps it; one that fills
+  // _heights directly calls RebuildHeightBlocks.
+  Array2D<float> _blockMaxHeights;
   float _minHeight = 0;
   float _maxHeight = 0;
   QuadTree<uint16_t> _texIndex;

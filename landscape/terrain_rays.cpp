@@ -28,6 +28,36 @@ bool AboveAllTerrain(const Scenery& scenery, float lowest) {
   return scenery._outsideData == nullptr && scenery._terrainRangeMask >= 0 && lowest > scenery._maxHeight;
 }
 
+// A ray longer than this many height blocks a side is walked cell by cell.
+constexpr int kMostBlocksAcross = 4;
+// Cells of margin around the ray's cells, for the walk's rounding.
+constexpr int kBlockMarginCells = 2;
+
+// Whether a ray from start to end whose lowest point is at `lowest` passes
+// over every cell the walk can visit, by the bounds of the height blocks
+// under it. Beyond the grid the corners repeat the edge's heights, so the
+// edge blocks bound them; terrain continued beyond the grid is walked.
+bool AboveHeightBlocks(const Scenery& scenery, const Vector3& start, const Vector3& end,
+                       float lowest) {
+  const int last = scenery._terrainRangeMask;
+  if (scenery._outsideData != nullptr || last < 0 || scenery.HeightBlocks() == 0) return false;
+  const float k = scenery._invTerrainGrid;
+  const auto block = [&](float coordinate, int margin) {
+    return std::clamp(CellOf(coordinate, k).index + margin, 0, last) >> Scenery::kHeightBlockLog;
+  };
+  const int bx0 = block(std::min(start.x, end.x), -kBlockMarginCells);
+  const int bx1 = block(std::max(start.x, end.x), kBlockMarginCells);
+  const int bz0 = block(std::min(start.z, end.z), -kBlockMarginCells);
+  const int bz1 = block(std::max(start.z, end.z), kBlockMarginCells);
+  if (bx1 - bx0 >= kMostBlocksAcross || bz1 - bz0 >= kMostBlocksAcross) return false;
+  for (int bz = bz0; bz <= bz1; ++bz) {
+    for (int bx = bx0; bx <= bx1; ++bx) {
+      if (!(lowest >= scenery.BlockMaxHeight(bx, bz))) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int Landscape::TerrainWalkBound() const {
@@ -103,16 +133,18 @@ bool Landscape::GroundHit(const Vector3& start, const Vector3& direction, float 
 
 float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const Vector3& direction,
                                      float maxLength) const {
-  const float passedLength = direction.Size();
-  if (passedLength == 0 || !Finite(start) || !Finite(direction)) {
+  // The square root is taken only of a direction that is not of unit
+  // length: most callers pass one that is.
+  const float squaredLength = direction.SquaredSize();
+  if (squaredLength == 0 || !Finite(start) || !Finite(direction)) {
     if (hit != nullptr) *hit = start;
     return maxLength;
   }
   Vector3 unit = direction;
   float directionLength = 1;
-  if (std::fabs(direction.SquaredSize() - 1) > 0.0001f) {
-    unit = direction * (1.0f / passedLength);
-    directionLength = passedLength;
+  if (std::fabs(squaredLength - 1) > 0.0001f) {
+    directionLength = std::sqrt(squaredLength);
+    unit = direction * (1.0f / directionLength);
   }
   // A maximum that is not a number or unlimited is the view distance.
   const float length = std::isnan(maxLength) || maxLength >= kFloatMax ? SceneViewDistance() : maxLength * directionLength;
@@ -120,7 +152,10 @@ float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const V
   const Vector3 end = start + unit * walkLength;
 
   const Scenery& scenery = *_scenery;
-  if (AboveAllTerrain(scenery, std::min(start.y, end.y))) {
+  // Each cell's test takes the ray's lowest point over it, never below
+  // the lowest end: a ray over every bound meets no cell.
+  const float lowest = std::min(start.y, end.y);
+  if (AboveAllTerrain(scenery, lowest) || AboveHeightBlocks(scenery, start, end, lowest)) {
     if (hit != nullptr) *hit = end;
     return walkLength;
   }

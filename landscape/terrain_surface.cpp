@@ -246,5 +246,6 @@ void Landscape::InitHeightRange(bool reset) {
   }
   scenery._minHeight = lowest;
   scenery._maxHeight = highest;
+  scenery.RebuildHeightBlocks();
   CreateClutterPosMaps();
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 #include "banks/search_paths.h"
 #include "config/global_config.h"
@@ -186,7 +187,9 @@ void ShotShell::Simulate(float deltaT, int32_t) {
     FlightStep(deltaT, false, false);
   }
   if (IsMarkedDeleted()) return;
-  if (EndIfNotFinite()) {
+  // The record holds what the flight wrote to the visual state: finite
+  // there, finite in the state.
+  if (!(flightKnown_ && FlightFinite()) && EndIfNotFinite()) {
     finished_ = true;
     return;
   }
@@ -203,20 +206,88 @@ void ShotShell::Sound(bool cameraEntity, float deltaT) {
 }
 
 void ShotShell::Move(const char*, float dt, const Vector3& position, float weight) {
+  const FlightRecord& flight = Flight();
   // A spent fuse stays at 0 whatever the distance flown.
   if (fuseDistanceLeft_ > 0.0f) {
-    fuseDistanceLeft_ = std::max(0.0f, fuseDistanceLeft_ - CurrentState().Position().Distance(position));
+    fuseDistanceLeft_ = std::max(0.0f, fuseDistanceLeft_ - flight.position.Distance(position));
   } else {
     fuseDistanceLeft_ = 0.0f;
   }
-  SetFlightPosition(position);
+  FlyTo(position);
   if (weight > 0.0f && weight <= Ammo().caliber * 1000.0f) {
-    Vector3 v = CurrentState().Speed();
+    Vector3 v = flight.velocity;
     const Vector3 acceleration = Vector3(0.0f, -shot_shell_impl::kGravity * Ammo().coefGravity, 0.0f) +
                                  v * (v.Size() * airFriction_);
     v += acceleration * dt;
-    SetFlightVelocity(v);
+    SetFlightSpeed(v);
   }
+}
+
+ShotShell::FlightRecord& ShotShell::Flight() {
+  if (!flightKnown_) {
+    const EntityVisualState& state = CurrentState();
+    flight_.position = state.Position();
+    flight_.velocity = state.Speed();
+    plainState_ = typeid(state) == typeid(EntityVisualState);
+    flightKnown_ = true;
+  }
+  return flight_;
+}
+
+void ShotShell::FlyTo(const Vector3& position) {
+  Flight().position = position;
+  // The virtual call would read the state's own first line before the
+  // store; a state of no derived class is set directly.
+  if (plainState_) {
+    CurrentState().EntityVisualState::SetPosition(position);
+  } else {
+    SetFlightPosition(position);
+  }
+}
+
+void ShotShell::SetFlightSpeed(const Vector3& velocity) {
+  Flight().velocity = velocity;
+  SetFlightVelocity(velocity);
+}
+
+bool ShotShell::FlightFinite() const {
+  const auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  return finite(flight_.position) && finite(flight_.velocity);
+}
+
+void ShotShell::Move(const Matrix4& transform) {
+  flightKnown_ = false;
+  Shot::Move(transform);
+}
+
+void ShotShell::SetTransform(const Matrix4& transform) {
+  flightKnown_ = false;
+  Shot::SetTransform(transform);
+}
+
+void ShotShell::SetFramePosition(const Vector3& position) {
+  flightKnown_ = false;
+  Shot::SetFramePosition(position);
+}
+
+void ShotShell::SetFrameTransformGeneral(const Matrix4& transform) {
+  flightKnown_ = false;
+  Shot::SetFrameTransformGeneral(transform);
+}
+
+void ShotShell::SetFrameTransformDetect(const Matrix4& transform) {
+  flightKnown_ = false;
+  Shot::SetFrameTransformDetect(transform);
+}
+
+void ShotShell::SetSpeed(const Vector3& speed) {
+  flightKnown_ = false;
+  Shot::SetSpeed(speed);
+}
+
+void ShotShell::OnMoved() {
+  flightKnown_ = false;
+  Shot::OnMoved();
 }
 
 int32_t ShotShell::NearestHit(const CollisionBuffer& results, float segLen, float groundDist, bool groundValid,
@@ -264,8 +335,9 @@ void ShotShell::FlightStep(float dt, bool startOffset, bool noDeflection) {
   if (!(dt > 0.0f)) return;
   if (flightDepth_ >= kMaxFlightDepth) return;
   const FlightDepthGuard depth(flightDepth_);
-  const Vector3 p = CurrentState().Position();
-  const Vector3 v = CurrentState().Speed();
+  const FlightRecord& flight = Flight();
+  const Vector3 p = flight.position;
+  const Vector3 v = flight.velocity;
   const float speed = SpeedOf(v);
   const Vector3 end = p + v * dt;
   const float len = speed * dt;
@@ -348,7 +420,7 @@ bool ShotShell::Deflect(const CollisionResult* result, const Vector3& normal, co
                                     draws.Clustered(-0.5f, 0.0f, 0.5f));
   tilted.Normalize();
   const bool early = !(dist > 0.01f);
-  Vector3 v = CurrentState().Speed();
+  Vector3 v = Flight().velocity;
   const float speed = SpeedOf(v);
   const Vector3 dir = speed > 0.0f ? v * (1.0f / speed) : Vector3();
   const float u = dir.Dot(-tilted);
@@ -363,19 +435,19 @@ bool ShotShell::Deflect(const CollisionResult* result, const Vector3& normal, co
     r *= std::min(k, Ammo().deflectionSlowDown) * draws.Clustered(0.6f, 0.9f, 1.0f);
     HitEffects(result, hitPos, normal, r);
     if (finished_) return true;
-    SetFlightVelocity(r);
-    if (!early) AddTrailPoint(CurrentState().Position());
+    SetFlightSpeed(r);
+    if (!early) AddTrailPoint(Flight().position);
     FlightStep(timeLeft, true, false);
     return true;
   }
-  if (!early) AddTrailPoint(CurrentState().Position());
+  if (!early) AddTrailPoint(Flight().position);
   const float w = std::clamp(-100.0f * v.CosAngle(normal), 0.0f, 1.0f);
   v += normal * into;
   for (int axis = 0; axis < 3; ++axis) {
     const float f = (3.0f * Sign(v[axis]) + 0.1f * v[axis]) * w;
     v[axis] = TowardZero(v[axis], f * timeLeft);
   }
-  SetFlightVelocity(v);
+  SetFlightSpeed(v);
   FlightStep(timeLeft, true, true);
   return true;
 }
@@ -387,7 +459,7 @@ bool ShotShell::Penetrate(const CollisionResult& result, const Vector3& normal, 
   float resistance = surface != nullptr ? surface->penetrationFactor : 0.0f;
   if (!(resistance > 0.0f)) return false;
   if (Ammo().explosive >= 0.7f && resistance > 100.0f) return false;
-  const Vector3 v = CurrentState().Speed();
+  const Vector3 v = Flight().velocity;
   const float speed = SpeedOf(v);
   if (!(speed > 0.0f) || !(Ammo().caliber > 0.0f)) return false;
   const Vector3 dir = v * (1.0f / speed);
@@ -414,15 +486,15 @@ bool ShotShell::Penetrate(const CollisionResult& result, const Vector3& normal, 
   Move("penetrating", timeThrough, exitPoint, resistance);
   HitEffects(&result, hitPos, normal, newV);
   if (finished_) return true;
-  SetFlightVelocity(newV);
-  if (dist > 0.01f) AddTrailPoint(CurrentState().Position());
+  SetFlightSpeed(newV);
+  if (dist > 0.01f) AddTrailPoint(Flight().position);
   FlightStep(timeLeft - timeThrough, true, false);
   return true;
 }
 
 void ShotShell::StopAtSurface(const Vector3& normal) {
-  SetFlightPosition(CurrentState().Position() + normal * shot_shell_impl::kStopOffset);
-  SetFlightVelocity(normal * shot_shell_impl::kStopOffset);
+  FlyTo(Flight().position + normal * shot_shell_impl::kStopOffset);
+  SetFlightSpeed(normal * shot_shell_impl::kStopOffset);
 }
 
 LSError ShotShell::Serialize(ParamArchive& archive) {

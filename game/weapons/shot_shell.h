@@ -81,6 +81,16 @@ class ShotShell : public Shot {
   bool IsDrawn(const Vector3& cameraSpeed) const override;
   LSError Serialize(ParamArchive& archive) override;
   using Shot::Move;
+  // Whatever places the shell or sets its speed from outside its flight
+  // (its creation, a script) goes to the visual state; the flight reads it
+  // again on its next step.
+  void Move(const Matrix4& transform) override;
+  void SetTransform(const Matrix4& transform) override;
+  void SetFramePosition(const Vector3& position) override;
+  void SetFrameTransformGeneral(const Matrix4& transform) override;
+  void SetFrameTransformDetect(const Matrix4& transform) override;
+  void SetSpeed(const Vector3& speed) override;
+  void OnMoved() override;
 
   // The flight of dt seconds with every hit; `startOffset`: restarted 10
   // cm beyond a surface it just left; `noDeflection`: sliding on.
@@ -130,6 +140,26 @@ class ShotShell : public Shot {
   // The depth of the present step's continuation after a ricochet or a
   // passage: a pathological surface cannot recurse without end.
   int32_t flightDepth_ = 0;
+
+ private:
+  // The position and velocity the flight steps from, beside the timers
+  // each step reads: a step reads none of the separately allocated visual
+  // state (its first touch was a cache miss on every step). The flight
+  // writes both; while `flightKnown_` is false (a new shell, or one placed
+  // or sped from outside) the next step takes them from the visual state.
+  struct FlightRecord {
+    Vector3 position;
+    Vector3 velocity;
+  };
+  FlightRecord& Flight();
+  void FlyTo(const Vector3& position);
+  void SetFlightSpeed(const Vector3& velocity);
+  bool FlightFinite() const;
+
+  FlightRecord flight_;
+  bool flightKnown_ = false;
+  // The visual state is of EntityVisualState itself, not a derived class.
+  bool plainState_ = false;
 };
 
 class ShotBullet : public ShotShell {

@@ -322,6 +322,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   }
   scenery._minHeight = lowest;
   scenery._maxHeight = highest;
+  scenery.RebuildHeightBlocks();
   advance();
 
   int32_t textureCount = 0;

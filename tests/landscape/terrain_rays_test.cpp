@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
@@ -243,6 +245,83 @@ TEST_F(TerrainRaysTest, CellTrianglesAreHitOnTheirOwnSideOfTheDiagonal) {
     EXPECT_EQ(landscape.IntersectCellTriangles(c.from, c.to, 0, 0, 0, 0, 0, 10, fraction), c.hit);
     if (c.hit) {
       EXPECT_NEAR(fraction, c.fraction, 1e-4f);
+    }
+  }
+}
+
+// A level ray half a metre under any terrain point, one cell long and
+// passing over the point, starts under the ground or meets it before the
+// far end, whatever the heights around.
+void ExpectEveryPointMetFromBelowItsTop(const Landscape& landscape) {
+  const Scenery& scenery = landscape.GetScenery();
+  const float grid = scenery._terrainGrid;
+  for (int z = 0; z < scenery._terrainRange; ++z) {
+    for (int x = 0; x < scenery._terrainRange; ++x) {
+      const float top = scenery.Height(x, z);
+      const Vector3 start(static_cast<float>(x) * grid - 0.6f * grid, top - 0.5f,
+                          static_cast<float>(z) * grid);
+      ASSERT_LT(landscape.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), grid), 1.05f * grid)
+          << "point " << x << "," << z;
+    }
+  }
+}
+
+TEST_F(TerrainRaysTest, RaysMeetPointsRaisedAfterTheHeightRangeWasTaken) {
+  Landscape& landscape = Flat(0.0f);
+  Scenery& scenery = landscape.GetScenery();
+  // Spikes on the corners and edges shared by blocks of cells and inside
+  // one; a short level ray over the flat ground around meets nothing.
+  const int spikes[][2] = {{8, 8}, {16, 0}, {0, 24}, {31, 31}, {13, 21}};
+  for (const auto& spike : spikes) scenery.SetHeight(spike[0], spike[1], 25.0f);
+  EXPECT_FLOAT_EQ(
+      landscape.IntersectWithGround(nullptr, Vector3(45, 10, 45), Vector3(1, 0, 0), 10.0f), 11.0f);
+  ExpectEveryPointMetFromBelowItsTop(landscape);
+  // A point lowered again still bounds nothing wrongly.
+  scenery.SetHeight(8, 8, -3.0f);
+  ExpectEveryPointMetFromBelowItsTop(landscape);
+}
+
+TEST_F(TerrainRaysTest, RaysMeetEveryPointOfRollingGroundAndOfTheEdges) {
+  ExpectEveryPointMetFromBelowItsTop(Rolling());
+  // Level rays beyond the grid meet the edge's heights repeated.
+  const Landscape& edge = Terrain([](int x, int z) { return x == 31 || z == 0 ? 30.0f : 0.0f; });
+  EXPECT_LT(edge.IntersectWithGround(nullptr, Vector3(400, 29, 150), Vector3(1, 0, 0), 10.0f),
+            0.01f);
+  EXPECT_LT(edge.IntersectWithGround(nullptr, Vector3(150, 29, -40), Vector3(1, 0, 0), 10.0f),
+            0.01f);
+  EXPECT_FLOAT_EQ(edge.IntersectWithGround(nullptr, Vector3(150, 29, 150), Vector3(1, 0, 0), 10.0f),
+                  11.0f);
+}
+
+// Short rays of every slope, each from above the ground, over ground
+// reshaped after its height range was taken (a ridge raised through
+// several blocks of cells, a pit dug): a ray that misses passes over the
+// ground along its whole length, and a hit lies on the ground.
+TEST_F(TerrainRaysTest, ShortRaysOverReshapedGroundMissOnlyWhatTheyPassOver) {
+  Landscape& landscape = Rolling();
+  Scenery& scenery = landscape.GetScenery();
+  for (int z = 9; z < 19; ++z) scenery.SetHeight(12 + (z & 1), z, 48.0f);
+  scenery.SetHeight(21, 6, -10.0f);
+  std::mt19937 random(337);
+  std::uniform_real_distribution<float> across(-20.0f, 330.0f);
+  std::uniform_real_distribution<float> height(0.0f, 30.0f);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> reach(0.5f, 30.0f);
+  for (int ray = 0; ray < 20000; ++ray) {
+    Vector3 start(across(random), 0.0f, across(random));
+    start.y = landscape.SurfaceY(start.x, start.z) + height(random);
+    const Vector3 direction = Vector3(unit(random), 0.6f * unit(random), unit(random)).Normalized();
+    const float length = reach(random);
+    Vector3 hit;
+    const float distance = landscape.IntersectWithGround(&hit, start, direction, length);
+    const std::string where = "ray " + std::to_string(ray);
+    if (distance < 1.1f * length) {
+      ASSERT_NEAR(hit.y, landscape.SurfaceY(hit.x, hit.z), 0.01f) << where;
+      continue;
+    }
+    for (float s = 0.0f; s <= 1.1f * length; s += 0.25f) {
+      const Vector3 at = start + direction * s;
+      ASSERT_GE(at.y, landscape.SurfaceY(at.x, at.z) - 0.01f) << where << " at " << s;
     }
   }
 }

@@ -79,6 +79,17 @@ class WorldFileTest : public vorn::test::LandscapeFixture {
     EXPECT_EQ(a._heights.Items(), b._heights.Items());
     EXPECT_EQ(a._minHeight, b._minHeight);
     EXPECT_EQ(a._maxHeight, b._maxHeight);
+    // The heights read straight into the grid bound the rays over them: a
+    // level ray under a point's top meets the ground within its cell.
+    for (int z = 0; z < a._terrainRange; ++z) {
+      for (int x = 0; x < a._terrainRange; ++x) {
+        const Vector3 start(static_cast<float>(x) * a._terrainGrid - 0.6f * a._terrainGrid,
+                            a.Height(x, z) - 0.5f, static_cast<float>(z) * a._terrainGrid);
+        ASSERT_LT(read.IntersectWithGround(nullptr, start, Vector3(1, 0, 0), a._terrainGrid),
+                  a._terrainGrid)
+            << "point " << x << "," << z;
+      }
+    }
     for (int z = 0; z < a._landRange; ++z) {
       for (int x = 0; x < a._landRange; ++x) {
         ASSERT_EQ(a._texIndex.Get(x, z), b._texIndex.Get(x, z));

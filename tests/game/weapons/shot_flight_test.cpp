@@ -157,6 +157,46 @@ TEST_F(ShotTest, ALifeRunningOutEndsTheShotWithoutAnImpact) {
   EXPECT_TRUE(explosions_.craters.empty());
 }
 
+Matrix4 PlacedAt(const Vector3& position) {
+  Matrix4 frame;
+  frame.SetIdentity();
+  frame.position = position;
+  return frame;
+}
+
+// Between steps a script or the creation code may place the shot or set
+// its speed through the entity: the next step flies from there at that
+// speed, whichever of the entity's setters was used.
+TEST_F(ShotTest, AShotPlacedOrSpedBetweenStepsFliesOnFromThereAtThatSpeed) {
+  struct Case {
+    const char* what;
+    void (*change)(ShotBullet&);
+    Vector3 position, velocity;
+  };
+  const Case cases[] = {
+      {"moved", [](ShotBullet& b) { b.Move(PlacedAt(Vector3(200.0f, 40.0f, kSceneZ))); }, {200.0f, 40.0f, kSceneZ},
+       {100.0f, 0.0f, 0.0f}},
+      {"its transform set", [](ShotBullet& b) { b.SetTransform(PlacedAt(Vector3(150.0f, 35.0f, kSceneZ))); },
+       {150.0f, 35.0f, kSceneZ}, {100.0f, 0.0f, 0.0f}},
+      {"its frame position set", [](ShotBullet& b) { b.SetFramePosition(Vector3(120.0f, 45.0f, kSceneZ)); },
+       {120.0f, 45.0f, kSceneZ}, {100.0f, 0.0f, 0.0f}},
+      {"sped", [](ShotBullet& b) { b.SetSpeed(Vector3(0.0f, 0.0f, -50.0f)); }, {60.0f, 30.0f, kSceneZ},
+       {0.0f, 0.0f, -50.0f}},
+  };
+  for (const Case& c : cases) {
+    const Ref<ShotBullet> bullet = Bullet("FlatBullet", At(50.0f, 30.0f), Vector3(100.0f, 0.0f, 0.0f));
+    bullet->Simulate(0.1f, 0);
+    c.change(*bullet);
+    bullet->Simulate(0.1f, 0);
+    const Vector3 expected = c.position + c.velocity * 0.1f;
+    const Vector3 at = bullet->CurrentState().Position();
+    EXPECT_NEAR(at.x, expected.x, 1e-3f) << c.what;
+    EXPECT_NEAR(at.y, expected.y, 1e-3f) << c.what;
+    EXPECT_NEAR(at.z, expected.z, 1e-3f) << c.what;
+    EXPECT_NEAR((bullet->CurrentState().Speed() - c.velocity).Size(), 0.0f, 1e-3f) << c.what;
+  }
+}
+
 TEST_F(ShotTest, OnlyAmmunitionWithACalibreFeelsGravity) {
   const Ref<ShotBullet> flat = Bullet("FlatBullet", At(10.0f, 30.0f), Vector3(100.0f, 0.0f, 0.0f));
   const Ref<ShotBullet> heavy = Bullet("TestBullet", At(10.0f, 30.0f), Vector3(100.0f, 0.0f, 0.0f));

@@ -393,7 +393,7 @@ TEST(PacFileTest, ARescanStartsFromANewPalette) {
   EXPECT_EQ(got.hasMaxColor, want.hasMaxColor);
   EXPECT_EQ(got.maxColor, want.maxColor);
   EXPECT_EQ(got.averagePacked, want.averagePacked);
-  EXPECT_TRUE(std::equal(std::begin(got.entries), std::end(got.entries), std::begin(want.entries)));
+  EXPECT_TRUE(got.entries == want.entries);
 }
 
 TEST(PacFileTest, LevelSizesTheScanAccepts) {

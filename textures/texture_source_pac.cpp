@@ -159,6 +159,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
                                       PacLevelMem* levels, int maxLevels) {
   const uint64_t fileSize = stream.GetDataSize();
   auto offsetAt = [&](int i) { return i < kMaxOffsets ? offsets[i] : -1; };
+  const bool dxt = IsDxtFormat(static_cast<int32_t>(format_));
   int i = 0;
   while (i < maxLevels) {
     PacLevelMem& level = levels[i];
@@ -179,7 +180,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
     if (result == 1) break;
     ++i;
     if (offsets[0] > 0 && offsetAt(i) < 1) break;
-    if (IsDxtFormat(static_cast<int32_t>(format_)) && (level.width < 5 || level.height < 5)) break;
+    if (dxt && (level.width < 5 || level.height < 5)) break;
   }
   mipCount_ = i;
   return true;

@@ -171,6 +171,15 @@ int LZOLoadDXT(QIStream& stream, int packedBytes, const DxtLevel& level, DxtConv
 
 }  // namespace
 
+uint32_t* PacPaletteEntries::Writable() {
+  if (!block_) {
+    block_ = std::make_shared<Block>();
+  } else if (block_.use_count() > 1) {
+    block_ = std::make_shared<Block>(*block_);
+  }
+  return block_->values;
+}
+
 void PacLevelMem::SetDestFormat(PacFormat format) {
   dstFormat = static_cast<int8_t>(format);
   const int32_t value = static_cast<int32_t>(format);

@@ -6,18 +6,46 @@
 // data would run past the level's size fails instead.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "textures/pixel_format.h"
 
 class QIStream;
 
+// A palette's colours (0x00RRGGBB, 0 where never set). Most textures have
+// none, and a texture's source and its header cache entry hold the same
+// ones: the colours are one block shared by every copy and copied only when
+// a copy is written, so copying a palette is copying a pointer.
+class PacPaletteEntries {
+ public:
+  static constexpr int32_t kCount = 256;
+
+  uint32_t operator[](int32_t i) const { return block_ ? block_->values[i] : 0u; }
+  // Sets one colour; the block becomes this copy's own first.
+  void Set(int32_t i, uint32_t value) { Writable()[i] = value; }
+  // Every colour 0 again, without touching other copies.
+  void Reset() { block_.reset(); }
+  // The same colours, whether shared or not.
+  friend bool operator==(const PacPaletteEntries& a, const PacPaletteEntries& b) {
+    for (int32_t i = 0; i < kCount; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Block {
+    uint32_t values[kCount] = {};
+  };
+  uint32_t* Writable();
+  std::shared_ptr<Block> block_;  // null: all 0
+};
+
 // The header information of one file: palette, colours and alpha flags.
 struct PacPalette {
-  static constexpr int32_t kMaxEntries = 256;
+  static constexpr int32_t kMaxEntries = PacPaletteEntries::kCount;
 
-  // The header fields first, together, and the entries after them: a
-  // texture without a palette is answered from one cache line.
   int32_t count = 0;
   float averageColor[4] = {0, 0, 0, 1};  // r, g, b, a in 0..1
   uint32_t averagePacked = 0xFF000000u;
@@ -28,7 +56,7 @@ struct PacPalette {
   uint8_t isAlpha = 0;
   uint8_t isTransparent = 0;
   uint8_t isAlphaNonOpaque = 0;
-  uint32_t entries[kMaxEntries] = {};  // 0x00RRGGBB
+  PacPaletteEntries entries;
 };
 
 struct PacLevelMem {

@@ -85,6 +85,34 @@ void TransferEntry(SerializeBinStream& s, TextureHeader& h) {
 
 }  // namespace
 
+void TextureHeaderLevels::resize(size_t count) {
+  if (count <= kInline) {
+    if (size_ > kInline) {
+      std::copy_n(more_.data(), count, inline_);
+      more_.clear();
+    } else {
+      std::fill(inline_ + std::min(size_, count), inline_ + count, PacLevelMem());
+    }
+  } else {
+    if (size_ <= kInline) more_.assign(inline_, inline_ + size_);
+    more_.resize(count);
+  }
+  size_ = count;
+}
+
+void TextureHeaderLevels::assign(const PacLevelMem* first, const PacLevelMem* last) {
+  const size_t count = static_cast<size_t>(last - first);
+  resize(0);
+  resize(count);
+  std::copy(first, last, data());
+}
+
+void TextureHeaderLevels::push_back(const PacLevelMem& level) {
+  const PacLevelMem copy = level;  // the level may be one of these
+  resize(size_ + 1);
+  data()[size_ - 1] = copy;
+}
+
 TextureHeaderManager& TextureHeaders() {
   static TextureHeaderManager manager;
   return manager;
@@ -119,7 +147,11 @@ void TextureHeaderManager::TransferHeaderState(SerializeBinStream& s, TextureHea
       (p.count < 0 || p.count > PacPalette::kMaxEntries || !s.CountFits(p.count, 4))) {
     return refuse();
   }
-  for (int32_t i = 0; i < p.count; ++i) s.Transfer(p.entries[i]);
+  for (int32_t i = 0; i < p.count; ++i) {
+    uint32_t colour = p.entries[i];
+    s.Transfer(colour);
+    if (s.IsLoading()) p.entries.Set(i, colour);
+  }
   for (float& channel : p.averageColor) s.Transfer(channel);
   s.Transfer(p.averagePacked);
   s.Transfer(p.maxColor);
@@ -179,32 +211,62 @@ const TextureHeader* TextureHeaderManager::Find(const char* name) const {
 }
 
 const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName) const {
+  bool lowerCase = false;
+  return FindTexture(textureName, lowerCase);
+}
+
+const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName,
+                                                       bool& wasLowerCase) const {
+  wasLowerCase = false;
   if (count_ == 0 || textureName == nullptr) return nullptr;
   // Asked for every texture a source is made for: short names are lowered
-  // on the stack and hashed as they are lowered, four bytes a step so that
-  // the hash's chain of multiplications is a quarter as long. The sums are
-  // the byte-by-byte hash's, in the same unsigned arithmetic.
-  char lowered[256];
-  const auto lower = [&lowered, textureName](size_t i) {
-    const char c = textureName[i];
-    const char l = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    lowered[i] = l;
-    return static_cast<uint32_t>(static_cast<unsigned char>(l));
-  };
-  TextureHeaderManager& self = const_cast<TextureHeaderManager&>(*this);
-  uint32_t h = 0;
-  for (size_t i = 0; i + 4 <= sizeof lowered; i += 4) {
-    const uint32_t c0 = lower(i);
-    if (c0 == 0) return self.FindHashed(lowered, h);
-    const uint32_t c1 = lower(i + 1);
-    if (c1 == 0) return self.FindHashed(lowered, h * 33 + c0);
-    const uint32_t c2 = lower(i + 2);
-    if (c2 == 0) return self.FindHashed(lowered, h * 1089 + c0 * 33 + c1);
-    const uint32_t c3 = lower(i + 3);
-    if (c3 == 0) return self.FindHashed(lowered, h * 35937 + c0 * 1089 + c1 * 33 + c2);
-    h = h * 1185921 + c0 * 35937 + c1 * 1089 + c2 * 33 + c3;
+  // on the stack and hashed, eight bytes a step, so that the hash's chain of
+  // multiplications is an eighth as long. The sums are the byte-by-byte
+  // hash's, in the same unsigned arithmetic (33^8 continues the chain).
+  const size_t length = std::strlen(textureName);
+  alignas(8) char lowered[256];
+  if (length + 8 > sizeof lowered) {
+    const std::string name = LowerCaseName(textureName);
+    wasLowerCase = name == textureName;
+    return Find(name.c_str());
   }
-  return Find(LowerCaseName(textureName).c_str());
+  // Powers of 33 modulo 2^32 after seven zeros.
+  static constexpr uint32_t kPowers[15] = {0u,     0u,       0u,        0u,          0u,
+                                           0u,     0u,       1u,        33u,         1089u,
+                                           35937u, 1185921u, 39135393u, 1291467969u, 3963737313u};
+  // One step of up to eight bytes, lowered in the word as it is stored:
+  // byte j is multiplied by 33^(bytes - 1 - j).
+  uint64_t upper = 0;
+  uint32_t h = 0;
+  const auto step = [&](uint64_t word, size_t at, size_t bytes) {
+    const uint64_t upperBytes = UpperCaseBytes(word);
+    upper |= upperBytes;
+    word |= upperBytes >> 2;
+    std::memcpy(lowered + at, &word, 8);
+    const uint32_t* const k = kPowers + bytes + 6;
+    const auto byte = [word](int j) { return static_cast<uint32_t>(word >> (8 * j)) & 0xFFu; };
+    h = h * (bytes == 8 ? 1954312449u : kPowers[bytes + 7]) + byte(0) * k[0] + byte(1) * k[-1] +
+        byte(2) * k[-2] + byte(3) * k[-3] + byte(4) * k[-4] + byte(5) * k[-5] + byte(6) * k[-6] +
+        byte(7) * k[-7];
+  };
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, textureName + i, 8);
+    step(word, i, 8);
+  }
+  // The last bytes with zeros after them, which lower to zeros, end the
+  // name and add nothing to the step.
+  uint64_t tail = 0;
+  for (size_t j = 0; i + j < length; ++j)
+    tail |= uint64_t{static_cast<unsigned char>(textureName[i + j])} << (8 * j);
+  if (i < length) {
+    step(tail, i, length - i);
+  } else {
+    std::memcpy(lowered + i, &tail, 8);
+  }
+  wasLowerCase = upper == 0;
+  return const_cast<TextureHeaderManager&>(*this).FindHashed(lowered, h);
 }
 
 void TextureHeaderManager::GrowFor(int64_t entries) {
@@ -219,18 +281,23 @@ int32_t TextureHeaderManager::Insert(const TextureHeader& entry) {
   const uint32_t hash = Hash(entry.name.CStr());
   if (TextureHeader* const present = FindHashed(entry.name.CStr(), hash)) {
     *present = entry;
-    return static_cast<int32_t>(hash % static_cast<uint32_t>(bucketCount_));
+    return static_cast<int32_t>(BucketIndex(hash));
   }
   GrowFor(int64_t{count_} + 1);
   if (buckets_.empty()) buckets_.resize(static_cast<size_t>(bucketCount_));
   BucketOf(hash).Add(hash, entry);
   ++count_;
-  return static_cast<int32_t>(hash % static_cast<uint32_t>(bucketCount_));
+  return static_cast<int32_t>(BucketIndex(hash));
+}
+
+void TextureHeaderManager::SetBucketCount(int32_t count) {
+  bucketCount_ = count;
+  if (count > 0) bucketReciprocal_ = UINT64_MAX / static_cast<uint32_t>(count) + 1;
 }
 
 void TextureHeaderManager::Rehash(int32_t count) {
   if (buckets_.empty() || count <= 0) {
-    bucketCount_ = count;
+    SetBucketCount(count);
     return;
   }
   std::vector<Bucket> rehashed(static_cast<size_t>(count));
@@ -241,7 +308,7 @@ void TextureHeaderManager::Rehash(int32_t count) {
     }
   }
   buckets_ = std::move(rehashed);
-  bucketCount_ = count;
+  SetBucketCount(count);
 }
 
 bool TextureHeaderManager::Remove(const char* name) {
@@ -259,7 +326,7 @@ void TextureHeaderManager::Clear(bool resetCount) {
   buckets_.clear();
   buckets_.shrink_to_fit();
   count_ = 0;
-  if (resetCount) bucketCount_ = kInitialBuckets;
+  if (resetCount) SetBucketCount(kInitialBuckets);
 }
 
 void TextureHeaderManager::Add(SerializeBinStream& stream, bool mustBeInBank, const char* prefix) {

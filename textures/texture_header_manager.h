@@ -6,7 +6,9 @@
 // into buckets that grow with the entry count; an entry whose file changed
 // since is marked invalid and its texture reads its own file.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/strings/rstring.h"
@@ -15,9 +17,44 @@
 class SerializeBinStream;
 class TextureSourcePacBase;
 
+// An entry's level descriptors. As many as a 4096 x 4096 texture has lie in
+// the entry itself, so that an answer copies them from the lines it has
+// just read instead of from a block of their own; more (which a headers
+// file may list) are kept in one.
+class TextureHeaderLevels {
+ public:
+  static constexpr size_t kInline = 13;
+
+  TextureHeaderLevels() = default;
+  TextureHeaderLevels(std::initializer_list<PacLevelMem> levels) {
+    assign(levels.begin(), levels.end());
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const PacLevelMem* data() const { return size_ <= kInline ? inline_ : more_.data(); }
+  PacLevelMem* data() { return size_ <= kInline ? inline_ : more_.data(); }
+  const PacLevelMem& operator[](size_t i) const { return data()[i]; }
+  PacLevelMem& operator[](size_t i) { return data()[i]; }
+  const PacLevelMem* begin() const { return data(); }
+  const PacLevelMem* end() const { return data() + size_; }
+  PacLevelMem* begin() { return data(); }
+  PacLevelMem* end() { return data() + size_; }
+
+  // New descriptors are fresh ones.
+  void resize(size_t count);
+  void assign(const PacLevelMem* first, const PacLevelMem* last);
+  void push_back(const PacLevelMem& level);
+
+ private:
+  PacLevelMem inline_[kInline];
+  std::vector<PacLevelMem> more_;  // every descriptor, when there are more than kInline
+  size_t size_ = 0;
+};
+
 // What a look-up reads comes first: the name, the flags that decide whether
-// the entry may be used and the header state, then the palette, whose
-// entries come last.
+// the entry may be used and the header state, then the levels and the
+// palette, whose colours are shared with the sources initialised from it.
 struct TextureHeader {
   RString name;
   // Used only while the file is found in a bank.
@@ -29,7 +66,7 @@ struct TextureHeader {
   uint8_t isPaa = 0;
   int32_t usageClass = 0;
   int32_t fileSize = 0;
-  std::vector<PacLevelMem> levels;
+  TextureHeaderLevels levels;
   PacPalette palette;
 };
 
@@ -62,6 +99,9 @@ class TextureHeaderManager {
   const TextureHeader* Find(const char* name) const;
   // Find of the lower-cased name.
   const TextureHeader* FindTexture(const char* textureName) const;
+  // The same, telling whether the name was lower case already (and so the
+  // entry's name the same text).
+  const TextureHeader* FindTexture(const char* textureName, bool& wasLowerCase) const;
   // Adds a copy, or overwrites the entry of the same name; the bucket, -1
   // when there are no buckets.
   int32_t Insert(const TextureHeader& entry);
@@ -88,8 +128,7 @@ class TextureHeaderManager {
   // A bucket's entries with each one's full name hash and name (sharing
   // the entry's text) beside it, so that a look-up compares the hashes in
   // one run of memory and the name of only the entry whose hash matches,
-  // without reaching into the entries, a kilobyte apart, before it has
-  // found one.
+  // without reaching into the entries before it has found one.
   struct Bucket {
     std::vector<uint32_t> hashes;
     std::vector<RString> names;
@@ -105,7 +144,16 @@ class TextureHeaderManager {
   // Grows the buckets so that `entries` fit, by the growth rule.
   void GrowFor(int64_t entries);
   static uint32_t Hash(const char* name);
-  Bucket& BucketOf(uint32_t hash) { return buckets_[hash % static_cast<uint32_t>(bucketCount_)]; }
+  // The hash modulo the bucket count, by a multiplication with the count's
+  // stored reciprocal instead of a division (exact for every 32-bit hash).
+  uint32_t BucketIndex(uint32_t hash) const {
+    __extension__ using Wide = unsigned __int128;
+    const uint64_t fraction = bucketReciprocal_ * hash;
+    return static_cast<uint32_t>(
+        (static_cast<Wide>(fraction) * static_cast<uint32_t>(bucketCount_)) >> 64);
+  }
+  Bucket& BucketOf(uint32_t hash) { return buckets_[BucketIndex(hash)]; }
+  void SetBucketCount(int32_t count);
   // The index in its bucket of the entry of that name and hash, -1 when
   // there is none.
   static int32_t IndexIn(const Bucket& bucket, const char* name, uint32_t hash);
@@ -114,6 +162,8 @@ class TextureHeaderManager {
 
   std::vector<Bucket> buckets_;  // empty until the first insertion
   int32_t bucketCount_ = kInitialBuckets;
+  // 2^64 / bucketCount_ rounded up, while the count is positive.
+  uint64_t bucketReciprocal_ = UINT64_MAX / kInitialBuckets + 1;
   int32_t count_ = 0;
   bool enabled_ = true;
 };

@@ -61,37 +61,6 @@ uint32_t DefaultAverageColor(PacFormat format) {
              : 0xFF802020u;
 }
 
-int32_t UsedPaletteEntries(const PacPalette& palette) {
-  return std::clamp(palette.count, 0, PacPalette::kMaxEntries);
-}
-
-// The header fields and the palette's used entries. A source's entries past
-// its count stay 0, as in a new palette, so only the entries either count
-// covers are written: most textures have none, and a scan then touches the
-// header fields alone.
-void CopyHeaderPalette(const PacPalette& from, PacPalette& to) {
-  const int32_t count = UsedPaletteEntries(from);
-  const int32_t stale = UsedPaletteEntries(to);
-  std::copy_n(from.entries, count, to.entries);
-  if (stale > count) std::fill(to.entries + count, to.entries + stale, 0u);
-  to.count = from.count;
-  std::copy_n(from.averageColor, 4, to.averageColor);
-  to.averagePacked = from.averagePacked;
-  to.maxColor = from.maxColor;
-  to.flags = from.flags;
-  to.transparentIndex = from.transparentIndex;
-  to.hasMaxColor = from.hasMaxColor;
-  to.isAlpha = from.isAlpha;
-  to.isTransparent = from.isTransparent;
-  to.isAlphaNonOpaque = from.isAlphaNonOpaque;
-}
-
-// A new palette's state.
-void ResetPalette(PacPalette& palette) {
-  static const PacPalette kFresh;
-  CopyHeaderPalette(kFresh, palette);
-}
-
 bool InitFailed() {
   ErrF("Texture init failed.");
   return false;
@@ -173,7 +142,7 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
   for (int i = 0; i < count; ++i) {
     unsigned char entry[3] = {};
     stream.Read(entry, 3);
-    p.entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16);
+    p.entries.Set(i, static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16));
   }
   if (stream.IsFail()) return InitFailed();
   for (int i = 0; i < count; ++i) {
@@ -182,7 +151,7 @@ bool TextureSourcePacBase::ReadTags(QIStream& stream, int32_t (&offsets)[kMaxOff
       p.isTransparent = 1;
     }
   }
-  if (p.transparentIndex >= 0) p.entries[p.transparentIndex] = p.averagePacked & 0xFFFFFFu;
+  if (p.transparentIndex >= 0) p.entries.Set(p.transparentIndex, p.averagePacked & 0xFFFFFFu);
   return true;
 }
 
@@ -190,6 +159,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
                                       PacLevelMem* levels, int maxLevels) {
   const uint64_t fileSize = stream.GetDataSize();
   auto offsetAt = [&](int i) { return i < kMaxOffsets ? offsets[i] : -1; };
+  const bool dxt = IsDxtFormat(static_cast<int32_t>(format_));
   int i = 0;
   while (i < maxLevels) {
     PacLevelMem& level = levels[i];
@@ -210,21 +180,22 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
     if (result == 1) break;
     ++i;
     if (offsets[0] > 0 && offsetAt(i) < 1) break;
-    if (IsDxtFormat(static_cast<int32_t>(format_)) && (level.width < 5 || level.height < 5)) break;
+    if (dxt && (level.width < 5 || level.height < 5)) break;
   }
   mipCount_ = i;
   return true;
 }
 
-void TextureSourcePacBase::RestoreHeader(const TextureHeader& header) {
-  CopyHeaderPalette(header.palette, palette_);
+void TextureSourcePacBase::RestoreHeader(const TextureHeader& header, bool sameName) {
+  // The colours are shared with the entry, not copied.
+  palette_ = header.palette;
   mipCount_ = header.mipCount;
   format_ = static_cast<PacFormat>(header.format);
   initialized_ = header.initialized != 0;
   isPaa_ = header.isPaa != 0;
   // The bank's names are the entries' (lower case): the same text is kept
   // without trading one shared block for another.
-  if (std::strcmp(name_.CStr(), header.name.CStr()) != 0) name_ = header.name;
+  if (!sameName && std::strcmp(name_.CStr(), header.name.CStr()) != 0) name_ = header.name;
   usageClass_ = header.usageClass;
 }
 
@@ -237,14 +208,16 @@ void TextureSourcePacBase::SerializeHeader(SerializeBinStream& stream) {
 bool TextureSourcePacBase::InitFromHeader(PacLevelMem* levels, int maxLevels) {
   const TextureHeaderManager& headers = TextureHeaders();
   if (!headers.Enabled()) return false;
-  const TextureHeader* const entry = headers.FindTexture(name_.CStr());
+  bool sameName = false;
+  const TextureHeader* const entry = headers.FindTexture(name_.CStr(), sameName);
   if (entry == nullptr) return false;
-  if (entry->mustBeInBank != 0 && !FindFileInBanks(entry->name.CStr())) return false;
+  // Either refusal answers false: the cheap one is asked first.
   if (entry->valid == 0) return false;
+  if (entry->mustBeInBank != 0 && !FindFileInBanks(entry->name.CStr())) return false;
   // An entry never gives more levels than it holds.
   const int count = std::min({maxLevels, entry->mipCount, static_cast<int>(entry->levels.size())});
-  for (int i = 0; i < count; ++i) levels[i] = entry->levels[static_cast<size_t>(i)];
-  RestoreHeader(*entry);
+  std::copy_n(entry->levels.data(), count, levels);
+  RestoreHeader(*entry, sameName);
   mipCount_ = count;
   return true;
 }
@@ -266,7 +239,7 @@ bool TextureSourcePacBase::ScanHeader(QIStream& stream, PacLevelMem* levels, int
     format_ = tagged;
   }
   initialized_ = true;
-  ResetPalette(palette_);
+  palette_ = PacPalette();
   int32_t offsets[kMaxOffsets];
   std::fill(std::begin(offsets), std::end(offsets), -1);
   if (!ReadTags(stream, offsets)) return false;

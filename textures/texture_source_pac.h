@@ -69,8 +69,9 @@ class TextureSourcePacBase : public ITextureSource {
   bool ScanHeader(QIStream& stream, PacLevelMem* levels, int maxLevels);
   // The header state a header cache entry restores.
   friend class TextureHeaderManager;
-  // Takes the header state of a header cache entry (not its levels).
-  void RestoreHeader(const TextureHeader& header);
+  // Takes the header state of a header cache entry (not its levels);
+  // sameName when the source's name is known to be the entry's text.
+  void RestoreHeader(const TextureHeader& header, bool sameName = false);
   // The palette's entries, which most textures lack, come last.
   RString name_;
   int32_t mipCount_ = 0;

@@ -119,11 +119,17 @@ class FileCacheItem : public QIStreamBufferMapped {
   void SetPage(int page);
   // Any thread: true when the item was not yet waiting to be marked most
   // recently used, and now is.
-  bool QueueTouch() { return !touchQueued_.exchange(true, std::memory_order_acq_rel); }
+  // A piece read again before its mark was applied is seen queued without
+  // a write to the shared flag.
+  bool QueueTouch() {
+    return !touchQueued_.load(std::memory_order_relaxed) &&
+           !touchQueued_.exchange(true, std::memory_order_acq_rel);
+  }
   // The buffer every reader of the piece shares (the item itself); null
   // while loading.
   Ref<QIStreamBuffer> Buffer() const {
-    return IsLoaded() ? Ref<QIStreamBuffer>(const_cast<FileCacheItem*>(this)) : Ref<QIStreamBuffer>();
+    return IsLoaded() ? Ref<QIStreamBuffer>(const_cast<FileCacheItem*>(this))
+                      : Ref<QIStreamBuffer>();
   }
 
   ReadHandleInfo* Handle() const { return handle_.Get(); }

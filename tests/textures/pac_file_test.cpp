@@ -393,7 +393,110 @@ TEST(PacFileTest, ARescanStartsFromANewPalette) {
   EXPECT_EQ(got.hasMaxColor, want.hasMaxColor);
   EXPECT_EQ(got.maxColor, want.maxColor);
   EXPECT_EQ(got.averagePacked, want.averagePacked);
-  EXPECT_TRUE(std::equal(std::begin(got.entries), std::end(got.entries), std::begin(want.entries)));
+  EXPECT_TRUE(got.entries == want.entries);
+}
+
+// The file's bytes handed out in pieces of a few bytes, as a bank hands out
+// its pages: a level header may start a piece or straddle two.
+class ChoppedStream final : public QIStream {
+ public:
+  ChoppedStream(const std::vector<uint8_t>& bytes, uint64_t pieceSize)
+      : bytes_(bytes), pieceSize_(pieceSize) {}
+  PosQIStreamBuffer ReadBuffer(PosQIStreamBuffer& current, uint64_t position) override {
+    current.buffer.Free();
+    if (position >= bytes_.size()) return PosQIStreamBuffer(nullptr, position, 0);
+    const uint64_t start = position / pieceSize_ * pieceSize_;
+    const uint64_t length = std::min<uint64_t>(pieceSize_, bytes_.size() - start);
+    return PosQIStreamBuffer(Ref<QIStreamBuffer>(new QIStreamBufferTemp(
+                                 bytes_.data() + start, static_cast<int32_t>(length))),
+                             start, length);
+  }
+  bool PreloadBuffer(RequestableObject*, std::unique_ptr<RequestableObject::RequestContext>,
+                     int32_t, uint64_t, uint64_t) override {
+    return true;
+  }
+  uint64_t GetDataSize() const override { return bytes_.size(); }
+  std::unique_ptr<QIStream> Clone() const override {
+    return std::make_unique<ChoppedStream>(bytes_, pieceSize_);
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  const uint64_t pieceSize_;
+};
+
+class ChoppedSource final : public TextureSourcePacBase {
+ public:
+  ChoppedSource(const std::vector<uint8_t>& file, uint64_t pieceSize)
+      : file_(file), pieceSize_(pieceSize) {}
+  std::unique_ptr<QIStream> OpenStream() override {
+    return std::make_unique<ChoppedStream>(file_, pieceSize_);
+  }
+
+ private:
+  const std::vector<uint8_t>& file_;
+  const uint64_t pieceSize_;
+};
+
+TEST(PacFileTest, FilesReadInSmallPiecesScanAndLoadAsInOne) {
+  const ReportLinesWhileSilenced lines;
+  texture_builder::PaaOptions lzo;
+  lzo.lzo = true;
+  texture_builder::PaaOptions offsets;
+  offsets.offsets = true;
+  std::vector<std::vector<uint8_t>> dxt1Levels;
+  for (uint32_t side = 32; side >= 4; side /= 2) {
+    std::vector<uint8_t> level(side * side / 2);
+    for (size_t i = 0; i < level.size(); ++i) level[i] = static_cast<uint8_t>(i * 7 + side);
+    dxt1Levels.push_back(level);
+  }
+  const std::vector<uint8_t> texels =
+      U16s({0xF123, 0x0456, 0x8789, 0x7ABC, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777,
+            0x8888, 0x9999, 0xAAAA, 0xBBBB, 0xCCCC});
+  const struct Case {
+    const char* what;
+    const char* name;
+    std::vector<uint8_t> file;
+    PacFormat into;
+  } cases[] = {
+      {"DXT1", "data\\a.paa", texture_builder::WritePaa(Image(71, 16, 32, 32, dxt1Levels), {}),
+       PacFormat::ARGB1555},
+      {"DXT1 LZO", "data\\a.paa", texture_builder::WritePaa(Image(71, 16, 32, 32, dxt1Levels), lzo),
+       PacFormat::ARGB1555},
+      {"DXT1 offsets", "data\\a.paa",
+       texture_builder::WritePaa(Image(71, 16, 32, 32, dxt1Levels), offsets), PacFormat::DXT1},
+      {"ARGB4444", "data\\b.paa",
+       texture_builder::WritePaa(Image(87, 16, 4, 4, {texels, U16s({1, 2, 3, 4})}), {}),
+       PacFormat::ARGB4444},
+      {"PAC", "data\\old.pac", PacFile(), PacFormat::ARGB1555},
+  };
+  for (const Case& c : cases) {
+    Scanned whole(c.file, c.name);
+    ASSERT_TRUE(whole.ok) << c.what;
+    ASSERT_GT(whole.source.GetMipmapCount(), 1) << c.what;
+    for (const uint64_t pieceSize : {1u, 2u, 3u, 5u, 7u, 8u, 13u, 64u}) {
+      ChoppedSource chopped(c.file, pieceSize);
+      chopped.SetName(c.name);
+      PacLevelMem levels[10];
+      ASSERT_TRUE(chopped.Init(levels, 10)) << c.what << " " << pieceSize;
+      ASSERT_EQ(chopped.GetMipmapCount(), whole.source.GetMipmapCount())
+          << c.what << " " << pieceSize;
+      EXPECT_EQ(chopped.GetFormat(), whole.source.GetFormat()) << c.what << " " << pieceSize;
+      EXPECT_EQ(chopped.Palette().count, whole.source.Palette().count) << c.what;
+      EXPECT_TRUE(chopped.Palette().entries == whole.source.Palette().entries) << c.what;
+      for (int i = 0; i < chopped.GetMipmapCount(); ++i) {
+        EXPECT_EQ(levels[i].width, whole.levels[i].width) << c.what << " " << pieceSize << " " << i;
+        EXPECT_EQ(levels[i].height, whole.levels[i].height) << c.what << " " << pieceSize;
+        EXPECT_EQ(levels[i].start, whole.levels[i].start) << c.what << " " << pieceSize;
+        std::vector<uint8_t> want;
+        ASSERT_TRUE(whole.Load(i, c.into, want)) << c.what << " " << i;
+        levels[i].SetDestFormat(c.into);
+        std::vector<uint8_t> got(levels[i].DestinationBytes(), 0xAB);
+        ASSERT_TRUE(chopped.GetMipmapData(got, levels[i], i)) << c.what << " " << pieceSize;
+        EXPECT_EQ(got, want) << c.what << " " << pieceSize << " " << i;
+      }
+    }
+  }
 }
 
 TEST(PacFileTest, LevelSizesTheScanAccepts) {

@@ -73,6 +73,13 @@ TEST(TextureHeaderManagerTest, BucketsGrowByTheRuleAndResetWhenEmpty) {
   manager.Insert(Entry("t240"));
   EXPECT_EQ(manager.BucketCount(), 31);
   EXPECT_EQ(manager.Count(), 241);
+  // The bucket of a name is its byte-by-byte hash modulo the count.
+  for (int i = 0; i < 241; i += 7) {
+    const std::string name = "t" + std::to_string(i);
+    uint32_t hash = 0;
+    for (const char c : name) hash = hash * 33 + static_cast<unsigned char>(c);
+    EXPECT_EQ(manager.Insert(Entry(name)), static_cast<int32_t>(hash % 31)) << name;
+  }
   // Overwriting a present name adds nothing.
   manager.Insert(Entry("t7", 128));
   EXPECT_EQ(manager.Count(), 241);
@@ -96,11 +103,14 @@ TEST(TextureHeaderManagerTest, NamesAreExactAndTexturesFoundLowerCased) {
 }
 
 TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
-  // Every length from 1 to 9 ends at each place of a four-byte step; the
-  // long name is lowered off the stack.
-  const std::string longName = std::string(300, 'x') + ".paa";
-  std::vector<std::string> names = {"a",      "ab",      "abc",      "abcd",      "abcde",
-                                    "abcdef", "abcdefg", "abcdefgh", "abcdefghi", longName};
+  // The lengths from 1 to 17 end at each place of an eight-byte step; the
+  // names of 248 and 249 bytes are the longest lowered on the stack and the
+  // shortest lowered off it.
+  std::vector<std::string> names = {std::string(248, 'y'), std::string(249, 'z'),
+                                    std::string(300, 'x') + ".paa"};
+  const std::string letters = "abcdefghijklmnopq";
+  for (size_t length = 1; length <= letters.size(); ++length)
+    names.push_back(letters.substr(0, length));
   // Enough entries that the buckets grow and hold more than one each.
   TextureHeaderManager manager;
   for (int i = 0; i < 300; ++i) manager.Insert(Entry("f" + std::to_string(i)));
@@ -108,9 +118,13 @@ TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
   for (const std::string& name : names) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const TextureHeader* const found = manager.FindTexture(upper.c_str());
+    bool wasLowerCase = true;
+    const TextureHeader* const found = manager.FindTexture(upper.c_str(), wasLowerCase);
     ASSERT_NE(found, nullptr) << name.size();
     EXPECT_EQ(found->name.CStr(), name) << name.size();
+    EXPECT_FALSE(wasLowerCase) << name.size();
+    EXPECT_EQ(manager.FindTexture(name.c_str(), wasLowerCase), found) << name.size();
+    EXPECT_TRUE(wasLowerCase) << name.size();
     EXPECT_EQ(manager.FindTexture((upper + "z").c_str()), nullptr) << name.size();
   }
   // Removing entries keeps the others found.
@@ -122,8 +136,8 @@ TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
 TEST(TextureHeaderManagerTest, AFileWrittenAndReadBackIsIdentical) {
   TextureHeader rich = Entry("data\\rich_co.paa");
   rich.palette.count = 2;
-  rich.palette.entries[0] = 0x123456;
-  rich.palette.entries[1] = 0xABCDEF;
+  rich.palette.entries.Set(0, 0x123456);
+  rich.palette.entries.Set(1, 0xABCDEF);
   rich.palette.averagePacked = 0x80102030;
   rich.palette.averageColor[1] = 0.25f;
   rich.palette.maxColor = 0xFFEEDDCC;
@@ -145,6 +159,20 @@ TEST(TextureHeaderManagerTest, AFileWrittenAndReadBackIsIdentical) {
   EXPECT_EQ(back->palette.entries[1], 0xABCDEFu);
   EXPECT_EQ(back->levels[1].width, 32);
   EXPECT_EQ(back->valid, 1);
+}
+
+TEST(TextureHeaderManagerTest, AnEntrysColoursStayAsTheyWereWhenACopyIsChanged) {
+  TextureHeader entry = Entry("data\\palette.pac");
+  entry.palette.count = 2;
+  entry.palette.entries.Set(1, 0x102030);
+  PacPalette copy = entry.palette;
+  copy.entries.Set(1, 0xFFFFFF);
+  copy.entries.Set(0, 0x0000FF);
+  EXPECT_EQ(entry.palette.entries[1], 0x102030u);
+  EXPECT_EQ(entry.palette.entries[0], 0u);
+  copy.entries.Reset();
+  EXPECT_EQ(copy.entries[1], 0u);
+  EXPECT_EQ(entry.palette.entries[1], 0x102030u);
 }
 
 TEST(TextureHeaderManagerTest, DamagedFilesAreRefused) {
@@ -248,6 +276,8 @@ TEST_F(TextureSourceHeaderTest, ASourceAnswersFromTheCacheWithoutOpeningItsFile)
   EXPECT_EQ(cached.opens, 0);
   EXPECT_EQ(fromCache[0].width, 128);
   EXPECT_EQ(cached.GetFormat(), PacFormat::DXT1);
+  // A name in other case takes the entry's.
+  EXPECT_STREQ(cached.GetName().CStr(), "data\\wall_co.paa");
   // Switched off, the file answers again.
   TextureHeaders().SetEnabled(false);
   CountingSource off(file);

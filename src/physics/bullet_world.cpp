@@ -25,6 +25,7 @@
 #include "src/physics/bullet_debug_draw.h"
 #include "src/physics/debug_shape_sink.h"
 #include "src/physics/grid_broadphase.h"
+#include "src/physics/step_pair_dispatcher.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_multi_body_controller.h"
@@ -116,7 +117,9 @@ BulletController* ControllerOf(Entity* entity) {
 
 BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTicks_(&GetPerformanceTicks) {
   btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
+  auto dispatcher = std::make_unique<StepPairDispatcher>(&configuration);
+  StepPairDispatcher* const stepDispatcher = dispatcher.get();
+  dispatcher_ = std::move(dispatcher);
   auto grid = std::make_unique<GridBroadphase>();
   grid_ = grid.get();
   broadphase_ = std::move(grid);
@@ -132,6 +135,7 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTic
   dynamics_->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
   ghostPairs_ = std::make_unique<btGhostPairCallback>();
   btOverlappingPairCache* const pairs = broadphase_->getOverlappingPairCache();
+  stepDispatcher->SetStepPairs(pairs);
   pairs->setInternalGhostPairCallback(ghostPairs_.get());
   pairs->setOverlapFilterCallback(&filter_);
 }

@@ -238,8 +238,8 @@ void GridBroadphase::ForEachCellIn(const Range& range, Visit&& visit) const {
 void GridBroadphase::CollideLeaf(Proxy& proxy, const Leaf& leaf, const Range& range) {
   PairCollider collider(*this, &proxy);
   const auto against = [&](Cell& cell) {
-    cell.trees[1].collideTTpersistentStack(leaf.node, cell.trees[1].m_root, collider);
-    cell.trees[0].collideTTpersistentStack(leaf.node, cell.trees[0].m_root, collider);
+    pairWalk_.collideTTpersistentStack(leaf.node, cell.trees[1].m_root, collider);
+    pairWalk_.collideTTpersistentStack(leaf.node, cell.trees[0].m_root, collider);
   };
   against(wide_);
   if (leaf.cell == kWide) {
@@ -452,14 +452,14 @@ void GridBroadphase::Collide(btDispatcher* dispatcher) {
   if (deferredCollide_) {
     PairCollider collider(*this, nullptr);
     const auto collideCell = [&](Cell& cell) {
-      cell.trees[1].collideTTpersistentStack(cell.trees[0].m_root, cell.trees[1].m_root, collider);
-      if (deferredCollide_) cell.trees[0].collideTTpersistentStack(cell.trees[0].m_root, cell.trees[0].m_root, collider);
+      pairWalk_.collideTTpersistentStack(cell.trees[0].m_root, cell.trees[1].m_root, collider);
+      if (deferredCollide_) pairWalk_.collideTTpersistentStack(cell.trees[0].m_root, cell.trees[0].m_root, collider);
       if (&cell == &wide_) return;
       // What the wide trees hold meets every cell.
       for (int moving = 0; moving < 2; ++moving) {
         for (int other = 0; other < 2; ++other) {
           if (moving == 1 && other == 1) continue;
-          cell.trees[moving].collideTTpersistentStack(cell.trees[moving].m_root, wide_.trees[other].m_root, collider);
+          pairWalk_.collideTTpersistentStack(cell.trees[moving].m_root, wide_.trees[other].m_root, collider);
         }
       }
     };

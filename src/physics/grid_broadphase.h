@@ -121,6 +121,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   Row rows_[kCellsPerSide];
   size_t cellsInUse_ = 0;
   Cell wide_;
+  // Never holds a leaf: its walk stack serves every tree-against-tree walk,
+  // so a cell made anew (cells come and go as bodies move) allocates none.
+  btDbvt pairWalk_;
   Proxy* stages_[3] = {nullptr, nullptr, nullptr};
   float minX_ = 0.0f;
   float minZ_ = 0.0f;

@@ -13,7 +13,7 @@ void InstallSurfacePhysicsMaterialSource(SurfacePhysicsMaterialSource source) {
   gSurfaceSource.store(source, std::memory_order_release);
 }
 
-PhysicsMaterial* SurfacePhysicsMaterial(const Texture* texture, const TexMaterial* surface) {
+PhysicsMaterial* SurfacePhysicsMaterial(const ::Texture* texture, const ::TexMaterial* surface) {
   const SurfacePhysicsMaterialSource source = gSurfaceSource.load(std::memory_order_acquire);
   return source != nullptr ? source(texture, surface) : nullptr;
 }

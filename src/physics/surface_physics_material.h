@@ -12,11 +12,12 @@ namespace zrn {
 class PhysicsMaterial;
 
 // A material with one reference for the caller, or null.
-using SurfacePhysicsMaterialSource = PhysicsMaterial* (*)(const Texture* texture, const TexMaterial* surface);
+// The global classes by name: a zrn::Texture exists too.
+using SurfacePhysicsMaterialSource = PhysicsMaterial* (*)(const ::Texture* texture, const ::TexMaterial* surface);
 
 // Null restores the empty answer.
 void InstallSurfacePhysicsMaterialSource(SurfacePhysicsMaterialSource source);
 // Null when no source is installed or it knows no material for these.
-PhysicsMaterial* SurfacePhysicsMaterial(const Texture* texture, const TexMaterial* surface);
+PhysicsMaterial* SurfacePhysicsMaterial(const ::Texture* texture, const ::TexMaterial* surface);
 
 }  // namespace zrn

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -14,6 +17,7 @@
 #include "src/physics/bullet_world.h"
 #include "src/physics/contact_materials.h"
 #include "src/physics/heightfield_terrain_shape.h"
+#include "src/physics/step_pair_dispatcher.h"
 #include "src/script/classes/contact.h"
 #include "tests/src/base_world/support/test_world.h"
 #include "tests/src/physics/support/physics_materials.h"
@@ -252,6 +256,88 @@ TEST_F(ContactTest, ABodyRemovedInsideItsContactGoesAfterTheStep) {
   EXPECT_EQ(right.GetPhysicsController(), nullptr);
   EXPECT_EQ(bullet.Dynamics().getNumCollisionObjects(), 0);
   world->Advance(1.0f / 30.0f);
+}
+
+// The manifolds with contacts of the world's step whose bodies are the two.
+int StepManifoldsBetween(btDispatcher& dispatcher, const btCollisionObject* a, const btCollisionObject* b) {
+  int found = 0;
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+    const bool same = (manifold.getBody0() == a && manifold.getBody1() == b) ||
+                      (manifold.getBody0() == b && manifold.getBody1() == a);
+    if (same && manifold.getNumContacts() > 0) ++found;
+  }
+  return found;
+}
+
+TEST_F(ContactTest, AGhostOnGroundWithoutAnEntityGetsItsOwnContactsButNoneInTheStep) {
+  test::TestHeightGrid grid(9, 9, 1.0f, [](int32_t, int32_t) { return 0.0f; });
+  ASSERT_TRUE(world->AddLandscape(grid, nullptr));
+  const btCollisionObject* const ground = &bullet.Terrain()->Object();
+  // A character's kind of ghost, sunk into the ground, with its own pairs.
+  btPairCachingGhostObject ghost;
+  ghost.setCollisionShape(box);
+  ghost.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  btTransform at = btTransform::getIdentity();
+  at.setOrigin(btVector3(4.0f, 0.4f, 4.0f));
+  ghost.setWorldTransform(at);
+  bullet.Dynamics().addCollisionObject(&ghost, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  // And a listening ghost that a moving body enters: still heard.
+  ContactEntity& listener = NewEntity(2, 3, 2, EntityEvents::kContact);
+  GeometryElement element;
+  element.shape = box;
+  ASSERT_NE(world->CreateGhostBody(&listener, &element, 1, -1), nullptr);
+  ContactEntity& visitor = NewEntity(2.5f, 3, 2, 0);
+  Moving(visitor, wood, Vector3(0.5f, 0, 0));
+
+  world->Advance(0.025f);
+  btDispatcher& dispatcher = *bullet.Dynamics().getDispatcher();
+  EXPECT_EQ(StepManifoldsBetween(dispatcher, &ghost, ground), 0) << "nobody reads that manifold";
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].receiver, &listener);
+  EXPECT_EQ(heard[0].other, &visitor);
+
+  // The ghost's own pairs go through the same dispatcher, narrow-phased.
+  dispatcher.dispatchAllCollisionPairs(ghost.getOverlappingPairCache(), bullet.Dynamics().getDispatchInfo(),
+                                       &dispatcher);
+  btBroadphasePairArray& pairs = ghost.getOverlappingPairCache()->getOverlappingPairArray();
+  int touching = 0;
+  for (int i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].m_algorithm == nullptr) continue;
+    btManifoldArray manifolds;
+    pairs[i].m_algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m) touching += manifolds[m]->getNumContacts() > 0 ? 1 : 0;
+  }
+  EXPECT_EQ(touching, 1) << "the ghost's own contact with the ground";
+  bullet.Dynamics().removeCollisionObject(&ghost);
+}
+
+TEST(StepPairDispatcherTest, OnlyASilentGhostBesideABodyWithoutAnEntityIsUnread) {
+  btCollisionObject withEntity;
+  btCollisionObject bare;
+  CollisionRecord record;
+  record.entity = reinterpret_cast<Entity*>(&record);  // any non-null entity: never called
+  withEntity.setUserPointer(&record);
+  btGhostObject silentGhost;
+  silentGhost.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  silentGhost.setUserPointer(&record);
+  btGhostObject respondingGhost;
+  respondingGhost.setUserPointer(&record);
+  btCollisionObject silentBody;
+  silentBody.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  struct Case {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    bool unread;
+  };
+  const Case cases[] = {
+      {&silentGhost, &bare, true},        {&bare, &silentGhost, true},
+      {&silentGhost, &withEntity, false}, {&respondingGhost, &bare, false},
+      {&silentBody, &bare, false},        {&withEntity, &bare, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(StepPairDispatcher::Unread(*cases[i].a, *cases[i].b), cases[i].unread) << "case " << i;
+  }
 }
 
 TEST(ContactRecordTest, AContactThatGoesIsNoLongerTheRecord) {

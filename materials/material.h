@@ -295,6 +295,9 @@ class Material : public MaterialHandle {
                      const MaterialSource::MatSrcVar& var);
   void LoadOption(MaterialOption option, const MaterialVarDef& row,
                   const MaterialSource::MatSrcVar& var);
+  // The vars of a source onto a material with a class, and without one.
+  void LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass);
+  void LoadCommonVars(const MaterialSource& source);
   void LoadModifiers(const MaterialSource& source);
   void LoadTextures();
   void DropLoadedTextures();

@@ -186,14 +186,10 @@ class MaterialFileReader {
       ParserError(parser_, "Expecting a quoted material name after 'material' in %s", file_);
       return End(nullptr);
     }
-    Material* material = system_.FindMaterial(name_);
-    if (material == nullptr) {
-      if (system_.HasMaterial(name_)) {
-        ParserError(parser_, "Material '%s' already exists!", file_);
-        return End(nullptr);
-      }
-      material = system_.GetOrCreateMaterial(name_);
-    }
+    // One look-up under the material lock: a material of that name comes
+    // with a reference added, a new one with the table's only. A name is
+    // taken exactly when a material holds it, so this finds every taken name.
+    Material* const material = system_.GetOrCreateMaterial(name_);
     material_ = material;
     MaterialClass* materialClass = material->GetClass();
     bool classKnown = true;

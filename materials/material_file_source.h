@@ -38,9 +38,14 @@ class MaterialSource {
  public:
   static constexpr size_t kMaxWords = 32;
 
+  // A var's texts and lists take their room from the allocator it is made
+  // with: the source's pool for its own vars, the heap by default.
+  using Allocator = std::pmr::polymorphic_allocator<std::byte>;
+
   class MatSrcVar {
    public:
-    MatSrcVar(int32_t type, std::string name) : type(type), name(std::move(name)) {}
+    MatSrcVar(int32_t type, std::string_view name, Allocator allocator = {})
+        : type(type), name(name, allocator), text(allocator) {}
     virtual ~MatSrcVar() = default;
 
     bool ToBool() const { return text == "true"; }
@@ -53,8 +58,8 @@ class MaterialSource {
 
     int32_t type;
     const ValueSource* source = nullptr;  // null: the text is literal
-    std::string name;
-    std::string text;
+    std::pmr::string name;
+    std::pmr::string text;
     const PropertyChoice* choice = nullptr;
     // The key of the bound class's table the reader resolved; null when
     // the var was made otherwise.
@@ -63,17 +68,19 @@ class MaterialSource {
 
   class MatSrcVarFlags : public MatSrcVar {
    public:
-    using MatSrcVar::MatSrcVar;
+    MatSrcVarFlags(int32_t type, std::string_view name, Allocator allocator = {})
+        : MatSrcVar(type, name, allocator), words(allocator) {}
     // False, unchanged, when the list is full; a word already held is kept once.
     bool AddWord(std::string_view word);
     bool HasWord(std::string_view word) const;
-    std::vector<std::string> words;
+    std::pmr::vector<std::pmr::string> words;
   };
 
   class MatSrcVarTexture final : public MatSrcVarFlags {
    public:
-    using MatSrcVarFlags::MatSrcVarFlags;
-    std::vector<ResourceName> names;
+    MatSrcVarTexture(int32_t type, std::string_view name, Allocator allocator = {})
+        : MatSrcVarFlags(type, name, allocator), names(allocator) {}
+    std::pmr::vector<ResourceName> names;
     float rate = 0.0f;  // whole frames per second; 0: not animated
   };
 
@@ -95,7 +102,7 @@ class MaterialSource {
 
   // Type 9 a texture variable, 13 a flags variable, any other a plain one,
   // made in the source's pool (the pointer ends it but frees nothing).
-  virtual VarPtr CreateVar(int32_t type, std::string name);
+  virtual VarPtr CreateVar(int32_t type, std::string_view name);
 
   // Reads a material file into this source and applies it at its closing
   // brace; the material named by the resource name, with the reference its
@@ -126,11 +133,11 @@ class MaterialSource {
   const std::vector<Modifier>& Modifiers() const { return modifiers_; }
 
  private:
-  // About a dozen texture vars, more plain ones.
-  static constexpr size_t kPoolBytes = 2048;
+  // The vars of a usual file with their texts, words and names.
+  static constexpr size_t kPoolBytes = 4096;
 
   template <typename Var>
-  VarPtr MakeInPool(int32_t type, std::string name);
+  VarPtr MakeInPool(int32_t type, std::string_view name);
 
   ResourceName name_;
   alignas(std::max_align_t) std::byte poolBytes_[kPoolBytes];

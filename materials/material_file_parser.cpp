@@ -157,7 +157,7 @@ class MaterialFileReader {
         ParserError(parser_, "%s (material %s)", "Out of sequence", file_);
       } else if (IsModifierWord(first->text)) {
         ModifierLine();
-      } else if (!KeyLine()) {
+      } else if (!KeyLine(*first)) {
         return material_;
       }
     }
@@ -241,19 +241,19 @@ class MaterialFileReader {
   }
 
   // False when the parse ends.
-  bool KeyLine() {
+  bool KeyLine(const CParserToken& first) {
     // The token's text lives as long as the parser: the key is read in place.
-    const char* const key = parser_.Token()->text;
+    const std::string_view key(first.text);
     const MaterialVarDef* definition = nullptr;
     fileKey_ = nullptr;
     if (const MaterialClass* const materialClass = source_.Class()) {
       fileKey_ = materialClass->FileKeys().Find(key);
       if (fileKey_ != nullptr) definition = fileKey_->definition;
     } else {
-      definition = system_.FindCommonParameter(key);
+      definition = system_.FindCommonParameter(first.text);
     }
     if (definition == nullptr) {
-      ParserError(parser_, "Unknown material keyword %s in %s", key, file_);
+      ParserError(parser_, "Unknown material keyword %s in %s", first.text, file_);
       return true;
     }
     if (!parser_.NextToken(true)) {
@@ -261,7 +261,8 @@ class MaterialFileReader {
       return false;
     }
     if (!HasRoomFor(key)) return true;
-    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
+    const CParserToken& value = *parser_.Token();
+    if (IsSymbol(&value, symbols_.openParen)) {
       BoundValue(*definition, key);
       return true;
     }
@@ -273,18 +274,17 @@ class MaterialFileReader {
       case 8:
       case 11:
       case 15:
-        Keyed(source_.SetVarText(definition->Type(), key, parser_.Token()->text,
-                                 &definition->Choices()));
+        Keyed(source_.SetVarText(definition->Type(), key, value.text, &definition->Choices()));
         break;
       case kParsedColorType:
         Keyed(source_.SetVarText(kParsedColorType, key,
-                                 parser_.Token()->type == kTokenHexadecimal
-                                     ? PackedColorText(parser_.Token()->text).View()
-                                     : std::string_view(parser_.Token()->text),
+                                 value.type == kTokenHexadecimal
+                                     ? PackedColorText(value.text).View()
+                                     : std::string_view(value.text),
                                  &definition->Choices()));
         break;
       case kParsedBoolType:
-        BoolValue(key);
+        BoolValue(key, value.text);
         break;
       case kParsedTextureType: {
         const TextureLine line = TextureValue(*definition, key);
@@ -293,9 +293,9 @@ class MaterialFileReader {
         break;
       }
       case kParsedFlagsType:
-        if (std::strcmp(key, "SurfParm") == 0) {
+        if (key == "SurfParm") {
           SurfaceWord(*definition);
-        } else if (std::strcmp(key, "PassMask") == 0) {
+        } else if (key == "PassMask") {
           PassMask(*definition);
         } else {
           set = false;
@@ -305,7 +305,7 @@ class MaterialFileReader {
         set = false;
         break;
     }
-    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", key, file_);
+    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", first.text, file_);
     return true;
   }
 
@@ -340,8 +340,7 @@ class MaterialFileReader {
     }
   }
 
-  void BoolValue(std::string_view key) {
-    const char* const text = parser_.Token()->text;
+  void BoolValue(std::string_view key, const char* text) {
     if (std::strcmp(text, "true") != 0 && std::strcmp(text, "false") != 0)
       ParserError(parser_, "Bad boolean value '%s' in %s. Only true/false is allowed!", text,
                   file_);
@@ -413,14 +412,15 @@ class MaterialFileReader {
     return name;
   }
 
-  TextureLine TextureValue(const MaterialVarDef& definition, const char* key) {
+  // The key is a whole token's text, so its view ends at a terminator.
+  TextureLine TextureValue(const MaterialVarDef& definition, std::string_view key) {
     // The names and options point into the parser's tokens (or at the
     // special name), which outlive the line.
     TokenList names;
     std::string special;
     for (const CParserToken* token = parser_.Token(); token != nullptr; token = parser_.Token()) {
       if (token->type == kTokenQuotedString) {
-        if (!names.Add(token->text)) return TooManyOnTextureLine("texture names", key);
+        if (!names.Add(token->text)) return TooManyOnTextureLine("texture names", key.data());
       } else if (std::string name = SpecialName(); !name.empty()) {
         if (FindChoice(definition, name) == nullptr) {
           ParserError(parser_, "Unknown special texture name %s", name.c_str());
@@ -442,7 +442,8 @@ class MaterialFileReader {
     float rate = 0.0f;
     while (parser_.Token() != nullptr) {
       if (!parser_.ExpectType(kTokenString)) return TextureLine::kFailed;
-      if (!options.Add(parser_.Token()->text)) return TooManyOnTextureLine("texture options", key);
+      if (!options.Add(parser_.Token()->text))
+        return TooManyOnTextureLine("texture options", key.data());
       if (std::strcmp(parser_.Token()->text, "anim") != 0) {
         parser_.NextToken(false);
         continue;
@@ -476,7 +477,7 @@ class MaterialFileReader {
       texture.names.push_back(system_.MakeTextureName(name));
     for (const char* const option : options.View()) {
       if (texture.AddWord(option)) continue;
-      ReportTooManyWords(key);
+      ReportTooManyWords(key.data());
       texture.words.clear();
       texture.names.clear();
       return TextureLine::kCapped;

@@ -69,11 +69,10 @@ const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
                              bool boundToClass) {
   const MaterialFileKey* const key = var.key;
   if (key != nullptr &&
-      (boundToClass ||
-       (key->definition != nullptr &&
-        (key->row < 0 ? key->option != MaterialOption::kNone
-                      : materialClass.Parameter(static_cast<uint32_t>(key->row)) ==
-                            key->definition))))
+      (boundToClass || (key->definition != nullptr &&
+                        (key->row < 0 ? key->option != MaterialOption::kNone
+                                      : materialClass.Parameter(static_cast<uint32_t>(key->row)) ==
+                                            key->definition))))
     return key;
   return keys.Find(var.name);
 }

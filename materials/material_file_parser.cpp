@@ -80,7 +80,7 @@ bool IsNumber(const CParserToken* token) {
 
 const PropertyChoice* FindChoice(const MaterialVarDef& definition, std::string_view name) {
   for (const PropertyChoice& choice : definition.Choices())
-    if (choice.name != nullptr && name == choice.name) return &choice;
+    if (IsChoiceNamed(choice, name)) return &choice;
   return nullptr;
 }
 
@@ -144,7 +144,6 @@ class MaterialFileReader {
         parser_(parser) {}
 
   Material* Read() {
-    physMaterial_ = system_.FindCommonParameter("PhysMaterial");
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       const CParserToken* const first = parser_.Token();
@@ -353,10 +352,10 @@ class MaterialFileReader {
     if (GetMaterialTypeNames().Find("MATERIAL_" + UpperCase(word), value)) {
       // The physical material fills the top byte of the surface flags: a
       // value it cannot hold is no material at all.
-      if (value >= 0 && value <= 255 && physMaterial_ != nullptr) {
+      const MaterialVarDef* const physMaterial = system_.FindCommonParameter("PhysMaterial");
+      if (value >= 0 && value <= 255 && physMaterial != nullptr) {
         if (HasRoomFor("PhysMaterial"))
-          source_.SetVarText(physMaterial_->Type(), "PhysMaterial", word,
-                             &physMaterial_->Choices());
+          source_.SetVarText(physMaterial->Type(), "PhysMaterial", word, &physMaterial->Choices());
       } else {
         ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
       }
@@ -577,7 +576,6 @@ class MaterialFileReader {
   const char* const file_;
   CParser& parser_;
   const FileSymbols symbols_;
-  const MaterialVarDef* physMaterial_ = nullptr;
   const MaterialFileKey* fileKey_ = nullptr;
   Material* material_ = nullptr;
   Material* result_ = nullptr;

@@ -120,6 +120,13 @@ void ReadFloats(const std::pmr::string& text, float (&out)[N]) {
 
 }  // namespace
 
+bool IsChoiceNamed(const PropertyChoice& choice, std::string_view name) {
+  const char* const text = choice.name;
+  if (text == nullptr) return false;
+  if (name.empty()) return text[0] == '\0';
+  return text[0] == name[0] && name == text;
+}
+
 float MaterialSource::MatSrcVar::ToFloat() const {
   if (text.empty()) return 0.0f;
   const char* next = nullptr;
@@ -202,7 +209,7 @@ MaterialSource::MatSrcVar& MaterialSource::SetVarText(int32_t type, std::string_
   var.choice = nullptr;
   if (choices != nullptr)
     for (const PropertyChoice& choice : *choices)
-      if (choice.name != nullptr && var.text == choice.name) var.choice = &choice;
+      if (IsChoiceNamed(choice, var.text)) var.choice = &choice;
   return var;
 }
 

@@ -34,6 +34,10 @@ struct MaterialFileKey;
 struct PropertyChoice;
 struct ValueSource;
 
+// Whether the choice is named so; the first letters tell most apart before
+// the texts are compared whole.
+bool IsChoiceNamed(const PropertyChoice& choice, std::string_view name);
+
 class MaterialSource {
  public:
   static constexpr size_t kMaxWords = 32;

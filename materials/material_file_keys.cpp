@@ -28,24 +28,57 @@ MaterialOption MaterialOptionOf(std::string_view name) {
 
 MaterialFileKeys::MaterialFileKeys(const IMaterialSystem& system,
                                    const MaterialClass* materialClass) {
-  if (materialClass != nullptr) {
-    for (uint32_t row = 0; row < materialClass->ParameterCount(); ++row) {
-      const MaterialVarDef* const definition = materialClass->Parameter(row);
-      if (definition == nullptr || definition->Name().empty()) continue;
-      keys_.try_emplace(definition->Name(), MaterialFileKey{definition, static_cast<int32_t>(row)});
-    }
+  const uint32_t rows = materialClass != nullptr ? materialClass->ParameterCount() : 0;
+  uint32_t room = 16;
+  while (room < 2 * (rows + system.GetCommonParameterCount())) room *= 2;
+  slots_.assign(room, 0);
+  entries_.reserve(rows + system.GetCommonParameterCount());
+  for (uint32_t row = 0; row < rows; ++row) {
+    const MaterialVarDef* const definition = materialClass->Parameter(row);
+    if (definition == nullptr || definition->Name().empty()) continue;
+    Add(definition->Name(), MaterialFileKey{definition, static_cast<int32_t>(row)});
   }
   for (uint32_t index = 0; index < system.GetCommonParameterCount(); ++index) {
     const MaterialVarDef* const option = system.GetCommonParameter(index);
     if (option == nullptr || option->Name().empty()) continue;
-    keys_.try_emplace(option->Name(),
-                      MaterialFileKey{option, -1, MaterialOptionOf(option->Name())});
+    Add(option->Name(), MaterialFileKey{option, -1, MaterialOptionOf(option->Name())});
+  }
+}
+
+// Keys are short distinct words: their length and three of their letters
+// spread them well enough.
+uint32_t MaterialFileKeys::FirstSlot(std::string_view name) const {
+  const auto letter = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(name[at]));
+  };
+  const size_t size = name.size();
+  const uint32_t hash =
+      size == 0
+          ? 0
+          : ((static_cast<uint32_t>(size) * 131u + letter(0)) * 131u + letter(size / 2)) * 131u +
+                letter(size - 1);
+  return (hash ^ (hash >> 7)) & static_cast<uint32_t>(slots_.size() - 1);
+}
+
+void MaterialFileKeys::Add(std::string_view name, const MaterialFileKey& key) {
+  const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+  for (uint32_t slot = FirstSlot(name);; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) {
+      entries_.push_back(Entry{name, key});
+      slots_[slot] = static_cast<uint32_t>(entries_.size());
+      return;
+    }
+    if (entries_[slots_[slot] - 1].name == name) return;
   }
 }
 
 const MaterialFileKey* MaterialFileKeys::Find(std::string_view key) const {
-  const auto found = keys_.find(key);
-  return found != keys_.end() ? &found->second : nullptr;
+  const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+  for (uint32_t slot = FirstSlot(key); slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& entry = entries_[slots_[slot] - 1];
+    if (entry.name == key) return &entry.key;
+  }
+  return nullptr;
 }
 
 }  // namespace zrn

@@ -509,9 +509,10 @@ class MaterialFileReader {
         ParserError(parser_, "%s in %s", "Error in parameters", file_);
         return;
       }
-      MaterialSource::MatSrcVar value(modifier->valueTypes[values.size()], std::string());
+      // Made in place: a var is copied, not moved.
+      const int32_t type = modifier->valueTypes[values.size()];
       if (IsNumber(parser_.Token())) {
-        value.text = parser_.Token()->text;
+        values.emplace_back(type, std::string_view()).text = parser_.Token()->text;
         parser_.NextToken(false);
       } else {
         const ScriptValueRef* variable = nullptr;
@@ -519,9 +520,8 @@ class MaterialFileReader {
           ParserError(parser_, "%s in %s", "Error in parameters", file_);
           return;
         }
-        value.source = variable->source;
+        values.emplace_back(type, std::string_view()).source = variable->source;
       }
-      values.push_back(std::move(value));
     }
     if (source_.Modifiers().size() < MaterialFileLimits::kMaxModifiers) {
       source_.AddModifier(modifier->kind, std::move(values));

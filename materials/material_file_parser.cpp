@@ -63,7 +63,8 @@ bool IsSymbol(const CParserToken* token, const char* symbol) {
 }
 
 bool IsWord(const CParserToken* token, const char* word) {
-  return token != nullptr && token->type == kTokenString && std::strcmp(token->text, word) == 0;
+  return token != nullptr && token->type == kTokenString && token->text[0] == word[0] &&
+         std::strcmp(token->text, word) == 0;
 }
 
 // "VCMod" or "TCMod" in any case; most lines are keys, told apart by their

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -603,6 +604,10 @@ Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInp
   char* const data = size < local.size() ? local.data() : large.data();
   const std::string_view text(data, stream.Read(data, size));
   data[text.size()] = '\0';
+  // The material lock for the whole read, as a load through the system
+  // holds it already: the look-ups, the apply and a release inside take it
+  // again cheaply.
+  const std::lock_guard<std::recursive_mutex> hold(system.Lock());
   CParser parser;
   MaterialFileErrors errors;
   parser.SetErrorHandler(&errors);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,10 +85,11 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
   const int32_t type = row.Type();
   const bool bound = var.source != nullptr;
   if (bound && type != kFileTexture) SetParamSource(index, type, var.source);
-  // A bound value reads the row's default text; only then is it copied.
-  const MaterialSource::MatSrcVar fromDefault =
-      bound ? FileTextVar(FileDefaultOf(row)) : MaterialSource::MatSrcVar(0, std::string_view());
-  const MaterialSource::MatSrcVar& text = bound ? fromDefault : var;
+  // A bound value reads the row's default text; only then is a var made
+  // for it.
+  std::optional<MaterialSource::MatSrcVar> fromDefault;
+  if (bound) fromDefault.emplace(FileTextVar(FileDefaultOf(row)));
+  const MaterialSource::MatSrcVar& text = bound ? *fromDefault : var;
   switch (type) {
     case kFileBool:
       SetParamBool(index, text.ToBool() ? 1 : 0);

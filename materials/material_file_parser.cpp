@@ -231,7 +231,9 @@ class MaterialFileReader {
         materialClass = found;
       }
     }
-    source_.Bind(name_, material, materialClass);
+    // The source holds the name from here on, and with it the text file_
+    // points at; a file binds its source once.
+    source_.Bind(std::move(name_), material, materialClass);
     accepted_ = classKnown;
     return true;
   }
@@ -574,7 +576,7 @@ class MaterialFileReader {
 
   IMaterialSystem& system_;
   MaterialSource& source_;
-  const ResourceName name_;
+  ResourceName name_;
   const char* const file_;
   CParser& parser_;
   const FileSymbols symbols_;

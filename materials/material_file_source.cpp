@@ -49,24 +49,21 @@ bool ReadShortDecimal(const char* p, const char* end, Number& value, const char*
   using Tens = ExactTens<Number>;
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  // Past 18 digits the sum may wrap; such a text is refused below.
   uint64_t mantissa = 0;
-  int digitCount = 0;
-  int fractionDigits = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (++digitCount > 18) return false;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-      fractionDigits += point ? 1 : 0;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  const char* const whole = p;
+  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  const long wholeDigits = p - whole;
+  long fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = p - fraction;
   }
-  if (digitCount == 0 || mantissa > Tens::kMaxMantissa || fractionDigits > Tens::kMax ||
-      (p < end && (*p | 0x20) == 'e'))
+  const long digitCount = wholeDigits + fractionDigits;
+  if (digitCount == 0 || digitCount > 18 || mantissa > Tens::kMaxMantissa ||
+      fractionDigits > Tens::kMax || (p < end && (*p | 0x20) == 'e'))
     return false;
   const Number magnitude = static_cast<Number>(mantissa) / Tens::kTens[fractionDigits];
   value = negative ? -magnitude : magnitude;

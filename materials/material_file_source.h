@@ -8,11 +8,13 @@
 // A key is one variable however often it repeats; its word list holds each
 // word once and at most kMaxWords of them.
 //
-// The variables live in the source's own pool (room for a usual file inside
-// the source, the heap past it), so reading a file makes no allocation per
-// key; a var handed out stays valid until the source is bound again or
-// cleared, and a var replaced by one of another kind keeps its room until
-// then (a file holds a bounded number of lines).
+// The variables, with their texts, word lists and texture names, live in
+// the source's own pool (room for a usual file inside the source, the heap
+// past it), so reading a file makes no allocation per key; a var handed out
+// stays valid until the source is bound again or cleared, and a var replaced
+// by one of another kind, or a text replaced, keeps its room until then (a
+// file holds a bounded number of lines). A var made apart (a modifier's
+// value, a copy) takes the heap.
 
 #include <cstddef>
 #include <cstdint>

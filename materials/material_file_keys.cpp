@@ -4,6 +4,23 @@
 #include "materials/material_system.h"
 
 namespace zrn {
+namespace {
+
+// Keys are short distinct words: their length and three of their letters
+// spread them well enough.
+inline uint32_t SpreadKey(std::string_view name) {
+  const size_t size = name.size();
+  if (size == 0) return 0;
+  const auto letter = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(name[at]));
+  };
+  const uint32_t hash =
+      ((static_cast<uint32_t>(size) * 131u + letter(0)) * 131u + letter(size / 2)) * 131u +
+      letter(size - 1);
+  return hash ^ (hash >> 7);
+}
+
+}  // namespace
 
 MaterialOption MaterialOptionOf(std::string_view name) {
   static constexpr struct {
@@ -45,24 +62,9 @@ MaterialFileKeys::MaterialFileKeys(const IMaterialSystem& system,
   }
 }
 
-// Keys are short distinct words: their length and three of their letters
-// spread them well enough.
-uint32_t MaterialFileKeys::FirstSlot(std::string_view name) const {
-  const auto letter = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(name[at]));
-  };
-  const size_t size = name.size();
-  const uint32_t hash =
-      size == 0
-          ? 0
-          : ((static_cast<uint32_t>(size) * 131u + letter(0)) * 131u + letter(size / 2)) * 131u +
-                letter(size - 1);
-  return (hash ^ (hash >> 7)) & static_cast<uint32_t>(slots_.size() - 1);
-}
-
 void MaterialFileKeys::Add(std::string_view name, const MaterialFileKey& key) {
   const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-  for (uint32_t slot = FirstSlot(name);; slot = (slot + 1) & mask) {
+  for (uint32_t slot = SpreadKey(name) & mask;; slot = (slot + 1) & mask) {
     if (slots_[slot] == 0) {
       entries_.push_back(Entry{name, key});
       slots_[slot] = static_cast<uint32_t>(entries_.size());
@@ -74,7 +76,7 @@ void MaterialFileKeys::Add(std::string_view name, const MaterialFileKey& key) {
 
 const MaterialFileKey* MaterialFileKeys::Find(std::string_view key) const {
   const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-  for (uint32_t slot = FirstSlot(key); slots_[slot] != 0; slot = (slot + 1) & mask) {
+  for (uint32_t slot = SpreadKey(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const Entry& entry = entries_[slots_[slot] - 1];
     if (entry.name == key) return &entry.key;
   }

@@ -57,7 +57,6 @@ class MaterialFileKeys {
 
   // Keeps the first entry of a name.
   void Add(std::string_view name, const MaterialFileKey& key);
-  uint32_t FirstSlot(std::string_view name) const;
 
   // Every file line looks its key up here: open addressing over the
   // entries, at most half of the slots used; a slot holds an entry's

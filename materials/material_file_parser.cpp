@@ -249,8 +249,8 @@ class MaterialFileReader {
     const std::string_view key(first.text);
     const MaterialVarDef* definition = nullptr;
     fileKey_ = nullptr;
-    if (const MaterialClass* const materialClass = source_.Class()) {
-      fileKey_ = materialClass->FileKeys().Find(key);
+    if (const MaterialFileKeys* const keys = ClassKeys()) {
+      fileKey_ = keys->Find(key);
       if (fileKey_ != nullptr) definition = fileKey_->definition;
     } else {
       definition = system_.FindCommonParameter(first.text);
@@ -310,6 +310,17 @@ class MaterialFileReader {
     }
     if (!set) ParserError(parser_, "Can't set '%s' variable in %s", first.text, file_);
     return true;
+  }
+
+  // The key table of the class the source is bound to, found once per
+  // class; null without a class.
+  const MaterialFileKeys* ClassKeys() {
+    const MaterialClass* const materialClass = source_.Class();
+    if (materialClass != keysClass_) {
+      keysClass_ = materialClass;
+      keys_ = materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
+    }
+    return keys_;
   }
 
   // Marks the var with the key of the line being read, so that applying
@@ -581,6 +592,8 @@ class MaterialFileReader {
   CParser& parser_;
   const FileSymbols symbols_;
   const MaterialFileKey* fileKey_ = nullptr;
+  const MaterialClass* keysClass_ = nullptr;
+  const MaterialFileKeys* keys_ = nullptr;
   Material* material_ = nullptr;
   Material* result_ = nullptr;
   bool accepted_ = false;

@@ -119,7 +119,9 @@ void MaterialValueTable::Clear() {
 
 void MaterialValueTable::ReserveRecords(uint32_t count) {
   if (block != nullptr || count == 0) return;
-  block = std::make_unique<MaterialValue[]>(count);
+  // Default-initialised: every member has its initialiser, so the block
+  // is not zeroed first.
+  block.reset(new MaterialValue[count]);
   blockCount = 0;
   blockCapacity = count;
 }
@@ -136,7 +138,7 @@ void MaterialValueTable::Pack() {
   // Every record made in the block, each still in a slot (a freed one leaves
   // its slot), no entry spare: packed already.
   if (loose.empty() && count == blockCount && blockCount == blockCapacity) return;
-  auto packed = std::make_unique<MaterialValue[]>(count);
+  std::unique_ptr<MaterialValue[]> packed(new MaterialValue[count]);
   uint32_t at = 0;
   for (MaterialValue*& value : slots) {
     if (value == nullptr) continue;

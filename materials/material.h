@@ -10,8 +10,10 @@
 // a value later keeps it apart until the next Prepare.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,16 @@ struct MaterialModifier {
 
 // The values and modifiers of a master and its clones.
 struct MaterialValueTable {
-  std::vector<MaterialValue*> slots;
+  MaterialValueTable() = default;
+  MaterialValueTable(const MaterialValueTable&) = delete;
+  MaterialValueTable& operator=(const MaterialValueTable&) = delete;
+
+  // The slots of a usual class lie within the table, so that a table and
+  // its slot array are one allocation; a larger class's slots lie apart.
+  static constexpr size_t kInlineSlots = 24;
+  alignas(MaterialValue*) std::byte slotRoom[kInlineSlots * sizeof(MaterialValue*)];
+  std::pmr::monotonic_buffer_resource slotPool{slotRoom, sizeof slotRoom};
+  std::pmr::vector<MaterialValue*> slots{&slotPool};
   std::vector<MaterialModifier> modifiers;
   // Records made since the last Prepare, and the packed block. New records
   // take the block's unused entries first (blockCount of blockCapacity in
@@ -295,6 +306,9 @@ class Material : public MaterialHandle {
                      const MaterialSource::MatSrcVar& var);
   void LoadOption(MaterialOption option, const MaterialVarDef& row,
                   const MaterialSource::MatSrcVar& var);
+  // The vars of a source onto a material with a class, and without one.
+  void LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass);
+  void LoadCommonVars(const MaterialSource& source);
   void LoadModifiers(const MaterialSource& source);
   void LoadTextures();
   void DropLoadedTextures();

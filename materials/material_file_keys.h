@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace zrn {
 
@@ -50,7 +50,19 @@ class MaterialFileKeys {
   const MaterialFileKey* Find(std::string_view key) const;
 
  private:
-  std::unordered_map<std::string_view, MaterialFileKey> keys_;
+  struct Entry {
+    std::string_view name;
+    MaterialFileKey key;
+  };
+
+  // Keeps the first entry of a name.
+  void Add(std::string_view name, const MaterialFileKey& key);
+
+  // Every file line looks its key up here: open addressing over the
+  // entries, at most half of the slots used; a slot holds an entry's
+  // position plus one, 0 when empty.
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;
 };
 
 }  // namespace zrn

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,7 +64,8 @@ bool IsSymbol(const CParserToken* token, const char* symbol) {
 }
 
 bool IsWord(const CParserToken* token, const char* word) {
-  return token != nullptr && token->type == kTokenString && std::strcmp(token->text, word) == 0;
+  return token != nullptr && token->type == kTokenString && token->text[0] == word[0] &&
+         std::strcmp(token->text, word) == 0;
 }
 
 // "VCMod" or "TCMod" in any case; most lines are keys, told apart by their
@@ -80,7 +82,7 @@ bool IsNumber(const CParserToken* token) {
 
 const PropertyChoice* FindChoice(const MaterialVarDef& definition, std::string_view name) {
   for (const PropertyChoice& choice : definition.Choices())
-    if (choice.name != nullptr && name == choice.name) return &choice;
+    if (IsChoiceNamed(choice, name)) return &choice;
   return nullptr;
 }
 
@@ -144,7 +146,6 @@ class MaterialFileReader {
         parser_(parser) {}
 
   Material* Read() {
-    physMaterial_ = system_.FindCommonParameter("PhysMaterial");
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       const CParserToken* const first = parser_.Token();
@@ -157,7 +158,7 @@ class MaterialFileReader {
         ParserError(parser_, "%s (material %s)", "Out of sequence", file_);
       } else if (IsModifierWord(first->text)) {
         ModifierLine();
-      } else if (!KeyLine()) {
+      } else if (!KeyLine(*first)) {
         return material_;
       }
     }
@@ -186,14 +187,10 @@ class MaterialFileReader {
       ParserError(parser_, "Expecting a quoted material name after 'material' in %s", file_);
       return End(nullptr);
     }
-    Material* material = system_.FindMaterial(name_);
-    if (material == nullptr) {
-      if (system_.HasMaterial(name_)) {
-        ParserError(parser_, "Material '%s' already exists!", file_);
-        return End(nullptr);
-      }
-      material = system_.GetOrCreateMaterial(name_);
-    }
+    // One look-up under the material lock: a material of that name comes
+    // with a reference added, a new one with the table's only. A name is
+    // taken exactly when a material holds it, so this finds every taken name.
+    Material* const material = system_.GetOrCreateMaterial(name_);
     material_ = material;
     MaterialClass* materialClass = material->GetClass();
     bool classKnown = true;
@@ -234,7 +231,9 @@ class MaterialFileReader {
         materialClass = found;
       }
     }
-    source_.Bind(name_, material, materialClass);
+    // The source holds the name from here on, and with it the text file_
+    // points at; a file binds its source once.
+    source_.Bind(std::move(name_), material, materialClass);
     accepted_ = classKnown;
     return true;
   }
@@ -245,19 +244,19 @@ class MaterialFileReader {
   }
 
   // False when the parse ends.
-  bool KeyLine() {
+  bool KeyLine(const CParserToken& first) {
     // The token's text lives as long as the parser: the key is read in place.
-    const char* const key = parser_.Token()->text;
+    const std::string_view key(first.text);
     const MaterialVarDef* definition = nullptr;
     fileKey_ = nullptr;
-    if (const MaterialClass* const materialClass = source_.Class()) {
-      fileKey_ = materialClass->FileKeys().Find(key);
+    if (const MaterialFileKeys* const keys = ClassKeys()) {
+      fileKey_ = keys->Find(key);
       if (fileKey_ != nullptr) definition = fileKey_->definition;
     } else {
-      definition = system_.FindCommonParameter(key);
+      definition = system_.FindCommonParameter(first.text);
     }
     if (definition == nullptr) {
-      ParserError(parser_, "Unknown material keyword %s in %s", key, file_);
+      ParserError(parser_, "Unknown material keyword %s in %s", first.text, file_);
       return true;
     }
     if (!parser_.NextToken(true)) {
@@ -265,7 +264,8 @@ class MaterialFileReader {
       return false;
     }
     if (!HasRoomFor(key)) return true;
-    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
+    const CParserToken& value = *parser_.Token();
+    if (IsSymbol(&value, symbols_.openParen)) {
       BoundValue(*definition, key);
       return true;
     }
@@ -277,18 +277,17 @@ class MaterialFileReader {
       case 8:
       case 11:
       case 15:
-        Keyed(source_.SetVarText(definition->Type(), key, parser_.Token()->text,
-                                 &definition->Choices()));
+        Keyed(source_.SetVarText(definition->Type(), key, value.text, &definition->Choices()));
         break;
       case kParsedColorType:
         Keyed(source_.SetVarText(kParsedColorType, key,
-                                 parser_.Token()->type == kTokenHexadecimal
-                                     ? PackedColorText(parser_.Token()->text).View()
-                                     : std::string_view(parser_.Token()->text),
+                                 value.type == kTokenHexadecimal
+                                     ? PackedColorText(value.text).View()
+                                     : std::string_view(value.text),
                                  &definition->Choices()));
         break;
       case kParsedBoolType:
-        BoolValue(key);
+        BoolValue(key, value.text);
         break;
       case kParsedTextureType: {
         const TextureLine line = TextureValue(*definition, key);
@@ -297,9 +296,9 @@ class MaterialFileReader {
         break;
       }
       case kParsedFlagsType:
-        if (std::strcmp(key, "SurfParm") == 0) {
+        if (key == "SurfParm") {
           SurfaceWord(*definition);
-        } else if (std::strcmp(key, "PassMask") == 0) {
+        } else if (key == "PassMask") {
           PassMask(*definition);
         } else {
           set = false;
@@ -309,8 +308,19 @@ class MaterialFileReader {
         set = false;
         break;
     }
-    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", key, file_);
+    if (!set) ParserError(parser_, "Can't set '%s' variable in %s", first.text, file_);
     return true;
+  }
+
+  // The key table of the class the source is bound to, found once per
+  // class; null without a class.
+  const MaterialFileKeys* ClassKeys() {
+    const MaterialClass* const materialClass = source_.Class();
+    if (materialClass != keysClass_) {
+      keysClass_ = materialClass;
+      keys_ = materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
+    }
+    return keys_;
   }
 
   // Marks the var with the key of the line being read, so that applying
@@ -344,8 +354,7 @@ class MaterialFileReader {
     }
   }
 
-  void BoolValue(std::string_view key) {
-    const char* const text = parser_.Token()->text;
+  void BoolValue(std::string_view key, const char* text) {
     if (std::strcmp(text, "true") != 0 && std::strcmp(text, "false") != 0)
       ParserError(parser_, "Bad boolean value '%s' in %s. Only true/false is allowed!", text,
                   file_);
@@ -358,10 +367,10 @@ class MaterialFileReader {
     if (GetMaterialTypeNames().Find("MATERIAL_" + UpperCase(word), value)) {
       // The physical material fills the top byte of the surface flags: a
       // value it cannot hold is no material at all.
-      if (value >= 0 && value <= 255 && physMaterial_ != nullptr) {
+      const MaterialVarDef* const physMaterial = system_.FindCommonParameter("PhysMaterial");
+      if (value >= 0 && value <= 255 && physMaterial != nullptr) {
         if (HasRoomFor("PhysMaterial"))
-          source_.SetVarText(physMaterial_->Type(), "PhysMaterial", word,
-                             &physMaterial_->Choices());
+          source_.SetVarText(physMaterial->Type(), "PhysMaterial", word, &physMaterial->Choices());
       } else {
         ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
       }
@@ -417,14 +426,15 @@ class MaterialFileReader {
     return name;
   }
 
-  TextureLine TextureValue(const MaterialVarDef& definition, const char* key) {
+  // The key is a whole token's text, so its view ends at a terminator.
+  TextureLine TextureValue(const MaterialVarDef& definition, std::string_view key) {
     // The names and options point into the parser's tokens (or at the
     // special name), which outlive the line.
     TokenList names;
     std::string special;
     for (const CParserToken* token = parser_.Token(); token != nullptr; token = parser_.Token()) {
       if (token->type == kTokenQuotedString) {
-        if (!names.Add(token->text)) return TooManyOnTextureLine("texture names", key);
+        if (!names.Add(token->text)) return TooManyOnTextureLine("texture names", key.data());
       } else if (std::string name = SpecialName(); !name.empty()) {
         if (FindChoice(definition, name) == nullptr) {
           ParserError(parser_, "Unknown special texture name %s", name.c_str());
@@ -446,7 +456,8 @@ class MaterialFileReader {
     float rate = 0.0f;
     while (parser_.Token() != nullptr) {
       if (!parser_.ExpectType(kTokenString)) return TextureLine::kFailed;
-      if (!options.Add(parser_.Token()->text)) return TooManyOnTextureLine("texture options", key);
+      if (!options.Add(parser_.Token()->text))
+        return TooManyOnTextureLine("texture options", key.data());
       if (std::strcmp(parser_.Token()->text, "anim") != 0) {
         parser_.NextToken(false);
         continue;
@@ -480,7 +491,7 @@ class MaterialFileReader {
       texture.names.push_back(system_.MakeTextureName(name));
     for (const char* const option : options.View()) {
       if (texture.AddWord(option)) continue;
-      ReportTooManyWords(key);
+      ReportTooManyWords(key.data());
       texture.words.clear();
       texture.names.clear();
       return TextureLine::kCapped;
@@ -513,9 +524,10 @@ class MaterialFileReader {
         ParserError(parser_, "%s in %s", "Error in parameters", file_);
         return;
       }
-      MaterialSource::MatSrcVar value(modifier->valueTypes[values.size()], std::string());
+      // Made in place: a var is copied, not moved.
+      const int32_t type = modifier->valueTypes[values.size()];
       if (IsNumber(parser_.Token())) {
-        value.text = parser_.Token()->text;
+        values.emplace_back(type, std::string_view()).text = parser_.Token()->text;
         parser_.NextToken(false);
       } else {
         const ScriptValueRef* variable = nullptr;
@@ -523,9 +535,8 @@ class MaterialFileReader {
           ParserError(parser_, "%s in %s", "Error in parameters", file_);
           return;
         }
-        value.source = variable->source;
+        values.emplace_back(type, std::string_view()).source = variable->source;
       }
-      values.push_back(std::move(value));
     }
     if (source_.Modifiers().size() < MaterialFileLimits::kMaxModifiers) {
       source_.AddModifier(modifier->kind, std::move(values));
@@ -576,12 +587,13 @@ class MaterialFileReader {
 
   IMaterialSystem& system_;
   MaterialSource& source_;
-  const ResourceName name_;
+  ResourceName name_;
   const char* const file_;
   CParser& parser_;
   const FileSymbols symbols_;
-  const MaterialVarDef* physMaterial_ = nullptr;
   const MaterialFileKey* fileKey_ = nullptr;
+  const MaterialClass* keysClass_ = nullptr;
+  const MaterialFileKeys* keys_ = nullptr;
   Material* material_ = nullptr;
   Material* result_ = nullptr;
   bool accepted_ = false;
@@ -607,6 +619,10 @@ Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInp
   char* const data = size < local.size() ? local.data() : large.data();
   const std::string_view text(data, stream.Read(data, size));
   data[text.size()] = '\0';
+  // The material lock for the whole read, as a load through the system
+  // holds it already: the look-ups, the apply and a release inside take it
+  // again cheaply.
+  const std::lock_guard<std::recursive_mutex> hold(system.Lock());
   CParser parser;
   MaterialFileErrors errors;
   parser.SetErrorHandler(&errors);

@@ -21,6 +21,56 @@ bool IsCSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The exact powers of ten of each width: 10^10 is the largest a float holds
+// exactly, 10^22 a double.
+template <typename Number>
+struct ExactTens;
+template <>
+struct ExactTens<float> {
+  static constexpr int kMax = 10;
+  static constexpr uint64_t kMaxMantissa = uint64_t{1} << 24;
+  static constexpr float kTens[kMax + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactTens<double> {
+  static constexpr int kMax = 22;
+  static constexpr uint64_t kMaxMantissa = uint64_t{1} << 53;
+  static constexpr double kTens[kMax + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+// A short decimal without exponent ("-0.25", "32", "1."): its digits and a
+// power of ten are both exact in the type, so one division rounds as a full
+// conversion would. False, reading nothing, for any other text.
+template <typename Number>
+bool ReadShortDecimal(const char* p, const char* end, Number& value, const char*& next) {
+  using Tens = ExactTens<Number>;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  // Past 18 digits the sum may wrap; such a text is refused below.
+  uint64_t mantissa = 0;
+  const char* const whole = p;
+  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  const long wholeDigits = p - whole;
+  long fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = p - fraction;
+  }
+  const long digitCount = wholeDigits + fractionDigits;
+  if (digitCount == 0 || digitCount > 18 || mantissa > Tens::kMaxMantissa ||
+      fractionDigits > Tens::kMax || (p < end && (*p | 0x20) == 'e'))
+    return false;
+  const Number magnitude = static_cast<Number>(mantissa) / Tens::kTens[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  next = p;
+  return true;
+}
+
 // strtof / strtod on [at, end) of a NUL-terminated text: plain decimals
 // through from_chars (equally rounded, no locale), anything else (a sign
 // plus, hexadecimal, inf, nan, out of range) through the C library, which
@@ -32,6 +82,10 @@ Number ReadNumberPrefix(const char* at, const char* end, const char*& next) {
   const char* digits = p < end && *p == '-' ? p + 1 : p;
   const bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.') &&
                      !(digits + 1 < end && *digits == '0' && (digits[1] | 0x20) == 'x');
+  if (plain) {
+    Number value{};
+    if (ReadShortDecimal(p, end, value, next)) return value;
+  }
   if (plain) {
     Number value{};
     const std::from_chars_result read = std::from_chars(p, end, value);
@@ -49,7 +103,7 @@ Number ReadNumberPrefix(const char* at, const char* end, const char*& next) {
 
 // Reads up to count floats of the text over what out holds.
 template <size_t N>
-void ReadFloats(const std::string& text, float (&out)[N]) {
+void ReadFloats(const std::pmr::string& text, float (&out)[N]) {
   const char* at = text.c_str();
   const char* const end = at + text.size();
   for (size_t i = 0; i < N; ++i) {
@@ -62,6 +116,13 @@ void ReadFloats(const std::string& text, float (&out)[N]) {
 }
 
 }  // namespace
+
+bool IsChoiceNamed(const PropertyChoice& choice, std::string_view name) {
+  const char* const text = choice.name;
+  if (text == nullptr) return false;
+  if (name.empty()) return text[0] == '\0';
+  return text[0] == name[0] && name == text;
+}
 
 float MaterialSource::MatSrcVar::ToFloat() const {
   if (text.empty()) return 0.0f;
@@ -100,15 +161,15 @@ bool MaterialSource::MatSrcVarFlags::HasWord(std::string_view word) const {
 MaterialSource::~MaterialSource() = default;
 
 template <typename Var>
-MaterialSource::VarPtr MaterialSource::MakeInPool(int32_t type, std::string name) {
+MaterialSource::VarPtr MaterialSource::MakeInPool(int32_t type, std::string_view name) {
   void* const place = pool_.allocate(sizeof(Var), alignof(Var));
-  return VarPtr(new (place) Var(type, std::move(name)));
+  return VarPtr(new (place) Var(type, name, Allocator(&pool_)));
 }
 
-MaterialSource::VarPtr MaterialSource::CreateVar(int32_t type, std::string name) {
-  if (type == kSourceTextureType) return MakeInPool<MatSrcVarTexture>(type, std::move(name));
-  if (type == kSourceFlagsType) return MakeInPool<MatSrcVarFlags>(type, std::move(name));
-  return MakeInPool<MatSrcVar>(type, std::move(name));
+MaterialSource::VarPtr MaterialSource::CreateVar(int32_t type, std::string_view name) {
+  if (type == kSourceTextureType) return MakeInPool<MatSrcVarTexture>(type, name);
+  if (type == kSourceFlagsType) return MakeInPool<MatSrcVarFlags>(type, name);
+  return MakeInPool<MatSrcVar>(type, name);
 }
 
 void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* materialClass) {
@@ -131,7 +192,7 @@ int32_t MaterialSource::FindVar(std::string_view name) const {
 }
 
 MaterialSource::MatSrcVar& MaterialSource::AddVar(int32_t type, std::string_view name) {
-  vars_.push_back(CreateVar(type, std::string(name)));
+  vars_.push_back(CreateVar(type, name));
   return *vars_.back();
 }
 
@@ -145,7 +206,7 @@ MaterialSource::MatSrcVar& MaterialSource::SetVarText(int32_t type, std::string_
   var.choice = nullptr;
   if (choices != nullptr)
     for (const PropertyChoice& choice : *choices)
-      if (choice.name != nullptr && var.text == choice.name) var.choice = &choice;
+      if (IsChoiceNamed(choice, var.text)) var.choice = &choice;
   return var;
 }
 

@@ -8,11 +8,13 @@
 // A key is one variable however often it repeats; its word list holds each
 // word once and at most kMaxWords of them.
 //
-// The variables live in the source's own pool (room for a usual file inside
-// the source, the heap past it), so reading a file makes no allocation per
-// key; a var handed out stays valid until the source is bound again or
-// cleared, and a var replaced by one of another kind keeps its room until
-// then (a file holds a bounded number of lines).
+// The variables, with their texts, word lists and texture names, live in
+// the source's own pool (room for a usual file inside the source, the heap
+// past it), so reading a file makes no allocation per key; a var handed out
+// stays valid until the source is bound again or cleared, and a var replaced
+// by one of another kind, or a text replaced, keeps its room until then (a
+// file holds a bounded number of lines). A var made apart (a modifier's
+// value, a copy) takes the heap.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +36,22 @@ struct MaterialFileKey;
 struct PropertyChoice;
 struct ValueSource;
 
+// Whether the choice is named so; the first letters tell most apart before
+// the texts are compared whole.
+bool IsChoiceNamed(const PropertyChoice& choice, std::string_view name);
+
 class MaterialSource {
  public:
   static constexpr size_t kMaxWords = 32;
 
+  // A var's texts and lists take their room from the allocator it is made
+  // with: the source's pool for its own vars, the heap by default.
+  using Allocator = std::pmr::polymorphic_allocator<std::byte>;
+
   class MatSrcVar {
    public:
-    MatSrcVar(int32_t type, std::string name) : type(type), name(std::move(name)) {}
+    MatSrcVar(int32_t type, std::string_view name, Allocator allocator = {})
+        : type(type), name(name, allocator), text(allocator) {}
     virtual ~MatSrcVar() = default;
 
     bool ToBool() const { return text == "true"; }
@@ -53,8 +64,8 @@ class MaterialSource {
 
     int32_t type;
     const ValueSource* source = nullptr;  // null: the text is literal
-    std::string name;
-    std::string text;
+    std::pmr::string name;
+    std::pmr::string text;
     const PropertyChoice* choice = nullptr;
     // The key of the bound class's table the reader resolved; null when
     // the var was made otherwise.
@@ -63,17 +74,19 @@ class MaterialSource {
 
   class MatSrcVarFlags : public MatSrcVar {
    public:
-    using MatSrcVar::MatSrcVar;
+    MatSrcVarFlags(int32_t type, std::string_view name, Allocator allocator = {})
+        : MatSrcVar(type, name, allocator), words(allocator) {}
     // False, unchanged, when the list is full; a word already held is kept once.
     bool AddWord(std::string_view word);
     bool HasWord(std::string_view word) const;
-    std::vector<std::string> words;
+    std::pmr::vector<std::pmr::string> words;
   };
 
   class MatSrcVarTexture final : public MatSrcVarFlags {
    public:
-    using MatSrcVarFlags::MatSrcVarFlags;
-    std::vector<ResourceName> names;
+    MatSrcVarTexture(int32_t type, std::string_view name, Allocator allocator = {})
+        : MatSrcVarFlags(type, name, allocator), names(allocator) {}
+    std::pmr::vector<ResourceName> names;
     float rate = 0.0f;  // whole frames per second; 0: not animated
   };
 
@@ -95,7 +108,7 @@ class MaterialSource {
 
   // Type 9 a texture variable, 13 a flags variable, any other a plain one,
   // made in the source's pool (the pointer ends it but frees nothing).
-  virtual VarPtr CreateVar(int32_t type, std::string name);
+  virtual VarPtr CreateVar(int32_t type, std::string_view name);
 
   // Reads a material file into this source and applies it at its closing
   // brace; the material named by the resource name, with the reference its
@@ -126,11 +139,11 @@ class MaterialSource {
   const std::vector<Modifier>& Modifiers() const { return modifiers_; }
 
  private:
-  // About a dozen texture vars, more plain ones.
-  static constexpr size_t kPoolBytes = 2048;
+  // The vars of a usual file with their texts, words and names.
+  static constexpr size_t kPoolBytes = 4096;
 
   template <typename Var>
-  VarPtr MakeInPool(int32_t type, std::string name);
+  VarPtr MakeInPool(int32_t type, std::string_view name);
 
   ResourceName name_;
   alignas(std::max_align_t) std::byte poolBytes_[kPoolBytes];

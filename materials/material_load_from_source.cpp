@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "materials/material.h"
 #include "materials/material_class.h"
@@ -51,37 +53,29 @@ const std::string& FileDefaultOf(const MaterialVarDef& row) {
 
 // The text read as the var would read it.
 MaterialSource::MatSrcVar FileTextVar(const std::string& text) {
-  MaterialSource::MatSrcVar var(0, std::string());
+  MaterialSource::MatSrcVar var(0, std::string_view());
   var.text = text;
   return var;
 }
 
-bool FileChoiceOf(const MaterialVarDef* row, const std::string& word, int32_t& value) {
+bool FileChoiceOf(const MaterialVarDef* row, std::string_view word, int32_t& value) {
   return row != nullptr && row->FindChoice(word, value);
 }
 
 // The var's key in the class's table: the one the reader resolved when it
-// is this class's, else found by name.
+// is this class's, else found by name. A source bound to the class itself
+// holds keys of that class's table only, taken as they are.
 const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
-                             const MaterialClass& materialClass, const MaterialFileKeys& keys) {
+                             const MaterialClass& materialClass, const MaterialFileKeys& keys,
+                             bool boundToClass) {
   const MaterialFileKey* const key = var.key;
-  if (key != nullptr && key->definition != nullptr &&
-      (key->row < 0 ? key->option != MaterialOption::kNone
-                    : materialClass.Parameter(static_cast<uint32_t>(key->row)) == key->definition))
+  if (key != nullptr &&
+      (boundToClass || (key->definition != nullptr &&
+                        (key->row < 0 ? key->option != MaterialOption::kNone
+                                      : materialClass.Parameter(static_cast<uint32_t>(key->row)) ==
+                                            key->definition))))
     return key;
   return keys.Find(var.name);
-}
-
-// The vars that set a parameter row: the records a load makes, bar a
-// texture without names or a bound matrix.
-uint32_t CountRowKeys(const MaterialSource& source, const MaterialClass& materialClass,
-                      const MaterialFileKeys& keys) {
-  uint32_t count = 0;
-  for (const MaterialSource::VarPtr& var : source.Vars()) {
-    const MaterialFileKey* const key = KeyOf(*var, materialClass, keys);
-    count += key != nullptr && key->row >= 0 ? 1 : 0;
-  }
-  return count;
 }
 
 }  // namespace
@@ -91,10 +85,11 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
   const int32_t type = row.Type();
   const bool bound = var.source != nullptr;
   if (bound && type != kFileTexture) SetParamSource(index, type, var.source);
-  // A bound value reads the row's default text; only then is it copied.
-  const MaterialSource::MatSrcVar fromDefault =
-      bound ? FileTextVar(FileDefaultOf(row)) : MaterialSource::MatSrcVar(0, std::string());
-  const MaterialSource::MatSrcVar& text = bound ? fromDefault : var;
+  // A bound value reads the row's default text; only then is a var made
+  // for it.
+  std::optional<MaterialSource::MatSrcVar> fromDefault;
+  if (bound) fromDefault.emplace(FileTextVar(FileDefaultOf(row)));
+  const MaterialSource::MatSrcVar& text = bound ? *fromDefault : var;
   switch (type) {
     case kFileBool:
       SetParamBool(index, text.ToBool() ? 1 : 0);
@@ -134,7 +129,7 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
       if (texture->names.empty()) break;
       // Each word held once: the options of the words on the line.
       uint32_t options = 0;
-      for (const std::string& word : texture->words)
+      for (const std::pmr::string& word : texture->words)
         for (const FileTextureOption& option : kFileTextureOptions)
           if (word == option.word) options |= option.flags;
       MaterialValue* const record = SetParamTextureNames(
@@ -192,7 +187,7 @@ void Material::LoadOption(MaterialOption option, const MaterialVarDef& row,
     case MaterialOption::kSurfParm: {
       if (var.type != 13) break;
       const auto& words = static_cast<const MaterialSource::MatSrcVarFlags&>(var);
-      for (const std::string& word : words.words)
+      for (const std::pmr::string& word : words.words)
         if (FileChoiceOf(&row, word, value)) surfaceFlags_ |= static_cast<uint32_t>(value);
       break;
     }
@@ -231,6 +226,41 @@ void Material::LoadModifiers(const MaterialSource& source) {
   SetModifiers(std::move(modifiers));
 }
 
+void Material::LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass) {
+  const MaterialFileKeys& keys = materialClass.FileKeys();
+  const bool boundToClass = source.Class() == &materialClass;
+  // Each var's key once: the row keys tell how many records the load makes
+  // (bar a texture without names or a bound matrix), so they come packed.
+  constexpr size_t kUsualVars = 64;
+  const MaterialFileKey* usual[kUsualVars];
+  std::vector<const MaterialFileKey*> many;
+  const std::pmr::vector<MaterialSource::VarPtr>& vars = source.Vars();
+  if (vars.size() > kUsualVars) many.resize(vars.size());
+  const MaterialFileKey** const found = vars.size() > kUsualVars ? many.data() : usual;
+  uint32_t rows = 0;
+  for (size_t i = 0; i < vars.size(); ++i) {
+    found[i] = KeyOf(*vars[i], materialClass, keys, boundToClass);
+    rows += found[i] != nullptr && found[i]->row >= 0 ? 1 : 0;
+  }
+  values_->ReserveRecords(rows);
+  for (size_t i = 0; i < vars.size(); ++i) {
+    const MaterialFileKey* const key = found[i];
+    if (key == nullptr) continue;
+    if (key->row >= 0)
+      LoadParameter(static_cast<uint32_t>(key->row), *key->definition, *vars[i]);
+    else
+      LoadOption(key->option, *key->definition, *vars[i]);
+  }
+}
+
+void Material::LoadCommonVars(const MaterialSource& source) {
+  for (const MaterialSource::VarPtr& var : source.Vars()) {
+    const MaterialVarDef* const option =
+        system_ != nullptr ? system_->FindCommonParameter(var->name.c_str()) : nullptr;
+    if (option != nullptr) LoadOption(MaterialOptionOf(option->Name()), *option, *var);
+  }
+}
+
 bool Material::LoadFromSource(const MaterialSource& source) {
   Material& owner = Master();
   std::unique_lock<std::recursive_mutex> hold;
@@ -249,23 +279,10 @@ bool Material::LoadFromSource(const MaterialSource& source) {
   owner.ResetSettings();
   owner.flags_ &= ~kMatPrepared;
 
-  const MaterialFileKeys* const keys =
-      materialClass != nullptr ? &materialClass->FileKeys() : nullptr;
-  if (keys != nullptr) owner.values_->ReserveRecords(CountRowKeys(source, *materialClass, *keys));
-  for (const MaterialSource::VarPtr& var : source.Vars()) {
-    if (keys != nullptr) {
-      const MaterialFileKey* const key = KeyOf(*var, *materialClass, *keys);
-      if (key == nullptr) continue;
-      if (key->row >= 0)
-        owner.LoadParameter(static_cast<uint32_t>(key->row), *key->definition, *var);
-      else
-        owner.LoadOption(key->option, *key->definition, *var);
-      continue;
-    }
-    const MaterialVarDef* const option =
-        owner.system_ != nullptr ? owner.system_->FindCommonParameter(var->name.c_str()) : nullptr;
-    if (option != nullptr) owner.LoadOption(MaterialOptionOf(option->Name()), *option, *var);
-  }
+  if (materialClass != nullptr)
+    owner.LoadClassVars(source, *materialClass);
+  else
+    owner.LoadCommonVars(source);
   owner.LoadModifiers(source);
   owner.Prepare();
   if (uses > 0) {

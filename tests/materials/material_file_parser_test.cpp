@@ -129,7 +129,7 @@ class MaterialFileRun {
   }
   std::string Text(const char* name) const {
     const MaterialSource::MatSrcVar* const var = Var(name);
-    return var != nullptr ? var->text : "<none>";
+    return var != nullptr ? std::string(var->text) : std::string("<none>");
   }
   const MaterialSource::MatSrcVarTexture* Texture(const char* name) const {
     const MaterialSource::MatSrcVar* const var = Var(name);
@@ -472,7 +472,7 @@ TEST(MaterialFiles, TextureLines) {
     std::vector<std::string> names;
     for (const ResourceName& name : texture->names) names.emplace_back(name.Name());
     EXPECT_EQ(names, c.names);
-    EXPECT_EQ(texture->words, c.options);
+    EXPECT_EQ(std::vector<std::string>(texture->words.begin(), texture->words.end()), c.options);
     EXPECT_EQ(texture->rate, c.rate);
     EXPECT_EQ(run.log_.Texts(), std::vector<std::string>());
   }

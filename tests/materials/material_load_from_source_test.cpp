@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -216,6 +217,10 @@ TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
       "0x 1",
       "123456789012345678901234567890 0.1000000000000000055511151231257827 1.17549435e-38",
       "1e+5 2E-3 -.5e1 9",
+      // Around the widths a short decimal is read exactly in.
+      "16777216 16777217 0.0000000001 0.00000000001",
+      "9007199254740993 0.1234567890123 123456789012345678 1234567890123456789",
+      "1.2.3 -0.0000 12345678.9 007.50",
   };
   for (const char* const text : texts) {
     float expected[4] = {0, 0, 0, 1};
@@ -237,6 +242,28 @@ TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
     EXPECT_EQ(std::bit_cast<uint32_t>(var.ToFloat()),
               std::bit_cast<uint32_t>(static_cast<float>(std::atof(text))))
         << "'" << text << "'";
+  }
+}
+
+// Every decimal of up to four places below 10, and the same scaled far
+// down, read bit for bit as strtof and atof read them.
+TEST(MaterialSourceVars, ShortDecimalsRoundAsAFullConversion) {
+  for (int scaled = 0; scaled < 100000; ++scaled) {
+    char texts[2][32];
+    std::snprintf(texts[0], sizeof texts[0], "%d.%04d", scaled / 10000, scaled % 10000);
+    std::snprintf(texts[1], sizeof texts[1], "-0.0000%d%04d", scaled / 10000, scaled % 10000);
+    for (const char* const text : texts) {
+      MaterialSource::MatSrcVar var(4, "v");
+      var.text = text;
+      float out[4];
+      var.ToVector(out);
+      ASSERT_EQ(std::bit_cast<uint32_t>(out[0]),
+                std::bit_cast<uint32_t>(std::strtof(text, nullptr)))
+          << text;
+      ASSERT_EQ(std::bit_cast<uint32_t>(var.ToFloat()),
+                std::bit_cast<uint32_t>(static_cast<float>(std::atof(text))))
+          << text;
+    }
   }
 }
 

@@ -44,19 +44,22 @@ TEST(MaterialWriter, AWrittenFileReadsBackAsDescribed) {
     EXPECT_EQ(line.find("crate.emat"), std::string::npos) << "no report on the file: " << line;
   const auto text_of = [&](const char* key) {
     const int32_t index = source.FindVar(key);
-    return index >= 0 ? source.Vars()[static_cast<size_t>(index)]->text : std::string("<none>");
+    return index >= 0 ? std::string(source.Vars()[static_cast<size_t>(index)]->text)
+                      : std::string("<none>");
   };
   EXPECT_EQ(text_of("Scale"), "2.5");
   EXPECT_EQ(text_of("Tint"), "1 0.5 0.25 1");
   EXPECT_EQ(text_of("Label"), "a // b") << "quoted, so no comment";
   const auto& surface = static_cast<const MaterialSource::MatSrcVarFlags&>(
       *source.Vars()[static_cast<size_t>(source.FindVar("SurfParm"))]);
-  EXPECT_EQ(surface.words, (std::vector<std::string>{"dust", "nonsolid"}));
+  EXPECT_EQ(std::vector<std::string>(surface.words.begin(), surface.words.end()),
+            (std::vector<std::string>{"dust", "nonsolid"}));
   const auto& texture = static_cast<const MaterialSource::MatSrcVarTexture&>(
       *source.Vars()[static_cast<size_t>(source.FindVar("ColorMap"))]);
   ASSERT_EQ(texture.names.size(), 2u);
   EXPECT_STREQ(texture.names[1].Name(), "t/b.edds");
-  EXPECT_EQ(texture.words, (std::vector<std::string>{"clamp", "anim"}));
+  EXPECT_EQ(std::vector<std::string>(texture.words.begin(), texture.words.end()),
+            (std::vector<std::string>{"clamp", "anim"}));
   EXPECT_EQ(texture.rate, 10.0f);
   ASSERT_EQ(source.Modifiers().size(), 2u);
   EXPECT_EQ(source.Modifiers()[0].kind, 8);

@@ -595,8 +595,11 @@ bool Person::ForEachTurret(ITurretFunc& func) {
 }
 
 bool Person::ForEachTurretEx(ITurretFuncEx& func) {
-  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr,
-                            SlotOrientation::ReadFrom(CurrentState().Orientation())};
+  const auto bodyFrame = [](const void* owner) -> const Matrix3& {
+    return static_cast<const Person*>(owner)->CurrentState().Orientation();
+  };
+  const SlotOrientation frame = SlotOrientation::ReadThrough(bodyFrame, this);
+  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, frame};
   return func(*this, own);
 }
 

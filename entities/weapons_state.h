@@ -169,6 +169,10 @@ class WeaponStateSound {
 };
 
 class WeaponsState {
+  // First, beside the forced-fire mode: the weapon step of every armed
+  // entity reads both each frame.
+  IWeaponsHolder& holder_;
+
  public:
   explicit WeaponsState(IWeaponsHolder& holder);
   ~WeaponsState();
@@ -236,7 +240,7 @@ class WeaponsState {
   void LoadFireEffects(const EntityType& ownerType, EntityAIFull* owner, bool create);
   LSError Serialize(EntityAIFull* owner, ParamArchive& archive);
 
-  // The Part's fields, in order after the holder.
+  // The fields after the holder, in order.
   std::unique_ptr<WeaponStateSound> weaponSound;
   std::unique_ptr<WeaponStateSound> secondSound;
   WeaponModePtr forceFireWeapon;
@@ -248,9 +252,6 @@ class WeaponsState {
   int32_t mGunFirePhase = 0;
   ObjectLink lastShot;
   Time lastShotTime;
-
- private:
-  IWeaponsHolder& holder_;
 };
 
 // One muzzle a weapon wants reloaded, with its current mode; `chamber`

@@ -1487,15 +1487,17 @@ class EntityAIFull : public EntityAI {
   // entity its unit is; another machine's entity asks the server.
   void ProcessHeadlightsKey(const Object& camera);
 
-  // The fields of the level, in order.
+  // The fields of the level. The fire fields come last: every armed
+  // entity's weapon step reads them, and so they lie beside what a class
+  // built on this one reads first.
   float cameraInterest = 0.0f;
-  float audibleFire = 0.0f;
-  float visibleFire = 0.0f;
-  float visibleFireTime = 1e10f;
   ObjectLink fireTarget;
   bool reloadEnabled = true;
   Vector3 aimOffset{0.0f, 0.0f, 0.0f};
   float aimCoefficients[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float audibleFire = 0.0f;
+  float visibleFire = 0.0f;
+  float visibleFireTime = 1e10f;
 };
 
 // Steps nothing of its own, counts as always in an active area and is

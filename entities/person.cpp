@@ -598,8 +598,7 @@ bool Person::ForEachTurretEx(ITurretFuncEx& func) {
   const auto bodyFrame = [](const void* owner) -> const Matrix3& {
     return static_cast<const Person*>(owner)->CurrentState().Orientation();
   };
-  const SlotOrientation frame = SlotOrientation::ReadThrough(bodyFrame, this);
-  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, frame};
+  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, SlotOrientation(bodyFrame, this)};
   return func(*this, own);
 }
 

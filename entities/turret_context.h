@@ -35,12 +35,8 @@ class SlotOrientation {
   using Reader = const Matrix3& (*)(const void* owner);
   SlotOrientation() = default;
   SlotOrientation(const Matrix3& value) : value_(value) {}  // NOLINT(google-explicit-constructor): a plain frame
-  static SlotOrientation ReadThrough(Reader read, const void* owner) {
-    SlotOrientation referring;
-    referring.read_ = read;
-    referring.owner_ = owner;
-    return referring;
-  }
+  // Made in place: a copy of a context just built stalls on its stores.
+  SlotOrientation(Reader read, const void* owner) : read_(read), owner_(owner) {}
   SlotOrientation& operator=(const Matrix3& value) {
     value_ = value;
     read_ = nullptr;

@@ -169,7 +169,7 @@ class WeaponStateSound {
 };
 
 class WeaponsState {
-  // First, beside the forced-fire mode: the weapon step of every armed
+  // First, with the forced-fire mode next: the weapon step of every armed
   // entity reads both each frame.
   IWeaponsHolder& holder_;
 
@@ -240,10 +240,9 @@ class WeaponsState {
   void LoadFireEffects(const EntityType& ownerType, EntityAIFull* owner, bool create);
   LSError Serialize(EntityAIFull* owner, ParamArchive& archive);
 
-  // The fields after the holder, in order.
+  WeaponModePtr forceFireWeapon;
   std::unique_ptr<WeaponStateSound> weaponSound;
   std::unique_ptr<WeaponStateSound> secondSound;
-  WeaponModePtr forceFireWeapon;
   WeaponModePtr currentCounterMeasures;
   // The gun fire, gun clouds, muzzle light and machine-gun clouds.
   std::unique_ptr<WeaponFireEffects> fireEffects;

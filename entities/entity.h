@@ -922,7 +922,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   ObjectLink hierParent_;
   Time impactQuietUntil_;
   NetworkId networkId_;
-  AutoArray<Ref<EntityActivity>> activities_;
   float animatedRadius_ = 0.0f;
   Vector3 animatedMin_;
   Vector3 animatedMax_;
@@ -937,6 +936,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     std::vector<std::unique_ptr<FSMEntity>> retired;
     int32_t stepDepth = 0;
   };
+  // The AI step reads both, side by side, for every entity every frame.
+  AutoArray<Ref<EntityActivity>> activities_;
   std::unique_ptr<FSMSlots> fsm_;
 };
 

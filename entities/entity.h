@@ -535,6 +535,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   const AreaRequest& ActiveAreaRequest() const;
   virtual void Simulate(float deltaT, int32_t listIndex);
   virtual void SimulateAI(float deltaT, int32_t listIndex);
+  // Whether the base's AI step would run nothing: no activity and no state
+  // machine was ever made. A class with its own AI step may skip the base's.
+  bool AIStepIsIdle() const { return activities_.Size() == 0 && fsm_ == nullptr; }
   // Steps every animation source of the type, then the animated bounds;
   // true when a source still moves. The frame's step calls it only for
   // types with sources or a bounding selection.
@@ -919,7 +922,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   ObjectLink hierParent_;
   Time impactQuietUntil_;
   NetworkId networkId_;
-  AutoArray<Ref<EntityActivity>> activities_;
   float animatedRadius_ = 0.0f;
   Vector3 animatedMin_;
   Vector3 animatedMax_;
@@ -934,6 +936,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     std::vector<std::unique_ptr<FSMEntity>> retired;
     int32_t stepDepth = 0;
   };
+  // The AI step reads both, side by side, for every entity every frame.
+  AutoArray<Ref<EntityActivity>> activities_;
   std::unique_ptr<FSMSlots> fsm_;
 };
 

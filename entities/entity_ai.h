@@ -1074,6 +1074,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::vector<EntityAttachment>& MutableAttachments() { return attachments_; }
   std::vector<int32_t>& MutableAttachmentLocks() { return attachmentLocks_; }
   uint32_t& OwnInventoryLockWord() { return inventoryLock_; }
+  // Whether this frame's own step (before the weapons') would change nothing.
+  bool StepIsIdle() const;
 
  private:
   struct DestructionCallbackEntry {
@@ -1117,7 +1119,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The type's marker lights, merged down to four lit ones; their on bits
   // each frame.
   void CreateMarkerLights();
-  bool StepIsIdle() const;
   // The step of an item with something to do; never inlined into the idle one.
   [[gnu::noinline]] void SimulateBusy(float deltaT, int32_t listIndex);
   // The obstacle made on the first step a navigation takes it, then moved
@@ -1322,6 +1323,11 @@ class EntityAIFull : public EntityAI {
   // The reload, forced fire, burst and counter-measures of every slot, and
   // the fire-visibility decay.
   void SimulateWeapons(float deltaT, int32_t listIndex) override;
+  // Whether the inherited per-frame step (EntityAIFull::Simulate) would
+  // change nothing for an entity whose slots hold no weapon, so that a
+  // class that knows it holds none may skip it: the entity's own step
+  // idle, no fire to fade and no camera on this machine to steer from.
+  bool UnarmedStepIsIdle() const;
   bool FindLastShot(WeaponsState*& weapons);
   void RemoveWeapons(bool quiet);
 
@@ -1481,15 +1487,17 @@ class EntityAIFull : public EntityAI {
   // entity its unit is; another machine's entity asks the server.
   void ProcessHeadlightsKey(const Object& camera);
 
-  // The fields of the level, in order.
+  // The fields of the level. The fire fields come last: every armed
+  // entity's weapon step reads them, and so they lie beside what a class
+  // built on this one reads first.
   float cameraInterest = 0.0f;
-  float audibleFire = 0.0f;
-  float visibleFire = 0.0f;
-  float visibleFireTime = 1e10f;
   ObjectLink fireTarget;
   bool reloadEnabled = true;
   Vector3 aimOffset{0.0f, 0.0f, 0.0f};
   float aimCoefficients[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float audibleFire = 0.0f;
+  float visibleFire = 0.0f;
+  float visibleFireTime = 1e10f;
 };
 
 // Steps nothing of its own, counts as always in an active area and is

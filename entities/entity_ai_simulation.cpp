@@ -77,6 +77,11 @@ void EntityAI::Simulate(float deltaT, int32_t listIndex) {
   SimulateBusy(deltaT, listIndex);
 }
 
+bool EntityAIFull::UnarmedStepIsIdle() const {
+  return audibleFire == 0.0f && visibleFire == 0.0f && StepIsIdle() &&
+         CurrentEntityWorld().GetCameraObject() == nullptr;
+}
+
 void EntityAI::SimulateBusy(float deltaT, int32_t listIndex) {
   if (!attachments_.empty() || cargo_ != nullptr) SimulateContents(deltaT, listIndex);
   // A value at its target stays as it is: idle items write nothing.

@@ -595,8 +595,10 @@ bool Person::ForEachTurret(ITurretFunc& func) {
 }
 
 bool Person::ForEachTurretEx(ITurretFuncEx& func) {
-  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr,
-                            SlotOrientation::ReadFrom(CurrentState().Orientation())};
+  const auto bodyFrame = [](const void* owner) -> const Matrix3& {
+    return static_cast<const Person*>(owner)->CurrentState().Orientation();
+  };
+  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, SlotOrientation(bodyFrame, this)};
   return func(*this, own);
 }
 

@@ -478,9 +478,13 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   AutoArray<NetworkTrackerRef> _quickBar;
   Ref<EntityAI> _itemInHands;
   Ref<EntityAI> _itemToHands;
+  // Walks going over `carried_` now: while one is, a visit that changed
+  // the inventory gets a list of its own instead of a rebuilt one.
+  mutable int32_t carriedWalks_ = 0;
   // The weapons and magazines the last walk found, kept while the inventory
   // layer's stamp, the layers themselves and the hands are unchanged: the
-  // weapon step walks them for every armed person every frame.
+  // weapon step walks them for every armed person every frame. What that
+  // step reads, from the hands to the weapons' list, lies side by side.
   struct CarriedWeaponItems {
     bool valid = false;
     uint64_t stamp = 0;
@@ -498,9 +502,6 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   void GatherCarriedItems(CarriedWeaponItems& into) const;
   void ForgetCarriedItems() const;
   mutable CarriedWeaponItems carried_;
-  // Walks going over `carried_` now: while one is, a visit that changed
-  // the inventory gets a list of its own instead of a rebuilt one.
-  mutable int32_t carriedWalks_ = 0;
   NetworkTrackerRef _lockedInHands;
   CharacterStatistics _stats;
   WeaponsState _weaponsState{*this};

@@ -27,27 +27,28 @@ struct TurretContext {
 // frame, because the per-frame weapon step walks that position for every
 // armed person and seldom looks at the frame; copying it there touched the
 // body's state for nothing. A referring frame lives as long as the walk that
-// made it, like the rest of the context.
+// made it, like the rest of the context. It is found through its owner
+// only when asked: even where the body keeps its state is a line of the
+// person the weapon step need not touch.
 class SlotOrientation {
  public:
+  using Reader = const Matrix3& (*)(const void* owner);
   SlotOrientation() = default;
   SlotOrientation(const Matrix3& value) : value_(value) {}  // NOLINT(google-explicit-constructor): a plain frame
-  static SlotOrientation ReadFrom(const Matrix3& held) {
-    SlotOrientation referring;
-    referring.held_ = &held;
-    return referring;
-  }
+  // Made in place: a copy of a context just built stalls on its stores.
+  SlotOrientation(Reader read, const void* owner) : read_(read), owner_(owner) {}
   SlotOrientation& operator=(const Matrix3& value) {
     value_ = value;
-    held_ = nullptr;
+    read_ = nullptr;
     return *this;
   }
-  const Matrix3& Get() const { return held_ != nullptr ? *held_ : value_; }
+  const Matrix3& Get() const { return read_ != nullptr ? read_(owner_) : value_; }
   operator const Matrix3&() const { return Get(); }  // NOLINT(google-explicit-constructor): read as a frame
 
  private:
   Matrix3 value_{};
-  const Matrix3* held_ = nullptr;
+  Reader read_ = nullptr;
+  const void* owner_ = nullptr;
 };
 
 struct TurretContextEx {

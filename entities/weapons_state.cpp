@@ -162,9 +162,9 @@ float WeaponModePtr::UpdateReloadPhase(float phase, EntityAIFull* man, bool* don
 // --- the weapons state ---
 
 WeaponsState::WeaponsState(IWeaponsHolder& holder)
-    : fireEffects(MakeWeaponFireEffects()),
-      lastShotTime(GlobalGameTime.SubSeconds(weapons_state::kLastShotAgeSeconds)),
-      holder_(holder) {}
+    : holder_(holder),
+      fireEffects(MakeWeaponFireEffects()),
+      lastShotTime(GlobalGameTime.SubSeconds(weapons_state::kLastShotAgeSeconds)) {}
 
 WeaponsState::~WeaponsState() = default;
 

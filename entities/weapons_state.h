@@ -169,6 +169,10 @@ class WeaponStateSound {
 };
 
 class WeaponsState {
+  // First, with the forced-fire mode next: the weapon step of every armed
+  // entity reads both each frame.
+  IWeaponsHolder& holder_;
+
  public:
   explicit WeaponsState(IWeaponsHolder& holder);
   ~WeaponsState();
@@ -236,10 +240,9 @@ class WeaponsState {
   void LoadFireEffects(const EntityType& ownerType, EntityAIFull* owner, bool create);
   LSError Serialize(EntityAIFull* owner, ParamArchive& archive);
 
-  // The Part's fields, in order after the holder.
+  WeaponModePtr forceFireWeapon;
   std::unique_ptr<WeaponStateSound> weaponSound;
   std::unique_ptr<WeaponStateSound> secondSound;
-  WeaponModePtr forceFireWeapon;
   WeaponModePtr currentCounterMeasures;
   // The gun fire, gun clouds, muzzle light and machine-gun clouds.
   std::unique_ptr<WeaponFireEffects> fireEffects;
@@ -248,9 +251,6 @@ class WeaponsState {
   int32_t mGunFirePhase = 0;
   ObjectLink lastShot;
   Time lastShotTime;
-
- private:
-  IWeaponsHolder& holder_;
 };
 
 // One muzzle a weapon wants reloaded, with its current mode; `chamber`

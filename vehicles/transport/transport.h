@@ -1059,12 +1059,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   float randomizer = 0.0f;
   bool unLockedControls = false;
   bool enableCopilots = true;
-  float driverHiddenWanted = 0.0f;
   int32_t crashSoundKind = 0;
   float crashSoundVolume = 0.0f;
   int32_t crashSoundTime = 0;
-  int32_t ejectCrewTime = kNeverTime;
-  int32_t wreckTime = kNeverTime;
   bool allowCrewInImmobile = false;
   Time damageAlarmTime;
   float lastContactSpeed = 0.0f;
@@ -1120,6 +1117,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void RaiseDamageAlarm();
   void AfterPartTaken();
   void MoveDriverHiding(float deltaT);
+  // Whether the step has nothing to do beyond the driver's hiding: no crew,
+  // radio or weapon in any position, and the inherited step idle.
+  bool StandsIdle() const;
+  // The step of a vehicle that is not standing idle: its crew, radio,
+  // position weapons and the inherited step.
+  void SimulateOccupied(float deltaT, int32_t importance);
   // The driver and the cargo riding along, the driver's limbs on the controls.
   void SimulateCrew(float deltaT, int32_t importance);
   // The vehicle's acceleration and pending impulse in its model space.
@@ -1153,22 +1156,32 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   WeaponsState weaponsState_;
   bool engineStopping_ = false;
   Time engineStoppingUntil_ = Time(Time::kMin);
-  PositionWeapons driverItems_;
-  CrewHeadLook driverLook_;
   AutoArray<Ref<SoundsHolder>> soundsHolders_;
+  CrewHeadLook driverLook_;
+  // What a parked vehicle's step reads of its own lies side by side from
+  // the driver's weapons to the destruction timers: most vehicles stand
+  // empty, and their step is bound by the lines it touches.
+  PositionWeapons driverItems_;
   Ref<Person> driver_;
   Ref<Person> copilot_;
+  // The step reads this, not the seats.
+  int32_t seatedCargo_ = 0;
+  AutoArray<Ref<Turret>> turrets_;
+  std::unique_ptr<VehicleRadioChannel> radio_;
+
+ public:
+  float driverHiddenWanted = 0.0f;
+  int32_t ejectCrewTime = kNeverTime;
+  int32_t wreckTime = kNeverTime;
+
+ private:
+  AutoArray<ManCargoItem> manCargo_;
   NetworkTrackerRef effCommander_;
   std::unique_ptr<PlayingSound> getInOutWave_;
   std::unique_ptr<PlayingSound> damageAlarmWave_;
   // The last crash sound, held while it plays.
   std::unique_ptr<PlayingSound> crashWave_;
   Ref<StartStopHolder> startStopHolder_;
-  AutoArray<ManCargoItem> manCargo_;
-  // The step reads this, not the seats: most vehicles stand empty.
-  int32_t seatedCargo_ = 0;
-  AutoArray<Ref<Turret>> turrets_;
-  std::unique_ptr<VehicleRadioChannel> radio_;
   AutoArray<Ref<render_targets::R2TTgtPars>> renderTargets_;
   AutoArray<float> soundControllerValues_;
 };

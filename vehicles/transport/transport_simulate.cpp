@@ -167,18 +167,33 @@ void Transport::SolveDriverIK(int32_t level, const CrewLevelProxies& proxies, st
   }
 }
 
+bool Transport::StandsIdle() const {
+  // Without a turret the driver's position is the only weapon slot, and a
+  // slot without weapons has no weapon activity (nothing to reload, fire
+  // or burst), so the inherited step's unarmed test answers for it.
+  const bool ownIdle = (driver_ == nullptr) & (seatedCargo_ == 0) & (radio_ == nullptr) &
+                       (turrets_.Size() == 0) & (driverItems_.Weapons().Size() == 0);
+  return ownIdle && UnarmedStepIsIdle();
+}
+
 void Transport::Simulate(float deltaT, int32_t importance) {
   const ProfilerScope scope("TranspSim", "Transport::Simulate");
   MoveDriverHiding(deltaT);
+  // Most vehicles of a world stand parked and empty: they skip the rest
+  // of the step, which would change nothing.
+  if (!StandsIdle()) SimulateOccupied(deltaT, importance);
+  // The controllers only feed the sound: a process without sound output (the
+  // dedicated server) spends nothing on them each step.
+  if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
+}
+
+void Transport::SimulateOccupied(float deltaT, int32_t importance) {
   if (driver_ != nullptr || seatedCargo_ > 0) SimulateCrew(deltaT, importance);
   if (radio_ != nullptr) radio_->Simulate(deltaT);
   // Most vehicles have no turret and an unarmed driver position: they
   // skip the walk over the positions' weapons.
   if (turrets_.Size() > 0 || driverItems_.Weapons().Size() > 0) SimulatePositionWeapons(deltaT, importance);
   EntityAIFull::Simulate(deltaT, importance);
-  // The controllers only feed the sound: a process without sound output (the
-  // dedicated server) spends nothing on them each step.
-  if (CurrentSoundScene().HasOutput()) EvaluateSoundControllers();
 }
 
 void Transport::SimulateCrew(float deltaT, int32_t importance) {
@@ -291,5 +306,7 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
       SetRemoteDriverControls(deltaT);
     }
   }
-  EntityAIFull::SimulateAI(deltaT, importance);
+  // The base's AI step runs activities and state machines, which a parked
+  // vehicle seldom has.
+  if (!AIStepIsIdle()) EntityAIFull::SimulateAI(deltaT, importance);
 }

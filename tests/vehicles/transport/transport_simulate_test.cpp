@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/entity_activity.h"
 #include "entities/weapons_state.h"
 #include "objects/object_network.h"
 #include "tests/vehicles/vehicle_fixtures.h"
@@ -105,6 +106,16 @@ class SteppedItem final : public EntityAI {
  public:
   explicit SteppedItem(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
   void Simulate(float, int32_t) override { ++steps; }
+  int steps = 0;
+};
+
+// An activity that counts its steps and stays.
+class CountedActivity final : public EntityActivity {
+ public:
+  bool Simulate(Entity&, float, int32_t) override {
+    ++steps;
+    return true;
+  }
   int steps = 0;
 };
 
@@ -288,6 +299,58 @@ TEST_F(TransportSimulateTest, AWeaponOfTheDriverPositionIsSteppedWithAVehicleWit
   van->Simulate(0.1f, 0);
   EXPECT_EQ(gun->steps, 2);
   van->DriverItems().RemoveAllWeapons();
+}
+
+// A parked, empty vehicle skips most of its step; whatever it still had
+// to do must come out as the whole step makes it. The whole step is forced
+// on the twin by a camera on another object, which changes nothing else
+// for a vehicle that no unit of the camera's drives.
+struct ParkedWork {
+  const char* what;
+  std::function<void(Transport&)> set;
+  // What the steps made of it; the same for both, and not as it was set.
+  std::function<float(const Transport&)> read;
+};
+
+TEST_F(TransportSimulateTest, AParkedEmptyVehicleStepsAsTheWholeStepWould) {
+  const std::vector<ParkedWork> cases = {
+      {"the hiding moving", [](Transport& v) { v.driverHiddenWanted = 1.0f; },
+       [](const Transport& v) { return v.TransportState().driverHidden; }},
+      {"fire fading",
+       [](Transport& v) {
+         v.audibleFire = 1.0f;
+         v.visibleFire = 1.0f;
+         v.visibleFireTime = 0.15f;
+       },
+       [](const Transport& v) { return v.audibleFire + v.visibleFire; }},
+      {"a smoothed value off its target", [](Transport& v) { v.SetSmoothedTarget(1.0f); },
+       [](const Transport& v) { return v.SmoothedValue(); }},
+      {"an activity",
+       [](Transport& v) { ASSERT_TRUE(v.AddActivity(Ref<EntityActivity>(new CountedActivity))); },
+       [](const Transport& v) {
+         return static_cast<float>(static_cast<CountedActivity*>(v.GetActivity(0))->steps);
+       }},
+  };
+  const Ref<EntityAI> elsewhere = MakeItem();
+  for (const ParkedWork& c : cases) {
+    const Ref<Transport> parked = MakeVehicle("Van");
+    const Ref<Transport> whole = MakeVehicle("Van");
+    ASSERT_TRUE(parked && whole);
+    c.set(*parked);
+    c.set(*whole);
+    const float before = c.read(*parked);
+    for (int step = 0; step < 3; ++step) {
+      entities_test::EntityTest::world_.camera = nullptr;
+      parked->SimulateAI(0.1f, 0);
+      parked->Simulate(0.1f, 0);
+      entities_test::EntityTest::world_.camera = elsewhere.Get();
+      whole->SimulateAI(0.1f, 0);
+      whole->Simulate(0.1f, 0);
+      EXPECT_EQ(c.read(*parked), c.read(*whole)) << c.what << " at step " << step;
+    }
+    entities_test::EntityTest::world_.camera = nullptr;
+    EXPECT_NE(c.read(*parked), before) << c.what << ": the work was done";
+  }
 }
 
 }  // namespace

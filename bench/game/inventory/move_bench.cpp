@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 

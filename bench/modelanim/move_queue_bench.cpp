@@ -3,12 +3,15 @@
 // MoveQueue::Advance of 1,000 characters blending between two moves with
 // hooks, beside a plain loop that advances the same two phases with the
 // same wrap and sums the same step vectors; both report characters a
-// second. MotionType::FindPath on a graph of 400 moves, beside a plain
+// second; and beside a second plain loop that also does what the advance
+// does besides the phases (the speed from the moves' records, the hooks).
+// MotionType::FindPath on a graph of 400 moves, beside a plain
 // Dijkstra with std::priority_queue over the same transitions; both report
 // searches a second.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -133,6 +136,110 @@ void BM_PlainPhaseAdvance(benchmark::State& run) {
   run.SetItemsProcessed(run.iterations() * kCharacters);
 }
 BENCHMARK(BM_PlainPhaseAdvance);
+
+// The honest peer: what an advance of a blending character must do besides
+// the phases. Each step takes the move's speed from its frame rate, phase
+// count and skill share, as the moves' records give them; the primary
+// walks its sorted hooks between the old and the new phase, counting the
+// sound edges and naming the sound of one that fires; the blend weight is
+// eased. Plain records a move, in one table; the two characters' moves
+// read from it.
+void BM_PlainPhaseAdvanceWithHooks(benchmark::State& run) {
+  BlendingCrowd crowd;
+  struct Hook {
+    float time;
+    bool soundEdge;
+  };
+  struct Move {
+    float speed;
+    float fps;
+    float speedMult;
+    float skillSpeedCoef;
+    int32_t phaseCount;
+    float interpolationSpeed;
+    bool looped;
+    bool soundEnabled;
+    Vector3 step;
+    std::vector<Hook> hooks;
+    RString sound;
+  };
+  struct Character {
+    int32_t primaryMove;
+    int32_t secondaryMove;
+    float primary;
+    float secondary;
+    float blend;
+    float factor;
+  };
+  std::vector<Move> table;
+  for (int32_t move = 0; move < crowd.type->MoveCount(); ++move) {
+    const MoveInfoBase* const info = crowd.type->GetMoveInfo(move);
+    Move plain{info->speed, info->fps, info->speedMult, info->skillSpeedCoef,
+               info->animation ? info->animation->PhaseCount() : 0, info->interpolationSpeed,
+               info->animation && info->animation->Looped() == 1, info->soundEnabled,
+               info->animation ? info->animation->Step() : Vector3(), {}, info->soundOverride};
+    for (const AnimHook& hook : info->hooks) plain.hooks.push_back({hook.time, hook.kind == AnimHookKind::SoundEdge});
+    table.push_back(std::move(plain));
+  }
+  std::vector<Character> characters;
+  for (const MoveState& state : crowd.states) {
+    characters.push_back({state.primary.move, state.secondary.move, state.primary.time, state.secondary.time,
+                          state.blendProgress, state.primaryFactor});
+  }
+  const auto speedOf = [](const Move& move, float share) {
+    const float speed =
+        move.fps != 0.0f && move.phaseCount > 0 ? move.speedMult * move.fps / static_cast<float>(move.phaseCount)
+                                                : move.speed;
+    return speed * (1.0f + (move.skillSpeedCoef - 1.0f) * share);
+  };
+  const auto advance = [](float& time, float& step, bool looped) {
+    time += step;
+    if (time >= 1.0f) {
+      if (!looped) {
+        step -= time - 1.0f;
+        time = 1.0f;
+      } else {
+        time -= 1.0f;
+        if (time >= 1.0f) time = 0.5f;
+      }
+    }
+  };
+  for (auto _ : run) {
+    float sum = 0.0f;
+    for (Character& character : characters) {
+      MoveStepResult result;
+      const float share = CurrentAnimSpeedCoef();
+      const Move& a = table[static_cast<size_t>(character.primaryMove)];
+      const Move& b = table[static_cast<size_t>(character.secondaryMove)];
+      const float oldTime = character.primary;
+      float stepA = speedOf(a, share) * kStep;
+      float stepB = speedOf(b, share) * kStep;
+      advance(character.primary, stepA, a.looped);
+      advance(character.secondary, stepB, b.looped);
+      result.offsetX -= a.step.x * stepA * character.factor + b.step.x * stepB * (1.0f - character.factor);
+      result.offsetZ -= a.step.z * stepA * character.factor + b.step.z * stepB * (1.0f - character.factor);
+      if (!a.hooks.empty() && oldTime <= a.hooks.back().time) {
+        int edges = 0;
+        for (const Hook& hook : a.hooks) {
+          if (hook.time > oldTime + stepA) break;
+          if (!hook.soundEdge) continue;
+          if (hook.time > oldTime && a.soundEnabled) {
+            result.soundEvent = true;
+            result.soundName = a.sound;
+            result.evenEdge = edges % 2 == 0;
+          }
+          ++edges;
+        }
+      }
+      character.blend = std::min(1.0f, character.blend + kStep * a.interpolationSpeed);
+      character.factor = MoveEase(character.blend);
+      sum += result.offsetX + result.offsetZ;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  run.SetItemsProcessed(run.iterations() * kCharacters);
+}
+BENCHMARK(BM_PlainPhaseAdvanceWithHooks);
 
 constexpr int kGraphMoves = 400;
 constexpr int kEdgesAMove = 4;

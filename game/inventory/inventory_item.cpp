@@ -161,6 +161,9 @@ void InventoryItem::PowerStep(float deltaT) {
   if (itemType_ == nullptr) return;
   // Nothing to pay or count down spares the role test.
   if (!isOn_ && failingSwitchTime_ == 0.0f) return;
+  // The own resource's variable is the step's second memory read: asked
+  // for now, it arrives while the role and the type are tested.
+  if (ownResourceCache_.found != nullptr) __builtin_prefetch(ownResourceCache_.found, 1);
   const bool server = inventory_item::IsServer();
   if (server && isOn_) {
     float need = deltaT;

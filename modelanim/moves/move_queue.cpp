@@ -399,7 +399,7 @@ bool MoveQueue::ChooseTransition(MoveState& state, const MovesTypeBase& type, bo
   }
 }
 
-void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
+inline void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
                           MoveStepResult& result) const {
   const AutoArray<AnimHook>& hooks = info.hooks;
   if (hooks.Empty() || oldTime > hooks[hooks.Size() - 1].time) return;
@@ -421,11 +421,11 @@ void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float
   }
 }
 
-bool MoveQueue::AdvancePrimary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                               float animSpeedCoef, MoveStepResult& result, bool& passedEnd, bool useStepBlending) {
+inline bool MoveQueue::AdvancePrimary(MoveState& state, const MoveInfoBase* info, float dt, float speedFactor,
+                                      float animSpeedCoef, MoveStepResult& result, bool& passedEnd,
+                                      bool useStepBlending) {
   state.finished = false;
   MovePlayback& primary = state.primary;
-  const MoveInfoBase* const info = Info(type, primary.move);
   if (info == nullptr) {
     state.finished = static_cast<bool>(primary.context);
     return false;
@@ -455,10 +455,10 @@ bool MoveQueue::AdvancePrimary(MoveState& state, const MovesTypeBase& type, floa
   return true;
 }
 
-void MoveQueue::AdvanceSecondary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                                 float animSpeedCoef, MoveStepResult& result, bool useStepBlending) {
+inline void MoveQueue::AdvanceSecondary(MoveState& state, const MoveInfoBase* primary, const MoveInfoBase* info,
+                                        float dt, float speedFactor, float animSpeedCoef, MoveStepResult& result,
+                                        bool useStepBlending) {
   MovePlayback& secondary = state.secondary;
-  const MoveInfoBase* const info = Info(type, secondary.move);
   if (info != nullptr) {
     const float speed = info->GetSpeed(animSpeedCoef);
     if (speed > kInstantMoveSpeed) {
@@ -476,7 +476,6 @@ void MoveQueue::AdvanceSecondary(MoveState& state, const MovesTypeBase& type, fl
       }
     }
   }
-  const MoveInfoBase* const primary = Info(type, state.primary.move);
   state.blendProgress += dt * (primary != nullptr ? primary->interpolationSpeed : kNoMoveBlendSpeed);
   if (state.blendProgress > 1.0f) {
     state.blendProgress = 1.0f;
@@ -491,9 +490,19 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   bool stepCut = false;
   const bool forced = !path_.Empty() && ChooseTransition(state, type, stepCut);
   const float animSpeedCoef = CurrentAnimSpeedCoef();
-  const bool advanced = AdvancePrimary(state, type, dt, speedFactor, animSpeedCoef, result, passedEnd, useStepBlending);
+  // The primary move's record is found once; only a hook that switches
+  // the move (or the subclass) makes the step look again.
+  const int32_t primaryMove = state.primary.move;
+  const int32_t subclass = animSubclass_;
+  const MoveInfoBase* primaryInfo = Info(type, primaryMove);
+  const bool advanced =
+      AdvancePrimary(state, primaryInfo, dt, speedFactor, animSpeedCoef, result, passedEnd, useStepBlending);
+  if (state.primary.move != primaryMove || animSubclass_ != subclass) primaryInfo = Info(type, state.primary.move);
   const bool blending = state.primaryFactor < kMoveWeightOne;
-  if (blending) AdvanceSecondary(state, type, dt, speedFactor, animSpeedCoef, result, useStepBlending);
+  if (blending) {
+    AdvanceSecondary(state, primaryInfo, Info(type, state.secondary.move), dt, speedFactor, animSpeedCoef, result,
+                     useStepBlending);
+  }
   if (useStepBlending) {
     const MoveInfoBase* const info = Info(type, state.primary.move);
     const int32_t extra = !path_.Empty() && info != nullptr && info->CanBlendStep() ? path_[path_.Size() - 1].move : -1;

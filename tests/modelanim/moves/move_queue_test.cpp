@@ -268,6 +268,51 @@ TEST_F(MoveQueueTest, ABlendWithoutAPrimaryMoveLastsASixthOfASecond) {
   EXPECT_FLOAT_EQ(state.blendProgress, 1.0f);
 }
 
+// A hook's handler may put another move in the primary's place in the
+// middle of a blending step: the rest of the step blends at the new
+// primary's speed, not at the one the step began with.
+TEST(MoveQueueHookTest, AHookThatReplacesThePrimaryBlendsTheRestOfTheStepAtTheNewPrimarysSpeed) {
+  const char* const states = R"(
+    class Stand: Default { file = "anims\stand"; speed = 1; interpolationSpeed = 4; };
+    class Hooked: Default { file = "anims\hooked"; speed = 1; interpolationSpeed = 1;
+      class animHooks { class Back { time = 0.5; type = 1; param = "back"; }; };
+    };
+  )";
+  LoadedMoves moves(MovesClassText(states, R"(class Interpolations { pair[] = {1, "Stand", "Hooked"}; };)"), {"root"});
+  moves.animations.moving = {"anims\\stand.rtm", "anims\\hooked.rtm"};
+  const MovesTypeBase& type = moves.Load();
+  MoveQueue queue(10);
+  MoveState state;
+
+  class Replace final : public ActionContextBase {
+   public:
+    explicit Replace(std::function<void()> back) : back_(std::move(back)) {}
+    void OnAnimHook(int32_t, const RString&) override { back_(); }
+    LSError Serialize(ParamArchive&) override { return LSOK; }
+
+   private:
+    std::function<void()> back_;
+  };
+  const int32_t stand = type.GetMoveId("stand");
+  const int32_t hooked = type.GetMoveId("hooked");
+  bool changed = false;
+  const Ref<ActionContextBase> context = new Replace([&] { queue.SetPrimaryMove(state, type, MoveRequest(stand)); });
+  queue.SwitchMove(state, stand, Ref<ActionContextBase>());
+  ASSERT_TRUE(queue.SetTarget(state, type, changed, MoveRequest(hooked, context)));
+  MoveStepResult result;
+  bool passedEnd = false;
+  queue.Advance(state, type, 0.0f, 1.0f, result, passedEnd, false, nullptr);
+  ASSERT_EQ(state.primary.move, hooked);
+  state.primary.time = 0.47f;
+  state.blendProgress = 0.3f;
+  state.primaryFactor = MoveEase(0.3f);
+
+  queue.Advance(state, type, 0.05f, 1.0f, result, passedEnd, false, nullptr);
+  ASSERT_EQ(state.primary.move, stand) << "the hook put Stand in the primary's place";
+  EXPECT_NEAR(state.blendProgress, 0.3f + 0.05f * 4.0f, 1e-5f);
+  EXPECT_NEAR(state.primaryFactor, MoveEase(0.5f), 1e-5f);
+}
+
 TEST(MoveEase, IsQuadraticAtTheEndsAndLinearBetween) {
   struct Case {
     float x;

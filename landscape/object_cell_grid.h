@@ -14,18 +14,17 @@
 // Made once, in the Landscape's own source.
 extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 
-// The cells' object lists: the quad tree owns them, and each row keeps its
-// lists' columns in order beside it, so that a look-up is a search of one
-// short row and a query passes rows and cells without a list by without
-// walking the tree.
+// The cells' object lists: the quad tree owns them, a dense array of the
+// cells answers a look-up with one read (line queries look up every cell a
+// segment passes, most of them without a list), and each row keeps its
+// lists' columns in order beside it, so that a query passes rows and cells
+// without a list by without walking the tree.
 class ObjectCellGrid {
  public:
   // The list of cell (x, z); null for a cell without one or outside the grid.
   ObjectListFull* Get(int x, int z) const {
     if (x < 0 || x >= width_ || z < 0 || z >= height_) return nullptr;
-    const Row& row = rows_[static_cast<size_t>(z)];
-    const auto at = FirstFrom(row, x);
-    return at != row.end() && at->x == x ? at->list : nullptr;
+    return cells_[CellIndex(x, z)];
   }
   // Calls visit(list) for each cell of the rectangle that holds a list, row
   // by row and along each row; the rectangle is cut to the grid. The visit
@@ -46,6 +45,7 @@ class ObjectCellGrid {
     ObjectListFull* const stored = list.get();
     tree_.Set(x, z, std::move(list));
     if (x < 0 || x >= width_ || z < 0 || z >= height_) return;
+    cells_[CellIndex(x, z)] = stored;
     Row& row = rows_[static_cast<size_t>(z)];
     const auto at = FirstFrom(row, x);
     const bool listed = at != row.end() && at->x == x;
@@ -63,10 +63,12 @@ class ObjectCellGrid {
     width_ = tree_.Width();
     height_ = tree_.Height();
     rows_.assign(static_cast<size_t>(height_), Row());
+    cells_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
   }
   void Clear() {
     tree_.Clear();
     for (Row& row : rows_) row.clear();
+    std::fill(cells_.begin(), cells_.end(), nullptr);
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -78,6 +80,9 @@ class ObjectCellGrid {
   };
   using Row = std::vector<Column>;
 
+  size_t CellIndex(int x, int z) const {
+    return static_cast<size_t>(z) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
   static Row::const_iterator FirstFrom(const Row& row, int x) {
     return std::lower_bound(row.begin(), row.end(), x, [](const Column& column, int at) { return column.x < at; });
   }
@@ -88,6 +93,8 @@ class ObjectCellGrid {
   QuadTree<std::unique_ptr<ObjectListFull>> tree_;
   // Per row, the columns holding a list, in order.
   std::vector<Row> rows_;
+  // Row by row, each cell's list or null.
+  std::vector<ObjectListFull*> cells_;
   int width_ = 0;
   int height_ = 0;
 };

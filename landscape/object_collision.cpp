@@ -160,7 +160,16 @@ void Landscape::ObjectCollision(CollisionBuffer& result, const Object& entity, c
   const Vector3& centre = newState.Position();
   const float sphere = entity.CollisionRadius(newState);
   const Object::CollisionProbe probe = entity.MakeCollisionProbe(newState);
+  // Nearly every candidate of the cells around is beyond the two spheres:
+  // that reject is made here, before the pair's scope and call (the pair
+  // test repeats it for the few that pass).
+  const Vector3& probeAt = probe.state != nullptr ? probe.state->Position() : centre;
   const auto test = [&](Object& object) {
+    if (probe.state != nullptr) {
+      const ObjectVisualState& state = object.GetVisualStateAt(time);
+      const float reach = probe.radius + object.ClippingRadiusBound(state);
+      if ((state.Position() - probeAt).SquaredSize() > reach * reach) return;
+    }
     ProfilerScope pairScope("cLO12", "Landscape::ObjectCollision pair");
     TestObjectCollision(result, object, probe, time, movableOnly, passThrough);
   };

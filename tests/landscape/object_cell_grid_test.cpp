@@ -30,6 +30,29 @@ TEST(ObjectCellGridTest, AnswersTheListsItHoldsAndNullElsewhere) {
   EXPECT_EQ(grid.Get(1, 2), nullptr);
 }
 
+TEST(ObjectCellGridTest, KeepsEveryCellOfAGridThatIsNotSquareApart) {
+  for (const auto& [width, height] : {std::pair{8, 3}, std::pair{3, 8}}) {
+    ObjectCellGrid grid;
+    grid.Dim(width, height);
+    std::vector<ObjectListFull*> stored;
+    for (int z = 0; z < height; ++z) {
+      for (int x = 0; x < width; ++x) {
+        auto owned = NewList();
+        stored.push_back(owned.get());
+        grid.Set(x, z, std::move(owned));
+      }
+    }
+    for (int z = 0; z < height; ++z) {
+      for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(grid.Get(x, z), stored[static_cast<size_t>(z * width + x)])
+            << width << "x" << height << " at " << x << ", " << z;
+      }
+    }
+    EXPECT_EQ(grid.Get(width, 0), nullptr);
+    EXPECT_EQ(grid.Get(0, height), nullptr);
+  }
+}
+
 TEST(ObjectCellGridTest, ClearingOrResizingEmptiesEveryCell) {
   ObjectCellGrid grid;
   grid.Dim(4, 4);

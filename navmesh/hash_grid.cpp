@@ -15,7 +15,8 @@ HashGridLevel::HashGridLevel(uint32_t width, uint32_t height, float cellSize)
       height_(height),
       cellSize_(cellSize),
       reciprocal_(1.0f / cellSize),
-      cells_(static_cast<size_t>(width) * height) {}
+      cells_(static_cast<size_t>(width) * height),
+      occupied_((static_cast<size_t>(width) * height + 63u) / 64u, 0u) {}
 
 HashGridLevel::~HashGridLevel() {
   // Objects still registered forget the level they outlive.
@@ -30,22 +31,35 @@ HashGridLevel::~HashGridLevel() {
   }
 }
 
-uint32_t HashGridLevel::Coordinate(float v, uint32_t size) const {
+uint32_t HashGridLevel::Unwrapped(float v) const {
   // Far or non-finite coordinates are held to a range whose truncation is
-  // defined; the mask keeps them inside the table either way.
+  // defined; the wrap keeps them inside the table either way.
   constexpr double kLimit = 1.0e15;
   const auto cells = [&](float value) {
     double scaled = static_cast<double>(value * reciprocal_);
     if (!(scaled < kLimit)) scaled = scaled != scaled ? 0.0 : kLimit;
     return static_cast<uint64_t>(static_cast<int64_t>(scaled));
   };
-  const uint64_t mask = size - 1u;
-  if (v < 0.0f) return static_cast<uint32_t>(((size - 1u) - cells(-v)) & mask);
-  return static_cast<uint32_t>(cells(v) & mask);
+  if (v < 0.0f) return static_cast<uint32_t>(~cells(-v));
+  return static_cast<uint32_t>(cells(v));
 }
 
-void HashGridLevel::Append(HashGridObject& object, uint32_t index) {
+void HashGridLevel::SetOccupied(uint32_t index, bool occupied) {
+  const uint32_t bit = (index % width_) * height_ + index / width_;
+  const uint64_t mask = uint64_t{1} << (bit & 63u);
+  occupied_[bit >> 6] = occupied ? occupied_[bit >> 6] | mask : occupied_[bit >> 6] & ~mask;
+}
+
+void HashGridLevel::Refile(HashGridObject& object, float x, float z) const {
+  object.unwrappedColumn_ = Unwrapped(x);
+  object.unwrappedRow_ = Unwrapped(z);
+}
+
+void HashGridLevel::Append(HashGridObject& object, float x, float z) {
+  Refile(object, x, z);
+  const uint32_t index = (object.unwrappedColumn_ & (width_ - 1u)) + width_ * (object.unwrappedRow_ & (height_ - 1u));
   Cell& cell = cells_[index];
+  if (cell.count == 0) SetOccupied(index, true);
   object.next_ = nullptr;
   object.prev_ = cell.last;
   if (cell.last != nullptr) {
@@ -71,21 +85,30 @@ void HashGridLevel::Unlink(HashGridObject& object) {
   } else {
     cell.last = object.prev_;
   }
-  --cell.count;
+  if (--cell.count == 0) SetOccupied(object.cellIndex_, false);
   object.next_ = object.prev_ = nullptr;
   object.level_ = nullptr;
 }
 
 uint32_t HashGridLevel::Scan(float minX, float minZ, float maxX, float maxZ, HashGridObject** out,
                              uint32_t count, uint32_t capacity) const {
-  const uint32_t x0 = Column(minX);
+  const uint32_t u0 = Unwrapped(minX);
+  const uint32_t w0 = Unwrapped(minZ);
+  const uint32_t x0 = u0 & (width_ - 1u);
   const uint32_t x1 = Column(maxX + 1.0f);
-  const uint32_t z0 = Row(minZ);
+  const uint32_t z0 = w0 & (height_ - 1u);
   const uint32_t z1 = Row(maxZ + 1.0f);
-  for (uint32_t x = x0; x != x1; x = (x + 1u) & (width_ - 1u)) {
-    for (uint32_t z = z0; z != z1; z = (z + 1u) & (height_ - 1u)) {
+  // Within half the table an object filed in another unwrapped cell than
+  // the scanned one lies a wrap away, beyond the reach of its footprint.
+  const bool narrow = Unwrapped(maxX + 1.0f) - u0 <= width_ / 2u && Unwrapped(maxZ + 1.0f) - w0 <= height_ / 2u;
+  uint32_t u = u0;
+  for (uint32_t x = x0; x != x1; x = (x + 1u) & (width_ - 1u), ++u) {
+    uint32_t w = w0;
+    for (uint32_t z = z0; z != z1; z = (z + 1u) & (height_ - 1u), ++w) {
+      if (!Occupied(x, z)) continue;
       for (HashGridObject* object = cells_[x + width_ * z].first; object != nullptr;
            object = object->next_) {
+        if (narrow && (object->unwrappedColumn_ != u || object->unwrappedRow_ != w)) continue;
         if (!object->OverlapsRect(minX, minZ, maxX, maxZ)) continue;
         out[count++] = object;
         if (count >= capacity) return count;
@@ -133,7 +156,7 @@ HashGridLevel& HSHashGridBase::FindOrCreateLevel(float size) {
 void HSHashGridBase::Insert(HashGridObject& object, float x, float z, float size, int32_t kind) {
   if (object.level_ != nullptr) object.level_->Unlink(object);
   HashGridLevel& level = FindOrCreateLevel(size);
-  level.Append(object, level.CellIndexOf(x, z));
+  level.Append(object, x, z);
   object.kind_ = kind;
 }
 
@@ -141,9 +164,12 @@ void HSHashGridBase::Move(HashGridObject& object, float x, float z) {
   HashGridLevel* const level = object.level_;
   if (level == nullptr) return;
   const uint32_t index = level->CellIndexOf(x, z);
-  if (index == object.cellIndex_) return;
+  if (index == object.cellIndex_) {
+    level->Refile(object, x, z);
+    return;
+  }
   level->Unlink(object);
-  level->Append(object, index);
+  level->Append(object, x, z);
 }
 
 void HSHashGridBase::Remove(HashGridObject& object) {

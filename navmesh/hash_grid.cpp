@@ -5,6 +5,11 @@
 #include "core/profiler/profiler.h"
 
 namespace zrn {
+namespace {
+
+constexpr size_t kKeptCellCapacity = 8;
+
+}  // namespace
 
 HashGridObject::~HashGridObject() {
   if (level_ != nullptr) level_->Unlink(*this);
@@ -20,13 +25,10 @@ HashGridLevel::HashGridLevel(uint32_t width, uint32_t height, float cellSize)
 
 HashGridLevel::~HashGridLevel() {
   // Objects still registered forget the level they outlive.
-  for (Cell& cell : cells_) {
-    for (HashGridObject* object = cell.first; object != nullptr;) {
-      HashGridObject* const next = object->next_;
-      object->next_ = object->prev_ = nullptr;
-      object->level_ = nullptr;
-      object->cellIndex_ = HashGridObject::kNoCell;
-      object = next;
+  for (const Cell& cell : cells_) {
+    for (const Entry& entry : cell) {
+      entry.object->level_ = nullptr;
+      entry.object->cellIndex_ = HashGridObject::kNoCell;
     }
   }
 }
@@ -50,43 +52,44 @@ void HashGridLevel::SetOccupied(uint32_t index, bool occupied) {
   occupied_[bit >> 6] = occupied ? occupied_[bit >> 6] | mask : occupied_[bit >> 6] & ~mask;
 }
 
-void HashGridLevel::Refile(HashGridObject& object, float x, float z) const {
-  object.unwrappedColumn_ = Unwrapped(x);
-  object.unwrappedRow_ = Unwrapped(z);
+void HashGridLevel::Refile(HashGridObject& object, float x, float z) {
+  const uint32_t column = Unwrapped(x);
+  const uint32_t row = Unwrapped(z);
+  if (column == object.unwrappedColumn_ && row == object.unwrappedRow_) return;
+  object.unwrappedColumn_ = column;
+  object.unwrappedRow_ = row;
+  for (Entry& entry : cells_[object.cellIndex_]) {
+    if (entry.object != &object) continue;
+    entry.unwrappedColumn = column;
+    entry.unwrappedRow = row;
+    return;
+  }
 }
 
 void HashGridLevel::Append(HashGridObject& object, float x, float z) {
-  Refile(object, x, z);
+  object.unwrappedColumn_ = Unwrapped(x);
+  object.unwrappedRow_ = Unwrapped(z);
   const uint32_t index = (object.unwrappedColumn_ & (width_ - 1u)) + width_ * (object.unwrappedRow_ & (height_ - 1u));
   Cell& cell = cells_[index];
-  if (cell.count == 0) SetOccupied(index, true);
-  object.next_ = nullptr;
-  object.prev_ = cell.last;
-  if (cell.last != nullptr) {
-    cell.last->next_ = &object;
-  } else {
-    cell.first = &object;
-  }
-  cell.last = &object;
-  ++cell.count;
+  if (cell.empty()) SetOccupied(index, true);
+  cell.push_back({&object, object.unwrappedColumn_, object.unwrappedRow_});
   object.cellIndex_ = index;
   object.level_ = this;
 }
 
 void HashGridLevel::Unlink(HashGridObject& object) {
   Cell& cell = cells_[object.cellIndex_];
-  if (object.prev_ != nullptr) {
-    object.prev_->next_ = object.next_;
-  } else {
-    cell.first = object.next_;
+  for (auto entry = cell.begin(); entry != cell.end(); ++entry) {
+    if (entry->object != &object) continue;
+    cell.erase(entry);
+    break;
   }
-  if (object.next_ != nullptr) {
-    object.next_->prev_ = object.prev_;
-  } else {
-    cell.last = object.prev_;
+  if (cell.empty()) {
+    SetOccupied(object.cellIndex_, false);
+    // Agents cross cells every few frames: a cell keeps a small array for
+    // the next, and gives back what a crowd made it hold.
+    if (cell.capacity() > kKeptCellCapacity) Cell().swap(cell);
   }
-  if (--cell.count == 0) SetOccupied(object.cellIndex_, false);
-  object.next_ = object.prev_ = nullptr;
   object.level_ = nullptr;
 }
 
@@ -106,11 +109,10 @@ uint32_t HashGridLevel::Scan(float minX, float minZ, float maxX, float maxZ, Has
     uint32_t w = w0;
     for (uint32_t z = z0; z != z1; z = (z + 1u) & (height_ - 1u), ++w) {
       if (!Occupied(x, z)) continue;
-      for (HashGridObject* object = cells_[x + width_ * z].first; object != nullptr;
-           object = object->next_) {
-        if (narrow && (object->unwrappedColumn_ != u || object->unwrappedRow_ != w)) continue;
-        if (!object->OverlapsRect(minX, minZ, maxX, maxZ)) continue;
-        out[count++] = object;
+      for (const Entry& entry : cells_[x + width_ * z]) {
+        if (narrow && (entry.unwrappedColumn != u || entry.unwrappedRow != w)) continue;
+        if (!entry.object->OverlapsRect(minX, minZ, maxX, maxZ)) continue;
+        out[count++] = entry.object;
         if (count >= capacity) return count;
       }
     }

@@ -4,8 +4,9 @@
 // the world needs no bounds. An object lives in the level whose cells are
 // just larger than it, so every level is scanned by object centres alone.
 // A scan skips empty cells by a bit per cell, and objects filed a wrap (or
-// more) away from the scanned cell by the unwrapped cell kept with each:
-// neither can overlap a rectangle narrower than half the table.
+// more) away from the scanned cell by the unwrapped cell kept beside each in
+// its cell's array: neither can overlap a rectangle narrower than half the
+// table, and the skipped objects are never read.
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +36,6 @@ class HashGridObject {
  private:
   friend class HashGridLevel;
   friend class HSHashGridBase;
-  HashGridObject* next_ = nullptr;
-  HashGridObject* prev_ = nullptr;
   uint32_t cellIndex_ = kNoCell;
   HashGridLevel* level_ = nullptr;
   int32_t kind_ = 0;
@@ -62,24 +61,26 @@ class HashGridLevel {
   uint32_t Column(float x) const { return Unwrapped(x) & (width_ - 1u); }
   uint32_t Row(float z) const { return Unwrapped(z) & (height_ - 1u); }
   uint32_t CellIndexOf(float x, float z) const { return Column(x) + width_ * Row(z); }
-  int32_t CellCount(uint32_t index) const { return cells_[index].count; }
+  int32_t CellCount(uint32_t index) const { return static_cast<int32_t>(cells_[index].size()); }
 
   // Files the object in the cell of (x, z).
   void Append(HashGridObject& object, float x, float z);
   void Unlink(HashGridObject& object);
   // The object stays in its cell; only where it was filed before wrapping changes.
-  void Refile(HashGridObject& object, float x, float z) const;
+  void Refile(HashGridObject& object, float x, float z);
   // Appends the objects overlapping the rectangle to out[count...]; returns
   // the new count, stopping once it reaches capacity.
   uint32_t Scan(float minX, float minZ, float maxX, float maxZ, HashGridObject** out,
                 uint32_t count, uint32_t capacity) const;
 
  private:
-  struct Cell {
-    int32_t count = 0;
-    HashGridObject* first = nullptr;
-    HashGridObject* last = nullptr;
+  // In the order the objects arrived, which is the order a scan returns them.
+  struct Entry {
+    HashGridObject* object;
+    uint32_t unwrappedColumn;
+    uint32_t unwrappedRow;
   };
+  using Cell = std::vector<Entry>;
   // floor(v / cellSize) before wrapping, in its low 32 bits; a negative v
   // gives -1 - trunc(-v / cellSize), one below the floor at exact
   // multiples, used alike by every operation so indices stay consistent.

@@ -25,11 +25,14 @@ HashGridLevel::HashGridLevel(uint32_t width, uint32_t height, float cellSize)
 
 HashGridLevel::~HashGridLevel() {
   // Objects still registered forget the level they outlive.
+  const auto forget = [](const Entry& entry) {
+    entry.object->level_ = nullptr;
+    entry.object->cellIndex_ = HashGridObject::kNoCell;
+  };
   for (const Cell& cell : cells_) {
-    for (const Entry& entry : cell) {
-      entry.object->level_ = nullptr;
-      entry.object->cellIndex_ = HashGridObject::kNoCell;
-    }
+    if (cell.first.object == nullptr) continue;
+    forget(cell.first);
+    for (const Entry& entry : cell.rest) forget(entry);
   }
 }
 
@@ -58,12 +61,18 @@ void HashGridLevel::Refile(HashGridObject& object, float x, float z) {
   if (column == object.unwrappedColumn_ && row == object.unwrappedRow_) return;
   object.unwrappedColumn_ = column;
   object.unwrappedRow_ = row;
-  for (Entry& entry : cells_[object.cellIndex_]) {
-    if (entry.object != &object) continue;
-    entry.unwrappedColumn = column;
-    entry.unwrappedRow = row;
-    return;
+  if (Entry* const entry = cells_[object.cellIndex_].Find(object)) {
+    entry->unwrappedColumn = column;
+    entry->unwrappedRow = row;
   }
+}
+
+HashGridLevel::Entry* HashGridLevel::Cell::Find(const HashGridObject& object) {
+  if (first.object == &object) return &first;
+  for (Entry& entry : rest) {
+    if (entry.object == &object) return &entry;
+  }
+  return nullptr;
 }
 
 void HashGridLevel::Append(HashGridObject& object, float x, float z) {
@@ -71,25 +80,37 @@ void HashGridLevel::Append(HashGridObject& object, float x, float z) {
   object.unwrappedRow_ = Unwrapped(z);
   const uint32_t index = (object.unwrappedColumn_ & (width_ - 1u)) + width_ * (object.unwrappedRow_ & (height_ - 1u));
   Cell& cell = cells_[index];
-  if (cell.empty()) SetOccupied(index, true);
-  cell.push_back({&object, object.unwrappedColumn_, object.unwrappedRow_});
+  const Entry entry{&object, object.unwrappedColumn_, object.unwrappedRow_};
+  if (cell.first.object == nullptr) {
+    cell.first = entry;
+    SetOccupied(index, true);
+  } else {
+    cell.rest.push_back(entry);
+  }
   object.cellIndex_ = index;
   object.level_ = this;
 }
 
 void HashGridLevel::Unlink(HashGridObject& object) {
   Cell& cell = cells_[object.cellIndex_];
-  for (auto entry = cell.begin(); entry != cell.end(); ++entry) {
-    if (entry->object != &object) continue;
-    cell.erase(entry);
-    break;
+  if (cell.first.object == &object) {
+    if (cell.rest.empty()) {
+      cell.first = Entry{nullptr, 0, 0};
+      SetOccupied(object.cellIndex_, false);
+    } else {
+      cell.first = cell.rest.front();
+      cell.rest.erase(cell.rest.begin());
+    }
+  } else {
+    for (auto entry = cell.rest.begin(); entry != cell.rest.end(); ++entry) {
+      if (entry->object != &object) continue;
+      cell.rest.erase(entry);
+      break;
+    }
   }
-  if (cell.empty()) {
-    SetOccupied(object.cellIndex_, false);
-    // Agents cross cells every few frames: a cell keeps a small array for
-    // the next, and gives back what a crowd made it hold.
-    if (cell.capacity() > kKeptCellCapacity) Cell().swap(cell);
-  }
+  // Agents cross cells every few frames: a cell keeps a small array for the
+  // next, and gives back what a crowd made it hold.
+  if (cell.rest.empty() && cell.rest.capacity() > kKeptCellCapacity) std::vector<Entry>().swap(cell.rest);
   object.level_ = nullptr;
 }
 
@@ -109,11 +130,16 @@ uint32_t HashGridLevel::Scan(float minX, float minZ, float maxX, float maxZ, Has
     uint32_t w = w0;
     for (uint32_t z = z0; z != z1; z = (z + 1u) & (height_ - 1u), ++w) {
       if (!Occupied(x, z)) continue;
-      for (const Entry& entry : cells_[x + width_ * z]) {
-        if (narrow && (entry.unwrappedColumn != u || entry.unwrappedRow != w)) continue;
-        if (!entry.object->OverlapsRect(minX, minZ, maxX, maxZ)) continue;
+      const Cell& cell = cells_[x + width_ * z];
+      const auto take = [&](const Entry& entry) {
+        if (narrow && (entry.unwrappedColumn != u || entry.unwrappedRow != w)) return false;
+        if (!entry.object->OverlapsRect(minX, minZ, maxX, maxZ)) return false;
         out[count++] = entry.object;
-        if (count >= capacity) return count;
+        return count >= capacity;
+      };
+      if (take(cell.first)) return count;
+      for (const Entry& entry : cell.rest) {
+        if (take(entry)) return count;
       }
     }
   }

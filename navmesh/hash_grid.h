@@ -61,7 +61,7 @@ class HashGridLevel {
   uint32_t Column(float x) const { return Unwrapped(x) & (width_ - 1u); }
   uint32_t Row(float z) const { return Unwrapped(z) & (height_ - 1u); }
   uint32_t CellIndexOf(float x, float z) const { return Column(x) + width_ * Row(z); }
-  int32_t CellCount(uint32_t index) const { return static_cast<int32_t>(cells_[index].size()); }
+  int32_t CellCount(uint32_t index) const { return cells_[index].Count(); }
 
   // Files the object in the cell of (x, z).
   void Append(HashGridObject& object, float x, float z);
@@ -74,13 +74,20 @@ class HashGridLevel {
                 uint32_t count, uint32_t capacity) const;
 
  private:
-  // In the order the objects arrived, which is the order a scan returns them.
   struct Entry {
     HashGridObject* object;
     uint32_t unwrappedColumn;
     uint32_t unwrappedRow;
   };
-  using Cell = std::vector<Entry>;
+  // The objects in the order they arrived, which is the order a scan
+  // returns them. The first lies in the table itself: most occupied cells
+  // hold one object, read without a second block.
+  struct Cell {
+    Entry first{nullptr, 0, 0};
+    std::vector<Entry> rest;
+    int32_t Count() const { return first.object == nullptr ? 0 : 1 + static_cast<int32_t>(rest.size()); }
+    Entry* Find(const HashGridObject& object);
+  };
   // floor(v / cellSize) before wrapping, in its low 32 bits; a negative v
   // gives -1 - trunc(-v / cellSize), one below the floor at exact
   // multiples, used alike by every operation so indices stay consistent.

@@ -78,7 +78,8 @@ HashGridLevel::Entry* HashGridLevel::Cell::Find(const HashGridObject& object) {
 void HashGridLevel::Append(HashGridObject& object, float x, float z) {
   object.unwrappedColumn_ = Unwrapped(x);
   object.unwrappedRow_ = Unwrapped(z);
-  const uint32_t index = (object.unwrappedColumn_ & (width_ - 1u)) + width_ * (object.unwrappedRow_ & (height_ - 1u));
+  const uint32_t index =
+      (object.unwrappedColumn_ & (width_ - 1u)) + width_ * (object.unwrappedRow_ & (height_ - 1u));
   Cell& cell = cells_[index];
   const Entry entry{&object, object.unwrappedColumn_, object.unwrappedRow_};
   if (cell.first.object == nullptr) {
@@ -110,7 +111,8 @@ void HashGridLevel::Unlink(HashGridObject& object) {
   }
   // Agents cross cells every few frames: a cell keeps a small array for the
   // next, and gives back what a crowd made it hold.
-  if (cell.rest.empty() && cell.rest.capacity() > kKeptCellCapacity) std::vector<Entry>().swap(cell.rest);
+  if (cell.rest.empty() && cell.rest.capacity() > kKeptCellCapacity)
+    std::vector<Entry>().swap(cell.rest);
   object.level_ = nullptr;
 }
 
@@ -124,7 +126,8 @@ uint32_t HashGridLevel::Scan(float minX, float minZ, float maxX, float maxZ, Has
   const uint32_t z1 = Row(maxZ + 1.0f);
   // Within half the table an object filed in another unwrapped cell than
   // the scanned one lies a wrap away, beyond the reach of its footprint.
-  const bool narrow = Unwrapped(maxX + 1.0f) - u0 <= width_ / 2u && Unwrapped(maxZ + 1.0f) - w0 <= height_ / 2u;
+  const bool narrow =
+      Unwrapped(maxX + 1.0f) - u0 <= width_ / 2u && Unwrapped(maxZ + 1.0f) - w0 <= height_ / 2u;
   uint32_t u = u0;
   for (uint32_t x = x0; x != x1; x = (x + 1u) & (width_ - 1u), ++u) {
     uint32_t w = w0;

@@ -85,7 +85,9 @@ class HashGridLevel {
   struct Cell {
     Entry first{nullptr, 0, 0};
     std::vector<Entry> rest;
-    int32_t Count() const { return first.object == nullptr ? 0 : 1 + static_cast<int32_t>(rest.size()); }
+    int32_t Count() const {
+      return first.object == nullptr ? 0 : 1 + static_cast<int32_t>(rest.size());
+    }
     Entry* Find(const HashGridObject& object);
   };
   // floor(v / cellSize) before wrapping, in its low 32 bits; a negative v

@@ -183,20 +183,25 @@ TEST(HashGridTest, ACellEmptiedAndFilledAgainIsScannedAgain) {
     float x, z;
   };
   // Cells at the table's corners and next to each other in both directions.
-  const Case cases[] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {1.0f, 3.0f}, {511.0f, 511.0f}, {-1.0f, -1.0f}, {129.0f, 255.0f}};
+  const Case cases[] = {{1.0f, 1.0f},     {3.0f, 1.0f},   {1.0f, 3.0f},
+                        {511.0f, 511.0f}, {-1.0f, -1.0f}, {129.0f, 255.0f}};
   for (const Case& c : cases) {
     GridDisc disc(c.x, c.z, 0.5f);
     grid.Insert(disc, c.x, c.z, 1.0f, 0);
-    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u) << c.x << ", " << c.z;
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
     grid.Remove(disc);
-    EXPECT_TRUE(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).empty()) << c.x << ", " << c.z;
+    EXPECT_TRUE(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).empty())
+        << c.x << ", " << c.z;
     grid.Insert(disc, c.x, c.z, 1.0f, 0);
-    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u) << c.x << ", " << c.z;
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
     // A neighbour leaving its own cell leaves this one's bit alone.
     GridDisc neighbour(c.x + 2.0f, c.z, 0.5f);
     grid.Insert(neighbour, c.x + 2.0f, c.z, 1.0f, 0);
     grid.Remove(neighbour);
-    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u) << c.x << ", " << c.z;
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
     grid.Remove(disc);
   }
 }

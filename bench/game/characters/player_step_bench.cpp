@@ -81,7 +81,8 @@ void BM_AgentsSimulateAlone(benchmark::State& state) {
 void BM_CharacterCommandStepsAlone(benchmark::State& state) {
   PlayerCrowd crowd;
   for (auto _ : state) {
-    for (const Ref<VornPlayer>& player : crowd.players) benchmark::DoNotOptimize(player->StepCommands(kStep, true));
+    for (const Ref<VornPlayer>& player : crowd.players)
+      benchmark::DoNotOptimize(player->StepCommands(kStep, true));
   }
   state.counters["players"] = kPlayers;
 }

@@ -153,4 +153,57 @@ TEST(HashGridTest, MoveRelinksRemoveAndDestructionLeaveTheCell) {
   EXPECT_TRUE(Query(grid, 0.0f, 0.0f, 2.0f, 2.0f).empty());
 }
 
+TEST(HashGridTest, AMoveByAWholeWrapKeepsTheCellButIsFoundOnlyWhereTheObjectNowIs) {
+  auto grid = MakeGrid();
+  GridDisc disc(1.0f, 1.0f, 0.5f);
+  grid.Insert(disc, 1.0f, 1.0f, 1.0f, 0);
+  const uint32_t cell = disc.CellIndex();
+  disc.Place(1.0f + 512.0f, 1.0f);
+  grid.Move(disc, 1.0f + 512.0f, 1.0f);
+  ASSERT_EQ(disc.CellIndex(), cell);
+  EXPECT_EQ(Query(grid, 512.0f, 0.0f, 514.0f, 2.0f).size(), 1u);
+  // Its stale place a wrap back is not asked of it any more.
+  EXPECT_TRUE(Query(grid, 0.0f, 0.0f, 2.0f, 2.0f).empty());
+}
+
+TEST(HashGridTest, ARectangleWiderThanHalfTheTableStillFindsWhatItOverlapsPastTheWrap) {
+  auto grid = MakeGrid();
+  // Column 260 wraps onto column 4, which a rectangle from 0 to 600 m
+  // scans (its end column, 300, wraps to 44).
+  GridDisc disc(520.0f, 1.0f, 0.5f);
+  grid.Insert(disc, 520.0f, 1.0f, 1.0f, 0);
+  const auto found = Query(grid, 0.0f, 0.0f, 599.0f, 2.0f);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], &disc);
+}
+
+TEST(HashGridTest, ACellEmptiedAndFilledAgainIsScannedAgain) {
+  auto grid = MakeGrid();
+  struct Case {
+    float x, z;
+  };
+  // Cells at the table's corners and next to each other in both directions.
+  const Case cases[] = {{1.0f, 1.0f},     {3.0f, 1.0f},   {1.0f, 3.0f},
+                        {511.0f, 511.0f}, {-1.0f, -1.0f}, {129.0f, 255.0f}};
+  for (const Case& c : cases) {
+    GridDisc disc(c.x, c.z, 0.5f);
+    grid.Insert(disc, c.x, c.z, 1.0f, 0);
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
+    grid.Remove(disc);
+    EXPECT_TRUE(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).empty())
+        << c.x << ", " << c.z;
+    grid.Insert(disc, c.x, c.z, 1.0f, 0);
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
+    // A neighbour leaving its own cell leaves this one's bit alone.
+    GridDisc neighbour(c.x + 2.0f, c.z, 0.5f);
+    grid.Insert(neighbour, c.x + 2.0f, c.z, 1.0f, 0);
+    grid.Remove(neighbour);
+    EXPECT_EQ(Query(grid, c.x - 1.0f, c.z - 1.0f, c.x + 1.0f, c.z + 1.0f).size(), 1u)
+        << c.x << ", " << c.z;
+    grid.Remove(disc);
+  }
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 // AnimPhysAgent::Simulate alone; and the record and replay of one
 // player's agent state through its 2048-byte buffer beside a memcpy of the
 // 2048 bytes. The figures to read are players / agents (target 1.5) and
-// record+replay / memcpy (target 3).
+// record+replay / memcpy (target 3). The agents alone leave out the
+// character's own step every human takes (soldier, person, aim): beside
+// them the same characters' command step without what the player adds
+// (replay, input, record, update mark) is the peer that does all the rest.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +78,15 @@ void BM_AgentsSimulateAlone(benchmark::State& state) {
   state.counters["players"] = kPlayers;
 }
 
+void BM_CharacterCommandStepsAlone(benchmark::State& state) {
+  PlayerCrowd crowd;
+  for (auto _ : state) {
+    for (const Ref<VornPlayer>& player : crowd.players)
+      benchmark::DoNotOptimize(player->StepCommands(kStep, true));
+  }
+  state.counters["players"] = kPlayers;
+}
+
 void BM_RecordAndReplayState(benchmark::State& state) {
   PlayerCrowd crowd;
   VornPlayer& player = *crowd.players.front();
@@ -100,6 +112,7 @@ void BM_MemcpyOfTheStateBuffer(benchmark::State& state) {
 
 BENCHMARK(BM_PlayerFullSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgentsSimulateAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterCommandStepsAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordAndReplayState);
 BENCHMARK(BM_MemcpyOfTheStateBuffer);
 

@@ -92,12 +92,35 @@ void Man::UpdateAimAdjustments() {
   ManVisualState& state = ManState();
   const ManAimAdjustments::Angles angles{gunXRot, gunYRot, recoilOffsetZ, headXRot, headYRot, lookXRot, lookYRot};
   ManAimAdjustments::Axes axes;
-  if (angles.Aimed()) {
-    GetAimingAxisPosition(state, axes.aim);
-    GetLeaningAxisPosition(state, axes.lean);
-  }
-  if (angles.HeadTurned() || angles.LookTurned()) GetHeadAxisPosition(state, axes.head);
+  const bool aimed = angles.Aimed();
+  const bool headed = angles.HeadTurned() || angles.LookTurned();
+  if (aimed || headed) AimAxisPoints(state, aimed, headed, axes);
   state.aimAdjustments.Request(angles, axes);
+}
+
+void Man::AimAxisPoints(const ManVisualState& state, bool aimed, bool headed,
+                        ManAimAdjustments::Axes& axes) const {
+  // The moves are blended once for all the points a request needs (each
+  // point alone would blend them again, the gestures' mask included).
+  LODShape* const model = GetShape();
+  const ManType& type = Type();
+  if (model == nullptr || model->memoryLevel < 0 || !type.moveType) return;
+  const bool anyPoint =
+      (aimed && (type.aimingAxisPointIndex >= 0 || type.leaningAxisPointIndex >= 0)) ||
+      (headed && type.headAxisPointIndex >= 0);
+  if (!anyPoint) return;
+  AnimationBlendLists lists;
+  PrepareMovesAnimation(state, lists);
+  const auto at = [&](int32_t point) {
+    return point < 0 ? Vector3()
+                     : GetAnimatedPoint(lists, *type.moveType, model->AnimatedView(),
+                                        model->memoryLevel, point);
+  };
+  if (aimed) {
+    axes.aim = at(type.aimingAxisPointIndex);
+    axes.lean = at(type.leaningAxisPointIndex);
+  }
+  if (headed) axes.head = at(type.headAxisPointIndex);
 }
 
 void Man::UpdateLeanAdjustment() {

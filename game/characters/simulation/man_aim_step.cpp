@@ -9,7 +9,7 @@
 
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
-#include "game/characters/moves/man_move_flags.h"
+#include "game/characters/moves/move_info_man.h"
 
 namespace man_aim_step {
 namespace {
@@ -41,7 +41,7 @@ void Man::AimStep(float deltaT, bool changed) {
   deltaT = std::min(deltaT, man_aim_step::kLongestFrame);
   const ManType& type = Type();
   // A character without moves aims freely.
-  const float limit = BlendMoveValue(ManState(), MoveLimitGunMovement, 1.0f);
+  const float limit = BlendMoveMember(ManState(), &MoveInfoMan::limitGunMovement, 1.0f);
   const float minX = limit * type.minGunElev;
   const float maxX = limit * type.maxGunElev;
   const float minY = limit * type.minGunTurnAI;

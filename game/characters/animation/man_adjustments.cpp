@@ -239,16 +239,20 @@ float Man::SetLookDirection(const Vector3& direction) {
 void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange) const {
   const ManType& type = Type();
   // Straight ahead lies within every ellipse: most characters look there,
-  // and every step limits their look.
-  if (pitch != 0.0f || yaw != 0.0f) {
-    const HeadLimits& limits = type.headLimits;
-    const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
-                                  limits.initAngleX, limits.minAngleX, limits.maxAngleX};
-    float lookEllipse[6];
-    const float* const record = head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
-    if (record != nullptr) ScaleIntoEllipse(record, pitch, yaw);
-  }
+  // and every step limits their look (the scaling apart, so that this
+  // path sets up no frame for it).
+  if (pitch != 0.0f || yaw != 0.0f) ScaleIntoViewEllipse(pitch, yaw, head);
   if (head && aiTurnRange && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
+}
+
+void Man::ScaleIntoViewEllipse(float& pitch, float& yaw, bool head) const {
+  const HeadLimits& limits = Type().headLimits;
+  const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
+                                limits.initAngleX, limits.minAngleX, limits.maxAngleX};
+  float lookEllipse[6];
+  const float* const record =
+      head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
+  if (record != nullptr) ScaleIntoEllipse(record, pitch, yaw);
 }
 
 bool Man::ClampByVehicleView(float& pitch, float& yaw) const {

@@ -7,12 +7,15 @@
 // 1,000 soldiers following a moving wanted aim (which refreshes their aim
 // adjustments every step), and once their aims have settled, each beside a
 // plain loop that clamps and sets the same members of the same soldiers:
-// aim / loop; and beside a plain loop that also reads the move's limit and
-// steps the look, as the aim step must.
+// aim / loop; beside a plain loop that also reads the move's limit and
+// steps the look; and beside one that does everything the aim step must
+// (the dead check, the look and head kept in their limits, the aim
+// adjustments asked for when the aim or the look moved).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +25,9 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "entities/head_limits.h"
+#include "game/characters/moves/move_info_man.h"
+#include "game/characters/moves/moves_type_man.h"
 #include "game/characters/soldier/soldier.h"
 #include "landscape/landscape.h"
 #include "landscape/object_list.h"
@@ -254,6 +260,96 @@ int64_t PlainAimAndLook(IslandScene& scene) {
   return changed;
 }
 
+// What the loop above still leaves out: a dead character looks straight
+// ahead, the look and the head stay within the type's head ellipse and
+// the head within the AI's turn range, and a character whose aim or look
+// moved asks for new aim adjustments (without moves, at no axis points).
+void PlainIntoEllipse(const HeadLimits& limits, float& pitch, float& yaw) {
+  if (pitch == 0.0f && yaw == 0.0f) return;
+  constexpr float kRadians = 0.017453292f;
+  const float yawAxis =
+      (yaw >= limits.initAngleY * kRadians ? limits.maxAngleY : limits.minAngleY) * kRadians;
+  const float pitchAxis =
+      (pitch >= limits.initAngleX * kRadians ? limits.maxAngleX : limits.minAngleX) * kRadians;
+  const float s = yaw * yaw / (yawAxis != 0.0f ? yawAxis * yawAxis : 1.0f) +
+                  pitch * pitch / (pitchAxis != 0.0f ? pitchAxis * pitchAxis : 1.0f);
+  if (s <= 1.0f) return;
+  const float scale = std::sqrt(1.0f / s);
+  yaw *= scale;
+  pitch *= scale;
+}
+
+// The gun limit of the move and, while they blend, its partner, each
+// looked up in the type's moves (the whole range where a move has none).
+float PlainGunLimit(const ManType& type, const MoveState& moves) {
+  const MovesTypeMan* const movesType = type.moveType.Get();
+  const auto of = [&](int32_t move) {
+    const MoveInfoMan* const info =
+        movesType != nullptr ? movesType->GetManMoveInfo(move) : nullptr;
+    return info != nullptr ? info->limitGunMovement : 1.0f;
+  };
+  const float current = of(moves.primary.move);
+  if (moves.primaryFactor >= 0.999999f) return current;
+  return (1.0f - moves.primaryFactor) * of(moves.secondary.move) + moves.primaryFactor * current;
+}
+
+int64_t PlainAimLookAndAdjust(IslandScene& scene) {
+  const ManType& type = *scene.type;
+  int64_t changed = 0;
+  for (const Ref<Soldier>& soldier : scene.aimers) {
+    Soldier& s = *soldier;
+    ManVisualState& visual = s.ManState();
+    const float limit = PlainGunLimit(type, visual.movesState);
+    const float x = std::clamp(s.gunXRotWanted, limit * type.minGunElev, limit * type.maxGunElev);
+    const float y =
+        std::clamp(s.gunYRotWanted, limit * type.minGunTurnAI, limit * type.maxGunTurnAI);
+    const bool aimMoved = x != s.gunXRot || y != s.gunYRot;
+    s.gunXRot = s.aimLagX = x;
+    s.gunYRot = s.aimLagY = y;
+    const bool dead = s.IsDead();
+    const float wantedYaw =
+        dead ? 0.0f : s.lookYRotWanted + s.headYRotWantedCont + s.headYRotWantedPan;
+    const float wantedPitch = dead ? 0.0f : s.lookXRotWanted + s.headXRotWantedCont;
+    const bool lookMoved = wantedYaw != s.lookYRot || wantedPitch != s.lookXRot;
+    s.lookYRot = s.headYRot = wantedYaw;
+    s.lookXRot = s.headXRot = wantedPitch;
+    PlainIntoEllipse(type.headLimits, s.lookXRot, s.lookYRot);
+    PlainIntoEllipse(type.headLimits, s.headXRot, s.headYRot);
+    s.headYRot = std::clamp(s.headYRot, type.minHeadTurnAI,
+                            std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
+    if (aimMoved || lookMoved) {
+      visual.aimAdjustments.Request(
+          {s.gunXRot, s.gunYRot, s.recoilOffsetZ, s.headXRot, s.headYRot, s.lookXRot, s.lookYRot},
+          ManAimAdjustments::Axes{});
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+void BM_PlainAimLookAndAdjustLoop(benchmark::State& state) {
+  IslandScene& scene = TheIsland();
+  int64_t step = 0;
+  int64_t changed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NextWanted(scene, step++);
+    state.ResumeTiming();
+    changed += PlainAimLookAndAdjust(scene);
+  }
+  benchmark::DoNotOptimize(changed);
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
+void BM_PlainAimLookAndAdjustLoopSettled(benchmark::State& state) {
+  IslandScene& scene = TheIsland();
+  NextWanted(scene, 7);
+  int64_t changed = 0;
+  for (auto _ : state) changed += PlainAimLookAndAdjust(scene);
+  benchmark::DoNotOptimize(changed);
+  state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
 void BM_PlainAimAndLookLoop(benchmark::State& state) {
   IslandScene& scene = TheIsland();
   int64_t step = 0;
@@ -285,5 +381,7 @@ BENCHMARK(BM_AimStepSettled);
 BENCHMARK(BM_PlainClampLoopSettled);
 BENCHMARK(BM_PlainAimAndLookLoop);
 BENCHMARK(BM_PlainAimAndLookLoopSettled);
+BENCHMARK(BM_PlainAimLookAndAdjustLoop);
+BENCHMARK(BM_PlainAimLookAndAdjustLoopSettled);
 
 }  // namespace man_ground_contact_bench

@@ -92,12 +92,35 @@ void Man::UpdateAimAdjustments() {
   ManVisualState& state = ManState();
   const ManAimAdjustments::Angles angles{gunXRot, gunYRot, recoilOffsetZ, headXRot, headYRot, lookXRot, lookYRot};
   ManAimAdjustments::Axes axes;
-  if (angles.Aimed()) {
-    GetAimingAxisPosition(state, axes.aim);
-    GetLeaningAxisPosition(state, axes.lean);
-  }
-  if (angles.HeadTurned() || angles.LookTurned()) GetHeadAxisPosition(state, axes.head);
+  const bool aimed = angles.Aimed();
+  const bool headed = angles.HeadTurned() || angles.LookTurned();
+  if (aimed || headed) AimAxisPoints(state, aimed, headed, axes);
   state.aimAdjustments.Request(angles, axes);
+}
+
+void Man::AimAxisPoints(const ManVisualState& state, bool aimed, bool headed,
+                        ManAimAdjustments::Axes& axes) const {
+  // The moves are blended once for all the points a request needs (each
+  // point alone would blend them again, the gestures' mask included).
+  LODShape* const model = GetShape();
+  const ManType& type = Type();
+  if (model == nullptr || model->memoryLevel < 0 || !type.moveType) return;
+  const bool anyPoint =
+      (aimed && (type.aimingAxisPointIndex >= 0 || type.leaningAxisPointIndex >= 0)) ||
+      (headed && type.headAxisPointIndex >= 0);
+  if (!anyPoint) return;
+  AnimationBlendLists lists;
+  PrepareMovesAnimation(state, lists);
+  const auto at = [&](int32_t point) {
+    return point < 0 ? Vector3()
+                     : GetAnimatedPoint(lists, *type.moveType, model->AnimatedView(),
+                                        model->memoryLevel, point);
+  };
+  if (aimed) {
+    axes.aim = at(type.aimingAxisPointIndex);
+    axes.lean = at(type.leaningAxisPointIndex);
+  }
+  if (headed) axes.head = at(type.headAxisPointIndex);
 }
 
 void Man::UpdateLeanAdjustment() {
@@ -216,16 +239,20 @@ float Man::SetLookDirection(const Vector3& direction) {
 void Man::ClampToViewEllipse(float& pitch, float& yaw, bool head, bool aiTurnRange) const {
   const ManType& type = Type();
   // Straight ahead lies within every ellipse: most characters look there,
-  // and every step limits their look.
-  if (pitch != 0.0f || yaw != 0.0f) {
-    const HeadLimits& limits = type.headLimits;
-    const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
-                                  limits.initAngleX, limits.minAngleX, limits.maxAngleX};
-    float lookEllipse[6];
-    const float* const record = head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
-    if (record != nullptr) ScaleIntoEllipse(record, pitch, yaw);
-  }
+  // and every step limits their look (the scaling apart, so that this
+  // path sets up no frame for it).
+  if (pitch != 0.0f || yaw != 0.0f) ScaleIntoViewEllipse(pitch, yaw, head);
   if (head && aiTurnRange && !IsLocalPlayerPerson()) yaw = std::clamp(yaw, type.minHeadTurnAI, std::max(type.minHeadTurnAI, type.maxHeadTurnAI));
+}
+
+void Man::ScaleIntoViewEllipse(float& pitch, float& yaw, bool head) const {
+  const HeadLimits& limits = Type().headLimits;
+  const float headEllipse[6] = {limits.initAngleY, limits.minAngleY, limits.maxAngleY,
+                                limits.initAngleX, limits.minAngleX, limits.maxAngleX};
+  float lookEllipse[6];
+  const float* const record =
+      head ? headEllipse : (LookEllipse(lookEllipse) ? lookEllipse : nullptr);
+  if (record != nullptr) ScaleIntoEllipse(record, pitch, yaw);
 }
 
 bool Man::ClampByVehicleView(float& pitch, float& yaw) const {

@@ -1884,6 +1884,12 @@ class Man : public Person {
 
   void RunConstructionSteps();
   bool AxisPointPosition(const ManVisualState& state, int32_t point, Vector3& position) const;
+  // The aim step's gun turn without recoil, lag or sway; true when it
+  // turned.
+  bool TurnGunAtOnce(float deltaT, float minX, float maxX, float minY, float maxY);
+  [[gnu::noinline]] void ScaleIntoViewEllipse(float& pitch, float& yaw, bool head) const;
+  void AimAxisPoints(const ManVisualState& state, bool aimed, bool headed,
+                     ManAimAdjustments::Axes& axes) const;
   bool ClampByVehicleView(float& pitch, float& yaw) const;
   Vector3 WorldDirection(const ManVisualState& state, const Vector3& direction) const;
   Vector3 AnimatedMemoryPoint(const ManVisualState& state, int32_t point) const;

@@ -9,7 +9,7 @@
 
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
-#include "game/characters/moves/man_move_flags.h"
+#include "game/characters/moves/move_info_man.h"
 
 namespace man_aim_step {
 namespace {
@@ -36,12 +36,33 @@ void Man::SetRecoilOffset(float x, float y, float z) {
 
 float Man::WeaponDexterity() const { return man_aim_step::kDefaultDexterity; }
 
+bool Man::TurnGunAtOnce(float deltaT, float minX, float maxX, float minY, float maxY) {
+  bool turned = false;
+  if (deltaT > 0.0f) {
+    const float x = std::clamp(gunXRotWanted, minX, maxX);
+    const float y = std::clamp(gunYRotWanted, minY, maxY);
+    // A rotation that is not a number never equals itself: it is taken again.
+    turned = !(gunXRot == x && gunYRot == y);
+    if (turned) {
+      // Plus the zero of no recoil and no sway, as the full step adds them
+      // (a wanted -0 is kept as 0).
+      aimLagX = x + 0.0f;
+      aimLagY = y + 0.0f;
+      gunXRot = aimLagX + 0.0f;
+      gunYRot = aimLagY + 0.0f;
+    }
+  }
+  gunXRot = std::clamp(gunXRot, minX, maxX);
+  gunYRot = std::clamp(gunYRot, minY, maxY);
+  return turned;
+}
+
 void Man::AimStep(float deltaT, bool changed) {
   if (!std::isfinite(deltaT) || deltaT < 0.0f) return;
   deltaT = std::min(deltaT, man_aim_step::kLongestFrame);
   const ManType& type = Type();
   // A character without moves aims freely.
-  const float limit = BlendMoveValue(ManState(), MoveLimitGunMovement, 1.0f);
+  const float limit = BlendMoveMember(ManState(), &MoveInfoMan::limitGunMovement, 1.0f);
   const float minX = limit * type.minGunElev;
   const float maxX = limit * type.maxGunElev;
   const float minY = limit * type.minGunTurnAI;
@@ -57,6 +78,10 @@ void Man::AimStep(float deltaT, bool changed) {
     aimLagOffsetY = 0.0f;
     gunYRot = 0.0f;
     gunXRot = 0.0f;
+  } else if (recoil == nullptr && !localPlayer) {
+    // Without recoil, lag or sway the gun takes its clamped wanted
+    // rotation at once, as every sub-step would.
+    changed = TurnGunAtOnce(deltaT, minX, maxX, minY, maxY) || changed;
   } else {
     const float subStep = recoil ? man_aim_step::kRecoilSubStep : man_aim_step::kPlainSubStep;
     float left = deltaT;

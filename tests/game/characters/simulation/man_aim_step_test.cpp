@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/game/characters/man/man_type_fixture.h"
@@ -75,6 +76,40 @@ TEST_F(ManAimStepTest, TheGunFollowsItsWantedRotationAtOnceWithinTheScaledLimits
     EXPECT_NEAR(man_->gunXRot, c.gunX, 1e-5f) << c.name;
     EXPECT_NEAR(man_->gunYRot, c.gunY, 1e-5f) << c.name;
     EXPECT_FLOAT_EQ(man_->aimPitch, 0.0f) << c.name << ": no weapon inertia on the server";
+  }
+}
+
+// Without recoil the gun and its lag take the wanted rotation in the first
+// sub-step of any step; a step of no length only clamps the gun, and a
+// wanted -0 is taken as 0, as the recoil's and sway's zero sums make it.
+TEST_F(ManAimStepTest, WithoutRecoilTheGunAndItsLagTakeTheWantedRotationInAStepOfAnyLength) {
+  struct Case {
+    const char* name;
+    float deltaT;
+    float startX;
+    float wantedX;
+    float gunX;
+    float lagX;
+  };
+  constexpr float kUntouched = 0.7f;
+  const Case cases[] = {
+      {"a step of no length only clamps", 0.0f, 40 * kDegree, 10 * kDegree, 30 * kDegree,
+       kUntouched},
+      {"one sub-step", 0.05f, 0.0f, 10 * kDegree, 10 * kDegree, 10 * kDegree},
+      {"several sub-steps", 0.35f, 0.0f, 20 * kDegree, 20 * kDegree, 20 * kDegree},
+      {"a wanted -0", 0.05f, 5 * kDegree, -0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    man_->gunXRot = c.startX;
+    man_->gunYRot = 0.0f;
+    man_->aimLagX = kUntouched;
+    man_->gunXRotWanted = c.wantedX;
+    man_->gunYRotWanted = 0.0f;
+    man_->AimStep(c.deltaT, false);
+    EXPECT_NEAR(man_->gunXRot, c.gunX, 1e-6f) << c.name;
+    EXPECT_NEAR(man_->aimLagX, c.lagX, 1e-6f) << c.name;
+    EXPECT_FALSE(std::signbit(man_->gunXRot)) << c.name;
+    EXPECT_FALSE(std::signbit(man_->aimLagX)) << c.name;
   }
 }
 

@@ -581,17 +581,8 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
   ASSERT_TRUE(ground.Built()) << ground.Error();
   HeadlessInput& controls = first_->Controls();
   PumpSteps(*first_, 30);
-  std::optional<Placement> start = PumpUntilAtRest(*first_);
+  const std::optional<Placement> start = PumpUntilAtRest(*first_);
   ASSERT_TRUE(start) << "A never stood still\n" << ReceivedTypes(*first_);
-  // A start facing the sample car runs into it about 30 m out (a character
-  // does not climb a car head-on), so such a start turns a quarter first.
-  if (const std::optional<Vector3> car = SampleCarAt(*first_); car && AheadOf(*start, *car, 120.0f, 3.0f)) {
-    controls.Turn(1.0f);
-    PumpSteps(*first_, 95);
-    controls.Turn(0.0f);
-    start = PumpUntilAtRest(*first_);
-    ASSERT_TRUE(start) << "A never stood still after turning\n" << ReceivedTypes(*first_);
-  }
   const int32_t firstForward = first_->NextInputStep();
   controls.Move(1.0f, 0.0f);
   // The run lasts until its answers show 115 m covered (about 25 s of
@@ -603,7 +594,15 @@ TEST_F(PlayerCharactersProcess, ARunningCharacterFollowsTheGroundForItsPlayerAnd
     const Vector3& at = answered.back().placement.position;
     return std::hypot(at.x - start->position.x, at.z - start->position.z);
   };
-  for (int32_t second = 0; second < 60 && covered() < 115.0f; ++second) PumpSteps(*first_, 60);
+  // An overloaded server simulates less than the time that passes (its
+  // frame time is capped), so the run is bounded by a generous time, not
+  // by a count of steps sent.
+  WaitFor(
+      [&] {
+        PumpSteps(*first_, 60);
+        return covered() >= 115.0f;
+      },
+      4 * kPlayerLimit);
   controls.Move(0.0f, 0.0f);
   const std::optional<Placement> end = PumpUntilAtRest(*first_);
   ASSERT_TRUE(end) << "A never stopped\n" << ReceivedTypes(*first_);

@@ -10,6 +10,13 @@ void AnimBlockWriter::Write(const void* bytes, size_t count) {
   buffer_.insert(buffer_.end(), from, from + count);
 }
 
+uint8_t* AnimBlockWriter::Extend(size_t count) {
+  const size_t used = buffer_.size();
+  if (used + count > buffer_.capacity()) buffer_.reserve(2 * (used + count) + 128);
+  buffer_.resize(used + count);
+  return buffer_.data() + used;
+}
+
 void AnimBlockWriter::WriteString(std::string_view text) {
   WriteValue(static_cast<uint32_t>(text.size()));
   Write(text.data(), text.size());

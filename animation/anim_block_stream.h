@@ -22,6 +22,9 @@ class AnimBlockWriter {
     static_assert(std::is_trivially_copyable_v<Value>);
     Write(&value, sizeof value);
   }
+  // Appends count bytes for the caller to fill and answers where they
+  // start; valid until the next write.
+  uint8_t* Extend(size_t count);
   // A u32 length without the terminator, then the characters.
   void WriteString(std::string_view text);
   // Appends a u32 placeholder that EndBlock fills with the bytes after it.
@@ -80,6 +83,8 @@ class AnimBlockReader {
     return Skip(count) ? at : nullptr;
   }
 
+  // Where the next read starts; Remaining() bytes from here may be read.
+  const uint8_t* Here() const { return data_ + position_; }
   // Bytes left before the data's or the open block's end.
   size_t Remaining() const {
     const size_t limit = Limit();

@@ -1,6 +1,7 @@
 #include "animation/authored/anim_graph_controls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -175,6 +176,22 @@ IAnimGraphControl::IAnimGraphControl(const AnimGraphControls& controls, AnimAllo
   values_.reserve(controls.variables.size());
   for (const AnimVarDecl& variable : controls.variables) values_.push_back(variable.values[0]);
   records_.reserve(8);
+  LayOutSavedValues();
+}
+
+void IAnimGraphControl::LayOutSavedValues() {
+  const std::vector<AnimVarDecl>& variables = controls_->variables;
+  const size_t count = std::min(variables.size(), values_.size());
+  savedLayout_.resize(count);
+  savedValueBytes_ = 0;
+  savedValuesAllWide_ = true;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t width = SavedWidth(variables[i]);
+    const bool narrowInt = variables[i].kind == AnimValueKind::kInt && width < 4;
+    savedLayout_[i] = static_cast<uint8_t>(width | (narrowInt ? kSignExtended : 0));
+    savedValueBytes_ += width;
+    savedValuesAllWide_ = savedValuesAllWide_ && width == 4;
+  }
 }
 
 IAnimGraphControl::~IAnimGraphControl() {
@@ -278,49 +295,112 @@ void IAnimGraphControl::ResetStates() {
   freeHead_ = -1;
 }
 
-bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
-  const std::vector<AnimVarDecl>& variables = controls_->variables;
-  // The values go out in runs, not one small write each.
-  uint8_t run[256];
-  size_t used = 0;
-  for (size_t i = 0; i < variables.size() && i < values_.size(); ++i) {
-    if (used + 4 > sizeof run) {
-      writer.Write(run, used);
-      used = 0;
-    }
-    const auto value = static_cast<uint32_t>(values_[i]);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    const uint32_t width = SavedWidth(variables[i]);
-    std::memcpy(run + used, bytes, width);
-    used += width;
+namespace {
+
+// A node record's bytes (at most 255) in fixed-size moves: a copy of a
+// size known only at run time becomes a string move, whose start-up costs
+// more than these small records take.
+void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count) {
+  const auto move = [&](size_t offset, auto chunk) {
+    std::memcpy(&chunk, from + offset, sizeof chunk);
+    std::memcpy(to + offset, &chunk, sizeof chunk);
+  };
+  if (count >= 16) {
+    struct Chunk16 {
+      uint64_t low, high;
+    };
+    for (size_t i = 0; i + 16 <= count; i += 16) move(i, Chunk16{});
+    move(count - 16, Chunk16{});
+  } else if (count >= 8) {
+    move(0, uint64_t{});
+    move(count - 8, uint64_t{});
+  } else if (count >= 4) {
+    move(0, uint32_t{});
+    move(count - 4, uint32_t{});
+  } else if (count >= 2) {
+    move(0, uint16_t{});
+    move(count - 2, uint16_t{});
+  } else if (count == 1) {
+    to[0] = from[0];
   }
-  writer.Write(run, used);
-  writer.WriteValue(static_cast<uint16_t>(records_.size()));
+}
+
+}  // namespace
+
+// The saved block, little-endian: the value run (each value in its saved
+// width), a u16 record count, each record as a u8 size and its bytes (0: a
+// free record), then the remembered value as an s16. It is written, checked
+// and applied here in one pass over plain bytes each.
+static_assert(std::endian::native == std::endian::little, "the saved values are copied as they lie in memory");
+
+bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
+  size_t total = savedValueBytes_ + sizeof(uint16_t) + records_.size() + sizeof(uint16_t);
+  for (const Record& record : records_)
+    if (record.memory != nullptr) total += static_cast<uint8_t>(record.sizeOrNext);
+  uint8_t* out = writer.Extend(total);
+  if (savedValuesAllWide_) {
+    std::memcpy(out, values_.data(), savedValueBytes_);
+    out += savedValueBytes_;
+  } else {
+    for (size_t i = 0; i < savedLayout_.size(); ++i) {
+      const auto value = static_cast<uint32_t>(values_[i]);
+      switch (savedLayout_[i] & ~kSignExtended) {
+        case 1:
+          *out++ = static_cast<uint8_t>(value);
+          break;
+        case 2: {
+          const auto narrow = static_cast<uint16_t>(value);
+          std::memcpy(out, &narrow, sizeof narrow);
+          out += sizeof narrow;
+          break;
+        }
+        default:
+          std::memcpy(out, &value, sizeof value);
+          out += sizeof value;
+          break;
+      }
+    }
+  }
+  const auto count = static_cast<uint16_t>(records_.size());
+  std::memcpy(out, &count, sizeof count);
+  out += sizeof count;
   for (const Record& record : records_) {
     const uint8_t size = record.memory != nullptr ? static_cast<uint8_t>(record.sizeOrNext) : 0;
-    writer.WriteValue(size);
-    if (size > 0) writer.Write(record.memory, size);
+    *out++ = size;
+    if (size > 0) CopyRecordBytes(out, static_cast<const uint8_t*>(record.memory), size);
+    out += size;
   }
-  writer.WriteValue(static_cast<uint16_t>(static_cast<uint32_t>(rememberedValue_) & 0xFFFF));
+  const auto remembered = static_cast<uint16_t>(static_cast<uint32_t>(rememberedValue_) & 0xFFFF);
+  std::memcpy(out, &remembered, sizeof remembered);
   return true;
 }
 
-bool IAnimGraphControl::CheckControlState(AnimBlockReader& reader) const {
-  const size_t start = reader.Position();
-  const std::vector<AnimVarDecl>& variables = controls_->variables;
-  size_t valueBytes = 0;
-  for (size_t i = 0; i < variables.size() && i < values_.size(); ++i) valueBytes += SavedWidth(variables[i]);
-  if (!reader.Skip(valueBytes)) return false;
+// The bytes of the records' part (count, sizes and contents) that starts at
+// at; 0 when it does not fit in available or holds too many records.
+size_t IAnimGraphControl::RecordBytes(const uint8_t* at, size_t available) const {
+  if (available < sizeof(uint16_t)) return 0;
   uint16_t count = 0;
-  if (!reader.ReadValue(count) || count > kAnimControlStateMaxRecords) return false;
+  std::memcpy(&count, at, sizeof count);
+  if (count > kAnimControlStateMaxRecords) return 0;
+  size_t used = sizeof count;
   for (uint16_t i = 0; i < count; ++i) {
-    uint8_t size = 0;
-    if (!reader.ReadValue(size) || !reader.Skip(size)) return false;
-    if (reader.Position() - start > kAnimControlStateMaxBytes) return false;
+    if (used >= available) return 0;
+    used += 1 + size_t{at[used]};
   }
-  int16_t remembered = 0;
-  return reader.ReadValue(remembered) && reader.Position() - start <= kAnimControlStateMaxBytes;
+  return used <= available ? used : 0;
+}
+
+bool IAnimGraphControl::CheckControlState(AnimBlockReader& reader) const {
+  const size_t available = std::min(reader.Remaining(), kAnimControlStateMaxBytes);
+  const size_t records = available >= savedValueBytes_ ? RecordBytes(reader.Here() + savedValueBytes_,
+                                                                     available - savedValueBytes_)
+                                                       : 0;
+  const size_t total = savedValueBytes_ + records + sizeof(int16_t);
+  if (records == 0 || total > available) {
+    reader.Skip(reader.Remaining() + 1);  // fails the reader
+    return false;
+  }
+  return reader.Skip(total);
 }
 
 bool IAnimGraphControl::LoadControlState(AnimBlockReader& reader) {
@@ -336,27 +416,41 @@ bool IAnimGraphControl::LoadControlState(AnimBlockReader& reader) {
 }
 
 void IAnimGraphControl::ApplyCheckedControlState(AnimBlockReader& reader) {
-  const std::vector<AnimVarDecl>& variables = controls_->variables;
-  size_t valueBytes = 0;
-  for (size_t v = 0; v < variables.size() && v < values_.size(); ++v) valueBytes += SavedWidth(variables[v]);
-  const uint8_t* const values = reader.Take(valueBytes);
-  size_t offset = 0;
-  size_t i = 0;
-  for (; i < variables.size() && i < values_.size(); ++i) {
-    const uint32_t width = SavedWidth(variables[i]);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    std::memcpy(bytes, values + offset, width);
-    offset += width;
-    uint32_t value = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-    if (variables[i].kind == AnimValueKind::kInt && width == 1) value = static_cast<uint32_t>(static_cast<int8_t>(bytes[0]));
-    if (variables[i].kind == AnimValueKind::kInt && width == 2)
-      value = static_cast<uint32_t>(static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8))));
-    values_[i] = static_cast<int32_t>(value);
+  const uint8_t* const start = reader.Here();
+  const uint8_t* at = start;
+  if (savedValuesAllWide_) {
+    std::memcpy(values_.data(), at, savedValueBytes_);
+    at += savedValueBytes_;
+  } else {
+    for (size_t i = 0; i < savedLayout_.size(); ++i) {
+      const uint8_t code = savedLayout_[i];
+      int32_t value = 0;
+      uint16_t narrow = 0;
+      switch (code) {
+        case 1:
+          value = at[0];
+          break;
+        case 1 | kSignExtended:
+          value = static_cast<int8_t>(at[0]);
+          break;
+        case 2:
+        case 2 | kSignExtended:
+          std::memcpy(&narrow, at, sizeof narrow);
+          value = code == 2 ? int32_t{narrow} : int32_t{static_cast<int16_t>(narrow)};
+          break;
+        default:
+          std::memcpy(&value, at, sizeof value);
+          break;
+      }
+      values_[i] = value;
+      at += code & ~kSignExtended;
+    }
   }
   // Values the graph declares none for are not saved and start at 0.
-  std::fill(values_.begin() + static_cast<std::ptrdiff_t>(i), values_.end(), 0);
+  std::fill(values_.begin() + static_cast<std::ptrdiff_t>(savedLayout_.size()), values_.end(), 0);
   uint16_t count = 0;
-  reader.ReadValue(count);
+  std::memcpy(&count, at, sizeof count);
+  at += sizeof count;
   // Records of the size they had keep their memory: a state replayed every
   // frame then allocates nothing.
   for (size_t extra = count; extra < records_.size(); ++extra) FreeRecordMemory(records_[extra]);
@@ -365,8 +459,7 @@ void IAnimGraphControl::ApplyCheckedControlState(AnimBlockReader& reader) {
   freeHead_ = -1;
   for (uint16_t index = 0; index < count; ++index) {
     Record& record = records_[index];
-    uint8_t size = 0;
-    reader.ReadValue(size);
+    const uint8_t size = *at++;
     const bool reusable = record.memory != nullptr && size > 0 && record.sizeOrNext == size;
     if (!reusable) {
       FreeRecordMemory(record);
@@ -374,18 +467,21 @@ void IAnimGraphControl::ApplyCheckedControlState(AnimBlockReader& reader) {
       if (size > 0) record.memory = allocator_->Allocate(size, 4);
     }
     if (record.memory == nullptr) {
-      reader.Skip(size);
+      at += size;
       record.sizeOrNext = freeHead_;
       freeHead_ = index;
       continue;
     }
-    reader.Read(record.memory, size);
+    CopyRecordBytes(static_cast<uint8_t*>(record.memory), at, size);
+    at += size;
     record.sizeOrNext = size;
     record.stamp = stamp_;
   }
   int16_t remembered = 0;
-  reader.ReadValue(remembered);
+  std::memcpy(&remembered, at, sizeof remembered);
+  at += sizeof remembered;
   rememberedValue_ = remembered;
+  reader.Skip(static_cast<size_t>(at - start));
 }
 
 }  // namespace zrn

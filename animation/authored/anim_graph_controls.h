@@ -143,6 +143,17 @@ class IAnimGraphControl : public AnimBase {
     int32_t sizeOrNext = 0;
   };
   void FreeRecordMemory(Record& record);
+  // The saved state's value run, laid out once from the declarations
+  // (which do not change while a control of the graph lives): a byte per
+  // saved value, its width in the low bits and kSignExtended for a narrow
+  // int.
+  static constexpr uint8_t kSignExtended = 0x80;
+  void LayOutSavedValues();
+  size_t RecordBytes(const uint8_t* at, size_t available) const;
+
+  std::vector<uint8_t> savedLayout_;
+  size_t savedValueBytes_ = 0;
+  bool savedValuesAllWide_ = true;  // every saved value 4 bytes: one copy
 
   const AnimGraphControls* controls_;
   AnimAllocator* allocator_;

@@ -218,18 +218,6 @@ int32_t IAnimSetTemplate::FindSource(std::string_view text) const {
   return FindSourceParts(group.c_str(), column.c_str(), rest.substr(secondDot + 1));
 }
 
-uint32_t IAnimSetTemplate::GetSlot(int32_t id) const {
-  const int32_t g = AnimSourceGroup(id);
-  if (id == -1 || static_cast<size_t>(g) >= groups_.size()) return slotCount_;
-  const Group& group = groups_[static_cast<size_t>(g)];
-  const int64_t column = AnimSourceColumnByte(id) - (group.columns.empty() ? 0 : 1);
-  const int64_t anims = static_cast<int64_t>(group.anims.size());
-  const int64_t anim = AnimSourceAnim(id);
-  const int64_t columns = static_cast<int64_t>(std::max<size_t>(1, group.columns.size()));
-  if (column < 0 || column >= columns || anim >= anims) return slotCount_;
-  return static_cast<uint32_t>(column * anims + group.firstSlot + anim);
-}
-
 std::string IAnimSetTemplate::SourceText(int32_t id) const {
   const int32_t g = AnimSourceGroup(id);
   if (id == -1 || static_cast<size_t>(g) >= groups_.size()) return {};

@@ -6,6 +6,7 @@
 // Graph nodes hold packed source ids: the group index in the top byte,
 // the column + 1 (0 for none) in the next, the animation index below.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -78,6 +79,20 @@ class IAnimSetTemplate final : public ResourceObject, public AnimBase {
   std::vector<Group> groups_;
   uint32_t slotCount_ = 0;
 };
+
+// Inline: every sampled source asks it, twice a pass.
+inline uint32_t IAnimSetTemplate::GetSlot(int32_t id) const {
+  const int32_t g = AnimSourceGroup(id);
+  if (id == -1 || static_cast<size_t>(g) >= groups_.size()) return slotCount_;
+  const Group& group = groups_[static_cast<size_t>(g)];
+  const int64_t column = AnimSourceColumnByte(id) - (group.columns.empty() ? 0 : 1);
+  const int64_t anims = static_cast<int64_t>(group.anims.size());
+  const int64_t anim = AnimSourceAnim(id);
+  const int64_t columns = static_cast<int64_t>(std::max<size_t>(1, group.columns.size()));
+  if (column < 0 || column >= columns || anim >= anims) return slotCount_;
+  return static_cast<uint32_t>(column * anims + group.firstSlot + anim);
+}
+
 
 class IAnimSetInstance final : public ResourceObject, public AnimBase {
  public:

@@ -202,6 +202,47 @@ TEST_F(ControlStateTest, ACutOrOversizedStateLeavesTheLiveOneAlone) {
   EXPECT_EQ(control.RecordCount(), 0u);
 }
 
+// Each set of declarations saves its values in its own widths: only floats
+// (the run copied whole), a 16-bit and a 32-bit int range, and an 8-bit int
+// beside a bool; every value, the lowest of its range included, reads back,
+// and the block cut by its last byte is refused.
+TEST_F(AuthoredControlsTest, EachValueLayoutSavesItsWidthsAndReadsBackWhole) {
+  struct Case {
+    const char* vars;
+    std::vector<int32_t> values;
+    size_t valueBytes;
+  };
+  const Case cases[] = {
+      {"  #Var a float 0 0 1 \"\"\n  #Var b float 0 0 1 \"\"\n",
+       {std::bit_cast<int32_t>(0.25f), std::bit_cast<int32_t>(-7.5f)}, 8},
+      {"  #Var a int 0 -300 300 \"\"\n  #Var b int 0 -40000 40000 \"\"\n", {-300, -40000}, 6},
+      {"  #Var a int 0 -128 127 \"\"\n  #Var b bool 0 \"\"\n  #Var c int 0 -32768 32767 \"\"\n", {-128, 1, -32768}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vars);
+    ASSERT_TRUE(Read(std::string(" $Commands {\n }\n $vars {\n") + c.vars +
+                         " }\n $Expressions {\n }\n $DebugControls {\n }\n",
+                     5));
+    IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+    control.Values() = c.values;
+    std::memcpy(control.GetState(control.AllocState(2)), "hi", 2);
+    AnimBlockWriter writer;
+    ASSERT_TRUE(control.SaveControlState(writer));
+    ASSERT_EQ(writer.Size(), c.valueBytes + 2 + 3 + 2);
+
+    IAnimGraphControl restored(controls_, IAnimAllocatorGlobal::Instance());
+    AnimBlockReader cut(writer.Data(), writer.Size() - 1);
+    EXPECT_FALSE(restored.LoadControlState(cut));
+    EXPECT_TRUE(cut.Failed());
+    AnimBlockReader reader(writer.Data(), writer.Size());
+    ASSERT_TRUE(restored.LoadControlState(reader));
+    EXPECT_EQ(restored.Values(), c.values);
+    EXPECT_EQ(std::memcmp(restored.GetState(0), "hi", 2), 0);
+    EXPECT_EQ(reader.Remaining(), 0u);
+    controls_.Clear();
+  }
+}
+
 TEST_F(ControlStateTest, AStateLoadedOverLiveRecordsTakesTheirSizesContentsAndFreeList) {
   // The saved records against the live ones they land on: the same size
   // (memory kept), another size, a free one over a held one, one held over

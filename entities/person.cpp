@@ -598,7 +598,8 @@ bool Person::ForEachTurretEx(ITurretFuncEx& func) {
   const auto bodyFrame = [](const void* owner) -> const Matrix3& {
     return static_cast<const Person*>(owner)->CurrentState().Orientation();
   };
-  const TurretContextEx own{nullptr, nullptr, this, &_weaponsState, nullptr, SlotOrientation(bodyFrame, this)};
+  const TurretContextEx own{nullptr,        nullptr, this,
+                            &_weaponsState, nullptr, SlotOrientation(bodyFrame, this)};
   return func(*this, own);
 }
 

@@ -384,8 +384,8 @@ class WorldMapAndWatchServices final : public ManagerMapAndWatchServices {
 // object the segment meets, none without a Landscape.
 class LandscapeDropLines final : public IDropLineQuery {
  public:
-  std::optional<Crossing> FirstCrossed(const Vector3& from, const Vector3& to, float radius, const Object* ignore,
-                                       const Object* alsoIgnore) override {
+  std::optional<Crossing> FirstCrossed(const Vector3& from, const Vector3& to, float radius,
+                                       const Object* ignore, const Object* alsoIgnore) override {
     const Landscape* const landscape = ServerLandscape();
     if (landscape == nullptr) return std::nullopt;
     CollisionBuffer hits;
@@ -455,7 +455,9 @@ class EngineParameterSwitches final : public EngineSwitches {
 class ServerObjectActionScripts final : public ObjectActionScripts {
  public:
   GameValue ObjectValue(Object* object) const override { return GameValueFromWorldObject(object); }
-  GameDataNamespace* MissionNamespace() const override { return CurrentEntityWorld().GetMissionNamespace(); }
+  GameDataNamespace* MissionNamespace() const override {
+    return CurrentEntityWorld().GetMissionNamespace();
+  }
 };
 
 // The slot table is read once the addons' configuration is merged and
@@ -478,7 +480,9 @@ class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
 // engine, fluids and gear and a car's speed.
 class TransportKindOperations final : public game::VehicleOperations {
  public:
-  bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
+  bool IsTransport(Entity& vehicle) override {
+    return vehicle.IsKindOf(NetworkObjectKind::Transport);
+  }
   bool CarSpeed(Entity& vehicle, float& speed) override {
     const auto* const car = dynamic_cast<const Car*>(&vehicle);
     if (car == nullptr) return false;
@@ -491,8 +495,12 @@ class TransportKindOperations final : public game::VehicleOperations {
     rpm = land->LandState().rpm;
     return true;
   }
-  float MinRpm(Entity& vehicle) override { return Land(vehicle) != nullptr ? Land(vehicle)->GetMinRPM() : 0.0f; }
-  float MaxRpm(Entity& vehicle) override { return Land(vehicle) != nullptr ? Land(vehicle)->GetMaxRPM() : 0.0f; }
+  float MinRpm(Entity& vehicle) override {
+    return Land(vehicle) != nullptr ? Land(vehicle)->GetMinRPM() : 0.0f;
+  }
+  float MaxRpm(Entity& vehicle) override {
+    return Land(vehicle) != nullptr ? Land(vehicle)->GetMaxRPM() : 0.0f;
+  }
   float FluidFraction(Entity& vehicle, Fluid fluid) override {
     const TankOrCar* const land = Land(vehicle);
     if (land == nullptr) return 0.0f;
@@ -523,7 +531,8 @@ class TransportKindOperations final : public game::VehicleOperations {
 
  private:
   static const TankOrCar* Land(Entity& vehicle) {
-    return vehicle.IsKindOf(NetworkObjectKind::TankOrCar) ? static_cast<const TankOrCar*>(&vehicle) : nullptr;
+    return vehicle.IsKindOf(NetworkObjectKind::TankOrCar) ? static_cast<const TankOrCar*>(&vehicle)
+                                                          : nullptr;
   }
 };
 
@@ -540,13 +549,15 @@ class VehicleCrewPlaces final : public CrewPositionInventory {
   bool GetIn(const InventoryLocation& location) override {
     Transport* vehicle = nullptr;
     Person* person = nullptr;
-    return Resolve(location, vehicle, person) && vehicle->EnterCrewLocation(*person, location.row, location.col);
+    return Resolve(location, vehicle, person) &&
+           vehicle->EnterCrewLocation(*person, location.row, location.col);
   }
   bool GetOut(const InventoryLocation& location) override {
     Transport* vehicle = nullptr;
     Person* person = nullptr;
     if (!Resolve(location, vehicle, person)) return false;
-    return vehicle->GetOutOfPosition(*person, vehicle->GetGetOutPointForUnit(*person).StandingTransform(), true);
+    return vehicle->GetOutOfPosition(
+        *person, vehicle->GetGetOutPointForUnit(*person).StandingTransform(), true);
   }
 
  private:
@@ -571,11 +582,15 @@ class VehicleScriptCrewSeats final : public ScriptCrewSeats {
     return SeatedVehicleOf(static_cast<const Person&>(person));
   }
   void GetOut(Object& vehicle, Object& person, const Matrix4& transform) override {
-    if (!vehicle.IsKindOf(NetworkObjectKind::Transport) || !person.IsKindOf(NetworkObjectKind::Person)) return;
-    static_cast<Transport&>(vehicle).GetOutOfPosition(static_cast<Person&>(person), transform, true);
+    if (!vehicle.IsKindOf(NetworkObjectKind::Transport) ||
+        !person.IsKindOf(NetworkObjectKind::Person))
+      return;
+    static_cast<Transport&>(vehicle).GetOutOfPosition(static_cast<Person&>(person), transform,
+                                                      true);
   }
   void EnableCopilot(Object& vehicle, bool enable) override {
-    if (vehicle.IsKindOf(NetworkObjectKind::Transport)) static_cast<Transport&>(vehicle).EnableCopilots(enable);
+    if (vehicle.IsKindOf(NetworkObjectKind::Transport))
+      static_cast<Transport&>(vehicle).EnableCopilots(enable);
   }
 };
 
@@ -584,7 +599,8 @@ class VehicleScriptCrewSeats final : public ScriptCrewSeats {
 class ServerVehiclePlayerLines final : public VehiclePlayerLines {
  public:
   void TellPlayer(const Person& person, const char* text) override {
-    if (person.HasPlayerId()) TheScriptChatNetwork().SendStatusChat(person.RemotePlayer(), text, RString());
+    if (person.HasPlayerId())
+      TheScriptChatNetwork().SendStatusChat(person.RemotePlayer(), text, RString());
   }
 };
 
@@ -594,7 +610,9 @@ class ServerVehiclePlayerLines final : public VehiclePlayerLines {
 class LightPointScriptFace final : public ScriptLightPoint {
  public:
   void Bind(LightPointEntity& entity) { entity_ = &entity; }
-  void AttachTo(Object& object, const Vector3& offset) override { entity_->AttachTo(object, offset); }
+  void AttachTo(Object& object, const Vector3& offset) override {
+    entity_->AttachTo(object, offset);
+  }
   bool HasLight() const override { return entity_->Light() != nullptr; }
   void SetAmbient(const LightColor& color) override {
     entity_->Light()->SetAmbient(Color(color.r, color.g, color.b, color.a));
@@ -664,7 +682,9 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
   ScriptFireplace* AsFireplace(Object& object) override { return FireplaceFaceOf(object); }
   ScriptDoors* AsDoors(Object& object) override { return DoorsFaceOf(object); }
   ScriptFlagCarrier* AsFlagCarrier(Object& object) override { return FlagCarrierFaceOf(object); }
-  ScriptParticleSource* AsParticleSource(Object& object) override { return ParticleSourceFaceOf(object); }
+  ScriptParticleSource* AsParticleSource(Object& object) override {
+    return ParticleSourceFaceOf(object);
+  }
 
  private:
   LightPointScriptFace lightPoint_;
@@ -687,10 +707,13 @@ class WorldEffectEntities final : public EffectEntityWorld {
 // lists and its entity categories.
 class WorldVehicleServices final : public VehicleWorld {
  public:
-  Entity* CameraUnit() const override { return GetWorld() != nullptr ? GetWorld()->GetCameraOn() : nullptr; }
+  Entity* CameraUnit() const override {
+    return GetWorld() != nullptr ? GetWorld()->GetCameraOn() : nullptr;
+  }
   void SwitchCamera(Entity& entity, int32_t cameraType) override {
     World* const world = GetWorld();
-    if (world != nullptr) world->SwitchCameraTo(&entity, static_cast<WorldCameraType>(cameraType), false);
+    if (world != nullptr)
+      world->SwitchCameraTo(&entity, static_cast<WorldCameraType>(cameraType), false);
   }
   int32_t CurrentCameraType() const override {
     const World* const world = GetWorld();
@@ -699,9 +722,15 @@ class WorldVehicleServices final : public VehicleWorld {
         world->CameraTypeBlend() > 0.5f ? world->CurrentCameraType() : world->PreviousCameraType();
     return static_cast<int32_t>(type);
   }
-  Entity* PlayerEntity() const override { return GetWorld() != nullptr ? GetWorld()->GetPlayerOn() : nullptr; }
-  Entity* RealPlayer() const override { return GetWorld() != nullptr ? GetWorld()->GetRealPlayer() : nullptr; }
-  bool PlayerSuspended() const override { return GetWorld() != nullptr && GetWorld()->PlayerSuspended(); }
+  Entity* PlayerEntity() const override {
+    return GetWorld() != nullptr ? GetWorld()->GetPlayerOn() : nullptr;
+  }
+  Entity* RealPlayer() const override {
+    return GetWorld() != nullptr ? GetWorld()->GetRealPlayer() : nullptr;
+  }
+  bool PlayerSuspended() const override {
+    return GetWorld() != nullptr && GetWorld()->PlayerSuspended();
+  }
   void AddToVehicleLists(Person& person) override {
     if (World* const world = GetWorld()) world->AddVehicle(person);
   }
@@ -720,16 +749,20 @@ class WorldVehicleServices final : public VehicleWorld {
     const World* const world = GetWorld();
     return world != nullptr ? AirfieldOf(world->Airports(), index) : std::nullopt;
   }
-  int32_t BestAirport(const Vector3& position, const Vector3& heading, int32_t side, bool allowShort) const override {
+  int32_t BestAirport(const Vector3& position, const Vector3& heading, int32_t side,
+                      bool allowShort) const override {
     const World* const world = GetWorld();
-    return world != nullptr ? BestAirfield(world->Airports(), position, heading, side, allowShort) : -1;
+    return world != nullptr ? BestAirfield(world->Airports(), position, heading, side, allowShort)
+                            : -1;
   }
   int32_t NearestRunway(const Vector3& point) const override {
     const World* const world = GetWorld();
     return world != nullptr ? NearestAirfieldRunway(world->Airports(), point) : -1;
   }
-  void GetSoundObstruction(const Transport& vehicle, float& obstruction, float& occlusion) const override {
-    if (const World* const world = GetWorld()) world->GetSoundObstruction(&vehicle, false, obstruction, occlusion);
+  void GetSoundObstruction(const Transport& vehicle, float& obstruction,
+                           float& occlusion) const override {
+    if (const World* const world = GetWorld())
+      world->GetSoundObstruction(&vehicle, false, obstruction, occlusion);
   }
 };
 
@@ -737,7 +770,9 @@ class WorldVehicleServices final : public VehicleWorld {
 // real player, the camera type in effect and a running camera effect.
 class WorldSoldierAnswers final : public SoldierWorld {
  public:
-  bool IsPlayerSuspended() const override { return GetWorld() != nullptr && GetWorld()->PlayerSuspended(); }
+  bool IsPlayerSuspended() const override {
+    return GetWorld() != nullptr && GetWorld()->PlayerSuspended();
+  }
   int32_t CameraType() const override {
     World* const world = GetWorld();
     if (world == nullptr) return kInternalCamera;
@@ -808,10 +843,9 @@ zrn::ObjectGeometry* ServerModelGeometry(zrn::VisualModel& model, int32_t layerM
 // in the World where he is and announced to the players.
 Transport* MakeWorldParachute(const char* className, const Matrix4& placement) {
   missions::WorldVehicleCreation world;
-  Object* const made = missions::CreateVehicle(world, placement.position, className, false, true,
-                                               missions::PlacementSpecial::kNone, false, false,
-                                               placement.orientation.Direction(), placement.orientation.Up(), false,
-                                               false, false);
+  Object* const made = missions::CreateVehicle(
+      world, placement.position, className, false, true, missions::PlacementSpecial::kNone, false,
+      false, placement.orientation.Direction(), placement.orientation.Up(), false, false, false);
   if (made == nullptr) return nullptr;
   if (!made->IsKindOf(NetworkObjectKind::Transport)) {
     LstF("%s is no crewed vehicle: the unit gets no parachute", className);
@@ -975,19 +1009,23 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   game.delayedMessages = &delayedMessages;
   // Every inventory request is checked against the World's objects before
   // the server's own client carries it out.
-  static WorldInventoryAccess inventoryAccess([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  static WorldInventoryAccess inventoryAccess(
+      [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.inventory = &inventoryAccess;
   // An entity action a player asks for runs only as the entity offers it
   // to that player's own person now.
-  static WorldPlayerActions playerActions([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  static WorldPlayerActions playerActions(
+      [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.playerActions = &playerActions;
   // A crafting recipe a player asks for runs on the World's objects, only
   // when its condition holds.
-  static WorldRecipes recipes(TheRecipeBank(), [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  static WorldRecipes recipes(TheRecipeBank(),
+                              [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.recipes = &recipes;
   // A client's shot is judged by the server's own weapons and, when it
   // passes, fired by the server.
-  static WeaponShotAuthority shots([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  static WeaponShotAuthority shots(
+      [](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.shots = &shots;
   // A player observes the agents' trails from his unit's selection to his
   // logout.
@@ -1047,9 +1085,11 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   InstallShotPathHitSink(&shotPathDamage);
   InstallServerFrameEndHook([](World& world) {
     hitHistory.BeginFrame(CurrentNetworkGameClock().NowMs());
-    world.ForEachEntity(World::kVehicles | World::kSlowVehicles | World::kVerySlowVehicles, [](Entity& entity) {
-      if (entity.IsKindOf(NetworkObjectKind::EntityAIFull)) hitHistory.Record(entity);
-    });
+    world.ForEachEntity(World::kVehicles | World::kSlowVehicles | World::kVerySlowVehicles,
+                        [](Entity& entity) {
+                          if (entity.IsKindOf(NetworkObjectKind::EntityAIFull))
+                            hitHistory.Record(entity);
+                        });
     hitHistory.EndFrame();
   });
   // Every World makes its Scene: the camera, the view settings of the
@@ -1205,7 +1245,8 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);
   InstallEntityNetworkUpdateHook([](Entity& entity) {
-    if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
+    if (zrn::Engine* const engine = zrn::GetEngine())
+      engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });
   game::InstallGameObjectScripts();
   InstallEntityObjectValueHook(&GameValueFromWorldObject);
@@ -1303,7 +1344,8 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   // Script "VornPlayer" objects are player characters.
   game::InstallNativeEntityFactory("VornPlayerClass", &game::ScriptVornPlayerFactory());
   // A script action callback is the callback its command calls.
-  game::InstallNativeInstanceFactory("HumanCommandActionCallbackClass", &game::ScriptActionCallbackFactory());
+  game::InstallNativeInstanceFactory("HumanCommandActionCallbackClass",
+                                     &game::ScriptActionCallbackFactory());
   // A player's cameras: the script classes and native cameras its type
   // registers by id.
   game::InstallNativeInstanceFactory("VornPlayerCameraClass", &game::PlayerCameraInstanceFactory());
@@ -1426,7 +1468,9 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
     number = static_cast<const GameDataSide*>(value.GetData())->GetSide();
     return true;
   };
-  conversationValues.sideValue = [](int32_t number) -> GameValue { return GameValueExt(static_cast<TargetSide>(number)); };
+  conversationValues.sideValue = [](int32_t number) -> GameValue {
+    return GameValueExt(static_cast<TargetSide>(number));
+  };
   conversationValues.dayFraction = [] { return TheGameGlobals().dateClock.TimeOfDay(); };
   conversationValues.objectValue = [](Object* object) { return GameValueFromWorldObject(object); };
   InstallKBGameValues(conversationValues);
@@ -1540,9 +1584,11 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   // Units' tasks: saved tasks and links to them are made again by class,
   // and a task's destination becomes a point on the terrain.
   InstallUnitTasks();
-  InstallTaskPositionReader([](Vector3& point, const GameValue& value) { return GetWorldPosFromValue(point, value); });
+  InstallTaskPositionReader(
+      [](Vector3& point, const GameValue& value) { return GetWorldPosFromValue(point, value); });
   // A far position in a radio sentence is spoken as its map grid.
-  InstallRadioGridText([](const Vector3& position) { return RString(MapGridPosition(position).c_str()); });
+  InstallRadioGridText(
+      [](const Vector3& position) { return RString(MapGridPosition(position).c_str()); });
   static GameQuillonModules quillonModules;
   InstallQuillonCallModules(&quillonModules);
   // The World's mission start runs the missions' start scripts; the
@@ -1618,7 +1664,8 @@ int RunDedicatedServer(int argc, char** argv, const ServerRunHooks& hooks) {
   // and globals.
   zrn::InstallMaterialScriptScope(&ServerMaterialScriptScope());
   // Authored graphs write their sub-files only below the profile folder.
-  zrn::SetAnimGraphWriteRoot([] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
+  zrn::SetAnimGraphWriteRoot(
+      [] { return std::filesystem::path(UserProfilePath()).parent_path().string(); });
   // The meshes ("xob") the resource manager loads.
   zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
   zrn::InstallMeshInstanceFactory(&zrn::MeshInstanceFactory());

@@ -20,11 +20,11 @@
 #include "core/zrn/module.h"
 #include "widgets/image_sets.h"
 #include "widgets/layout_files.h"
+#include "widgets/tree_mutex.h"
 #include "widgets/widget.h"
 #include "widgets/widget_cursor.h"
 #include "widgets/widget_fonts.h"
 #include "widgets/widget_layout_order.h"
-#include "widgets/tree_mutex.h"
 #include "widgets/widget_render_interface.h"
 
 class TiXmlElement;

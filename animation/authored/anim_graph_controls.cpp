@@ -1,10 +1,11 @@
 #include "animation/authored/anim_graph_controls.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <utility>
 
 #include "animation/anim_block_stream.h"
@@ -331,7 +332,8 @@ void CopyRecordBytes(uint8_t* to, const uint8_t* from, size_t count) {
 // width), a u16 record count, each record as a u8 size and its bytes (0: a
 // free record), then the remembered value as an s16. It is written, checked
 // and applied here in one pass over plain bytes each.
-static_assert(std::endian::native == std::endian::little, "the saved values are copied as they lie in memory");
+static_assert(std::endian::native == std::endian::little,
+              "the saved values are copied as they lie in memory");
 
 bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
   size_t total = savedValueBytes_ + sizeof(uint16_t) + records_.size() + sizeof(uint16_t);
@@ -392,9 +394,10 @@ size_t IAnimGraphControl::RecordBytes(const uint8_t* at, size_t available) const
 
 bool IAnimGraphControl::CheckControlState(AnimBlockReader& reader) const {
   const size_t available = std::min(reader.Remaining(), kAnimControlStateMaxBytes);
-  const size_t records = available >= savedValueBytes_ ? RecordBytes(reader.Here() + savedValueBytes_,
-                                                                     available - savedValueBytes_)
-                                                       : 0;
+  const size_t records =
+      available >= savedValueBytes_
+          ? RecordBytes(reader.Here() + savedValueBytes_, available - savedValueBytes_)
+          : 0;
   const size_t total = savedValueBytes_ + records + sizeof(int16_t);
   if (records == 0 || total > available) {
     reader.Skip(reader.Remaining() + 1);  // fails the reader

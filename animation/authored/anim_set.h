@@ -93,7 +93,6 @@ inline uint32_t IAnimSetTemplate::GetSlot(int32_t id) const {
   return static_cast<uint32_t>(column * anims + group.firstSlot + anim);
 }
 
-
 class IAnimSetInstance final : public ResourceObject, public AnimBase {
  public:
   static const TypeInfo kTypeInfo;

@@ -174,22 +174,30 @@ void BM_PlainPhaseAdvanceWithHooks(benchmark::State& run) {
   std::vector<Move> table;
   for (int32_t move = 0; move < crowd.type->MoveCount(); ++move) {
     const MoveInfoBase* const info = crowd.type->GetMoveInfo(move);
-    Move plain{info->speed, info->fps, info->speedMult, info->skillSpeedCoef,
-               info->animation ? info->animation->PhaseCount() : 0, info->interpolationSpeed,
-               info->animation && info->animation->Looped() == 1, info->soundEnabled,
-               info->animation ? info->animation->Step() : Vector3(), {}, info->soundOverride};
-    for (const AnimHook& hook : info->hooks) plain.hooks.push_back({hook.time, hook.kind == AnimHookKind::SoundEdge});
+    Move plain{info->speed,
+               info->fps,
+               info->speedMult,
+               info->skillSpeedCoef,
+               info->animation ? info->animation->PhaseCount() : 0,
+               info->interpolationSpeed,
+               info->animation && info->animation->Looped() == 1,
+               info->soundEnabled,
+               info->animation ? info->animation->Step() : Vector3(),
+               {},
+               info->soundOverride};
+    for (const AnimHook& hook : info->hooks)
+      plain.hooks.push_back({hook.time, hook.kind == AnimHookKind::SoundEdge});
     table.push_back(std::move(plain));
   }
   std::vector<Character> characters;
   for (const MoveState& state : crowd.states) {
-    characters.push_back({state.primary.move, state.secondary.move, state.primary.time, state.secondary.time,
-                          state.blendProgress, state.primaryFactor});
+    characters.push_back({state.primary.move, state.secondary.move, state.primary.time,
+                          state.secondary.time, state.blendProgress, state.primaryFactor});
   }
   const auto speedOf = [](const Move& move, float share) {
-    const float speed =
-        move.fps != 0.0f && move.phaseCount > 0 ? move.speedMult * move.fps / static_cast<float>(move.phaseCount)
-                                                : move.speed;
+    const float speed = move.fps != 0.0f && move.phaseCount > 0
+                            ? move.speedMult * move.fps / static_cast<float>(move.phaseCount)
+                            : move.speed;
     return speed * (1.0f + (move.skillSpeedCoef - 1.0f) * share);
   };
   const auto advance = [](float& time, float& step, bool looped) {
@@ -216,8 +224,10 @@ void BM_PlainPhaseAdvanceWithHooks(benchmark::State& run) {
       float stepB = speedOf(b, share) * kStep;
       advance(character.primary, stepA, a.looped);
       advance(character.secondary, stepB, b.looped);
-      result.offsetX -= a.step.x * stepA * character.factor + b.step.x * stepB * (1.0f - character.factor);
-      result.offsetZ -= a.step.z * stepA * character.factor + b.step.z * stepB * (1.0f - character.factor);
+      result.offsetX -=
+          a.step.x * stepA * character.factor + b.step.x * stepB * (1.0f - character.factor);
+      result.offsetZ -=
+          a.step.z * stepA * character.factor + b.step.z * stepB * (1.0f - character.factor);
       if (!a.hooks.empty() && oldTime <= a.hooks.back().time) {
         int edges = 0;
         for (const Hook& hook : a.hooks) {

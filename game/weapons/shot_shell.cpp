@@ -251,7 +251,9 @@ void ShotShell::SetFlightSpeed(const Vector3& velocity) {
 }
 
 bool ShotShell::FlightFinite() const {
-  const auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  const auto finite = [](const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
   return finite(flight_.position) && finite(flight_.velocity);
 }
 

@@ -399,8 +399,8 @@ bool MoveQueue::ChooseTransition(MoveState& state, const MovesTypeBase& type, bo
   }
 }
 
-inline void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
-                          MoveStepResult& result) const {
+inline void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime,
+                                 float step, MoveStepResult& result) const {
   const AutoArray<AnimHook>& hooks = info.hooks;
   if (hooks.Empty() || oldTime > hooks[hooks.Size() - 1].time) return;
   const float end = oldTime + step;
@@ -421,8 +421,9 @@ inline void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary
   }
 }
 
-inline bool MoveQueue::AdvancePrimary(MoveState& state, const MoveInfoBase* info, float dt, float speedFactor,
-                                      float animSpeedCoef, MoveStepResult& result, bool& passedEnd,
+inline bool MoveQueue::AdvancePrimary(MoveState& state, const MoveInfoBase* info, float dt,
+                                      float speedFactor, float animSpeedCoef,
+                                      MoveStepResult& result, bool& passedEnd,
                                       bool useStepBlending) {
   state.finished = false;
   MovePlayback& primary = state.primary;
@@ -455,8 +456,9 @@ inline bool MoveQueue::AdvancePrimary(MoveState& state, const MoveInfoBase* info
   return true;
 }
 
-inline void MoveQueue::AdvanceSecondary(MoveState& state, const MoveInfoBase* primary, const MoveInfoBase* info,
-                                        float dt, float speedFactor, float animSpeedCoef, MoveStepResult& result,
+inline void MoveQueue::AdvanceSecondary(MoveState& state, const MoveInfoBase* primary,
+                                        const MoveInfoBase* info, float dt, float speedFactor,
+                                        float animSpeedCoef, MoveStepResult& result,
                                         bool useStepBlending) {
   MovePlayback& secondary = state.secondary;
   if (info != nullptr) {
@@ -495,13 +497,14 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   const int32_t primaryMove = state.primary.move;
   const int32_t subclass = animSubclass_;
   const MoveInfoBase* primaryInfo = Info(type, primaryMove);
-  const bool advanced =
-      AdvancePrimary(state, primaryInfo, dt, speedFactor, animSpeedCoef, result, passedEnd, useStepBlending);
-  if (state.primary.move != primaryMove || animSubclass_ != subclass) primaryInfo = Info(type, state.primary.move);
+  const bool advanced = AdvancePrimary(state, primaryInfo, dt, speedFactor, animSpeedCoef, result,
+                                       passedEnd, useStepBlending);
+  if (state.primary.move != primaryMove || animSubclass_ != subclass)
+    primaryInfo = Info(type, state.primary.move);
   const bool blending = state.primaryFactor < kMoveWeightOne;
   if (blending) {
-    AdvanceSecondary(state, primaryInfo, Info(type, state.secondary.move), dt, speedFactor, animSpeedCoef, result,
-                     useStepBlending);
+    AdvanceSecondary(state, primaryInfo, Info(type, state.secondary.move), dt, speedFactor,
+                     animSpeedCoef, result, useStepBlending);
   }
   if (useStepBlending) {
     const MoveInfoBase* const info = Info(type, state.primary.move);

@@ -147,10 +147,12 @@ class MoveQueue {
   // and tells the step blending about a cut.
   bool ChooseTransition(MoveState& state, const MovesTypeBase& type, bool& stepCut);
   // The primary's record is the caller's, found once a step.
-  bool AdvancePrimary(MoveState& state, const MoveInfoBase* info, float dt, float speedFactor, float animSpeedCoef,
-                      MoveStepResult& result, bool& passedEnd, bool useStepBlending);
-  void AdvanceSecondary(MoveState& state, const MoveInfoBase* primary, const MoveInfoBase* info, float dt,
-                        float speedFactor, float animSpeedCoef, MoveStepResult& result, bool useStepBlending);
+  bool AdvancePrimary(MoveState& state, const MoveInfoBase* info, float dt, float speedFactor,
+                      float animSpeedCoef, MoveStepResult& result, bool& passedEnd,
+                      bool useStepBlending);
+  void AdvanceSecondary(MoveState& state, const MoveInfoBase* primary, const MoveInfoBase* info,
+                        float dt, float speedFactor, float animSpeedCoef, MoveStepResult& result,
+                        bool useStepBlending);
   void FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
                  MoveStepResult& result) const;
   void AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut);

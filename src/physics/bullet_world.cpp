@@ -1,10 +1,9 @@
 #include "src/physics/bullet_world.h"
-#include "src/physics/shared_body_shape.h"
 
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -13,34 +12,35 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/profiler/profiler.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/landscape.h"
-#include "src/physics/moving_body_info.h"
 #include "src/physics/bullet_character_ctrl.h"
 #include "src/physics/bullet_character_ctrl_simple.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_debug_draw.h"
-#include "src/physics/debug_shape_sink.h"
-#include "src/physics/grid_broadphase.h"
-#include "src/physics/step_pair_dispatcher.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_multi_body_controller.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_trigger_controller.h"
-#include "src/physics/physics_lock_hold.h"
-#include "core/clock.h"
 #include "src/physics/contact_materials.h"
 #include "src/physics/contact_report.h"
+#include "src/physics/debug_shape_sink.h"
 #include "src/physics/fixed_contact_solver.h"
-#include "src/script/classes/contact.h"
+#include "src/physics/grid_broadphase.h"
 #include "src/physics/heightfield_terrain_shape.h"
 #include "src/physics/landscape_height_grid.h"
 #include "src/physics/material_type_names.h"
+#include "src/physics/moving_body_info.h"
+#include "src/physics/physics_lock_hold.h"
+#include "src/physics/shared_body_shape.h"
+#include "src/physics/step_pair_dispatcher.h"
 #include "src/physics/terrain_entity_grid.h"
+#include "src/script/classes/contact.h"
 
 namespace zrn {
 

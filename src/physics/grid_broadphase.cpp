@@ -453,13 +453,15 @@ void GridBroadphase::Collide(btDispatcher* dispatcher) {
     PairCollider collider(*this, nullptr);
     const auto collideCell = [&](Cell& cell) {
       pairWalk_.collideTTpersistentStack(cell.trees[0].m_root, cell.trees[1].m_root, collider);
-      if (deferredCollide_) pairWalk_.collideTTpersistentStack(cell.trees[0].m_root, cell.trees[0].m_root, collider);
+      if (deferredCollide_)
+        pairWalk_.collideTTpersistentStack(cell.trees[0].m_root, cell.trees[0].m_root, collider);
       if (&cell == &wide_) return;
       // What the wide trees hold meets every cell.
       for (int moving = 0; moving < 2; ++moving) {
         for (int other = 0; other < 2; ++other) {
           if (moving == 1 && other == 1) continue;
-          pairWalk_.collideTTpersistentStack(cell.trees[moving].m_root, wide_.trees[other].m_root, collider);
+          pairWalk_.collideTTpersistentStack(cell.trees[moving].m_root, wide_.trees[other].m_root,
+                                             collider);
         }
       }
     };

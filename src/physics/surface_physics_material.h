@@ -13,7 +13,8 @@ class PhysicsMaterial;
 
 // A material with one reference for the caller, or null.
 // The global classes by name: a zrn::Texture exists too.
-using SurfacePhysicsMaterialSource = PhysicsMaterial* (*)(const ::Texture* texture, const ::TexMaterial* surface);
+using SurfacePhysicsMaterialSource = PhysicsMaterial* (*)(const ::Texture* texture,
+                                                          const ::TexMaterial* surface);
 
 // Null restores the empty answer.
 void InstallSurfacePhysicsMaterialSource(SurfacePhysicsMaterialSource source);

@@ -156,9 +156,10 @@ TEST_F(ServerLoopTest, QuitEndsTheLoopAfterThePassThenCleansUpInOrder) {
   EXPECT_EQ(LoopPhase.load(), 1);
   const std::vector<std::string> shutdown(app_.trace.begin() + app_.IndexOf("sound.StopRadio"), app_.trace.end());
   // The economy's last save walks the World's entities: it goes first.
-  std::vector<std::string> expected{"sound.StopRadio",         "network.Close", "network.CleanupSockets",
-                                    "world.DestroyEconomy",    "world.Destroy", "drawing.ReleaseTextures",
-                                    "sound.DeleteSoundSystem", "input.Release", "config.WriteBackWindowed"};
+  std::vector<std::string> expected{
+      "sound.StopRadio",         "network.Close", "network.CleanupSockets",
+      "world.DestroyEconomy",    "world.Destroy", "drawing.ReleaseTextures",
+      "sound.DeleteSoundSystem", "input.Release", "config.WriteBackWindowed"};
   // The sockets layer is cleaned up once a process: another loop test run
   // before this one may have done it already.
   if (app_.IndexOf("network.CleanupSockets") == -1) std::erase(expected, "network.CleanupSockets");
@@ -171,7 +172,8 @@ class StoppingWatch final : public ServerFrameWatch {
  public:
   explicit StoppingWatch(RecordingApp& app) : app_(app) {}
   bool AfterFrame() override {
-    statisticsBeforeLook = app_.Calls("statistics.Simulate").size() == static_cast<size_t>(looks + 1);
+    statisticsBeforeLook =
+        app_.Calls("statistics.Simulate").size() == static_cast<size_t>(looks + 1);
     return ++looks == 3;
   }
   int looks = 0;

@@ -153,7 +153,8 @@ struct Location {
 
   bool operator==(const Location& other) const {
     return row == other.row && col == other.col && !parent.owner_before(other.parent) &&
-           !other.parent.owner_before(parent) && !item.owner_before(other.item) && !other.item.owner_before(item);
+           !other.parent.owner_before(parent) && !item.owner_before(other.item) &&
+           !other.item.owner_before(item);
   }
 };
 
@@ -171,11 +172,13 @@ struct Entry {
 };
 
 struct Crate {
-  explicit Crate(int32_t side) : side(side), cells(static_cast<size_t>(side) * static_cast<size_t>(side), 0) {}
+  explicit Crate(int32_t side)
+      : side(side), cells(static_cast<size_t>(side) * static_cast<size_t>(side), 0) {}
 
   bool Free(int32_t row, int32_t col) const {
     return row >= 0 && col >= 0 && row < side && col < side &&
-           cells[static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(col)] == 0;
+           cells[static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(col)] ==
+               0;
   }
   void Mark(int32_t row, int32_t col, uint8_t value) {
     cells[static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(col)] = value;
@@ -191,7 +194,8 @@ struct Crate {
   bool dirty = false;
 };
 
-bool Add(const std::shared_ptr<Crate>& crate, const std::shared_ptr<Item>& item, int32_t row, int32_t col) {
+bool Add(const std::shared_ptr<Crate>& crate, const std::shared_ptr<Item>& item, int32_t row,
+         int32_t col) {
   if (!crate->Free(row, col)) return false;
   Crate::Index::iterator indexed;
   if (crate->spareNodes.empty()) {
@@ -245,7 +249,8 @@ bool Move(const Location& from, const Location& to) {
   const std::shared_ptr<Crate> destination = to.parent.lock();
   if (item == nullptr || source == nullptr || destination == nullptr) return false;
   if (!(item->current == from)) return false;
-  if (!destination->Free(to.row, to.col) || source->byItem.find(item.get()) == source->byItem.end()) return false;
+  if (!destination->Free(to.row, to.col) || source->byItem.find(item.get()) == source->byItem.end())
+    return false;
   Remove(*source, *item);
   return Add(destination, item, to.row, to.col);
 }
@@ -258,7 +263,8 @@ void BM_PlainCargoMove(benchmark::State& state) {
   const auto count = static_cast<int32_t>(state.range(0));
   std::vector<std::shared_ptr<plain_cargo::Item>> items;
   for (int32_t i = 0; i <= count; ++i) items.push_back(std::make_shared<plain_cargo::Item>());
-  for (int32_t i = 0; i < count; ++i) plain_cargo::Add(from, items[static_cast<size_t>(i)], i / kSide, i % kSide);
+  for (int32_t i = 0; i < count; ++i)
+    plain_cargo::Add(from, items[static_cast<size_t>(i)], i / kSide, i % kSide);
   const std::shared_ptr<plain_cargo::Item>& moved = items.back();
   plain_cargo::Add(from, moved, kSide - 1, kSide - 1);
   const plain_cargo::Location there{from, moved, kSide - 1, kSide - 1};

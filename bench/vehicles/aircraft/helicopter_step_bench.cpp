@@ -185,12 +185,14 @@ void BM_HelicopterStepPlainBulletWithPilot(benchmark::State& state) {
       const btVector3 ahead = at + velocity * 2.0f;
       const float below = ground.SurfaceY(ahead.x(), ahead.z());
       const float heightError = below + kHeight - at.y();
-      const float collective = std::clamp(1.0f + 0.05f * heightError - 0.1f * velocity.y(), 0.0f, 2.0f);
+      const float collective =
+          std::clamp(1.0f + 0.05f * heightError - 0.1f * velocity.y(), 0.0f, 2.0f);
       body->applyCentralForce(basis.getColumn(1) * (kMass * 9.8066f * collective));
       // Lean against the drift, seen in the body's frame, and damp the spin.
       const btVector3 drift = velocity * basis;
       const btVector3 spin = body->getAngularVelocity() * basis;
-      const btVector3 lean(-0.02f * drift.z() - 0.5f * spin.x(), -0.5f * spin.y(), 0.02f * drift.x() - 0.5f * spin.z());
+      const btVector3 lean(-0.02f * drift.z() - 0.5f * spin.x(), -0.5f * spin.y(),
+                           0.02f * drift.x() - 0.5f * spin.z());
       body->applyTorque(basis * (lean * kMass));
     }
     fleet.Step(kStep, 2, 0.025f);
@@ -203,6 +205,9 @@ void BM_HelicopterStepPlainBulletWithPilot(benchmark::State& state) {
   }
   state.counters["mean_height"] = height / kHelicopters;
 }
-BENCHMARK(BM_HelicopterStepPlainBulletWithPilot)->Unit(benchmark::kMicrosecond)->Iterations(60)->Repetitions(5);
+BENCHMARK(BM_HelicopterStepPlainBulletWithPilot)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(60)
+    ->Repetitions(5);
 
 }  // namespace helicopter_step_bench

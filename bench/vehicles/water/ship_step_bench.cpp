@@ -192,7 +192,8 @@ struct PlainScene {
       const Vector3 at = Place(i);
       btTransform start;
       start.setIdentity();
-      start.setOrigin(btVector3(at.x, island != nullptr ? island->SeaSurfaceY(at.x, at.z) : 0.0f, at.z));
+      start.setOrigin(
+          btVector3(at.x, island != nullptr ? island->SeaSurfaceY(at.x, at.z) : 0.0f, at.z));
       states.push_back(std::make_unique<btDefaultMotionState>(start));
       btRigidBody::btRigidBodyConstructionInfo info(kMass, states.back().get(), &hull, inertia);
       bodies.push_back(std::make_unique<btRigidBody>(info));

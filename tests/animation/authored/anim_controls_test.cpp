@@ -214,9 +214,12 @@ TEST_F(AuthoredControlsTest, EachValueLayoutSavesItsWidthsAndReadsBackWhole) {
   };
   const Case cases[] = {
       {"  #Var a float 0 0 1 \"\"\n  #Var b float 0 0 1 \"\"\n",
-       {std::bit_cast<int32_t>(0.25f), std::bit_cast<int32_t>(-7.5f)}, 8},
+       {std::bit_cast<int32_t>(0.25f), std::bit_cast<int32_t>(-7.5f)},
+       8},
       {"  #Var a int 0 -300 300 \"\"\n  #Var b int 0 -40000 40000 \"\"\n", {-300, -40000}, 6},
-      {"  #Var a int 0 -128 127 \"\"\n  #Var b bool 0 \"\"\n  #Var c int 0 -32768 32767 \"\"\n", {-128, 1, -32768}, 4},
+      {"  #Var a int 0 -128 127 \"\"\n  #Var b bool 0 \"\"\n  #Var c int 0 -32768 32767 \"\"\n",
+       {-128, 1, -32768},
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vars);

@@ -174,17 +174,26 @@ TEST_F(ShotTest, AShotPlacedOrSpedBetweenStepsFliesOnFromThereAtThatSpeed) {
     Vector3 position, velocity;
   };
   const Case cases[] = {
-      {"moved", [](ShotBullet& b) { b.Move(PlacedAt(Vector3(200.0f, 40.0f, kSceneZ))); }, {200.0f, 40.0f, kSceneZ},
+      {"moved",
+       [](ShotBullet& b) { b.Move(PlacedAt(Vector3(200.0f, 40.0f, kSceneZ))); },
+       {200.0f, 40.0f, kSceneZ},
        {100.0f, 0.0f, 0.0f}},
-      {"its transform set", [](ShotBullet& b) { b.SetTransform(PlacedAt(Vector3(150.0f, 35.0f, kSceneZ))); },
-       {150.0f, 35.0f, kSceneZ}, {100.0f, 0.0f, 0.0f}},
-      {"its frame position set", [](ShotBullet& b) { b.SetFramePosition(Vector3(120.0f, 45.0f, kSceneZ)); },
-       {120.0f, 45.0f, kSceneZ}, {100.0f, 0.0f, 0.0f}},
-      {"sped", [](ShotBullet& b) { b.SetSpeed(Vector3(0.0f, 0.0f, -50.0f)); }, {60.0f, 30.0f, kSceneZ},
+      {"its transform set",
+       [](ShotBullet& b) { b.SetTransform(PlacedAt(Vector3(150.0f, 35.0f, kSceneZ))); },
+       {150.0f, 35.0f, kSceneZ},
+       {100.0f, 0.0f, 0.0f}},
+      {"its frame position set",
+       [](ShotBullet& b) { b.SetFramePosition(Vector3(120.0f, 45.0f, kSceneZ)); },
+       {120.0f, 45.0f, kSceneZ},
+       {100.0f, 0.0f, 0.0f}},
+      {"sped",
+       [](ShotBullet& b) { b.SetSpeed(Vector3(0.0f, 0.0f, -50.0f)); },
+       {60.0f, 30.0f, kSceneZ},
        {0.0f, 0.0f, -50.0f}},
   };
   for (const Case& c : cases) {
-    const Ref<ShotBullet> bullet = Bullet("FlatBullet", At(50.0f, 30.0f), Vector3(100.0f, 0.0f, 0.0f));
+    const Ref<ShotBullet> bullet =
+        Bullet("FlatBullet", At(50.0f, 30.0f), Vector3(100.0f, 0.0f, 0.0f));
     bullet->Simulate(0.1f, 0);
     c.change(*bullet);
     bullet->Simulate(0.1f, 0);

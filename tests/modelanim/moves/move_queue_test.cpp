@@ -278,7 +278,9 @@ TEST(MoveQueueHookTest, AHookThatReplacesThePrimaryBlendsTheRestOfTheStepAtTheNe
       class animHooks { class Back { time = 0.5; type = 1; param = "back"; }; };
     };
   )";
-  LoadedMoves moves(MovesClassText(states, R"(class Interpolations { pair[] = {1, "Stand", "Hooked"}; };)"), {"root"});
+  LoadedMoves moves(
+      MovesClassText(states, R"(class Interpolations { pair[] = {1, "Stand", "Hooked"}; };)"),
+      {"root"});
   moves.animations.moving = {"anims\\stand.rtm", "anims\\hooked.rtm"};
   const MovesTypeBase& type = moves.Load();
   MoveQueue queue(10);
@@ -296,7 +298,8 @@ TEST(MoveQueueHookTest, AHookThatReplacesThePrimaryBlendsTheRestOfTheStepAtTheNe
   const int32_t stand = type.GetMoveId("stand");
   const int32_t hooked = type.GetMoveId("hooked");
   bool changed = false;
-  const Ref<ActionContextBase> context = new Replace([&] { queue.SetPrimaryMove(state, type, MoveRequest(stand)); });
+  const Ref<ActionContextBase> context =
+      new Replace([&] { queue.SetPrimaryMove(state, type, MoveRequest(stand)); });
   queue.SwitchMove(state, stand, Ref<ActionContextBase>());
   ASSERT_TRUE(queue.SetTarget(state, type, changed, MoveRequest(hooked, context)));
   MoveStepResult result;

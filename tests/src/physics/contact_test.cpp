@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "src/script/classes/contact.h"
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -6,6 +6,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,6 @@
 #include "src/physics/contact_materials.h"
 #include "src/physics/heightfield_terrain_shape.h"
 #include "src/physics/step_pair_dispatcher.h"
-#include "src/script/classes/contact.h"
 #include "tests/src/base_world/support/test_world.h"
 #include "tests/src/physics/support/physics_materials.h"
 #include "tests/src/physics/support/test_height_grid.h"
@@ -259,7 +259,8 @@ TEST_F(ContactTest, ABodyRemovedInsideItsContactGoesAfterTheStep) {
 }
 
 // The manifolds with contacts of the world's step whose bodies are the two.
-int StepManifoldsBetween(btDispatcher& dispatcher, const btCollisionObject* a, const btCollisionObject* b) {
+int StepManifoldsBetween(btDispatcher& dispatcher, const btCollisionObject* a,
+                         const btCollisionObject* b) {
   int found = 0;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
@@ -281,7 +282,8 @@ TEST_F(ContactTest, AGhostOnGroundWithoutAnEntityGetsItsOwnContactsButNoneInTheS
   btTransform at = btTransform::getIdentity();
   at.setOrigin(btVector3(4.0f, 0.4f, 4.0f));
   ghost.setWorldTransform(at);
-  bullet.Dynamics().addCollisionObject(&ghost, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  bullet.Dynamics().addCollisionObject(&ghost, btBroadphaseProxy::DefaultFilter,
+                                       btBroadphaseProxy::AllFilter);
   // And a listening ghost that a moving body enters: still heard.
   ContactEntity& listener = NewEntity(2, 3, 2, EntityEvents::kContact);
   GeometryElement element;
@@ -298,15 +300,16 @@ TEST_F(ContactTest, AGhostOnGroundWithoutAnEntityGetsItsOwnContactsButNoneInTheS
   EXPECT_EQ(heard[0].other, &visitor);
 
   // The ghost's own pairs go through the same dispatcher, narrow-phased.
-  dispatcher.dispatchAllCollisionPairs(ghost.getOverlappingPairCache(), bullet.Dynamics().getDispatchInfo(),
-                                       &dispatcher);
+  dispatcher.dispatchAllCollisionPairs(ghost.getOverlappingPairCache(),
+                                       bullet.Dynamics().getDispatchInfo(), &dispatcher);
   btBroadphasePairArray& pairs = ghost.getOverlappingPairCache()->getOverlappingPairArray();
   int touching = 0;
   for (int i = 0; i < pairs.size(); ++i) {
     if (pairs[i].m_algorithm == nullptr) continue;
     btManifoldArray manifolds;
     pairs[i].m_algorithm->getAllContactManifolds(manifolds);
-    for (int m = 0; m < manifolds.size(); ++m) touching += manifolds[m]->getNumContacts() > 0 ? 1 : 0;
+    for (int m = 0; m < manifolds.size(); ++m)
+      touching += manifolds[m]->getNumContacts() > 0 ? 1 : 0;
   }
   EXPECT_EQ(touching, 1) << "the ghost's own contact with the ground";
   bullet.Dynamics().removeCollisionObject(&ghost);
@@ -336,7 +339,8 @@ TEST(StepPairDispatcherTest, OnlyASilentGhostBesideABodyWithoutAnEntityIsUnread)
       {&silentBody, &bare, false},        {&withEntity, &bare, false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(StepPairDispatcher::Unread(*cases[i].a, *cases[i].b), cases[i].unread) << "case " << i;
+    EXPECT_EQ(StepPairDispatcher::Unread(*cases[i].a, *cases[i].b), cases[i].unread)
+        << "case " << i;
   }
 }
 

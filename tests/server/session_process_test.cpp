@@ -18,6 +18,7 @@
 #include "platform/socket.h"
 #include "platform/thread.h"
 #include "tests/server/server_process_support.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
 
@@ -230,27 +231,12 @@ TEST(SessionProcess, AHeldPortEndsTheStartWhenThePidFileAsksForThatPortAlone) {
   EXPECT_FALSE(fs::exists(dir.File("server.pid")));
 }
 
-// A port nothing on this machine holds at the moment of asking, from this
-// run's own range on: with a pid file the server takes that port or none,
-// so a port another test of a parallel run happens to hold would end the
-// start.
-uint16_t FreeRunPort(uint16_t after) {
-  for (uint16_t candidate = after; candidate < after + 200; ++candidate) {
-    platform::UdpSocket probe;
-    if (probe.Open().status == platform::UdpStatus::kOk &&
-        probe.Bind(0, candidate).status == platform::UdpStatus::kOk) {
-      return candidate;
-    }
-  }
-  return after;
-}
-
 TEST(SessionProcess, TheBannerNamesTheBoundPortAndThePidFileTheProcess) {
   // A port taken between the probe and the server's bind ends that start
   // with its refusal line; the next attempt asks for another port.
   uint16_t after = static_cast<uint16_t>(RunPort() + 8);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const uint16_t wanted = FreeRunPort(after);
+    const uint16_t wanted = vorn::test::FreeUdpPort(after);
     after = static_cast<uint16_t>(wanted + 1);
     TempDir dir;
     CopySample(dir);

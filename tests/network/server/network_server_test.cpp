@@ -33,6 +33,7 @@
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
+#include "tests/support/free_udp_port.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
@@ -375,12 +376,24 @@ TEST_F(DedicatedServerTest, TheBannerNamesTheBoundPortAndThePidFileHoldsTheProce
   TheLaunchSettings().pidFileName = dir_.File("server.pid").string();
   const fs::path config = dir_.Write("server.cfg", "hostName = \"Banner\";\nmaxPlayers = 4;\n");
   fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
-  // The console says why a creation failed (it failed once on a loaded machine).
-  ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string())) << Console();
-  // Another process may hold the configured port (it lies in the system's
-  // range for ports picked at random): the server then binds a later one.
+  // With a pid file the server takes the configured port or none: a port
+  // another test takes between the probe and the bind fails that creation
+  // with its refusal line, and the next attempt asks for another port.
+  uint16_t wanted = 0;
+  bool created = false;
+  for (uint16_t after = RunPort(); !created && after - RunPort() < 60; after = wanted + 1) {
+    wanted = vorn::test::FreeUdpPort(after);
+    created = CreateDedicatedServer(wanted, config.string());
+    if (!created && Console().find("port " + std::to_string(wanted) + ": Address already in use") ==
+                        std::string::npos) {
+      break;
+    }
+    if (!created) GetNetworkManager().Close();
+  }
+  // The console says why a creation failed.
+  ASSERT_TRUE(created) << Console();
   const int32_t port = GetNetworkManager().Server()->SessionPort();
-  EXPECT_GE(port, RunPort());
+  EXPECT_GE(port, wanted);
   EXPECT_NE(Console().find("Vorn Console version (64bit)0.62.142963 : port " +
                            std::to_string(port) + "\n"),
             std::string::npos)

@@ -196,12 +196,14 @@ int32_t Car::TransferMsg(NetworkMessageContext& context) {
 
 float Car::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
   namespace cm = car_messages;
-  float error = TankOrCar::CalculateKindError(lastSent, updateClass);
   if (updateClass == NMCUpdateGeneric) {
     const auto* const message = AsRecord<NetworkMessageUpdateCar>(&lastSent);
-    if (message != nullptr && !cm::SameText(plateNumber, message->plateNumber)) error += cm::kPlateWeight;
+    if (message == nullptr) return TankOrCar::CalculateKindError(lastSent, updateClass);
+    float error = TankOrCarGeneralError(lastSent, *message);
+    if (!cm::SameText(plateNumber, message->plateNumber)) error += cm::kPlateWeight;
     return error;
   }
+  float error = TankOrCar::CalculateKindError(lastSent, updateClass);
   if (updateClass != NMCUpdatePosition) return error;
   const auto* const message = AsRecord<NetworkMessageUpdatePositionCar>(&lastSent);
   if (message == nullptr) return error;

@@ -25,6 +25,7 @@ class ManualTransmission;
 class AmmoType;
 struct ShotLaunch;
 class WeaponModePtr;
+class NetworkMessageUpdateTankOrCar;
 
 // What a side's back wheel found under it, for that side's dust and spray:
 // 0 dry, 1 reaching into water, 2 under water; the ground's dust value
@@ -103,6 +104,10 @@ class TankOrCar : public Transport {
   // vehicle part fails keeps its own.
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The general update's error up to this level from a record already cast
+  // (see `Transport::TransportGeneralError`).
+  float TankOrCarGeneralError(const NetworkMessage& lastSent,
+                              const NetworkMessageUpdateTankOrCar& message) const;
 
   // --- answers of the bases ---
   // The crewed vehicle's actions, then for its driver, when a player, the

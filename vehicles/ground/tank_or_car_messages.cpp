@@ -164,21 +164,26 @@ int32_t TankOrCar::TransferMsg(NetworkMessageContext& context) {
 }
 
 float TankOrCar::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
-  namespace tm = tank_or_car_messages;
-  float error = Transport::CalculateKindError(lastSent, updateClass);
-  if (updateClass != NMCUpdateGeneric) return error;
+  if (updateClass != NMCUpdateGeneric) return Transport::CalculateKindError(lastSent, updateClass);
   const auto* const message = AsRecord<NetworkMessageUpdateTankOrCar>(&lastSent);
-  if (message == nullptr) return error;
+  if (message == nullptr) return Transport::CalculateKindError(lastSent, updateClass);
+  return TankOrCarGeneralError(lastSent, *message);
+}
+
+float TankOrCar::TankOrCarGeneralError(const NetworkMessage& lastSent,
+                                       const NetworkMessageUpdateTankOrCar& message) const {
+  namespace tm = tank_or_car_messages;
+  float error = TransportGeneralError(lastSent, message);
   const TankOrCarVisualState& state = LandState();
-  if (pilotBrake != message->pilotBrake) error += tm::kFlagWeight;
-  if (waterDrown != message->waterDrown) error += tm::kFlagWeight;
+  if (pilotBrake != message.pilotBrake) error += tm::kFlagWeight;
+  if (waterDrown != message.waterDrown) error += tm::kFlagWeight;
   for (const auto& [mine, sent] :
-       {std::pair{state.brakeFluid, message->brakeFluid}, std::pair{state.oil, message->oil},
-        std::pair{state.coolant, message->coolant},
-        std::pair{state.electricPower, message->electricPower}}) {
+       {std::pair{state.brakeFluid, message.brakeFluid}, std::pair{state.oil, message.oil},
+        std::pair{state.coolant, message.coolant},
+        std::pair{state.electricPower, message.electricPower}}) {
     error += tm::kFluidWeight * std::fabs(mine - sent);
   }
-  error += tm::kCapacityWeight * std::fabs(state.electricCapacity - message->electricCapacity);
-  if (alternatorOn != message->alternatorOn) error += tm::kAlternatorWeightAgainstVehicle;
+  error += tm::kCapacityWeight * std::fabs(state.electricCapacity - message.electricCapacity);
+  if (alternatorOn != message.alternatorOn) error += tm::kAlternatorWeightAgainstVehicle;
   return error;
 }

@@ -237,6 +237,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // weapons. The received commander is never applied.
   int32_t TransferMsg(NetworkMessageContext& context) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The general update's error over every level up to the vehicle's, from
+  // a record already cast: a kind casts its own record once and adds its
+  // terms after these, in the order the chain of bases would (the sum is the
+  // same to the bit). The bases' records are parts of this one.
+  float TransportGeneralError(const NetworkMessage& lastSent,
+                              const NetworkMessageUpdateTransport& message) const;
   // Once the vehicle's creation was sent: each turret (with what it holds
   // and its nested turrets), then the driver position's weapons and
   // magazines.

@@ -361,32 +361,40 @@ int32_t Transport::TransferMsg(NetworkMessageContext& context) {
 }
 
 float Transport::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
-  namespace tm = transport_messages;
-  float error = EntityAIFull::CalculateKindError(lastSent, updateClass);
-  if (updateClass != NMCUpdateGeneric) return error;
+  if (updateClass != NMCUpdateGeneric) return EntityAIFull::CalculateKindError(lastSent, updateClass);
   const auto* const message = AsRecord<NetworkMessageUpdateTransport>(&lastSent);
-  if (message == nullptr) return error;
-  if (!(tm::QuietIdOf(driver_.Get()) == message->driver)) error += tm::kCrewWeight;
-  if (!(tm::QuietIdOf(copilot_.Get()) == message->copilot)) error += tm::kCrewWeight;
+  if (message == nullptr) return EntityAIFull::CalculateKindError(lastSent, updateClass);
+  return TransportGeneralError(lastSent, *message);
+}
+
+float Transport::TransportGeneralError(const NetworkMessage& lastSent,
+                                       const NetworkMessageUpdateTransport& message) const {
+  namespace tm = transport_messages;
+  // The entity levels' own terms, as their error functions would add them
+  // after finding these same record parts by cast.
+  float error =
+      AddAIGeneralError(AddGeneralError(ObjectTyped::CalculateKindError(lastSent, NMCUpdateGeneric), message), message);
+  if (!(tm::QuietIdOf(driver_.Get()) == message.driver)) error += tm::kCrewWeight;
+  if (!(tm::QuietIdOf(copilot_.Get()) == message.copilot)) error += tm::kCrewWeight;
   for (int32_t i = 0; i < manCargo_.Size(); ++i) {
-    const NetworkRef sent = i < message->manCargo.Size() ? message->manCargo[i] : NetworkRef{};
+    const NetworkRef sent = i < message.manCargo.Size() ? message.manCargo[i] : NetworkRef{};
     if (!(tm::QuietIdOf(manCargo_[i].man.Get()) == sent)) error += tm::kCargoWeight;
   }
   // A lock the players have not heard of lets them in or keeps them out.
-  if (lock != message->lock) error += tm::kCrewWeight;
-  error += tm::kHiddenWeight * std::fabs(driverHiddenWanted - message->driverHiddenWanted);
-  error += tm::kFuelWeight * std::fabs(TransportState().fuel - message->fuel);
+  if (lock != message.lock) error += tm::kCrewWeight;
+  error += tm::kHiddenWeight * std::fabs(driverHiddenWanted - message.driverHiddenWanted);
+  error += tm::kFuelWeight * std::fabs(TransportState().fuel - message.fuel);
   // Asked of every vehicle for every player: the flags and lists are
   // counted, and weighed once.
-  int32_t changes = static_cast<int32_t>(engineOff != message->engineOff) +
-                    static_cast<int32_t>(manualFire != message->manualFire) +
-                    static_cast<int32_t>(allowCrewInImmobile != message->allowCrewInImmobile) +
-                    static_cast<int32_t>(unLockedControls != message->unLockedControls) +
-                    static_cast<int32_t>(enableCopilots != message->enableCopilots);
+  int32_t changes = static_cast<int32_t>(engineOff != message.engineOff) +
+                    static_cast<int32_t>(manualFire != message.manualFire) +
+                    static_cast<int32_t>(allowCrewInImmobile != message.allowCrewInImmobile) +
+                    static_cast<int32_t>(unLockedControls != message.unLockedControls) +
+                    static_cast<int32_t>(enableCopilots != message.enableCopilots);
   const HeldItems& weapons = driverItems_.Weapons();
   const HeldItems& magazines = driverItems_.Magazines();
-  if (weapons.Size() > 0 || message->weapons.Size() > 0) changes += tm::HeldChange(weapons, message->weapons);
-  if (magazines.Size() > 0 || message->magazines.Size() > 0) changes += tm::HeldChange(magazines, message->magazines);
-  if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message->currentWeapon)) ++changes;
+  if (weapons.Size() > 0 || message.weapons.Size() > 0) changes += tm::HeldChange(weapons, message.weapons);
+  if (magazines.Size() > 0 || message.magazines.Size() > 0) changes += tm::HeldChange(magazines, message.magazines);
+  if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message.currentWeapon)) ++changes;
   return error + tm::kFlagWeight * static_cast<float>(changes);
 }

@@ -281,4 +281,52 @@ TEST_F(CarMessagesTest, ErrorsWeighThePlateTheControlsAndTheGear) {
   EXPECT_NEAR(later->CalculateError(*sent) - sent->CalculateError(*sent), 5.0f + 5.0f + 100.0f, 1e-4f);
 }
 
+// Each level of the car weighs its own fields of the general update once,
+// whether the record is the car's own or a base's (which a car's error
+// measure is also asked against): a level left out or counted twice shows.
+TEST_F(CarMessagesTest, TheGeneralErrorWeighsEveryLevelsFieldsOnce) {
+  Car& car = MakeCar("TestCar");
+  using Transport = NetworkMessageUpdateTransport;
+  using Land = NetworkMessageUpdateCar;
+  struct Case {
+    const char* level;
+    void (*change)(Transport&);  // null: a field only the land vehicle's record has
+    void (*changeLand)(Land&);
+    float weight;
+  };
+  const Case cases[] = {
+      {"entity", [](Transport& m) { m.simulationIsDisabled = !m.simulationIsDisabled; }, nullptr,
+       10.0f},
+      {"AI entity", [](Transport& m) { m.pilotLight = !m.pilotLight; }, nullptr, 10.0f},
+      {"crewed vehicle", [](Transport& m) { m.lock += 1; }, nullptr, 10000.0f},
+      {"crewed vehicle's hiding", [](Transport& m) { m.driverHiddenWanted += 0.5f; }, nullptr,
+       5.0f},
+      {"land vehicle", nullptr, [](Land& m) { m.pilotBrake = !m.pilotBrake; }, 100.0f},
+      {"car", nullptr, [](Land& m) { m.plateNumber = "OTHER"; }, 10.0f},
+  };
+  const NetworkMessageRef unchanged = Written(car, NMCUpdateGeneric);
+  ASSERT_EQ(car.CalculateKindError(*unchanged, NMCUpdateGeneric), 0.0f);
+  Transport base;
+  NetworkMessageContext sending(&base, nullptr, NMCUpdateGeneric,
+                                NetworkTransferDirection::ObjectToRecord);
+  ASSERT_LE(car.TransferMsg(sending), 1);
+  ASSERT_EQ(car.CalculateKindError(base, NMCUpdateGeneric), 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const NetworkMessageRef own = Written(car, NMCUpdateGeneric);
+    auto& record = static_cast<Land&>(*own);
+    if (c.change != nullptr) c.change(record);
+    if (c.changeLand != nullptr) c.changeLand(record);
+    EXPECT_EQ(car.CalculateKindError(record, NMCUpdateGeneric), c.weight);
+    // The crewed vehicle's record alone, which a car is also weighed against.
+    if (c.change == nullptr) continue;
+    Transport older;
+    NetworkMessageContext again(&older, nullptr, NMCUpdateGeneric,
+                                NetworkTransferDirection::ObjectToRecord);
+    ASSERT_LE(car.TransferMsg(again), 1);
+    c.change(older);
+    EXPECT_EQ(car.CalculateKindError(older, NMCUpdateGeneric), c.weight);
+  }
+}
+
 }  // namespace

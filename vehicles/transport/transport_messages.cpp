@@ -383,7 +383,10 @@ float Transport::TransportGeneralError(const NetworkMessage& lastSent,
   // A lock the players have not heard of lets them in or keeps them out.
   if (lock != message.lock) error += tm::kCrewWeight;
   error += tm::kHiddenWeight * std::fabs(driverHiddenWanted - message.driverHiddenWanted);
-  error += tm::kFuelWeight * std::fabs(TransportState().fuel - message.fuel);
+  // The state is cast here, not fetched through the out-of-line accessor:
+  // this is asked of every vehicle for every player.
+  const float fuel = static_cast<const TransportVisualState&>(CurrentState()).fuel;
+  error += tm::kFuelWeight * std::fabs(fuel - message.fuel);
   // Asked of every vehicle for every player: the flags and lists are
   // counted, and weighed once.
   int32_t changes = static_cast<int32_t>(engineOff != message.engineOff) +

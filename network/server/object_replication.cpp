@@ -102,7 +102,8 @@ ObjectReplication::ObjectReplication(NetworkServer& server) : server_(server) {
   candidates_.reserve(kMaxCandidatesPerFrame);
 }
 
-ObjectReplication::~ObjectReplication() = default;
+// A hierarchy's list holds its own entity: the lists go before the records.
+ObjectReplication::~ObjectReplication() { ForgetFrameHierarchies(); }
 
 int64_t ObjectReplication::GameTimeMs() const {
   return CurrentNetworkGameClock().NowMs();
@@ -438,27 +439,77 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
 bool ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
   IReplicationView* const view = object.View();
   if (view == nullptr) return true;
-  struct Visit {
-    ObjectReplication& self;
-    Pass& pass;
-    bool queuedAll = true;
-  } visit{*this, pass};
-  // One pointer in the callable: no allocation per entity and frame.
-  Visit* const context = &visit;
-  view->VisitHierarchy([context](NetworkObject& member) {
+  const std::vector<Ref<NetworkObjectInfo>>& members = FrameHierarchy(object, *view);
+  NetworkPlayerObjectInfo& own = *RecordAt(object, pass.slot);
+  if (CarriedQueued(pass, object, own)) return QueueUpdates(pass, object, own);
+  bool queuedAll = true;
+  for (const Ref<NetworkObjectInfo>& member : members) {
+    if (!QueueUpdates(pass, *member, *RecordAt(*member, pass.slot))) queuedAll = false;
+  }
+  if (queuedAll) {
+    own.carriedQueuedFrame = frame_;
+    own.carriedQueuedNewest = object.carriedNewest;
+  }
+  return queuedAll;
+}
+
+bool ObjectReplication::CarriedQueued(const Pass& pass, const NetworkObjectInfo& object,
+                                      const NetworkPlayerObjectInfo& record) const {
+  // Frames compare strictly: a change in the frame of the walk may have
+  // come after it.
+  return record.carriedQueuedFrame > object.carriedChangedFrame &&
+         record.carriedQueuedFrame > pass.bubble.restartFrame &&
+         object.carriedNewest <= record.carriedQueuedNewest;
+}
+
+void ObjectReplication::NoteCarried(NetworkObjectInfo& object) {
+  uint64_t newest = 0;
+  uint64_t print = 0xcbf29ce484222325ull;
+  for (const Ref<NetworkObjectInfo>& member : object.frameHierarchy) {
+    if (member.Get() == &object) continue;
+    for (const uint64_t version : member->updateVersions) newest = std::max(newest, version);
+    // Ids are never given twice, so a new member changes the print.
+    for (const uint64_t part : {static_cast<uint64_t>(static_cast<uint32_t>(member->id.creator)),
+                                static_cast<uint64_t>(member->id.id)}) {
+      print = (print ^ part) * 0x100000001b3ull;
+      print ^= print >> 29;
+    }
+  }
+  object.carriedNewest = newest;
+  if (print != object.carriedPrint) {
+    object.carriedPrint = print;
+    object.carriedChangedFrame = frame_;
+  }
+}
+
+const std::vector<Ref<NetworkObjectInfo>>& ObjectReplication::FrameHierarchy(
+    NetworkObjectInfo& object, IReplicationView& view) {
+  if (object.hierarchyFrame == frame_) return object.frameHierarchy;
+  object.hierarchyFrame = frame_;
+  object.frameHierarchy.clear();
+  hierarchiesFound_.emplace_back(&object);
+  NetworkServer& server = server_;
+  std::vector<Ref<NetworkObjectInfo>>& members = object.frameHierarchy;
+  view.VisitHierarchy([&server, &members](NetworkObject& member) {
     const NetworkId id = member.GetNetworkId();
-    NetworkObjectInfo* const info = context->self.server_.FindObjectInfo(id);
+    NetworkObjectInfo* const info = server.FindObjectInfo(id);
     if (info == nullptr) {
       LstF("Crashfix VORN-24044: ERROR: entity %i:%i has no NetworkObjectInfo", id.creator,
            static_cast<int32_t>(id.id));
       return;
     }
-    if (!context->self.QueueUpdates(context->pass, *info,
-                                    *context->self.RecordAt(*info, context->pass.slot))) {
-      context->queuedAll = false;
-    }
+    members.emplace_back(info);
   });
-  return visit.queuedAll;
+  NoteCarried(object);
+  return members;
+}
+
+void ObjectReplication::ForgetFrameHierarchies() {
+  for (const Ref<NetworkObjectInfo>& object : hierarchiesFound_) {
+    object->frameHierarchy.clear();
+    object->hierarchyFrame = 0;
+  }
+  hierarchiesFound_.clear();
 }
 
 void ObjectReplication::WalkBubble(Pass& pass) {
@@ -580,6 +631,8 @@ void ObjectReplication::EndFrame() {
   frameList_.clear();
   for (const Ref<NetworkObjectInfo>& object : changedEntities_) object->inChangedEntities = false;
   changedEntities_.clear();
+  ForgetFrameHierarchies();
+  ++frame_;
 }
 
 void ObjectReplication::AddToFrameList(NetworkObjectInfo& object) {
@@ -725,6 +778,9 @@ void ObjectReplication::SendDeleteObject(NetworkObjectInfo& object, int32_t play
   }
   // A later entry starts over: every class goes whole again.
   for (uint64_t& version : record.queuedVersions) version = 0;
+  record.carriedQueuedFrame = 0;
+  const auto bubble = bubbles_.find(player);
+  if (bubble != bubbles_.end()) bubble->second.restartFrame = frame_;
 }
 
 // ---- outside the frame ----

@@ -151,6 +151,9 @@ class ObjectReplication {
     // reach.
     Vector3 entityQueryCentre{0.0f, 0.0f, 0.0f};
     float entrySlack = -FLT_MAX;
+    // The frame one of the player's records last started over: what a
+    // carrier carries is walked again after it.
+    uint64_t restartFrame = 0;
   };
   struct Candidate {
     NetworkObjectInfo* object = nullptr;
@@ -206,6 +209,18 @@ class ObjectReplication {
   // frame's list is full.
   bool QueueUpdates(Pass& pass, NetworkObjectInfo& object, NetworkPlayerObjectInfo& record);
   bool QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object);
+  // The records of the entity's hierarchy, walked once a frame: hierarchies
+  // change only between frames, and every player near a carrier asks.
+  const std::vector<Ref<NetworkObjectInfo>>& FrameHierarchy(NetworkObjectInfo& object,
+                                                            IReplicationView& view);
+  void ForgetFrameHierarchies();
+  // Whether everything the entity carries was queued for the player since
+  // it last changed: then only the entity's own classes need a look.
+  bool CarriedQueued(const Pass& pass, const NetworkObjectInfo& object,
+                     const NetworkPlayerObjectInfo& record) const;
+  // Notes, once a frame, the newest version and the members of what the
+  // entity carries.
+  void NoteCarried(NetworkObjectInfo& object);
   void RankDelayed(Pass& pass);
   // Linking a linked record does nothing.
   void LinkInto(PlayerBubble& bubble, const BubbleEntry& entry,
@@ -225,6 +240,9 @@ class ObjectReplication {
   std::vector<Ref<NetworkObjectInfo>> frameList_;
   // Entities whose place, reach or owner changed this frame.
   std::vector<Ref<NetworkObjectInfo>> changedEntities_;
+  // Entities whose hierarchy this frame found; `frame_` stamps the finds.
+  std::vector<Ref<NetworkObjectInfo>> hierarchiesFound_;
+  uint64_t frame_ = 1;
   std::vector<Candidate> candidates_;
   std::vector<RTree::Point> queryScratch_;
   std::vector<BubbleEntry> visitScratch_;

@@ -121,6 +121,10 @@ class NetworkPlayerObjectInfo : public RefCount {
   // The version of each update class the player was last queued for (0:
   // never).
   uint64_t queuedVersions[3] = {0, 0, 0};
+  // The frame the player was last queued all the entity carries, and the
+  // newest carried version that walk knew of (0: never).
+  uint64_t carriedQueuedFrame = 0;
+  uint64_t carriedQueuedNewest = 0;
   int32_t valueA = -1;
   int64_t valueB = 0;
   int64_t valueC = -1;
@@ -188,6 +192,17 @@ class NetworkObjectInfo : public NetworkIdRecord {
   bool inFrameList = false;
   // In the replication's list of entities that changed this frame.
   bool inChangedEntities = false;
+  // The records of the entity's hierarchy (itself first) as this frame's
+  // replication found them: found once a frame for every player, emptied at
+  // the frame's end (`hierarchyFrame` 0).
+  std::vector<Ref<NetworkObjectInfo>> frameHierarchy;
+  uint64_t hierarchyFrame = 0;
+  // Of what the entity carries (its hierarchy without itself) when the
+  // hierarchy was last found: the newest update version, a print of the
+  // members' ids, and the frame the print last changed.
+  uint64_t carriedNewest = 0;
+  uint64_t carriedPrint = 0;
+  uint64_t carriedChangedFrame = 0;
 
   Filing filing = Filing::None;
   // The point the record was filed under in its tree, or its index in its

@@ -505,6 +505,68 @@ TEST_F(ObjectReplicationTest, AMemberOutsideTheParentChainGoesOutWithItsMovingCa
   EXPECT_EQ(updated, expected);
 }
 
+// A moving carrier is looked at every frame, but what it carries is walked
+// again only when something carried changed since the player was last
+// queued all of it. After the carrier has moved alone for a while, one
+// carried thing changes: its update goes out with the carrier's next move.
+TEST_F(ObjectReplicationTest, ACarriedChangeGoesOutWithACarrierThatMovedAloneForFrames) {
+  enum class Change { ItemNamingItsCarrier, TurretNotNamingIt, ItemUpdatedFarAwayThenCarried };
+  const struct {
+    const char* name;
+    Change change;
+  } cases[] = {{"an item naming its carrier is updated", Change::ItemNamingItsCarrier},
+               {"a turret not naming its vehicle is updated", Change::TurretNotNamingIt},
+               {"an item updated where the player never saw it is then carried",
+                Change::ItemUpdatedFarAwayThenCarried}};
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  float x = 21.0f;
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const auto [carrier, carried] = CreateCarrying(ReplicationKind::InventoryItem,
+                                                   one.change != Change::TurretNotNamingIt);
+    const Ref<ReplicatedTestObject> later =
+        CreateQuietly(ReplicationKind::InventoryItem, {900.0f, 0.0f, 900.0f}, 1.0f);
+    // Its version is older than the carried item's next one.
+    Update(*later, {900.5f, 0.0f, 900.0f});
+    Update(*carried, {20.5f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 4; ++frame) {
+      Update(*carrier, {x += 0.1f, 0.0f, 0.0f});
+      Frame();
+    }
+    Take(kNear);
+
+    ReplicatedTestObject* changed = carried.Get();
+    if (one.change == Change::ItemUpdatedFarAwayThenCarried) {
+      later->MoveTo({x, 0.0f, 0.0f});
+      later->parent = carrier.Get();
+      carrier->children.push_back(later);
+      changed = later.Get();
+    } else {
+      Update(*carried, {20.0f, 0.5f, 0.0f});
+    }
+    Update(*carrier, {x += 0.1f, 0.0f, 0.0f});
+    Frame();
+    std::vector<int64_t> updated;
+    for (const Sent& sent : Take(kNear)) {
+      if (sent.type == kPositionType)
+        updated.push_back(static_cast<const NetworkMessageNetworkObject&>(*sent.message).objectId);
+    }
+    EXPECT_NE(std::find(updated.begin(), updated.end(), carrier->GetNetworkId().id),
+              updated.end());
+    EXPECT_NE(std::find(updated.begin(), updated.end(), changed->GetNetworkId().id),
+              updated.end());
+    // Nothing carried changed since: only the carrier's move goes out.
+    Update(*carrier, {x += 0.1f, 0.0f, 0.0f});
+    Frame();
+    updated.clear();
+    for (const Sent& sent : Take(kNear)) {
+      if (sent.type == kPositionType)
+        updated.push_back(static_cast<const NetworkMessageNetworkObject&>(*sent.message).objectId);
+    }
+    EXPECT_EQ(updated, std::vector<int64_t>{carrier->GetNetworkId().id});
+  }
+}
+
 TEST_F(ObjectReplicationTest, AGlobalObjectReachesEveryPlayingPlayerWithASlot) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
   AddRemote(kFar, {5000.0f, 0.0f, 5000.0f});

@@ -10,6 +10,7 @@
 namespace zrn {
 
 class AnimAllocator;
+class Animation;
 
 inline constexpr uint32_t kAnimCommandPageBytes = 1024;
 
@@ -39,6 +40,13 @@ struct AnimBufferIdCommand {
 };
 
 inline constexpr uint32_t kAnimSampleCommandBytes = 20;
+
+// The clip a sample command was written for, as its node found it; kept
+// beside the commands, since a command names its animation by id only.
+struct AnimSampledClip {
+  int32_t animation = -1;
+  const Animation* clip = nullptr;
+};
 inline constexpr uint32_t kAnimBlendCommandBytes = 12;
 inline constexpr uint32_t kAnimBufferIdCommandBytes = 8;
 

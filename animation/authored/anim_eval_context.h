@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/animation.h"
+#include "animation/authored/anim_command_buffer.h"
 #include "core/diagnostics.h"
 
 namespace zrn {
@@ -73,6 +74,9 @@ struct AnimEvalContext {
 
   // Where nodes write their pose commands; null writes nothing.
   AnimCommandBuffer* commands = nullptr;
+  // One entry per sample command written, in order, so that running the
+  // commands does not look each clip up again; null keeps none.
+  std::vector<AnimSampledClip>* sampledClips = nullptr;
   // Where sources add fired events; firedEvents views it.
   std::vector<AnimFiredEvent>* eventList = nullptr;
   // The points of an attached debugger; null on the server.

@@ -312,6 +312,7 @@ AnimPose* IAnimEvaluator::Run(const AnimCommandBuffer& commands, const SlotLooku
   int32_t referenceId = -1;
   stackSize_ = 0;
   bool failed = false;
+  size_t sample = 0;  // the sample commands met so far
   for (AnimCommandBuffer::Iterator it = commands.Begin(); !it.Done() && !failed; it.Next()) {
     switch (it.Kind()) {
       case kAnimCommandSample: {
@@ -322,7 +323,8 @@ AnimPose* IAnimEvaluator::Run(const AnimCommandBuffer& commands, const SlotLooku
           failed = true;
           break;
         }
-        const Animation* const animation = command.animation != -1 ? lookup(command.animation) : nullptr;
+        const Animation* const animation = command.animation != -1 ? lookup(command.animation, sample) : nullptr;
+        ++sample;
         if (animation != nullptr) SampleInto(*pose, *animation, command.time, command.rootDeltaTime);
         stack_[stackSize_++] = pose;
         break;
@@ -389,13 +391,13 @@ AnimPose* IAnimEvaluator::RunCommands(const AnimCommandBuffer& commands, const I
   // Sample commands carry the resolved source id, which names a slot only
   // through the template: group 0 without columns is the one case where the
   // two agree.
-  return Run(commands, [animSet](int32_t resolvedId) -> const Animation* {
+  return Run(commands, [animSet](int32_t resolvedId, size_t) -> const Animation* {
     return animSet != nullptr ? animSet->AnimationAt(resolvedId) : nullptr;
   });
 }
 
 AnimPose* IAnimEvaluator::RunCommandsOver(const AnimCommandBuffer& commands, std::span<const Animation* const> slots) {
-  return Run(commands, [slots](int32_t slot) -> const Animation* {
+  return Run(commands, [slots](int32_t slot, size_t) -> const Animation* {
     return slot >= 0 && static_cast<size_t>(slot) < slots.size() ? slots[static_cast<size_t>(slot)] : nullptr;
   });
 }
@@ -404,6 +406,7 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
                                    AnimNode* root, AnimEvalInfo* info, AnimDebugPointList* debugger) {
   commands_.Reset();
   firedEvents_.clear();
+  sampledClips_.clear();
   if (debugger != nullptr) debugger->Clear();
   AnimEvalContext context;
   context.control = control;
@@ -424,6 +427,7 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
   context.time = time;
   context.deltaTime = dt;
   context.commands = &commands_;
+  context.sampledClips = &sampledClips_;
   context.eventList = &firedEvents_;
   context.points = debugger;
   // The graph control remembers one root handle; the key is fixed, since a
@@ -442,7 +446,15 @@ AnimPose* IAnimEvaluator::Evaluate(float time, float dt, IAnimSetInstance* animS
   if (debugger != nullptr) debugger->Close();
   if (control != nullptr) control->EndEvaluation();
   if (info != nullptr) info->commandBytes = commands_.TakeTotal();
-  return RunCommands(commands_, animSet);
+  // The clip each source found on the walk, where its entry still names
+  // the command's animation; any other is looked up as RunCommands does.
+  return Run(commands_, [this, animSet](int32_t resolvedId, size_t sample) -> const Animation* {
+    if (sample < sampledClips_.size()) {
+      const AnimSampledClip& sampled = sampledClips_[sample];
+      if (sampled.animation == resolvedId && sampled.clip != nullptr) return sampled.clip;
+    }
+    return animSet != nullptr ? animSet->AnimationAt(resolvedId) : nullptr;
+  });
 }
 
 }  // namespace zrn

@@ -93,6 +93,8 @@ class IAnimEvaluator final : public AnimEvaluator {
   uint32_t stackSize_ = 0;
   AnimCommandBuffer commands_;
   std::vector<AnimFiredEvent> firedEvents_;
+  // The clips of the sample commands of the pass being evaluated.
+  std::vector<AnimSampledClip> sampledClips_;
 };
 
 }  // namespace zrn

@@ -336,10 +336,18 @@ static_assert(std::endian::native == std::endian::little,
               "the saved values are copied as they lie in memory");
 
 bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
+  WriteSavedState(writer.Extend(SavedStateBytes()));
+  return true;
+}
+
+size_t IAnimGraphControl::SavedStateBytes() const {
   size_t total = savedValueBytes_ + sizeof(uint16_t) + records_.size() + sizeof(uint16_t);
   for (const Record& record : records_)
     if (record.memory != nullptr) total += static_cast<uint8_t>(record.sizeOrNext);
-  uint8_t* out = writer.Extend(total);
+  return total;
+}
+
+void IAnimGraphControl::WriteSavedState(uint8_t* out) const {
   if (savedValuesAllWide_) {
     std::memcpy(out, values_.data(), savedValueBytes_);
     out += savedValueBytes_;
@@ -374,7 +382,6 @@ bool IAnimGraphControl::SaveControlState(AnimBlockWriter& writer) const {
   }
   const auto remembered = static_cast<uint16_t>(static_cast<uint32_t>(rememberedValue_) & 0xFFFF);
   std::memcpy(out, &remembered, sizeof remembered);
-  return true;
 }
 
 // The bytes of the records' part (count, sizes and contents) that starts at

@@ -90,6 +90,10 @@ class IAnimGraphControl : public AnimBase {
   // checking it again; any other block is not to be given.
   void ApplyCheckedControlState(AnimBlockReader& reader);
   bool SaveControlState(AnimBlockWriter& writer) const;
+  // The saved block in two steps, for a caller that places it: its size,
+  // then the block written into that many bytes at out.
+  size_t SavedStateBytes() const;
+  void WriteSavedState(uint8_t* out) const;
 
   const AnimGraphControls& Controls() const { return *controls_; }
   std::vector<int32_t>& Values() { return values_; }

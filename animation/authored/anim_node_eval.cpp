@@ -48,7 +48,7 @@ void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext&
 }
 
 void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, float rootDeltaTime,
-                     uint8_t trailingByte) {
+                     uint8_t trailingByte, const Animation* clip) {
   if (context.commands == nullptr) return;
   auto* const command =
       static_cast<AnimSampleCommand*>(context.commands->Add(kAnimSampleCommandBytes, kAnimCommandSample));
@@ -57,6 +57,7 @@ void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, fl
   command->time = time;
   command->rootDeltaTime = rootDeltaTime;
   command->extra = trailingByte;
+  if (context.sampledClips != nullptr) context.sampledClips->push_back({animation, clip});
 }
 
 void WriteAnimBlend(AnimEvalContext& context, float weight) {

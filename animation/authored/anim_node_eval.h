@@ -20,8 +20,9 @@ inline constexpr uint8_t kAnimSampleTrailingByte = 15;
 // input, one already being evaluated further up (a cycle of links) or one
 // past the depth limit ends the branch with an empty pose.
 void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext& context, int32_t incomingHandle);
+// clip: the animation's clip when the node has it at hand, else null.
 void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, float rootDeltaTime,
-                     uint8_t trailingByte = kAnimSampleTrailingByte);
+                     uint8_t trailingByte = kAnimSampleTrailingByte, const Animation* clip = nullptr);
 void WriteAnimBlend(AnimEvalContext& context, float weight);
 void WriteAnimBufferId(AnimEvalContext& context, uint8_t kind, int32_t bufferId);
 

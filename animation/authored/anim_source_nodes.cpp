@@ -75,7 +75,7 @@ void AnimNodeSource::Evaluate(AnimEvalContext& context) {
     context.AddSourceInfo(*this, t, length);
     anim_source_nodes::FireSourceEvents(context, *animation, t, d);
   }
-  WriteAnimSample(context, resolved, t, d);
+  WriteAnimSample(context, resolved, t, d, kAnimSampleTrailingByte, animation);
   anim_source_nodes::SetSourceOutputs(context, remaining, -kAnimLargestFloat, -1);
   Leave(context);
 }
@@ -164,7 +164,7 @@ void AnimNodeSourceInLoopOut::Evaluate(AnimEvalContext& context) {
     context.AddSourceInfo(*this, t, length);
     anim_source_nodes::FireSourceEvents(context, *animation, t, d);
   }
-  WriteAnimSample(context, resolved, t, d);
+  WriteAnimSample(context, resolved, t, d, kAnimSampleTrailingByte, animation);
   anim_source_nodes::SetSourceOutputs(context, remaining, -kAnimLargestFloat, record != nullptr ? handle : -1);
   Leave(context);
 }
@@ -358,7 +358,7 @@ void AnimNodeSourceSync::Evaluate(AnimEvalContext& context) {
       walk = anim_source_nodes::SyncWalk{};
     }
   }
-  WriteAnimSample(context, resolved, walk.t, walk.d);
+  WriteAnimSample(context, resolved, walk.t, walk.d, kAnimSampleTrailingByte, animation);
   anim_source_nodes::SetSourceOutputs(context, walk.remaining, walk.syncAdvance, -1);
   Leave(context);
 }

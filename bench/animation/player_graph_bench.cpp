@@ -7,9 +7,15 @@
 //    that samples the walk and run clips per bone (AnimTrack::Sample) and
 //    blends them by the same weight with QuaternionSlerp and a linear
 //    position blend.
+//  - BM_PlainPlayerBlendWithRootMotionAndEvents: the peer that also does
+//    the rest the graph must: the weight from the character's own speed
+//    value, each clip's root motion over the step (its movement track at
+//    the step's start and end), the events in the step's window, and the
+//    pose written as bone records; the sample's clips have five tracks, so
+//    this per-character work is most of what either side does.
 // The figure to read: PlayerGraphsBlendingWalkToRun /
-// PlainPlayerWalkRunBlend (target at most 2); the cost per character is
-// the time per iteration over 100.
+// PlainPlayerWalkRunBlend (target at most 2), and beside the fuller peer;
+// the cost per character is the time per iteration over 100.
 //
 // Reads the sample from VORN_SOURCE_DIR (else the working folder).
 
@@ -193,8 +199,105 @@ void BM_PlainPlayerWalkRunBlend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPlayers);
 }
 
+struct PlainBlendFrames {
+  int32_t frame0 = 0;
+  int32_t frame1 = 0;
+  float position = 0.0f;
+};
+
+// seconds already inside the clip's loop.
+PlainBlendFrames PlainFramesAt(const Animation& clip, float seconds) {
+  PlainBlendFrames at;
+  at.position = seconds * static_cast<float>(clip.FrameRate());
+  // Not negative, so the cut is the floor.
+  at.frame0 = std::min(static_cast<int32_t>(at.position), clip.FrameCount() - 1);
+  at.frame1 = std::min(at.frame0 + 1, clip.FrameCount() - 1);
+  return at;
+}
+
+// The movement track's step from start to end of the step: its position
+// moved and its turn (now times the start's conjugate).
+void PlainRootStep(const Animation& clip, const PlainBlendFrames& start, const PlainBlendFrames& end, float* out) {
+  const AnimTrack* const root = clip.MovementTrack();
+  if (root == nullptr) {
+    std::fill_n(out, kAnimSampleFloats, 0.0f);
+    out[3] = 1.0f;
+    return;
+  }
+  float a[kAnimSampleFloats];
+  float b[kAnimSampleFloats];
+  root->Sample(a, start.frame0, start.frame1, start.position);
+  root->Sample(b, end.frame0, end.frame1, end.position);
+  const Quaternion from{-a[0], -a[1], -a[2], a[3]};
+  const Quaternion to{b[0], b[1], b[2], b[3]};
+  out[0] = to.w * from.x + to.x * from.w + to.y * from.z - to.z * from.y;
+  out[1] = to.w * from.y - to.x * from.z + to.y * from.w + to.z * from.x;
+  out[2] = to.w * from.z + to.x * from.y - to.y * from.x + to.z * from.w;
+  out[3] = to.w * from.w - to.x * from.x - to.y * from.y - to.z * from.z;
+  for (int c = 4; c < kAnimSampleFloats; ++c) out[c] = b[c] - a[c];
+}
+
+void BM_PlainPlayerBlendWithRootMotionAndEvents(benchmark::State& state) {
+  PlayerFixture fixture;
+  if (!fixture.Ready()) {
+    state.SkipWithError("the sample's player graph did not load");
+    return;
+  }
+  const Animation& walk = *fixture.walk;
+  const Animation& run = *fixture.run;
+  const auto speed = static_cast<size_t>(fixture.graph->GetControls().FindVariable(AnimFindName("MovementSpeed")));
+  struct PlainBone {
+    Quaternion rotation;
+    float translation[3];
+    uint32_t flags;
+  };
+  std::vector<PlainBone> pose(std::min(walk.Tracks().size(), run.Tracks().size()));
+  std::vector<AnimFiredEvent> fired;
+  fired.reserve(64);
+  float root[kAnimSampleFloats];
+  for (auto _ : state) {
+    for (int player = 0; player < kPlayers; ++player) {
+      const IAnimGraphControl& control = *fixture.controls[static_cast<size_t>(player)];
+      const float weight = std::clamp(std::bit_cast<float>(control.Values()[speed]) - 1.0f, 0.0f, 1.0f);
+      // The step's end in each clip's loop, and its start one step before.
+      const float end = PlayerTime(player) + kPlayerStep;
+      const float walkLength = walk.Length();
+      const float runLength = run.Length();
+      const float walkEnd = walkLength > 0.0f ? std::fmod(end, walkLength) : 0.0f;
+      const float runEnd = runLength > 0.0f ? std::fmod(end, runLength) : 0.0f;
+      const float walkStart = walkEnd >= kPlayerStep ? walkEnd - kPlayerStep : walkEnd - kPlayerStep + walkLength;
+      const float runStart = runEnd >= kPlayerStep ? runEnd - kPlayerStep : runEnd - kPlayerStep + runLength;
+      const PlainBlendFrames walkAt = PlainFramesAt(walk, walkEnd);
+      const PlainBlendFrames runAt = PlainFramesAt(run, runEnd);
+      for (size_t bone = 0; bone < pose.size(); ++bone) {
+        float a[kAnimSampleFloats];
+        float b[kAnimSampleFloats];
+        walk.Tracks()[bone].Sample(a, walkAt.frame0, walkAt.frame1, walkAt.position);
+        run.Tracks()[bone].Sample(b, runAt.frame0, runAt.frame1, runAt.position);
+        PlainBone& out = pose[bone];
+        out.rotation = QuaternionSlerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, weight);
+        for (int c = 0; c < 3; ++c) out.translation[c] = a[4 + c] + (b[4 + c] - a[4 + c]) * weight;
+        out.flags = static_cast<uint32_t>(walk.Tracks()[bone].BoneIndex());
+      }
+      float walkRoot[kAnimSampleFloats];
+      float runRoot[kAnimSampleFloats];
+      PlainRootStep(walk, PlainFramesAt(walk, std::max(walkStart, 0.0f)), walkAt, walkRoot);
+      PlainRootStep(run, PlainFramesAt(run, std::max(runStart, 0.0f)), runAt, runRoot);
+      for (int c = 0; c < kAnimSampleFloats; ++c) root[c] = walkRoot[c] + (runRoot[c] - walkRoot[c]) * weight;
+      fired.clear();
+      walk.CollectEvents(walkEnd, kPlayerStep, fired);
+      run.CollectEvents(runEnd, kPlayerStep, fired);
+      benchmark::DoNotOptimize(pose.data());
+      benchmark::DoNotOptimize(root);
+      benchmark::DoNotOptimize(fired.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPlayers);
+}
+
 BENCHMARK(BM_PlayerGraphsBlendingWalkToRun);
 BENCHMARK(BM_PlainPlayerWalkRunBlend);
+BENCHMARK(BM_PlainPlayerBlendWithRootMotionAndEvents);
 
 }  // namespace player_graph_bench
 }  // namespace zrn

@@ -36,6 +36,9 @@ class CInputStream : public CStream {
   virtual uint64_t Remaining() const = 0;
   // Moves forward by at most count bytes; returns how far it moved.
   virtual uint64_t Skip(uint64_t count) = 0;
+  // The Remaining() bytes from the position where they lie, for a reader
+  // that would rather not copy them; null for a stream not over memory.
+  virtual const unsigned char* InPlace() const { return nullptr; }
 };
 
 // A stream over memory that stays its owner's.
@@ -53,6 +56,7 @@ class CBufferInputStream : public CInputStream {
   uint32_t Read(void* destination, uint64_t count) override;
   uint64_t Remaining() const override { return position_ < size_ ? size_ - position_ : 0; }
   uint64_t Skip(uint64_t count) override;
+  const unsigned char* InPlace() const override { return Remaining() > 0 ? data_ + position_ : nullptr; }
 
   uint64_t Position() const { return position_; }
 

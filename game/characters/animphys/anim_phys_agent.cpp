@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "animation/anim_block_stream.h"
@@ -242,23 +243,32 @@ void AnimPhysAgent::ApplyRootMotion(const AnimPhysPrePhysContext& context, bool 
   }
 }
 
+static_assert(std::endian::native == std::endian::little, "the placement's floats are stored as they lie");
+
+// The control's block goes straight into the gathered run when it fits
+// there (a player's does), else through the agent's own block writer.
+bool AnimPhysAgent::SaveGraphState(AnimPhysStateWriter& writer) const {
+  if (zrn::AnimCore::Current() == nullptr || control_ == nullptr) return false;
+  const size_t size = control_->SavedStateBytes();
+  if (size > kAgentGraphStateMaxBytes || !writer.WriteU32(static_cast<uint32_t>(size))) return false;
+  if (uint8_t* const at = writer.Reserve(size)) {
+    control_->WriteSavedState(at);
+    return true;
+  }
+  graphStateOut_.Clear();
+  return control_->SaveControlState(graphStateOut_) && writer.Write(graphStateOut_.Data(), graphStateOut_.Size());
+}
+
 bool AnimPhysAgent::SaveState(zrn::COutputStream& stream, uint8_t mask) const {
   AnimPhysStateWriter writer(stream);
   if (!writer.WriteU8(mask)) return false;
-  if ((mask & kAnimPhysStateGraph) != 0) {
-    zrn::AnimCore* const core = zrn::AnimCore::Current();
-    zrn::AnimBlockWriter& graphState = graphStateOut_;
-    graphState.Clear();
-    if (core == nullptr || control_ == nullptr || !core->WriteGraphControlState(control_, graphState)) return false;
-    if (graphState.Size() > kAgentGraphStateMaxBytes) return false;
-    if (!writer.WriteU32(static_cast<uint32_t>(graphState.Size())) ||
-        !writer.Write(graphState.Data(), graphState.Size()))
-      return false;
-  }
+  if ((mask & kAnimPhysStateGraph) != 0 && !SaveGraphState(writer)) return false;
   if ((mask & kAnimPhysStatePlacement) != 0) {
-    for (const float value : {position_.x, position_.y, position_.z, orientation_.x, orientation_.y, orientation_.z,
-                              orientation_.w})
-      if (!writer.WriteFloat(value)) return false;
+    const float values[7] = {position_.x,    position_.y,    position_.z,   orientation_.x,
+                             orientation_.y, orientation_.z, orientation_.w};
+    uint8_t* const at = writer.Reserve(sizeof values);
+    if (at == nullptr) return false;
+    std::memcpy(at, values, sizeof values);
   }
   if ((mask & kAnimPhysStateMainCommand) != 0) {
     if (mainCommand_ == nullptr) return false;
@@ -277,16 +287,17 @@ bool AnimPhysAgent::LoadState(zrn::CInputStream& stream, SLoadStateCommandCreato
   uint8_t mask = 0;
   if (!reader.ReadU8(mask)) return false;
   zrn::AnimCore* const core = zrn::AnimCore::Current();
-  std::vector<uint8_t>& graphState = graphStateIn_;
+  // The control's block where it lies in the input (else in graphStateIn_).
+  const uint8_t* graphState = nullptr;
+  uint32_t graphStateSize = 0;
   if ((mask & kAnimPhysStateGraph) != 0) {
-    uint32_t size = 0;
-    if (!reader.ReadU32(size) || size > kAgentGraphStateMaxBytes || size > reader.Remaining()) return false;
-    graphState.resize(size);
-    if (!reader.Read(graphState.data(), size)) return false;
+    if (!reader.ReadU32(graphStateSize) || graphStateSize > kAgentGraphStateMaxBytes) return false;
+    graphState = reader.Take(graphStateSize, graphStateIn_);
+    if (graphState == nullptr) return false;
     // Only checked here, so that a bad state, or one whose later parts are
     // bad, leaves ours alone.
     if (core == nullptr || control_ == nullptr) return false;
-    zrn::AnimBlockReader check(graphState.data(), graphState.size());
+    zrn::AnimBlockReader check(graphState, graphStateSize);
     if (!control_->CheckControlState(check)) return false;
   }
   Vector3 position = position_;
@@ -324,7 +335,7 @@ bool AnimPhysAgent::LoadState(zrn::CInputStream& stream, SLoadStateCommandCreato
   }
   // Everything read; now it is applied.
   if ((mask & kAnimPhysStateGraph) != 0) {
-    zrn::AnimBlockReader apply(graphState.data(), graphState.size());
+    zrn::AnimBlockReader apply(graphState, graphStateSize);
     control_->ApplyCheckedControlState(apply);
   }
   if ((mask & kAnimPhysStatePlacement) != 0) {

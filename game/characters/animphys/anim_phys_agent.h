@@ -35,6 +35,8 @@ class PhysicsWorld;
 
 namespace gamelib {
 
+class AnimPhysStateWriter;
+
 inline constexpr uint32_t kAnimPhysMaxCommands = 8;
 
 // Mask bits of the saved state.
@@ -147,6 +149,7 @@ class AnimPhysAgent {
 
  private:
   void DestroyController();
+  bool SaveGraphState(AnimPhysStateWriter& writer) const;
 
   const AnimPhysAgentType* type_;
   zrn::Entity* owner_;
@@ -161,9 +164,10 @@ class AnimPhysAgent {
   AnimPhysCommand* mainCommand_ = nullptr;
   std::array<AnimPhysCommand*, kAnimPhysMaxCommands> commands_{};
   uint32_t commandCount_ = 0;
-  // The graph's part of a saved or loaded state, kept between calls: a
-  // state recorded and replayed every frame then allocates nothing once
-  // these have grown. An agent is saved and loaded on its World's thread.
+  // The graph's part of a saved or loaded state when it cannot be written
+  // or read in place, kept between calls: a state recorded and replayed
+  // every frame then allocates nothing once these have grown. An agent is
+  // saved and loaded on its World's thread.
   mutable zrn::AnimBlockWriter graphStateOut_;
   std::vector<uint8_t> graphStateIn_;
 };

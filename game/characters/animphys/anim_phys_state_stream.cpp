@@ -31,36 +31,43 @@ bool AnimPhysStateWriter::Flush() {
   return !failed_;
 }
 
-bool AnimPhysStateReader::Read(void* destination, size_t count) {
-  if (failed_ || stream_->Remaining() < count) {
-    failed_ = true;
-    return false;
+uint8_t* AnimPhysStateWriter::Reserve(size_t count) {
+  if (failed_ || count > buffer_.size()) return nullptr;
+  if (count > buffer_.size() - used_ && !Flush()) return nullptr;
+  uint8_t* const at = buffer_.data() + used_;
+  used_ += count;
+  return at;
+}
+
+AnimPhysStateReader::AnimPhysStateReader(zrn::CInputStream& stream) : stream_(&stream) {
+  if (const unsigned char* const bytes = stream.InPlace()) {
+    start_ = here_ = bytes;
+    end_ = bytes + stream.Remaining();
   }
-  if (stream_->Read(destination, count) != count) {
-    failed_ = true;
-    return false;
-  }
+}
+
+AnimPhysStateReader::~AnimPhysStateReader() {
+  if (here_ != start_) stream_->Skip(static_cast<uint64_t>(here_ - start_));
+}
+
+bool AnimPhysStateReader::ReadThrough(void* destination, size_t count) {
+  if (failed_ || stream_->Remaining() < count) return Fail();
+  if (stream_->Read(destination, count) != count) return Fail();
   return true;
 }
 
-bool AnimPhysStateReader::ReadU32(uint32_t& value) {
-  uint8_t bytes[4];
-  if (!Read(bytes, sizeof bytes)) return false;
-  value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  return true;
-}
-
-bool AnimPhysStateReader::ReadFiniteFloat(float& value) {
-  uint32_t bits = 0;
-  if (!ReadU32(bits)) return false;
-  const float read = std::bit_cast<float>(bits);
-  if (!std::isfinite(read)) {
-    failed_ = true;
-    return false;
+const uint8_t* AnimPhysStateReader::Take(size_t count, std::vector<uint8_t>& spill) {
+  if (failed_ || count > Remaining()) {
+    Fail();
+    return nullptr;
   }
-  value = read;
-  return true;
+  if (here_ == nullptr) {
+    spill.resize(count);
+    return Read(spill.data(), count) ? spill.data() : nullptr;
+  }
+  const uint8_t* const at = here_;
+  here_ += count;
+  return at;
 }
 
 bool AnimPhysStateReader::ReadFiniteFloats(float* values, size_t count) {
@@ -84,6 +91,9 @@ bool AnimPhysStateReader::ReadFiniteFloats(float* values, size_t count) {
   return true;
 }
 
-uint64_t AnimPhysStateReader::Remaining() const { return failed_ ? 0 : stream_->Remaining(); }
+uint64_t AnimPhysStateReader::Remaining() const {
+  if (failed_) return 0;
+  return here_ != nullptr ? static_cast<uint64_t>(end_ - here_) : stream_->Remaining();
+}
 
 }  // namespace gamelib

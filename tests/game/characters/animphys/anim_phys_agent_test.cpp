@@ -323,6 +323,58 @@ TEST_F(AnimPhysAgentTest, ASavedStateLoadsBackAndAFailedLoadChangesNothing) {
   }
 }
 
+// A stream that hands out copies only, as a file's does.
+class CopyingOnlyStream final : public zrn::CInputStream {
+ public:
+  CopyingOnlyStream(const void* data, uint64_t size) : inner_(data, size) {}
+  uint64_t Seek(uint64_t position) override { return inner_.Seek(position); }
+  uint64_t Tell() const override { return inner_.Tell(); }
+  void Close() override { inner_.Close(); }
+  uint32_t Read(void* destination, uint64_t count) override { return inner_.Read(destination, count); }
+  uint64_t Remaining() const override { return inner_.Remaining(); }
+  uint64_t Skip(uint64_t count) override { return inner_.Skip(count); }
+
+ private:
+  zrn::CBufferInputStream inner_;
+};
+
+TEST_F(AnimPhysAgentTest, AStateLoadsAliveFromMemoryOrThroughCopiesAndLeavesTheStreamJustPastIt) {
+  AnimPhysAgent agent(type_, &owner_);
+  agent.SetFloatVariable(type_.FindFloatVariable("MovementSpeed"), 1.75f);
+  agent.SetTransform(zrn::test::Placed(-2.0f, 0.5f, 6.0f, 1.25f));
+  zrn::ByteBuffer bytes;
+  {
+    zrn::CMemoryOutputStream out(&bytes);
+    ASSERT_TRUE(agent.SaveState(out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
+  }
+  const size_t length = bytes.Length();
+  std::vector<uint8_t> followed(bytes.Data(), bytes.Data() + length);
+  followed.insert(followed.end(), {0xAB, 0xCD, 0xEF});  // the next record in the same input
+  struct NoCommands final : AnimPhysAgent::SLoadStateCommandCreator {
+  } creator;
+  const auto loadsFrom = [&](zrn::CInputStream& in) {
+    zrn::test::PlacedEntity loadedOwner;
+    AnimPhysAgent loaded(type_, &loadedOwner);
+    ASSERT_TRUE(loaded.LoadState(in, creator));
+    EXPECT_EQ(in.Tell(), length);
+    EXPECT_EQ(in.Remaining(), 3u);
+    EXPECT_EQ(loaded.Position().x, agent.Position().x);
+    EXPECT_EQ(loaded.Position().z, agent.Position().z);
+    EXPECT_EQ(loaded.Orientation().y, agent.Orientation().y);
+    EXPECT_FLOAT_EQ(loaded.GetFloatVariable(type_.FindFloatVariable("MovementSpeed")), 1.75f);
+    // Saved again it gives the same bytes.
+    zrn::ByteBuffer again;
+    zrn::CMemoryOutputStream out(&again);
+    ASSERT_TRUE(loaded.SaveState(out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
+    EXPECT_EQ(std::vector<uint8_t>(again.Data(), again.Data() + again.Length()),
+              std::vector<uint8_t>(bytes.Data(), bytes.Data() + length));
+  };
+  zrn::CBufferInputStream inMemory(followed.data(), followed.size());
+  loadsFrom(inMemory);
+  CopyingOnlyStream copied(followed.data(), followed.size());
+  loadsFrom(copied);
+}
+
 TEST_F(AnimPhysAgentTest, TheMainCommandMustBeThereAndOfTheSavedType) {
   AnimPhysAgent agent(type_, &owner_);
   zrn::ByteBuffer empty;

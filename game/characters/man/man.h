@@ -1930,7 +1930,7 @@ class Man : public Person {
   // The wanted speeds within the moves' range replace the animation's
   // displacement; a range too wide to trust keeps it.
   void ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT);
-  void AdvanceGestures(float deltaT);
+  void AdvanceGestures(float deltaT, float animSpeedCoef);
   void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
   // The sound step's parts; the draw picks the hurt zone.
   const char* PainZone(float draw) const;

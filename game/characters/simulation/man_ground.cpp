@@ -93,6 +93,12 @@ const RString& SurfaceNameOf(const SurfaceInfo& surface) {
   return surface.entryName.IsEmpty() ? surface.name : surface.entryName;
 }
 
+// Every character names its surface every step, mostly the one it named
+// last: the shared text's count is touched only when the name changes.
+void KeepSurfaceName(RString& kept, const RString& name) {
+  if (!kept.SharesBlockWith(name)) kept = name;
+}
+
 bool IsLyingUpDegree(int32_t upDegree) {
   return upDegree >= static_cast<int32_t>(UpDegree::BinocLying) &&
          upDegree <= static_cast<int32_t>(UpDegree::HandGunLying);
@@ -214,13 +220,13 @@ void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjus
       if (const SurfaceInfo* const surface = man_ground::SurfaceOf(ground->surface)) {
         surfaceAudibility = surface->audibility;
         surfaceVisibility = man_ground::VisibleFor(*surface, bodyPosition);
-        surfaceName = man_ground::SurfaceNameOf(*surface);
+        man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
       } else {
         surfaceAudibility = 1.0f;
         surfaceVisibility = 1.0f;
       }
     }
-    if (water != nullptr) surfaceName = man_ground::kWaterSurfaceName;
+    if (water != nullptr) man_ground::KeepSurfaceName(surfaceName, man_ground::kWaterSurfaceName);
   }
 
   if (IsOnLand() && adjust) {
@@ -264,7 +270,7 @@ void Man::PlaceOnGround(ManVisualState& state) {
     groundGradientZ = best->slopeZ;
     contactPoint = best->position;
     if (const SurfaceInfo* const surface = man_ground::SurfaceOf(best->surface)) {
-      surfaceName = man_ground::SurfaceNameOf(*surface);
+      man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
     }
     state.SetPosition(state.Position() + Vector3(0.0f, lift, 0.0f));
     contactPoint.y += lift;
@@ -290,7 +296,7 @@ void Man::UpdateSurface(const Vector3& position) {
     const SurfaceInfo water;
     surfaceAudibility = water.audibility;
     surfaceVisibility = man_ground::VisibleFor(water, bodyPosition);
-    surfaceName = man_ground::kWaterSurfaceName;
+    man_ground::KeepSurfaceName(surfaceName, man_ground::kWaterSurfaceName);
     return;
   }
   const Texture* texture = nullptr;
@@ -298,7 +304,7 @@ void Man::UpdateSurface(const Vector3& position) {
   if (const SurfaceInfo* const surface = man_ground::SurfaceOf(texture)) {
     surfaceAudibility = surface->audibility;
     surfaceVisibility = man_ground::VisibleFor(*surface, bodyPosition);
-    surfaceName = man_ground::SurfaceNameOf(*surface);
+    man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
   }
   contactPoint = position;
 }

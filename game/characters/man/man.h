@@ -222,7 +222,9 @@ class Man : public Person {
   Man& operator=(const Man&) = delete;
 
   const ManType& Type() const { return *manType; }
-  ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
+  // Asked many times in every step: the stored state, without the virtual
+  // call (no character answers another state).
+  ManVisualState& ManState() const { return static_cast<ManVisualState&>(StoredVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::Man || Person::IsKindOf(kind);

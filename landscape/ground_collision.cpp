@@ -330,8 +330,11 @@ void Landscape::CharacterGroundCollision(std::vector<GroundTouch>& out, const Ob
 }
 
 void Landscape::AppendGroundTouches(std::vector<GroundTouch>& out, const GroundContactBuffer& contacts) {
+  // Written in place: a touch made on the stack and copied in stalled on
+  // reloading its narrow fields as wide words (every character, every step).
+  out.reserve(out.size() + static_cast<size_t>(contacts.Size()));
   for (const GroundContact& contact : contacts) {
-    GroundTouch touch;
+    GroundTouch& touch = out.emplace_back();
     touch.position = contact.position;
     touch.depth = contact.under;
     touch.slopeX = contact.slopeX;
@@ -339,6 +342,5 @@ void Landscape::AppendGroundTouches(std::vector<GroundTouch>& out, const GroundC
     touch.water = contact.water != 0;
     touch.surface = contact.surface;
     touch.object = contact.object;
-    out.push_back(touch);
   }
 }

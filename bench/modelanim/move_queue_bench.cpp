@@ -66,11 +66,13 @@ void BM_MoveQueueAdvance(benchmark::State& run) {
   BlendingCrowd crowd;
   for (auto _ : run) {
     float sum = 0.0f;
+    // A frame reads the difficulty's share of the skill speed once.
+    const float share = CurrentAnimSpeedCoef();
     for (int i = 0; i < kCharacters; ++i) {
       MoveStepResult result;
       bool passedEnd = false;
       crowd.queues[static_cast<size_t>(i)].Advance(crowd.states[static_cast<size_t>(i)], *crowd.type, kStep, 1.0f,
-                                                   result, passedEnd, false, nullptr);
+                                                   result, passedEnd, false, nullptr, share);
       sum += result.offsetX + result.offsetZ;
     }
     benchmark::DoNotOptimize(sum);
@@ -143,7 +145,8 @@ BENCHMARK(BM_PlainPhaseAdvance);
 // walks its sorted hooks between the old and the new phase, counting the
 // sound edges and naming the sound of one that fires; the blend weight is
 // eased. Plain records a move, in one table; the two characters' moves
-// read from it.
+// read from it. Like the advance, it reads the difficulty's share of the
+// skill speed once a pass.
 void BM_PlainPhaseAdvanceWithHooks(benchmark::State& run) {
   BlendingCrowd crowd;
   struct Hook {
@@ -214,9 +217,9 @@ void BM_PlainPhaseAdvanceWithHooks(benchmark::State& run) {
   };
   for (auto _ : run) {
     float sum = 0.0f;
+    const float share = CurrentAnimSpeedCoef();
     for (Character& character : characters) {
       MoveStepResult result;
-      const float share = CurrentAnimSpeedCoef();
       const Move& a = table[static_cast<size_t>(character.primaryMove)];
       const Move& b = table[static_cast<size_t>(character.secondaryMove)];
       const float oldTime = character.primary;

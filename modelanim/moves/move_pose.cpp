@@ -41,10 +41,16 @@ void MoveQueue::PreloadPhases(MoveState& state, const MovesTypeBase& type, float
 }
 
 MoveVelocity MoveQueue::GetMoveVelocity(const MoveState& state, const MovesTypeBase& type) const {
+  return GetMoveVelocity(state, type, CurrentAnimSpeedCoef());
+}
+
+MoveVelocity MoveQueue::GetMoveVelocity(const MoveState& state, const MovesTypeBase& type,
+                                        float animSpeedCoef) const {
   MoveVelocity velocity;
   const MoveInfoBase* const primary = Info(type, state.primary.move);
-  if (primary != nullptr && primary->animation && primary->GetSpeed() < kInstantMoveSpeed) {
-    const float speed = primary->GetSpeed();
+  const float primarySpeed = primary != nullptr ? primary->GetSpeed(animSpeedCoef) : 0.0f;
+  if (primary != nullptr && primary->animation && primarySpeed < kInstantMoveSpeed) {
+    const float speed = primarySpeed;
     velocity.vx = -speed * primary->animation->Step().x;
     velocity.vz = -speed * primary->animation->Step().z;
     velocity.relMin = std::max(0.0f, primary->relSpeedMin);
@@ -52,9 +58,9 @@ MoveVelocity MoveQueue::GetMoveVelocity(const MoveState& state, const MovesTypeB
   }
   if (state.primaryFactor < kMoveWeightOne) {
     const MoveInfoBase* const secondary = Info(type, state.secondary.move);
-    if (secondary != nullptr && secondary->animation && secondary->GetSpeed() < kInstantMoveSpeed) {
+    const float speed = secondary != nullptr ? secondary->GetSpeed(animSpeedCoef) : 0.0f;
+    if (secondary != nullptr && secondary->animation && speed < kInstantMoveSpeed) {
       const float f = state.primaryFactor;
-      const float speed = secondary->GetSpeed();
       velocity.vx = (1.0f - f) * (-speed * secondary->animation->Step().x) + f * velocity.vx;
       velocity.vz = (1.0f - f) * (-speed * secondary->animation->Step().z) + f * velocity.vz;
       velocity.relMin = std::max(velocity.relMin, secondary->relSpeedMin);

@@ -489,9 +489,14 @@ inline void MoveQueue::AdvanceSecondary(MoveState& state, const MoveInfoBase* pr
 
 bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
                         MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner) {
+  return Advance(state, type, dt, speedFactor, result, passedEnd, useStepBlending, owner, CurrentAnimSpeedCoef());
+}
+
+bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
+                        MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner,
+                        float animSpeedCoef) {
   bool stepCut = false;
   const bool forced = !path_.Empty() && ChooseTransition(state, type, stepCut);
-  const float animSpeedCoef = CurrentAnimSpeedCoef();
   // The primary move's record is found once; only a hook that switches
   // the move (or the subclass) makes the step look again.
   const int32_t primaryMove = state.primary.move;
@@ -509,7 +514,7 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   if (useStepBlending) {
     const MoveInfoBase* const info = Info(type, state.primary.move);
     const int32_t extra = !path_.Empty() && info != nullptr && info->CanBlendStep() ? path_[path_.Size() - 1].move : -1;
-    const Vector3 r = UpdateStepBlend(dt, speedFactor, type, state.primary.move, stepCut, extra);
+    const Vector3 r = UpdateStepBlend(dt, speedFactor, type, state.primary.move, stepCut, extra, animSpeedCoef);
     result.offsetX = -r.x;
     result.offsetZ = -r.z;
   }
@@ -534,10 +539,10 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   return advanced || forced;
 }
 
-void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut) {
+void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut, float animSpeedCoef) {
   if (move == -1) return;
   const MoveInfoBase* const info = Info(type, move);
-  if (info == nullptr || info->GetSpeed() > kInstantMoveSpeed) return;
+  if (info == nullptr || info->GetSpeed(animSpeedCoef) > kInstantMoveSpeed) return;
   StepBlendEntry entry;
   entry.move = move;
   entry.weight = cut ? 1.0f : 0.0f;
@@ -546,7 +551,7 @@ void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut) 
 }
 
 Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type, int32_t primary,
-                                   bool cut, int32_t extra) {
+                                   bool cut, int32_t extra, float animSpeedCoef) {
   const auto listed = [this](int32_t move) {
     for (const StepBlendEntry& entry : stepBlend_) {
       if (entry.move == move) return true;
@@ -554,8 +559,8 @@ Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeB
     return false;
   };
   const bool extraListed = listed(extra);
-  if (stepBlend_.Empty() || !listed(primary)) AddStepEntry(type, primary, cut);
-  if (!extraListed) AddStepEntry(type, extra, false);
+  if (stepBlend_.Empty() || !listed(primary)) AddStepEntry(type, primary, cut, animSpeedCoef);
+  if (!extraListed) AddStepEntry(type, extra, false, animSpeedCoef);
 
   Vector3 sum;
   float weights = 0.0f;
@@ -576,7 +581,7 @@ Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeB
     }
     if (!info->animation) continue;
     weights += entry.weight;
-    if (!entry.zeroStep) sum += info->animation->Step() * (info->GetSpeed() * entry.weight * speedFactor);
+    if (!entry.zeroStep) sum += info->animation->Step() * (info->GetSpeed(animSpeedCoef) * entry.weight * speedFactor);
   }
   if (weights < 0.00001f) weights = 1.0f;
   const Vector3 target = sum * (1.0f / weights);

@@ -64,9 +64,15 @@ class MoveQueue {
   // terminal. changed tells whether the planned path changed. A queued
   // request the new plan leaves out, and a refused one, is cancelled.
   bool SetTarget(MoveState& state, const MovesTypeBase& type, bool& changed, MoveRequest request);
-  // One simulation step of dt seconds.
+  // One simulation step of dt seconds, at the difficulty's share of the
+  // moves' skill speed read now.
   bool Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
                MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner);
+  // The same with that share (CurrentAnimSpeedCoef()) read once by a caller
+  // that steps many layers: each step asks it for every move it times.
+  bool Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
+               MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner,
+               float animSpeedCoef);
   void SetPrimaryMove(MoveState& state, const MovesTypeBase& type, MoveRequest request);
   // Both switch at once: the queued requests are cancelled (Reset's
   // pending and waiting ones too).
@@ -102,7 +108,7 @@ class MoveQueue {
 
   // The step blend list advanced by dt; the displacement of this step.
   Vector3 UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type, int32_t primary, bool cut,
-                          int32_t extra);
+                          int32_t extra, float animSpeedCoef);
 
   // The pose: the two moves' animations added to the blend lists.
   void AddBlends(const MoveState& state, AnimationBlendLists& lists, const MovesTypeBase& type,
@@ -110,6 +116,8 @@ class MoveQueue {
   void AddBlendsStartPose(const MoveState& state, AnimationBlendLists& lists, const MovesTypeBase& type) const;
   void PreloadPhases(MoveState& state, const MovesTypeBase& type, float dt) const;
   MoveVelocity GetMoveVelocity(const MoveState& state, const MovesTypeBase& type) const;
+  // The same at a share of the skill speed the caller read.
+  MoveVelocity GetMoveVelocity(const MoveState& state, const MovesTypeBase& type, float animSpeedCoef) const;
   float GetElapsedSeconds(const MoveState& state, const MovesTypeBase& type) const;
   float GetRemainingSeconds(const MoveState& state, const MovesTypeBase& type) const;
 
@@ -155,7 +163,7 @@ class MoveQueue {
                         bool useStepBlending);
   void FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
                  MoveStepResult& result) const;
-  void AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut);
+  void AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut, float animSpeedCoef);
   LSError SerializePlayback(MovePlayback& playback, const RString& key, const MovesTypeBase* type,
                             ParamArchive& archive, bool legacyContext);
 

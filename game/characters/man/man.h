@@ -222,7 +222,9 @@ class Man : public Person {
   Man& operator=(const Man&) = delete;
 
   const ManType& Type() const { return *manType; }
-  ManVisualState& ManState() const { return static_cast<ManVisualState&>(GetVisualState()); }
+  // Asked many times in every step: the stored state, without the virtual
+  // call (no character answers another state).
+  ManVisualState& ManState() const { return static_cast<ManVisualState&>(StoredVisualState()); }
   size_t MemorySize() const override { return sizeof(Man); }
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::Man || Person::IsKindOf(kind);
@@ -725,6 +727,11 @@ class Man : public Person {
   // The legs follow the ground's gradients (clamped to 0.5) in model space,
   // bent toward the ground normal by the on-land factor.
   static Matrix4 LegsTransformOf(const Matrix3& orientation, float gradientX, float gradientZ, float onLand);
+  // The same written element by element into legs: every character's step
+  // sets its state's legs, and a whole matrix copied in there stalled on
+  // reloading the narrow stores that made it.
+  static void SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX, float gradientZ,
+                               float onLand);
   // The legs' hit point is not broken (damage below 0.9).
   virtual bool AreLegsUsable() const;
   // The ladder step; true while the character is on a ladder.
@@ -1930,7 +1937,7 @@ class Man : public Person {
   // The wanted speeds within the moves' range replace the animation's
   // displacement; a range too wide to trust keeps it.
   void ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT);
-  void AdvanceGestures(float deltaT);
+  void AdvanceGestures(float deltaT, float animSpeedCoef);
   void CollideWithBodies(ManVisualState& candidate, const Vector3& pushOut, const AutoArray<Object*>& colliders);
   // The sound step's parts; the draw picks the hurt zone.
   const char* PainZone(float draw) const;

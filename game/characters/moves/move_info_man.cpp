@@ -166,11 +166,6 @@ void MoveInfoMan::Load(MovesTypeBase& type, const ParamEntryPtr& variantClass, c
   if (const ParamEntryPtr limit = OptionalScalar(variant, "limitGunMovement")) limitGunMovement = limit->GetFloat();
 }
 
-const MoveInfoMan* MoveInfoMan::SubclassInfo(int32_t subclass) const {
-  if (subclass < 0 || subclass >= variants.Size()) return nullptr;
-  return static_cast<const MoveInfoMan*>(variants[subclass].Get());
-}
-
 bool MoveInfoMan::UpdateCollision(CapsuleTarget& target, const AutoArray<int32_t>& vertices,
                                   const AutoArray<int32_t>& components, bool safe) const {
   using namespace move_info_man;

@@ -63,8 +63,12 @@ class MoveInfoMan : public MoveInfoManCommon {
   // then the collision models it names.
   static bool Preload(MovesTypeBase& type, const ParamEntryPtr& moveClass);
 
-  // The record of the subclass, null when the move has none for it.
-  const MoveInfoMan* SubclassInfo(int32_t subclass) const;
+  // The record of the subclass, null when the move has none for it. Every
+  // move query of every character asks it: inline.
+  const MoveInfoMan* SubclassInfo(int32_t subclass) const {
+    if (subclass < 0 || subclass >= variants.Size()) return nullptr;
+    return static_cast<const MoveInfoMan*>(variants[subclass].Get());
+  }
 
   bool disableWeaponsLong = false;
   bool onLandBeg = false;

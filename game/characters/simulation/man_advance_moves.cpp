@@ -8,6 +8,7 @@
 #include "entities/entity_world.h"
 #include "game/characters/man/man.h"
 #include "game/characters/simulation/man_fall_rules.h"
+#include "modelanim/moves/move_info.h"
 
 namespace man_advance_moves {
 namespace {
@@ -56,17 +57,21 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
   const MovesTypeMan* const type = Type().moveType.Get();
   ManVisualState& state = ManState();
   bool changed = false;
+  // Both layers time their moves by the difficulty's share of the skill
+  // speed: read once for the step.
+  const float animSpeedCoef = CurrentAnimSpeedCoef();
   if (type != nullptr) {
     UpdateHandItemVariant();
     // A character made without a move would otherwise never reach one, nor
     // hold its weapons ready. A body stays as it lies.
     PlayDefaultMoveWhenNone();
-    const MoveVelocity velocity = movesLayer.GetMoveVelocity(state.movesState, *type);
+    const MoveVelocity velocity = movesLayer.GetMoveVelocity(state.movesState, *type, animSpeedCoef);
     const float factor = MoveSpeedFactor(walkSpeedWanted, sideSpeedWanted, tired, velocity.vz, velocity.vx,
                                          velocity.relMin, velocity.relMax);
     MoveStepResult result;
     bool passedEnd = false;
-    changed = movesLayer.Advance(state.movesState, *type, deltaT, factor, result, passedEnd, IsLocal(), nullptr);
+    changed = movesLayer.Advance(state.movesState, *type, deltaT, factor, result, passedEnd, IsLocal(), nullptr,
+                                 animSpeedCoef);
     if (passedEnd) OnEventWithText(man_advance_moves::AnimDoneEvent(), GetCurrentMoveName());
     offsetX = result.offsetX;
     offsetZ = result.offsetZ;
@@ -91,7 +96,7 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
       bodyPosition = static_cast<int32_t>(move->bodyPosition);
     }
   }
-  AdvanceGestures(deltaT);
+  AdvanceGestures(deltaT, animSpeedCoef);
 
   const Time now = CurrentEntityWorld().GetGameTime();
   if (shakeBodyFactor > 0.0f) {
@@ -139,7 +144,7 @@ void Man::ApplyDirectControl(float& offsetX, float& offsetZ, float deltaT) {
   offsetZ = std::clamp(walkSpeedWanted, forward.first - slack, forward.second + slack) * deltaT;
 }
 
-void Man::AdvanceGestures(float deltaT) {
+void Man::AdvanceGestures(float deltaT, float animSpeedCoef) {
   const MovesTypeGestureMan* const gestures = Type().gestureType.Get();
   if (gestures == nullptr) return;
   ManVisualState& state = ManState();
@@ -151,7 +156,7 @@ void Man::AdvanceGestures(float deltaT) {
   }
   MoveStepResult result;
   bool passedEnd = false;
-  gesturesLayer.Advance(layer, *gestures, deltaT, 1.0f, result, passedEnd, false, nullptr);
+  gesturesLayer.Advance(layer, *gestures, deltaT, 1.0f, result, passedEnd, false, nullptr, animSpeedCoef);
   if (result.finishedContext) {
     result.finishedContext->GetPhase(1.0f);
     PerformContext(result.finishedContext.Get());

@@ -93,6 +93,12 @@ const RString& SurfaceNameOf(const SurfaceInfo& surface) {
   return surface.entryName.IsEmpty() ? surface.name : surface.entryName;
 }
 
+// Every character names its surface every step, mostly the one it named
+// last: the shared text's count is touched only when the name changes.
+void KeepSurfaceName(RString& kept, const RString& name) {
+  if (!kept.SharesBlockWith(name)) kept = name;
+}
+
 bool IsLyingUpDegree(int32_t upDegree) {
   return upDegree >= static_cast<int32_t>(UpDegree::BinocLying) &&
          upDegree <= static_cast<int32_t>(UpDegree::HandGunLying);
@@ -108,42 +114,54 @@ float Approach(float current, float wanted, float limit) {
 bool Man::AreLegsUsable() const { return GetHitPointDamage(Type().hitLegsIndex) < 0.9f; }
 
 Matrix4 Man::LegsTransformOf(const Matrix3& orientation, float gradientX, float gradientZ, float onLand) {
+  Matrix4 legs;
+  SetLegsTransform(legs, orientation, gradientX, gradientZ, onLand);
+  return legs;
+}
+
+void Man::SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX, float gradientZ,
+                           float onLand) {
   const float gx = std::clamp(gradientX, -man_ground::kLegsGradientLimit, man_ground::kLegsGradientLimit);
   const float gz = std::clamp(gradientZ, -man_ground::kLegsGradientLimit, man_ground::kLegsGradientLimit);
   // The ground's height change along the model's own x and z axes.
   const Vector3 slope = orientation.Transform(Vector3(gx, 0.0f, gz));
-  Matrix4 shear = kIdentityMatrix4;
-  shear.orientation(1, 0) = slope.x;
-  shear.orientation(1, 2) = slope.z;
-  if (!(onLand > man_ground::kOnLandEpsilon)) return shear;
+  const float a = slope.x;
+  const float c = slope.z;
+  legs.position = Vector3();
+  Matrix3& out = legs.orientation;
+  if (!(onLand > man_ground::kOnLandEpsilon)) {
+    // The shear alone: the identity with the slope in the up row.
+    out(0, 0) = 1.0f;
+    out(1, 0) = a;
+    out(2, 0) = 0.0f;
+    out(0, 1) = 0.0f;
+    out(1, 1) = 1.0f;
+    out(2, 1) = 0.0f;
+    out(0, 2) = 0.0f;
+    out(1, 2) = c;
+    out(2, 2) = 1.0f;
+    return;
+  }
   // The legs stand up along the ground's normal (-a, 1, -c), facing +z as
   // far as the slope lets them: every character runs this each step, so
   // the frame is written out (x = (1, a, 0) / m, y = (-a, 1, -c) / n,
-  // z = (-ac, c, 1 + a^2) / (m n), with m = |(1, a)| and n = |(-a, 1, -c)|).
-  const float a = slope.x;
-  const float c = slope.z;
+  // z = (-ac, c, 1 + a^2) / (m n), with m = |(1, a)| and n = |(-a, 1, -c)|),
+  // blended with the shear by the on-land factor.
   const float m = std::sqrt(1.0f + a * a);
   const float n = std::sqrt(1.0f + a * a + c * c);
   const float invM = 1.0f / m;
   const float invN = 1.0f / n;
   const float invMN = invM * invN;
-  Matrix3 rotation;
-  rotation(0, 0) = invM;
-  rotation(1, 0) = a * invM;
-  rotation(2, 0) = 0.0f;
-  rotation(0, 1) = -a * invN;
-  rotation(1, 1) = invN;
-  rotation(2, 1) = -c * invN;
-  rotation(0, 2) = -a * c * invMN;
-  rotation(1, 2) = c * invMN;
-  rotation(2, 2) = (1.0f + a * a) * invMN;
-  Matrix4 legs = kIdentityMatrix4;
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      legs.orientation(row, column) = onLand * rotation(row, column) + (1.0f - onLand) * shear.orientation(row, column);
-    }
-  }
-  return legs;
+  const float keep = 1.0f - onLand;
+  out(0, 0) = onLand * invM + keep * 1.0f;
+  out(1, 0) = onLand * (a * invM) + keep * a;
+  out(2, 0) = onLand * 0.0f + keep * 0.0f;
+  out(0, 1) = onLand * (-a * invN) + keep * 0.0f;
+  out(1, 1) = onLand * invN + keep * 1.0f;
+  out(2, 1) = onLand * (-c * invN) + keep * 0.0f;
+  out(0, 2) = onLand * (-a * c * invMN) + keep * 0.0f;
+  out(1, 2) = onLand * (c * invMN) + keep * c;
+  out(2, 2) = onLand * ((1.0f + a * a) * invMN) + keep * 1.0f;
 }
 
 void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjust) {
@@ -214,13 +232,13 @@ void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjus
       if (const SurfaceInfo* const surface = man_ground::SurfaceOf(ground->surface)) {
         surfaceAudibility = surface->audibility;
         surfaceVisibility = man_ground::VisibleFor(*surface, bodyPosition);
-        surfaceName = man_ground::SurfaceNameOf(*surface);
+        man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
       } else {
         surfaceAudibility = 1.0f;
         surfaceVisibility = 1.0f;
       }
     }
-    if (water != nullptr) surfaceName = man_ground::kWaterSurfaceName;
+    if (water != nullptr) man_ground::KeepSurfaceName(surfaceName, man_ground::kWaterSurfaceName);
   }
 
   if (IsOnLand() && adjust) {
@@ -231,8 +249,8 @@ void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjus
   if (swimming && CurrentUpDegree() == static_cast<int32_t>(UpDegree::Swimming)) {
     state.SetPosition(state.Position() + Vector3(0.0f, floatLift, 0.0f));
   }
-  state.legsTransform = LegsTransformOf(state.Transform().orientation, groundGradientX, groundGradientZ,
-                                        BlendMoveValue(state, MoveOnLand, 0.0f));
+  SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX, groundGradientZ,
+                   BlendMoveValue(state, MoveOnLand, 0.0f));
 }
 
 void Man::PlaceOnGround(ManVisualState& state) {
@@ -264,12 +282,12 @@ void Man::PlaceOnGround(ManVisualState& state) {
     groundGradientZ = best->slopeZ;
     contactPoint = best->position;
     if (const SurfaceInfo* const surface = man_ground::SurfaceOf(best->surface)) {
-      surfaceName = man_ground::SurfaceNameOf(*surface);
+      man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
     }
     state.SetPosition(state.Position() + Vector3(0.0f, lift, 0.0f));
     contactPoint.y += lift;
-    state.legsTransform = LegsTransformOf(state.Transform().orientation, groundGradientX, groundGradientZ,
-                                          BlendMoveValue(state, MoveOnLand, 0.0f));
+    SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX, groundGradientZ,
+                     BlendMoveValue(state, MoveOnLand, 0.0f));
   } else {
     state.legsTransform = kIdentityMatrix4;
   }
@@ -290,7 +308,7 @@ void Man::UpdateSurface(const Vector3& position) {
     const SurfaceInfo water;
     surfaceAudibility = water.audibility;
     surfaceVisibility = man_ground::VisibleFor(water, bodyPosition);
-    surfaceName = man_ground::kWaterSurfaceName;
+    man_ground::KeepSurfaceName(surfaceName, man_ground::kWaterSurfaceName);
     return;
   }
   const Texture* texture = nullptr;
@@ -298,7 +316,7 @@ void Man::UpdateSurface(const Vector3& position) {
   if (const SurfaceInfo* const surface = man_ground::SurfaceOf(texture)) {
     surfaceAudibility = surface->audibility;
     surfaceVisibility = man_ground::VisibleFor(*surface, bodyPosition);
-    surfaceName = man_ground::SurfaceNameOf(*surface);
+    man_ground::KeepSurfaceName(surfaceName, man_ground::SurfaceNameOf(*surface));
   }
   contactPoint = position;
 }

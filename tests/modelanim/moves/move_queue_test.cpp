@@ -78,6 +78,7 @@ const char* const kStates = R"(
     };
   };
   class Fast: Default { speed = 200000; };
+  class Skilled: Default { file = "anims\skilled"; speed = 0.5; skillSpeedCoef = 3; interpolationSpeed = 5; };
 )";
 
 const char* const kTransitions = R"(
@@ -90,7 +91,7 @@ class MoveQueueTest : public ::testing::Test {
  protected:
   MoveQueueTest() : moves(MovesClassText(kStates, kTransitions), {"root"}) {
     moves.animations.moving = {"anims\\stand.rtm", "anims\\walk.rtm", "anims\\run.rtm", "anims\\jump.rtm",
-                               "anims\\land.rtm", "anims\\hooked.rtm"};
+                               "anims\\land.rtm", "anims\\hooked.rtm", "anims\\skilled.rtm"};
     type = &moves.Load();
   }
 
@@ -336,10 +337,40 @@ TEST_F(MoveQueueTest, StepBlendingEasesTheVelocityAndFadesOldMovesThreeTimesFast
 
   ASSERT_EQ(queue.StepBlend().Size(), 1);
   const float walkWeight = queue.StepBlend()[0].weight;
-  queue.UpdateStepBlend(0.05f, 1.0f, *type, Id("stand"), false, -1);
+  queue.UpdateStepBlend(0.05f, 1.0f, *type, Id("stand"), false, -1, CurrentAnimSpeedCoef());
   ASSERT_EQ(queue.StepBlend().Size(), 2);
   EXPECT_NEAR(queue.StepBlend()[0].weight, walkWeight - 3.0f * 0.05f * 5.0f, 1e-5f);
   EXPECT_NEAR(queue.StepBlend()[1].weight, 0.05f * 4.0f, 1e-5f);
+}
+
+// A caller stepping many layers reads the difficulty's share of the skill
+// speed once and passes it: every move the step times, the primary, the
+// secondary of a blend and the step blend's entries, runs at that share,
+// whatever the difficulty says.
+TEST_F(MoveQueueTest, TheSkillShareACallerPassesTimesEveryMoveOfTheStep) {
+  for (const float share : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(share);
+    const float speed = 0.5f * (1.0f + 2.0f * share);
+    MoveQueue fresh{10};
+    MoveState alone;
+    fresh.SwitchMove(alone, Id("skilled"), Ref<ActionContextBase>());
+    result = MoveStepResult();
+    fresh.Advance(alone, *type, 0.1f, 1.0f, result, passedEnd, true, nullptr, share);
+    EXPECT_NEAR(alone.primary.dtime, speed * 0.1f, 1e-6f);
+    // One entry: its weight cancels, the velocity aims at the step's x
+    // times the speed, within the step's change limit.
+    EXPECT_NEAR(fresh.StepVelocity().x, speed, 1e-5f);
+
+    MoveQueue blending{10};
+    MoveState blend;
+    blending.SwitchMove(blend, Id("stand"), Ref<ActionContextBase>());
+    blend.secondary.move = Id("skilled");
+    blend.blendProgress = 0.5f;
+    blend.primaryFactor = MoveEase(0.5f);
+    result = MoveStepResult();
+    blending.Advance(blend, *type, 0.1f, 1.0f, result, passedEnd, false, nullptr, share);
+    EXPECT_NEAR(blend.secondary.dtime, speed * 0.1f, 1e-6f);
+  }
 }
 
 TEST_F(MoveQueueTest, TerminalMovesRefuseAndUnreachableMovesLeaveTheMovesAlone) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -245,6 +246,38 @@ TEST_F(ManGroundContactTest, OnASlopeTheSpeedFollowsTheGroundAndInWaterTheSurfac
   man->UpdateSurface(man->ManState().Position());
   EXPECT_STREQ(man->surfaceName.CStr(), "water");
   EXPECT_FLOAT_EQ(man->surfaceAudibility, 1.0f);
+}
+
+// The ground test bends the legs of the state it tests (a working copy in
+// the step), not the character's own state, and straightens them again on
+// flat ground.
+TEST_F(ManGroundContactTest, TheTestedStatesLegsFollowTheSlopeUnderThem) {
+  Ref<ContactMan> man = MakeMan();
+  const Matrix4 ownLegs = man->ManState().legsTransform;
+  ManVisualState moving(man->ManState());
+  ground_.touches = {Ground(0.5f)};
+  man->GroundTest(moving, 0.0f, 0.1f, true);
+  ASSERT_TRUE(man->IsOnLand());
+  const Matrix3& orientation = moving.Transform().orientation;
+  const float onLand0 = Man::LegsTransformOf(orientation, 0.1f, 0.0f, 0.0f).orientation(1, 0);
+  const float onLand1 = Man::LegsTransformOf(orientation, 0.1f, 0.0f, 1.0f).orientation(1, 0);
+  const float bent = moving.legsTransform.orientation(1, 0);
+  EXPECT_GE(bent, std::min(onLand0, onLand1) - 1e-6f);
+  EXPECT_LE(bent, std::max(onLand0, onLand1) + 1e-6f);
+  EXPECT_GT(std::fabs(bent), 0.05f) << "the 0.1 slope bends the legs";
+  EXPECT_TRUE(moving.legsTransform.position == Vector3());
+  EXPECT_TRUE(man->ManState().legsTransform == ownLegs) << "the character's own state is not the one tested";
+
+  GroundTouch flat = Ground(0.5f);
+  flat.slopeX = 0.0f;
+  ground_.touches = {flat};
+  man->GroundTest(moving, 0.0f, 0.1f, true);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_NEAR(moving.legsTransform.orientation(row, column), row == column ? 1.0f : 0.0f, 1e-6f)
+          << row << ", " << column;
+    }
+  }
 }
 
 TEST(ManLegsTransform, TheLegsShearWithTheSlopeClampedToHalfAndTurnWithTheOnLandFactor) {

@@ -332,7 +332,6 @@ void Landscape::CharacterGroundCollision(std::vector<GroundTouch>& out, const Ob
 void Landscape::AppendGroundTouches(std::vector<GroundTouch>& out, const GroundContactBuffer& contacts) {
   // Written in place: a touch made on the stack and copied in stalled on
   // reloading its narrow fields as wide words (every character, every step).
-  out.reserve(out.size() + static_cast<size_t>(contacts.Size()));
   for (const GroundContact& contact : contacts) {
     GroundTouch& touch = out.emplace_back();
     touch.position = contact.position;

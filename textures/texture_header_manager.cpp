@@ -260,11 +260,11 @@ void TextureHeaderManager::IndexAll() {
     slotMask_ = 0;
     return;
   }
-  // A quarter full at most after a rebuild, so that one comes only after
-  // the entries have doubled.
+  // Room for one more entry below half full: the table doubles as the
+  // entries do, between a quarter and half full.
   size_t size = 32;
   int bits = 5;
-  while (size < 4 * static_cast<size_t>(std::max(count_, 1))) {
+  while (size < 2 * static_cast<size_t>(count_) + 2) {
     size *= 2;
     ++bits;
   }

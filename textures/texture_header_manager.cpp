@@ -22,6 +22,26 @@ constexpr int32_t kMaxLevels = 64;
 constexpr int32_t kMinEntryBytes = 4 + 4 + 16 + 16 + 4 + 4 + 4 + 2 + 1 + 4 + 4 + 4;
 constexpr int32_t kLevelBytes = 12;
 
+// The first `length` bytes of both alike, eight at a time where there are
+// eight; the last word may overlap the one before it.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  if (length < 8) {
+    for (size_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  const auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  for (size_t i = 0; i + 8 < length; i += 8) {
+    if (word(a + i) != word(b + i)) return false;
+  }
+  return word(a + length - 8) == word(b + length - 8);
+}
+
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
   return !text.empty() && text.size() >= prefix.size() &&
          LowerCaseName(text.substr(0, prefix.size()).c_str()) == prefix;
@@ -195,15 +215,96 @@ int32_t TextureHeaderManager::IndexIn(const Bucket& bucket, const char* name, ui
   return -1;
 }
 
-TextureHeader* TextureHeaderManager::FindHashed(const char* name, uint32_t hash) {
-  if (buckets_.empty() || bucketCount_ <= 0) return nullptr;
-  Bucket& bucket = BucketOf(hash);
-  const int32_t index = IndexIn(bucket, name, hash);
-  return index >= 0 ? &bucket.entries[static_cast<size_t>(index)] : nullptr;
+uint32_t TextureHeaderManager::LookupKey(const char* name, size_t length) {
+  LookupKeyMix mix(length);
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name + i, 8);
+    mix.Add(word);
+  }
+  if (i < length) {
+    uint64_t tail = 0;
+    for (size_t j = 0; i + j < length; ++j)
+      tail |= uint64_t{static_cast<unsigned char>(name[i + j])} << (8 * j);
+    mix.Add(tail);
+  }
+  return mix.Key();
+}
+
+TextureHeader* TextureHeaderManager::FindKeyed(const char* name, uint32_t key, size_t length) {
+  if (slots_.empty() || bucketCount_ <= 0) return nullptr;
+  // At most half the slots are taken: a run always ends in an empty one.
+  for (size_t at = HomeSlot(key);; at = (at + 1) & slotMask_) {
+    const Slot& slot = slots_[at];
+    if (slot.name == nullptr) return nullptr;
+    if (slot.key == key && slot.length == length && SameBytes(slot.name, name, length))
+      return &buckets_[slot.bucket].entries[slot.index];
+  }
+}
+
+void TextureHeaderManager::AddSlot(uint32_t bucket, uint32_t index) {
+  const char* const name = buckets_[bucket].names[index].CStr();
+  const size_t length = std::strlen(name);
+  const uint32_t key = LookupKey(name, length);
+  size_t at = HomeSlot(key);
+  while (slots_[at].name != nullptr) at = (at + 1) & slotMask_;
+  slots_[at] = Slot{name, key, static_cast<uint32_t>(length), bucket, index};
+}
+
+void TextureHeaderManager::IndexAll() {
+  slots_.clear();
+  if (buckets_.empty()) {
+    slots_.shrink_to_fit();
+    slotShift_ = 31;
+    slotMask_ = 0;
+    return;
+  }
+  // Room for one more entry below half full: the table doubles as the
+  // entries do, between a quarter and half full.
+  size_t size = 32;
+  int bits = 5;
+  while (size < 2 * static_cast<size_t>(count_) + 2) {
+    size *= 2;
+    ++bits;
+  }
+  slots_.assign(size, Slot());
+  slotShift_ = 32 - bits;
+  slotMask_ = size - 1;
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    for (size_t i = 0; i < buckets_[b].entries.size(); ++i)
+      AddSlot(static_cast<uint32_t>(b), static_cast<uint32_t>(i));
+  }
+}
+
+TextureHeaderManager::Slot* TextureHeaderManager::SlotAt(uint32_t bucket, uint32_t index) {
+  const char* const name = buckets_[bucket].names[index].CStr();
+  size_t at = HomeSlot(LookupKey(name, std::strlen(name)));
+  for (size_t tried = 0; tried < slots_.size() && slots_[at].name != nullptr; ++tried) {
+    Slot& slot = slots_[at];
+    if (slot.bucket == bucket && slot.index == index) return &slot;
+    at = (at + 1) & slotMask_;
+  }
+  return nullptr;
+}
+
+void TextureHeaderManager::EmptySlot(size_t hole) {
+  for (size_t at = (hole + 1) & slotMask_; slots_[at].name != nullptr; at = (at + 1) & slotMask_) {
+    // A slot whose home lies after the hole (up to the slot itself) must
+    // stay; any other fills the hole, leaving its own.
+    const size_t fromHome = (at - HomeSlot(slots_[at].key)) & slotMask_;
+    if (fromHome >= ((at - hole) & slotMask_)) {
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+  }
+  slots_[hole] = Slot();
 }
 
 TextureHeader* TextureHeaderManager::FindMutable(const char* name) {
-  return name != nullptr ? FindHashed(name, Hash(name)) : nullptr;
+  if (name == nullptr) return nullptr;
+  const size_t length = std::strlen(name);
+  return FindKeyed(name, LookupKey(name, length), length);
 }
 
 const TextureHeader* TextureHeaderManager::Find(const char* name) const {
@@ -220,9 +321,7 @@ const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName,
   wasLowerCase = false;
   if (count_ == 0 || textureName == nullptr) return nullptr;
   // Asked for every texture a source is made for: short names are lowered
-  // on the stack and hashed, eight bytes a step, so that the hash's chain of
-  // multiplications is an eighth as long. The sums are the byte-by-byte
-  // hash's, in the same unsigned arithmetic (33^8 continues the chain).
+  // on the stack eight bytes a step, each step also taken into the key.
   const size_t length = std::strlen(textureName);
   alignas(8) char lowered[256];
   if (length + 8 > sizeof lowered) {
@@ -230,43 +329,33 @@ const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName,
     wasLowerCase = name == textureName;
     return Find(name.c_str());
   }
-  // Powers of 33 modulo 2^32 after seven zeros.
-  static constexpr uint32_t kPowers[15] = {0u,     0u,       0u,        0u,          0u,
-                                           0u,     0u,       1u,        33u,         1089u,
-                                           35937u, 1185921u, 39135393u, 1291467969u, 3963737313u};
-  // One step of up to eight bytes, lowered in the word as it is stored:
-  // byte j is multiplied by 33^(bytes - 1 - j).
   uint64_t upper = 0;
-  uint32_t h = 0;
-  const auto step = [&](uint64_t word, size_t at, size_t bytes) {
+  LookupKeyMix mix(length);
+  const auto step = [&](uint64_t word, size_t at) {
     const uint64_t upperBytes = UpperCaseBytes(word);
     upper |= upperBytes;
     word |= upperBytes >> 2;
     std::memcpy(lowered + at, &word, 8);
-    const uint32_t* const k = kPowers + bytes + 6;
-    const auto byte = [word](int j) { return static_cast<uint32_t>(word >> (8 * j)) & 0xFFu; };
-    h = h * (bytes == 8 ? 1954312449u : kPowers[bytes + 7]) + byte(0) * k[0] + byte(1) * k[-1] +
-        byte(2) * k[-2] + byte(3) * k[-3] + byte(4) * k[-4] + byte(5) * k[-5] + byte(6) * k[-6] +
-        byte(7) * k[-7];
+    mix.Add(word);
   };
   size_t i = 0;
   for (; i + 8 <= length; i += 8) {
     uint64_t word;
     std::memcpy(&word, textureName + i, 8);
-    step(word, i, 8);
+    step(word, i);
   }
   // The last bytes with zeros after them, which lower to zeros, end the
-  // name and add nothing to the step.
+  // name.
   uint64_t tail = 0;
   for (size_t j = 0; i + j < length; ++j)
     tail |= uint64_t{static_cast<unsigned char>(textureName[i + j])} << (8 * j);
   if (i < length) {
-    step(tail, i, length - i);
+    step(tail, i);
   } else {
     std::memcpy(lowered + i, &tail, 8);
   }
   wasLowerCase = upper == 0;
-  return const_cast<TextureHeaderManager&>(*this).FindHashed(lowered, h);
+  return const_cast<TextureHeaderManager&>(*this).FindKeyed(lowered, mix.Key(), length);
 }
 
 void TextureHeaderManager::GrowFor(int64_t entries) {
@@ -279,15 +368,22 @@ void TextureHeaderManager::GrowFor(int64_t entries) {
 int32_t TextureHeaderManager::Insert(const TextureHeader& entry) {
   if (bucketCount_ <= 0) return -1;
   const uint32_t hash = Hash(entry.name.CStr());
-  if (TextureHeader* const present = FindHashed(entry.name.CStr(), hash)) {
+  if (TextureHeader* const present = FindMutable(entry.name.CStr())) {
     *present = entry;
     return static_cast<int32_t>(BucketIndex(hash));
   }
   GrowFor(int64_t{count_} + 1);
   if (buckets_.empty()) buckets_.resize(static_cast<size_t>(bucketCount_));
-  BucketOf(hash).Add(hash, entry);
+  const uint32_t bucket = BucketIndex(hash);
+  Bucket& into = buckets_[bucket];
+  into.Add(hash, entry);
   ++count_;
-  return static_cast<int32_t>(BucketIndex(hash));
+  if (2 * static_cast<size_t>(count_) > slots_.size()) {
+    IndexAll();
+  } else {
+    AddSlot(bucket, static_cast<uint32_t>(into.entries.size() - 1));
+  }
+  return static_cast<int32_t>(bucket);
 }
 
 void TextureHeaderManager::SetBucketCount(int32_t count) {
@@ -309,15 +405,23 @@ void TextureHeaderManager::Rehash(int32_t count) {
   }
   buckets_ = std::move(rehashed);
   SetBucketCount(count);
+  IndexAll();
 }
 
 bool TextureHeaderManager::Remove(const char* name) {
   if (buckets_.empty() || bucketCount_ <= 0 || name == nullptr) return false;
   const uint32_t hash = Hash(name);
-  Bucket& bucket = BucketOf(hash);
+  const uint32_t b = BucketIndex(hash);
+  Bucket& bucket = buckets_[b];
   const int32_t index = IndexIn(bucket, name, hash);
   if (index < 0) return false;
-  bucket.Erase(static_cast<size_t>(index));
+  const auto place = static_cast<uint32_t>(index);
+  if (Slot* const slot = SlotAt(b, place)) EmptySlot(static_cast<size_t>(slot - slots_.data()));
+  // The entries after it in the bucket move down one place.
+  for (uint32_t i = place + 1; i < bucket.entries.size(); ++i) {
+    if (Slot* const slot = SlotAt(b, i)) slot->index = i - 1;
+  }
+  bucket.Erase(place);
   if (--count_ == 0) Clear(true);
   return true;
 }
@@ -326,6 +430,7 @@ void TextureHeaderManager::Clear(bool resetCount) {
   buckets_.clear();
   buckets_.shrink_to_fit();
   count_ = 0;
+  IndexAll();
   if (resetCount) SetBucketCount(kInitialBuckets);
 }
 

@@ -141,6 +141,45 @@ class TextureHeaderManager {
     void Erase(size_t index);
   };
 
+  // The way a look-up takes to an entry: open addressing on a key of the
+  // name's own, at most half full, beside the buckets (which keep the order
+  // entries are listed and written in, and the hash that places them). A
+  // slot holds the entry's place and its name's text, which lives as long
+  // as the entry does; an empty slot has no name.
+  struct Slot {
+    const char* name = nullptr;
+    uint32_t key = 0;
+    uint32_t length = 0;  // the name's, so that names compare as known runs of bytes
+    uint32_t bucket = 0;
+    uint32_t index = 0;
+  };
+  // The key mixes the name eight bytes a step (the last step's bytes past
+  // the name zero), where the placing hash takes a byte at a time.
+  class LookupKeyMix {
+   public:
+    explicit LookupKeyMix(size_t length) : mixed_(length * 0x9E3779B97F4A7C15ull) {}
+    void Add(uint64_t word) { mixed_ = (mixed_ ^ word) * 0xFF51AFD7ED558CCDull; }
+    uint32_t Key() const { return static_cast<uint32_t>(mixed_ ^ (mixed_ >> 32)); }
+
+   private:
+    uint64_t mixed_;
+  };
+  static uint32_t LookupKey(const char* name, size_t length);
+  size_t HomeSlot(uint32_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B1u) >> slotShift_) & slotMask_;
+  }
+  // The entry at that place gets a slot.
+  void AddSlot(uint32_t bucket, uint32_t index);
+  // Rebuilds the slots for the entries as they now lie.
+  void IndexAll();
+  // The slot of the entry at that place, null when it has none.
+  Slot* SlotAt(uint32_t bucket, uint32_t index);
+  // Empties a slot, moving later ones of its run back so that every entry
+  // stays reachable from its home slot.
+  void EmptySlot(size_t at);
+  // The entry of the name of that key and length (the name's strlen).
+  TextureHeader* FindKeyed(const char* name, uint32_t key, size_t length);
+
   // Grows the buckets so that `entries` fit, by the growth rule.
   void GrowFor(int64_t entries);
   static uint32_t Hash(const char* name);
@@ -152,15 +191,16 @@ class TextureHeaderManager {
     return static_cast<uint32_t>(
         (static_cast<Wide>(fraction) * static_cast<uint32_t>(bucketCount_)) >> 64);
   }
-  Bucket& BucketOf(uint32_t hash) { return buckets_[BucketIndex(hash)]; }
   void SetBucketCount(int32_t count);
   // The index in its bucket of the entry of that name and hash, -1 when
   // there is none.
   static int32_t IndexIn(const Bucket& bucket, const char* name, uint32_t hash);
-  TextureHeader* FindHashed(const char* name, uint32_t hash);
   TextureHeader* FindMutable(const char* name);
 
   std::vector<Bucket> buckets_;  // empty until the first insertion
+  std::vector<Slot> slots_;      // a power of two of them, empty while buckets_ is
+  int slotShift_ = 31;           // 32 less the power (31, harmless, without slots)
+  size_t slotMask_ = 0;          // the count of slots less one, 0 without slots
   int32_t bucketCount_ = kInitialBuckets;
   // 2^64 / bucketCount_ rounded up, while the count is positive.
   uint64_t bucketReciprocal_ = UINT64_MAX / kInitialBuckets + 1;

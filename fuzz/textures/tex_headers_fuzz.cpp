@@ -2,7 +2,7 @@
 // with a prefix, then every entry it kept written out and read back: a
 // damaged file may keep the entries before the damage, never crash or
 // allocate beyond what the file can hold, and what was kept must write and
-// read back to the same bytes.
+// read back to the same bytes, each entry found by its name.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,10 @@ extern "C" int VORN_FUZZ_ENTRY(tex_headers_fuzz, TestOneInput)(const uint8_t* da
   QIStrStream in(data, static_cast<int32_t>(size));
   SerializeBinStream stream(in);
   manager.Add(stream, (size & 1) != 0, "fuzz\\data\\");
+  // Every entry kept is what a look-up of its name answers.
+  manager.ForEach([&manager](const TextureHeader& entry) {
+    if (manager.Find(entry.name.CStr()) != &entry) std::abort();
+  });
   const std::string first = Written(manager);
   TextureHeaderManager again;
   QIStrStream back(first.data(), static_cast<int32_t>(first.size()));

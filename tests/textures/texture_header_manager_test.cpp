@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,70 @@ TEST(TextureHeaderManagerTest, ATextureIsFoundWhateverItsNamesLengthAndCase) {
   for (size_t i = 0; i < names.size(); i += 2) EXPECT_TRUE(manager.Remove(names[i].c_str()));
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(manager.FindTexture(names[i].c_str()) != nullptr, i % 2 == 1) << names[i].size();
+}
+
+// Insertions, overwrites, removals and rehashes in a long mixed run, each
+// checked against a plain map: an entry stays found (by its exact and its
+// upper-cased name, with its own levels) exactly while it is present,
+// whatever was removed before or after it and however the buckets grew.
+TEST(TextureHeaderManagerTest, EntriesStayFoundThroughAMixedRunOfChanges) {
+  const auto nameOf = [](uint32_t k) {
+    return "d\\n" + std::to_string(k) + std::string(k % 13, 'x') + ".paa";
+  };
+  const auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  TextureHeaderManager manager;
+  std::map<std::string, int16_t> present;
+  const auto check = [&](int round) {
+    ASSERT_EQ(manager.Count(), static_cast<int32_t>(present.size())) << round;
+    for (uint32_t k = 0; k < 700; ++k) {
+      const std::string name = nameOf(k);
+      const auto expected = present.find(name);
+      const TextureHeader* const exact = manager.Find(name.c_str());
+      ASSERT_EQ(exact != nullptr, expected != present.end()) << round << " " << name;
+      EXPECT_EQ(manager.FindTexture(upper(name).c_str()), exact) << round << " " << name;
+      if (exact != nullptr) {
+        EXPECT_EQ(exact->levels[0].width, expected->second) << name;
+      }
+    }
+    size_t listed = 0;
+    manager.ForEach([&](const TextureHeader& entry) {
+      ++listed;
+      EXPECT_EQ(present.count(entry.name.CStr()), 1u) << entry.name.CStr();
+    });
+    EXPECT_EQ(listed, present.size()) << round;
+  };
+  uint32_t state = 12345;
+  const auto next = [&state](uint32_t below) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % below;
+  };
+  for (int round = 0; round < 40; ++round) {
+    // Mostly insertions early on, mostly removals late, so that the count
+    // passes every growth step both ways.
+    const uint32_t removeShare = round < 20 ? 3 : 7;
+    for (int change = 0; change < 150; ++change) {
+      const std::string name = nameOf(next(700));
+      if (next(10) < removeShare) {
+        EXPECT_EQ(manager.Remove(name.c_str()), present.erase(name) == 1) << name;
+      } else {
+        const auto width = static_cast<int16_t>(1 + next(4000));
+        manager.Insert(Entry(name, width));
+        present[name] = width;
+      }
+    }
+    if (round % 9 == 4) manager.Rehash(static_cast<int32_t>(7 + next(200)));
+    check(round);
+  }
+  // Without buckets nothing is found; with them again all is.
+  manager.Insert(Entry("d\\kept.paa"));
+  present["d\\kept.paa"] = 64;
+  manager.Rehash(0);
+  EXPECT_EQ(manager.Find("d\\kept.paa"), nullptr);
+  manager.Rehash(61);
+  check(-1);
 }
 
 TEST(TextureHeaderManagerTest, AFileWrittenAndReadBackIsIdentical) {

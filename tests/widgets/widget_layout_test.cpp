@@ -404,6 +404,54 @@ TEST_F(LayoutPassTest, AWidgetTypeOfItsOwnGetsItsHookAndItsEventInEveryPass) {
   EXPECT_EQ(hooked->ownEvents, 3);
 }
 
+// A leaf added with an immediate layout is placed alone: whoever can hear
+// its update or runs a hook is reached exactly as by a whole pass, and the
+// rectangle is the same whether anyone listens or not.
+TEST(LeafLayoutTest, AnAddedLeafIsPlacedAndHeardAsByAWholePass) {
+  struct Case {
+    const char* what;
+    bool hookedLeaf;
+    bool leafHandler;
+    bool grandparentHandler;
+    std::vector<std::string> heard;
+    int hooks;
+  };
+  const Case cases[] = {
+      {"nobody listens", false, false, false, {}, 0},
+      {"a handler two levels up", false, false, true, {"top saw leaf"}, 0},
+      {"a handler on the leaf", false, true, false, {"leaf saw leaf"}, 0},
+      {"a type with its own hook", true, false, false, {}, 1},
+  };
+  for (const Case& c : cases) {
+    IWidgetManager manager(nullptr, 1280, 720);
+    std::vector<std::string> log;
+    UpdateLog topLog(log, "top", false);
+    UpdateLog leafLog(log, "leaf", false);
+    Widget* const top = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    top->SetRect({0.5f, 0, 0.5f, 1}, false);
+    manager.AddRoot(top);
+    Widget* const middle = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    middle->SetRect({0, 0.5f, 1, 0.5f}, false);
+    top->AddChild(middle, true);
+    HookedFrame* const hooked = c.hookedLeaf ? new HookedFrame() : nullptr;
+    Widget* const leaf =
+        hooked != nullptr ? hooked : manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    leaf->SetName("leaf");
+    leaf->SetRect({0.25f, 0, 0.5f, 0.5f}, false);
+    if (c.grandparentHandler) top->SetHandler(&topLog);
+    if (c.leafHandler) leaf->SetHandler(&leafLog);
+    if (hooked != nullptr) hooked->hooks = 0;
+    middle->AddChild(leaf, true);
+    EXPECT_EQ(log, c.heard) << c.what;
+    if (hooked != nullptr) {
+      EXPECT_EQ(hooked->hooks, c.hooks) << c.what;
+    }
+    ExpectRect(leaf->GetRect(), {800, 360, 320, 180}, c.what);
+    top->SetHandler(nullptr);
+    leaf->SetHandler(nullptr);
+  }
+}
+
 TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
   auto* const hooked = new HookedFrame();
   hooked->SetRect({0, 0, 0.5f, 0.5f}, false);

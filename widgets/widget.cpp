@@ -188,12 +188,26 @@ void Widget::AddChild(Widget* child, bool updateNow) {
   // A widget lives in one list only: linking it in twice would free it twice.
   if (child->parent_ != nullptr) {
     child->parent_->RemoveChild(child);
-  } else if (child->manager_ != nullptr) {
+  } else if (child->manager_ != nullptr && child->rootLinked_) {
     child->manager_->RemoveRoot(child);
   }
   if (!LinkChild(child)) return;
-  if (updateNow) child->Update();
-  if (!ChildEventHeard()) return;
+  bool heard = false;
+  if (updateNow && manager_ != nullptr) {
+    // One walk up the chain answers both questions; a leaf placed quietly
+    // runs nobody's code, so the chain's answer for the event still holds.
+    const Listeners chain = ChainListeners();
+    if (child->PlaceQuietLeaf(chain.updates)) {
+      heard = chain.children;
+    } else {
+      child->Update();
+      heard = ChildEventHeard();
+    }
+  } else {
+    if (updateNow) child->Update();
+    heard = ChildEventHeard();
+  }
+  if (!heard) return;
   WidgetEventChildAdd event(this);
   event.child = child;
   SendEvent(event);
@@ -418,23 +432,29 @@ void Widget::BubbleUpdateEvent() {
   }
 }
 
-void Widget::AskTypeOnce() const {
+bool Widget::TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const {
   const std::type_info* const type = &typeid(*this);
   if (type != hearsUpdatesType_) {
-    hearsUpdates_ = HearsUpdateEvents();
-    hearsChildren_ = HearsChildEvents();
     hearsUpdatesType_ = type;
+    typeAsked_ = 0;
   }
+  if ((typeAsked_ & question) == 0) {
+    answer = (this->*ask)();
+    typeAsked_ |= question;
+  }
+  return answer;
 }
 
 bool Widget::ReactsToUpdateEvents() const {
-  AskTypeOnce();
-  return hearsUpdates_;
+  return TypeAnswer(kAskedUpdates, &Widget::HearsUpdateEvents, hearsUpdates_);
+}
+
+bool Widget::RunsUpdateHook() const {
+  return TypeAnswer(kAskedHook, &Widget::HasUpdateHook, hasUpdateHook_);
 }
 
 bool Widget::ReactsToChildEvents() const {
-  AskTypeOnce();
-  return hearsChildren_;
+  return TypeAnswer(kAskedChildren, &Widget::HearsChildEvents, hearsChildren_);
 }
 
 bool Widget::ChildEventHeard() const {

@@ -177,8 +177,15 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // ---- Manager side ---------------------------------------------------------
   // Called by the manager only.
   void AttachTo(WidgetManager* manager) { manager_ = manager; }
+  // Where the manager keeps the widget in its list of all widgets; -1 none.
+  int32_t ManagerSlot() const { return managerSlot_; }
+  void SetManagerSlot(int32_t slot) { managerSlot_ = slot; }
   void SetParentLink(Widget* parent) { parent_ = parent; }
   Widget*& SiblingLink() { return nextSibling_; }
+  // Whether the widget is linked into its manager's root list, so that
+  // taking a widget that is no root out of that list is no walk of it.
+  bool IsRootLinked() const { return rootLinked_; }
+  void SetRootLinked(bool linked) { rootLinked_ = linked; }
   // Clears every weak reference to the widget while it waits to be freed.
   void DropReferences();
   // The widget's node in its manager's layout order, valid while the stamp
@@ -210,6 +217,18 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // as it stood when the handler epoch was `epoch`.
   void UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch);
   // The same walk over the manager's layout order from this widget's node.
+  // The widget's own rectangle inside parent, without its subtree or events.
+  void PlaceSelf(const WidgetRect& parent);
+  // Whether anyone from this widget up to its root may take an update or a
+  // child event: a user handler or a type that reacts.
+  struct Listeners {
+    bool updates = false;
+    bool children = false;
+  };
+  Listeners ChainListeners() const;
+  // Places a leaf that nobody hears (heard: whether its parents may) and
+  // whose type has no hook; false, with nothing done, for any other.
+  bool PlaceQuietLeaf(bool heard);
   void UpdateInOrder(WidgetLayoutOrder& order, int32_t first, const WidgetRect& parent, bool heard,
                      uint32_t epoch);
   // The widget's own update event and hook, after its subtree's.
@@ -225,7 +244,11 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // it was asked for.
   bool ReactsToUpdateEvents() const;
   bool ReactsToChildEvents() const;
-  void AskTypeOnce() const;
+  bool RunsUpdateHook() const;
+  // Each answer is asked of the type only when first needed: placing a new
+  // row asks whether it hears updates, never whether it hears child events.
+  enum TypeQuestion : uint8_t { kAskedUpdates = 1, kAskedChildren = 2, kAskedHook = 4 };
+  bool TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const;
   // Whether a child event sent from this widget could reach a listener.
   bool ChildEventHeard() const;
   bool IsSelfOrAncestor(const Widget* widget) const;
@@ -251,18 +274,24 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   WidgetRect stored_;  // the position and size as set, before layout
   uint32_t flags_ = 0;
   bool queuedForDelete_ = false;
+  bool rootLinked_ = false;
   uint32_t layoutStamp_ = 0;
   int32_t layoutNode_ = -1;
+  int32_t managerSlot_ = -1;
+  // Read by every link of a child, so with the fields a link reads.
+  int32_t sort_ = 0;
   mutable bool hearsUpdates_ = true;
   mutable bool hearsChildren_ = true;
+  mutable bool hasUpdateHook_ = true;
+  // The questions answered for the type hearsUpdatesType_.
+  mutable uint8_t typeAsked_ = 0;
   mutable const std::type_info* hearsUpdatesType_ = nullptr;
   WidgetHandlerRef handler_;
   WidgetClass* widgetClass_ = nullptr;
   WidgetRef focusMemory_;
-  int32_t sort_ = 0;
-  uint32_t color_ = 0;
   Instance* userData_ = nullptr;
   int32_t userID_ = 0;
+  uint32_t color_ = 0;
   std::array<float, 3> rotation_{0.0f, 0.0f, 0.0f};
   std::array<float, 2> pivot_{0.5f, 0.5f};
   std::string name_;

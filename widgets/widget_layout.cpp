@@ -193,11 +193,9 @@ void Widget::Update() {
     UpdateRecursive(ParentRect(), false, 0);
     return;
   }
+  const bool heard = parent_ != nullptr && parent_->ChainListeners().updates;
+  if (PlaceQuietLeaf(heard)) return;
   manager->BeginDispatch();
-  bool heard = false;
-  for (const Widget* above = parent_; above != nullptr && !heard; above = above->parent_) {
-    heard = above->TakesUpdateEvents();
-  }
   const uint32_t epoch = manager->HandlerEpoch();
   WidgetLayoutOrder& order = manager->LayoutOrder();
   const int32_t node = order.NodeOf(*this, manager->GetRoots(), epoch);
@@ -213,10 +211,33 @@ bool Widget::TakesUpdateEvents() const {
   return handler_.Get() != nullptr || ReactsToUpdateEvents();
 }
 
-void Widget::UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch) {
+Widget::Listeners Widget::ChainListeners() const {
+  Listeners found;
+  for (const Widget* at = this; at != nullptr && !(found.updates && found.children);
+       at = at->parent_) {
+    const bool user = at->handler_.Get() != nullptr;
+    found.updates = found.updates || user || at->ReactsToUpdateEvents();
+    found.children = found.children || user || at->ReactsToChildEvents();
+  }
+  return found;
+}
+
+bool Widget::PlaceQuietLeaf(bool heard) {
+  // A leaf that nobody hears and whose hook does nothing runs no code of
+  // anyone's when placed: it needs no dispatch and no walk, only its rectangle.
+  if (firstChild_ != nullptr || heard || TakesUpdateEvents() || RunsUpdateHook()) return false;
+  PlaceSelf(ParentRect());
+  return true;
+}
+
+void Widget::PlaceSelf(const WidgetRect& parent) {
   LayOutRect(flags_, stored_, parent, manager_, screenRect_);
   if (manager_ != nullptr) manager_->LayoutOrder().RefreshRect(*this);
   if ((flags_ & TRANSFORMED) != 0) UpdateTransform();
+}
+
+void Widget::UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch) {
+  PlaceSelf(parent);
   heard = heard || TakesUpdateEvents();
   for (Widget* child = firstChild_; child != nullptr;) {
     Widget* const next = child->nextSibling_;

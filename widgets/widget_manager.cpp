@@ -52,11 +52,17 @@ bool WidgetManager::IsKindOf(const TypeInfo* type) const {
 
 // ---- Attachment and deferred deletion ----------------------------------------
 
+bool WidgetManager::HoldsInList(const Widget& widget) const {
+  const int32_t slot = widget.ManagerSlot();
+  return slot >= 0 && static_cast<size_t>(slot) < widgets_.size() &&
+         widgets_[static_cast<size_t>(slot)] == &widget;
+}
+
 void WidgetManager::AttachWidget(Widget& widget) {
   const std::lock_guard<TreeMutex> guard(lock_);
-  const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
-  if (at != widgets_.end() && *at == &widget) return;
-  widgets_.insert(at, &widget);
+  if (HoldsInList(widget)) return;
+  widget.SetManagerSlot(static_cast<int32_t>(widgets_.size()));
+  widgets_.push_back(&widget);
   layoutOrder_.NoteTreeChange();
   widget.AttachTo(this);
   widget.OnAttach();
@@ -64,15 +70,22 @@ void WidgetManager::AttachWidget(Widget& widget) {
 
 void WidgetManager::DetachWidget(Widget& widget) {
   const std::lock_guard<TreeMutex> guard(lock_);
-  const auto at = std::lower_bound(widgets_.begin(), widgets_.end(), &widget);
-  if (at != widgets_.end() && *at == &widget) widgets_.erase(at);
+  // The last widget takes the slot: destroying many widgets stays linear.
+  if (HoldsInList(widget)) {
+    const auto slot = static_cast<size_t>(widget.ManagerSlot());
+    widgets_[slot] = widgets_.back();
+    widgets_[slot]->SetManagerSlot(static_cast<int32_t>(slot));
+    widgets_.pop_back();
+    widget.SetManagerSlot(-1);
+  }
   layoutOrder_.NoteTreeChange();
   widget.OnDetach();
   widget.AttachTo(nullptr);
 }
 
 bool WidgetManager::Owns(const Widget* widget) const {
-  return std::binary_search(widgets_.begin(), widgets_.end(), const_cast<Widget*>(widget));
+  // Asked of any pointer, a freed one included: compared, never followed.
+  return std::find(widgets_.begin(), widgets_.end(), widget) != widgets_.end();
 }
 
 void WidgetManager::EndDispatch() {
@@ -361,17 +374,20 @@ void IWidgetManager::AddRoot(Widget* widget) {
   widget->SiblingLink() = *insertAt;
   *insertAt = widget;
   widget->SetParentLink(nullptr);
+  widget->SetRootLinked(true);
   layoutOrder_.NoteTreeChange();
   widget->Update();
 }
 
 bool IWidgetManager::RemoveRoot(Widget* widget) {
   const std::lock_guard<TreeMutex> guard(lock_);
+  if (widget == nullptr || !widget->IsRootLinked()) return false;
   for (Widget** link = &roots_; *link != nullptr; link = &(*link)->SiblingLink()) {
     if (*link == widget) {
       *link = widget->GetSibling();
       widget->SiblingLink() = nullptr;
       widget->SetParentLink(nullptr);
+      widget->SetRootLinked(false);
       layoutOrder_.NoteTreeChange();
       return true;
     }

@@ -248,7 +248,9 @@ class WidgetManager : public Module {
   RenderFontRef defaultFont_;
   bool safeZoneOn_ = false;
   TreeMutex lock_;
-  std::vector<Widget*> widgets_;  // sorted by address
+  // Every attached widget, each at the slot it records.
+  std::vector<Widget*> widgets_;
+  bool HoldsInList(const Widget& widget) const;
   std::vector<Widget*> pendingDelete_;
   Widget* roots_ = nullptr;
   int32_t dispatchDepth_ = 0;

@@ -3,8 +3,9 @@
 // with a running sum and the same tops recomputed, the bookkeeping's floor.
 // The item widgets are made outside the timing; the first run makes each
 // row's item in it, as a caller filling the list does, the second hands the
-// list items made beforehand, leaving the list's own work. The target is at
-// most three times the vector.
+// list items made beforehand, leaving the list's own work; the third makes
+// those appends under one hold of the tree's lock. The target is at most
+// three times the vector.
 
 #include <benchmark/benchmark.h>
 
@@ -103,5 +104,32 @@ void BM_UniversalListboxAppendMadeItems(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UniversalListboxAppendMadeItems)->Unit(benchmark::kMicrosecond);
+
+// The same appends made while the tree's lock is held, as a widget's event
+// handler or a script called from one makes them: every append's take of the
+// lock is then a nested one, no atomic operation.
+void BM_UniversalListboxAppendLockHeld(benchmark::State& state) {
+  AppendScene scene;
+  std::vector<zrn::Widget*> widgets;
+  std::vector<std::unique_ptr<zrn::ListboxItem>> items;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zrn::UniversalListboxWidget* const list = scene.MakeList(widgets);
+    items.clear();
+    for (zrn::Widget* const widget : widgets)
+      items.push_back(std::make_unique<zrn::ListboxItem>(widget));
+    state.ResumeTiming();
+    {
+      const zrn::WidgetLock held(list->GetManager());
+      for (auto& item : items) list->AddItem(std::move(item), 0);
+      list->RecomputeTops();
+      benchmark::DoNotOptimize(list->GetContentHeight());
+    }
+    state.PauseTiming();
+    list->Destroy();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UniversalListboxAppendLockHeld)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -404,6 +404,89 @@ TEST_F(LayoutPassTest, AWidgetTypeOfItsOwnGetsItsHookAndItsEventInEveryPass) {
   EXPECT_EQ(hooked->ownEvents, 3);
 }
 
+// Notes the update events and the child additions its widget's chain sends.
+class ChainLog : public UpdateLog {
+ public:
+  ChainLog(std::vector<std::string>& log, std::string name)
+      : UpdateLog(log, name, false), log_(log), name_(std::move(name)) {}
+  bool OnChildAdd(const WidgetEventChildAdd& event) override {
+    log_.push_back(name_ + " heard " + event.child->GetName() + " added");
+    return false;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+// A widget added with an immediate layout: a leaf nobody hears is placed
+// alone, yet whoever can hear its update or the child addition, or runs a
+// hook, is reached exactly as by a whole pass, and the rectangle is the same.
+TEST(AddedChildLayoutTest, AnAddedChildIsPlacedAndHeardAsByAWholePass) {
+  struct Case {
+    const char* what;
+    bool hookedLeaf;
+    bool innerChild;
+    bool leafHandler;
+    bool topHandler;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"nobody listens", false, false, false, false, {}},
+      {"a handler two levels up",
+       false,
+       false,
+       false,
+       true,
+       {"top saw leaf", "top heard leaf added"}},
+      {"a handler on the leaf", false, false, true, false, {"leaf saw leaf"}},
+      {"a type with its own hook", true, false, false, false, {}},
+      {"a child of its own, a handler up top",
+       false,
+       true,
+       false,
+       true,
+       {"top saw inner", "top saw leaf", "top heard leaf added"}},
+  };
+  for (const Case& c : cases) {
+    IWidgetManager manager(nullptr, 1280, 720);
+    std::vector<std::string> log;
+    ChainLog topLog(log, "top");
+    ChainLog leafLog(log, "leaf");
+    Widget* const top = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    top->SetRect({0.5f, 0, 0.5f, 1}, false);
+    manager.AddRoot(top);
+    Widget* const middle = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    middle->SetRect({0, 0.5f, 1, 0.5f}, false);
+    top->AddChild(middle, true);
+    HookedFrame* const hooked = c.hookedLeaf ? new HookedFrame() : nullptr;
+    Widget* const leaf =
+        hooked != nullptr ? hooked : manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    leaf->SetName("leaf");
+    leaf->SetRect({0.25f, 0, 0.5f, 0.5f}, false);
+    Widget* const inner =
+        c.innerChild ? manager.CreateWidgetByType(&FrameWidget::kTypeInfo) : nullptr;
+    if (inner != nullptr) {
+      inner->SetName("inner");
+      inner->SetRect({0, 0, 1, 1}, false);
+      leaf->AddChild(inner, false);
+    }
+    if (c.topHandler) top->SetHandler(&topLog);
+    if (c.leafHandler) leaf->SetHandler(&leafLog);
+    if (hooked != nullptr) hooked->hooks = hooked->ownEvents = 0;
+    middle->AddChild(leaf, true);
+    EXPECT_EQ(log, c.heard) << c.what;
+    if (hooked != nullptr) {
+      EXPECT_EQ(hooked->hooks, 1) << c.what;
+      EXPECT_EQ(hooked->ownEvents, 1) << c.what;
+    }
+    ExpectRect(leaf->GetRect(), {800, 360, 320, 180}, c.what);
+    if (inner != nullptr) ExpectRect(inner->GetRect(), {800, 360, 320, 180}, "inner");
+    top->SetHandler(nullptr);
+    leaf->SetHandler(nullptr);
+  }
+}
+
 TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
   auto* const hooked = new HookedFrame();
   hooked->SetRect({0, 0, 0.5f, 0.5f}, false);

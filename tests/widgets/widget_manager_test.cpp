@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/system/string_table.h"
 #include "widgets/widget_types.h"
 
@@ -48,6 +50,23 @@ TEST(WidgetManagerTest, TheManagerKeepsTheStringTableAndFreesItsWidgets) {
     EXPECT_EQ(manager.WidgetCount(), 3u);
   }
   EXPECT_EQ(strings->Release(), 0);
+}
+
+// Widgets destroyed in any order leave exactly the others in the manager,
+// which frees those when it goes (the sanitizer sees any one freed twice).
+TEST(WidgetManagerTest, DestroyingWidgetsInAnyOrderKeepsTheOthersAttached) {
+  IWidgetManager manager(nullptr, 1280, 720);
+  std::vector<Widget*> widgets;
+  for (int n = 0; n < 6; ++n)
+    widgets.push_back(manager.CreateWidgetByType(&FrameWidget::kTypeInfo));
+  for (const size_t gone : {1u, 5u, 0u}) widgets[gone]->Destroy();
+  EXPECT_EQ(manager.WidgetCount(), 3u);
+  for (const size_t kept : {2u, 3u, 4u}) EXPECT_TRUE(manager.Owns(widgets[kept])) << kept;
+  for (const size_t gone : {0u, 1u, 5u}) EXPECT_FALSE(manager.Owns(widgets[gone])) << gone;
+  widgets[3]->Destroy();
+  EXPECT_TRUE(manager.Owns(widgets[2]));
+  EXPECT_TRUE(manager.Owns(widgets[4]));
+  EXPECT_EQ(manager.WidgetCount(), 2u);
 }
 
 }  // namespace

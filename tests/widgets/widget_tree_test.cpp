@@ -187,6 +187,31 @@ TEST_F(WidgetTreeTest, RootSearchNeedsTheWholeLastName) {
   EXPECT_EQ(manager_.FindWidget(nullptr, "alp"), nullptr);
 }
 
+static std::vector<std::string> RootNames(const WidgetManager& manager) {
+  std::vector<std::string> names;
+  for (Widget* at = manager.GetRoots(); at != nullptr; at = at->GetSibling())
+    names.push_back(at->GetName());
+  return names;
+}
+
+TEST_F(WidgetTreeTest, AWidgetLeavesTheRootListWhenItGetsAParentAndMayComeBack) {
+  Widget* const first = Frame("first");
+  Widget* const second = Frame("second");
+  Widget* const third = Frame("third");
+  for (Widget* const root : {first, second, third}) manager_.AddRoot(root);
+  // A widget that never was a root takes nothing from the list.
+  Frame("loose", 0, first);
+  EXPECT_EQ(RootNames(manager_), (std::vector<std::string>{"first", "second", "third"}));
+  first->AddChild(second, false);
+  EXPECT_EQ(RootNames(manager_), (std::vector<std::string>{"first", "third"}));
+  manager_.AddRoot(second);
+  EXPECT_EQ(RootNames(manager_), (std::vector<std::string>{"first", "third", "second"}));
+  EXPECT_EQ(ChildNames(*first), (std::vector<std::string>{"loose"}));
+  second->Destroy();
+  third->AddChild(first, false);
+  EXPECT_EQ(RootNames(manager_), (std::vector<std::string>{"third"}));
+}
+
 TEST_F(WidgetTreeTest, DestroyNullsWeakReferencesOfTheSubtree) {
   Widget* const root = Frame("root");
   manager_.AddRoot(root);

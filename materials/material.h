@@ -15,6 +15,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/resource_name_ref.h"
@@ -95,6 +96,48 @@ struct TextureEntry {
   ResourceName name;
 };
 
+// A texture value's entries, contiguous: the first inside the record, as
+// most values name one texture; a second moves them all to the heap.
+class TextureEntryList {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  TextureEntry* data() { return heap_.empty() ? &first_ : heap_.data(); }
+  const TextureEntry* data() const { return heap_.empty() ? &first_ : heap_.data(); }
+  TextureEntry* begin() { return data(); }
+  TextureEntry* end() { return data() + size_; }
+  const TextureEntry* begin() const { return data(); }
+  const TextureEntry* end() const { return data() + size_; }
+  TextureEntry& operator[](size_t i) { return data()[i]; }
+  const TextureEntry& operator[](size_t i) const { return data()[i]; }
+  TextureEntry& front() { return data()[0]; }
+  const TextureEntry& front() const { return data()[0]; }
+
+  void clear() {
+    first_ = TextureEntry{};
+    heap_.clear();
+    size_ = 0;
+  }
+  void push_back(TextureEntry entry) {
+    if (size_ == 0) {
+      first_ = std::move(entry);
+    } else {
+      if (heap_.empty()) heap_.push_back(std::exchange(first_, TextureEntry{}));
+      heap_.push_back(std::move(entry));
+    }
+    ++size_;
+  }
+  void assign(size_t count, const TextureEntry& entry) {
+    clear();
+    for (size_t i = 0; i < count; ++i) push_back(entry);
+  }
+
+ private:
+  TextureEntry first_;
+  std::vector<TextureEntry> heap_;  // every entry once there are two
+  uint32_t size_ = 0;
+};
+
 // One set parameter.
 struct MaterialValue {
   const ValueSource* source = nullptr;
@@ -106,7 +149,7 @@ struct MaterialValue {
   std::shared_ptr<const std::string> text;  // shared between packed copies
   ResourceName resource;
   // Textures.
-  std::vector<TextureEntry> entries;
+  TextureEntryList entries;
   uint16_t rate = 0;  // frames per second times 100
   uint32_t loadFlags = 0;
   int32_t kind = 0;
@@ -304,6 +347,10 @@ class Material : public MaterialHandle {
   float ModifierNumber(const MaterialModifier& modifier, int position) const;
   void LoadParameter(uint32_t index, const MaterialVarDef& row,
                      const MaterialSource::MatSrcVar& var);
+  // The value of a var of that type, read from text (the var's own, or the
+  // row's default for a bound one).
+  void LoadParameterText(uint32_t index, int32_t type, const MaterialSource::MatSrcVar& var,
+                         const MaterialSource::MatSrcVar& text);
   void LoadOption(MaterialOption option, const MaterialVarDef& row,
                   const MaterialSource::MatSrcVar& var);
   // The vars of a source onto a material with a class, and without one.

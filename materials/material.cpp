@@ -151,11 +151,12 @@ void MaterialValueTable::Pack() {
   blockCapacity = count;
 }
 
-Material::Material(IMaterialSystem* system, ResourceName name)
+Material::Material(IMaterialSystem* system, ResourceName name, uint32_t registryHash)
     : MaterialHandle(name.Name() != nullptr ? name.Name() : "", 0),
       system_(system),
       values_(EmptyTable()),
-      name_(std::move(name)) {
+      name_(std::move(name)),
+      registryHash_(registryHash) {
   SetTable(values_);
 }
 

@@ -203,11 +203,14 @@ struct MaterialValueTable {
 
 class Material : public MaterialHandle {
  public:
-  Material(IMaterialSystem* system, ResourceName name);
+  // The registry hash is the one the system's name table files the name
+  // under (HashNameNoCase), kept so that unregistering does not hash again.
+  Material(IMaterialSystem* system, ResourceName name, uint32_t registryHash = 0);
 
   // ---- identity ----
   const ResourceName& GetName() const { return name_; }
   const char* NameText() const { return ResourceNameRef::GetName(name_.Get()); }
+  uint32_t RegistryHash() const { return registryHash_; }
   const char* ShortName() const;
   MaterialClass* GetClass() const { return class_; }
   IMaterialSystem* System() const { return system_; }
@@ -376,6 +379,7 @@ class Material : public MaterialHandle {
   uint16_t sortKey_ = 0;
   uint32_t creationFlags_ = 0;
   ResourceName name_;
+  uint32_t registryHash_ = 0;
   int32_t distance_ = 0x7FFFFFFF;
   Material* nextClone_ = nullptr;
   Material* parent_ = nullptr;

@@ -107,8 +107,11 @@ class NameHashTable {
   }
 
   // Copies the value of an equal key into out; false when absent.
-  bool Find(const char* key, Value& out) const {
-    const Slot* const slot = Lookup(key);
+  bool Find(const char* key, Value& out) const { return Find(key, Hash::Of(key), out); }
+  // The forms taking the key's hash (Hash::Of) serve a caller that keeps
+  // it, so that a look-up, an insert and a removal of one key hash it once.
+  bool Find(const char* key, uint32_t hash, Value& out) const {
+    const Slot* const slot = Lookup(key, hash);
     if (slot == nullptr) return false;
     out = slot->value;
     return true;
@@ -120,18 +123,19 @@ class NameHashTable {
   }
 
   // The position of an equal key's slot, or SlotCount() when absent.
-  uint32_t FindSlot(const char* key) const {
-    const Slot* const slot = Lookup(key);
+  uint32_t FindSlot(const char* key) const { return FindSlot(key, Hash::Of(key)); }
+  uint32_t FindSlot(const char* key, uint32_t hash) const {
+    const Slot* const slot = Lookup(key, hash);
     return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
   }
   // A slot by position, to overwrite a found entry's value in place.
   Slot& MutableSlot(uint32_t position) { return slots_[position]; }
 
   // False without change when an equal key is present.
-  bool Insert(const char* key, Value value) {
+  bool Insert(const char* key, Value value) { return Insert(key, Hash::Of(key), std::move(value)); }
+  bool Insert(const char* key, uint32_t hash, Value value) {
     Grow();
     Slot* reusable = nullptr;
-    const uint32_t hash = Hash::Of(key);
     Slot* const match = Probe(key, hash, &reusable);
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
@@ -226,9 +230,10 @@ class NameHashTable {
     --used_;
     ++deleted_;
   }
-  const Slot* Lookup(const char* key) const {
+  const Slot* Lookup(const char* key) const { return Lookup(key, Hash::Of(key)); }
+  const Slot* Lookup(const char* key, uint32_t hash) const {
     if (used_ == 0) return nullptr;
-    return const_cast<NameHashTable*>(this)->Probe(key, Hash::Of(key), nullptr);
+    return const_cast<NameHashTable*>(this)->Probe(key, hash, nullptr);
   }
 
   // Walks the probe path of key; returns the used slot holding an equal key or

@@ -157,11 +157,15 @@ Material::Material(IMaterialSystem* system, ResourceName name, uint32_t registry
       values_(EmptyTable()),
       name_(std::move(name)),
       registryHash_(registryHash) {
-  SetTable(values_);
+  ReadSlots();
 }
 
 void Material::SetTable(std::shared_ptr<MaterialValueTable> table) {
   values_ = std::move(table);
+  ReadSlots();
+}
+
+void Material::ReadSlots() {
   slotData_ = values_->slots.data();
   slotCount_ = static_cast<uint32_t>(values_->slots.size());
 }

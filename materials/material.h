@@ -341,6 +341,8 @@ class Material : public MaterialHandle {
   void AddParamFloat(uint32_t index, float value);
   // Installs the value table; the slot array of a table never moves.
   void SetTable(std::shared_ptr<MaterialValueTable> table);
+  // Caches where the table's slots are.
+  void ReadSlots();
   const MaterialValue* ReadRecord(uint32_t index) const { return Value(index); }
   // Where a bound value is read; null: the constant.
   const void* SourceStorage(const MaterialValue& value) const;

@@ -107,14 +107,11 @@ class NameHashTable {
   }
 
   // Copies the value of an equal key into out; false when absent.
-  bool Find(const char* key, Value& out) const { return Find(key, Hash::Of(key), out); }
+  bool Find(const char* key, Value& out) const { return Take(Lookup(key), out); }
   // The forms taking the key's hash (Hash::Of) serve a caller that keeps
   // it, so that a look-up, an insert and a removal of one key hash it once.
   bool Find(const char* key, uint32_t hash, Value& out) const {
-    const Slot* const slot = Lookup(key, hash);
-    if (slot == nullptr) return false;
-    out = slot->value;
-    return true;
+    return Take(Lookup(key, hash), out);
   }
   // The stored value of an equal key, or null.
   const Value* FindValue(const char* key) const {
@@ -123,11 +120,8 @@ class NameHashTable {
   }
 
   // The position of an equal key's slot, or SlotCount() when absent.
-  uint32_t FindSlot(const char* key) const { return FindSlot(key, Hash::Of(key)); }
-  uint32_t FindSlot(const char* key, uint32_t hash) const {
-    const Slot* const slot = Lookup(key, hash);
-    return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
-  }
+  uint32_t FindSlot(const char* key) const { return PositionOf(Lookup(key)); }
+  uint32_t FindSlot(const char* key, uint32_t hash) const { return PositionOf(Lookup(key, hash)); }
   // A slot by position, to overwrite a found entry's value in place.
   Slot& MutableSlot(uint32_t position) { return slots_[position]; }
 
@@ -230,7 +224,18 @@ class NameHashTable {
     --used_;
     ++deleted_;
   }
-  const Slot* Lookup(const char* key) const { return Lookup(key, Hash::Of(key)); }
+  static bool Take(const Slot* slot, Value& out) {
+    if (slot == nullptr) return false;
+    out = slot->value;
+    return true;
+  }
+  uint32_t PositionOf(const Slot* slot) const {
+    return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
+  }
+  // An empty table answers before the key is hashed.
+  const Slot* Lookup(const char* key) const {
+    return used_ != 0 ? Lookup(key, Hash::Of(key)) : nullptr;
+  }
   const Slot* Lookup(const char* key, uint32_t hash) const {
     if (used_ == 0) return nullptr;
     return const_cast<NameHashTable*>(this)->Probe(key, hash, nullptr);

@@ -100,6 +100,27 @@ struct TextureEntry {
 // most values name one texture; a second moves them all to the heap.
 class TextureEntryList {
  public:
+  TextureEntryList() = default;
+  TextureEntryList(const TextureEntryList&) = default;
+  TextureEntryList& operator=(const TextureEntryList&) = default;
+  // A list moved from is empty, as a moved vector is: its texture pointers
+  // are not left behind to be dropped twice.
+  TextureEntryList(TextureEntryList&& other) noexcept
+      : first_(std::exchange(other.first_, TextureEntry{})),
+        heap_(std::move(other.heap_)),
+        size_(std::exchange(other.size_, 0)) {
+    other.heap_.clear();
+  }
+  TextureEntryList& operator=(TextureEntryList&& other) noexcept {
+    if (this != &other) {
+      first_ = std::exchange(other.first_, TextureEntry{});
+      heap_ = std::move(other.heap_);
+      other.heap_.clear();
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
   TextureEntry* data() { return heap_.empty() ? &first_ : heap_.data(); }

@@ -147,6 +147,24 @@ TEST_F(Materials, TextureEntriesKeepTheirNamesAcrossCountsAndPacking) {
     EXPECT_EQ(entry.texture, nullptr) << entry.name.Name();
 }
 
+// Packing moves records: a list moved from must hold nothing, or its
+// texture pointers would be dropped a second time.
+TEST(TextureEntryLists, AListMovedFromHoldsNothing) {
+  for (const size_t count : {size_t{1}, size_t{3}}) {
+    TextureEntryList source;
+    for (size_t i = 0; i < count; ++i)
+      source.push_back(TextureEntry{nullptr, ResourceName::FromName("t/x.edds")});
+    TextureEntryList moved(std::move(source));
+    EXPECT_TRUE(source.empty()) << count;  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.size(), count);
+    TextureEntryList assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(moved.empty()) << count;  // NOLINT(bugprone-use-after-move)
+    ASSERT_EQ(assigned.size(), count);
+    EXPECT_STREQ(assigned[count - 1].name.Name(), "t/x.edds");
+  }
+}
+
 class Clock final : public MaterialDrawObject {
  public:
   float Time() const override { return time; }

@@ -151,16 +151,21 @@ void MaterialValueTable::Pack() {
   blockCapacity = count;
 }
 
-Material::Material(IMaterialSystem* system, ResourceName name)
+Material::Material(IMaterialSystem* system, ResourceName name, uint32_t registryHash)
     : MaterialHandle(name.Name() != nullptr ? name.Name() : "", 0),
       system_(system),
       values_(EmptyTable()),
-      name_(std::move(name)) {
-  SetTable(values_);
+      name_(std::move(name)),
+      registryHash_(registryHash) {
+  ReadSlots();
 }
 
 void Material::SetTable(std::shared_ptr<MaterialValueTable> table) {
   values_ = std::move(table);
+  ReadSlots();
+}
+
+void Material::ReadSlots() {
   slotData_ = values_->slots.data();
   slotCount_ = static_cast<uint32_t>(values_->slots.size());
 }

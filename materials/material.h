@@ -15,6 +15,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/zrn/resource_name_ref.h"
@@ -95,6 +96,69 @@ struct TextureEntry {
   ResourceName name;
 };
 
+// A texture value's entries, contiguous: the first inside the record, as
+// most values name one texture; a second moves them all to the heap.
+class TextureEntryList {
+ public:
+  TextureEntryList() = default;
+  TextureEntryList(const TextureEntryList&) = default;
+  TextureEntryList& operator=(const TextureEntryList&) = default;
+  // A list moved from is empty, as a moved vector is: its texture pointers
+  // are not left behind to be dropped twice.
+  TextureEntryList(TextureEntryList&& other) noexcept
+      : first_(std::exchange(other.first_, TextureEntry{})),
+        heap_(std::move(other.heap_)),
+        size_(std::exchange(other.size_, 0)) {
+    other.heap_.clear();
+  }
+  TextureEntryList& operator=(TextureEntryList&& other) noexcept {
+    if (this != &other) {
+      first_ = std::exchange(other.first_, TextureEntry{});
+      heap_ = std::move(other.heap_);
+      other.heap_.clear();
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  TextureEntry* data() { return heap_.empty() ? &first_ : heap_.data(); }
+  const TextureEntry* data() const { return heap_.empty() ? &first_ : heap_.data(); }
+  TextureEntry* begin() { return data(); }
+  TextureEntry* end() { return data() + size_; }
+  const TextureEntry* begin() const { return data(); }
+  const TextureEntry* end() const { return data() + size_; }
+  TextureEntry& operator[](size_t i) { return data()[i]; }
+  const TextureEntry& operator[](size_t i) const { return data()[i]; }
+  TextureEntry& front() { return data()[0]; }
+  const TextureEntry& front() const { return data()[0]; }
+
+  void clear() {
+    first_ = TextureEntry{};
+    heap_.clear();
+    size_ = 0;
+  }
+  void push_back(TextureEntry entry) {
+    if (size_ == 0) {
+      first_ = std::move(entry);
+    } else {
+      if (heap_.empty()) heap_.push_back(std::exchange(first_, TextureEntry{}));
+      heap_.push_back(std::move(entry));
+    }
+    ++size_;
+  }
+  void assign(size_t count, const TextureEntry& entry) {
+    clear();
+    for (size_t i = 0; i < count; ++i) push_back(entry);
+  }
+
+ private:
+  TextureEntry first_;
+  std::vector<TextureEntry> heap_;  // every entry once there are two
+  uint32_t size_ = 0;
+};
+
 // One set parameter.
 struct MaterialValue {
   const ValueSource* source = nullptr;
@@ -106,7 +170,7 @@ struct MaterialValue {
   std::shared_ptr<const std::string> text;  // shared between packed copies
   ResourceName resource;
   // Textures.
-  std::vector<TextureEntry> entries;
+  TextureEntryList entries;
   uint16_t rate = 0;  // frames per second times 100
   uint32_t loadFlags = 0;
   int32_t kind = 0;
@@ -160,11 +224,14 @@ struct MaterialValueTable {
 
 class Material : public MaterialHandle {
  public:
-  Material(IMaterialSystem* system, ResourceName name);
+  // The registry hash is the one the system's name table files the name
+  // under (HashNameNoCase), kept so that unregistering does not hash again.
+  Material(IMaterialSystem* system, ResourceName name, uint32_t registryHash = 0);
 
   // ---- identity ----
   const ResourceName& GetName() const { return name_; }
   const char* NameText() const { return ResourceNameRef::GetName(name_.Get()); }
+  uint32_t RegistryHash() const { return registryHash_; }
   const char* ShortName() const;
   MaterialClass* GetClass() const { return class_; }
   IMaterialSystem* System() const { return system_; }
@@ -295,6 +362,8 @@ class Material : public MaterialHandle {
   void AddParamFloat(uint32_t index, float value);
   // Installs the value table; the slot array of a table never moves.
   void SetTable(std::shared_ptr<MaterialValueTable> table);
+  // Caches where the table's slots are.
+  void ReadSlots();
   const MaterialValue* ReadRecord(uint32_t index) const { return Value(index); }
   // Where a bound value is read; null: the constant.
   const void* SourceStorage(const MaterialValue& value) const;
@@ -304,6 +373,10 @@ class Material : public MaterialHandle {
   float ModifierNumber(const MaterialModifier& modifier, int position) const;
   void LoadParameter(uint32_t index, const MaterialVarDef& row,
                      const MaterialSource::MatSrcVar& var);
+  // The value of a var of that type, read from text (the var's own, or the
+  // row's default for a bound one).
+  void LoadParameterText(uint32_t index, int32_t type, const MaterialSource::MatSrcVar& var,
+                         const MaterialSource::MatSrcVar& text);
   void LoadOption(MaterialOption option, const MaterialVarDef& row,
                   const MaterialSource::MatSrcVar& var);
   // The vars of a source onto a material with a class, and without one.
@@ -329,6 +402,7 @@ class Material : public MaterialHandle {
   uint16_t sortKey_ = 0;
   uint32_t creationFlags_ = 0;
   ResourceName name_;
+  uint32_t registryHash_ = 0;
   int32_t distance_ = 0x7FFFFFFF;
   Material* nextClone_ = nullptr;
   Material* parent_ = nullptr;

@@ -150,6 +150,9 @@ void MaterialSource::MatSrcVar::ToMatrix(float (&out)[16]) const {
 bool MaterialSource::MatSrcVarFlags::AddWord(std::string_view word) {
   if (HasWord(word)) return true;
   if (words.size() >= kMaxWords) return false;
+  // Room for a usual line's words at once: the list lives in the pool,
+  // where each regrowth would leave the old room behind.
+  if (words.empty()) words.reserve(4);
   words.emplace_back(word);
   return true;
 }

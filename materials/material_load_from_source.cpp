@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,12 +83,20 @@ void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
                              const MaterialSource::MatSrcVar& var) {
   const int32_t type = row.Type();
   const bool bound = var.source != nullptr;
-  if (bound && type != kFileTexture) SetParamSource(index, type, var.source);
+  if (!bound || type == kFileTexture) {
+    LoadParameterText(index, type, var, var);
+    return;
+  }
+  SetParamSource(index, type, var.source);
   // A bound value reads the row's default text; only then is a var made
-  // for it.
-  std::optional<MaterialSource::MatSrcVar> fromDefault;
-  if (bound) fromDefault.emplace(FileTextVar(FileDefaultOf(row)));
-  const MaterialSource::MatSrcVar& text = bound ? *fromDefault : var;
+  // for it (on this branch alone: an optional one would be cleared on
+  // every call).
+  LoadParameterText(index, type, var, FileTextVar(FileDefaultOf(row)));
+}
+
+void Material::LoadParameterText(uint32_t index, int32_t type, const MaterialSource::MatSrcVar& var,
+                                 const MaterialSource::MatSrcVar& text) {
+  const bool bound = var.source != nullptr;
   switch (type) {
     case kFileBool:
       SetParamBool(index, text.ToBool() ? 1 : 0);

@@ -689,13 +689,16 @@ Material* IMaterialSystem::FindByName(const char* name) const {
 
 Material* IMaterialSystem::GetOrCreateMaterial(ResourceName name) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (Material* const found = FindByName(name.Name())) {
+  // One hash of the name for the look-up, the insert and the removal.
+  const uint32_t hash = HashNameNoCase(name.Name());
+  Material* found = nullptr;
+  if (name.Name() != nullptr && names_.Find(name.Name(), hash, found)) {
     found->AddRef();
     return found;
   }
-  auto* const material = new Material(this, std::move(name));
+  auto* const material = new Material(this, std::move(name), hash);
   materials_.insert(std::lower_bound(materials_.begin(), materials_.end(), material), material);
-  if (material->NameText() != nullptr) names_.Insert(material->NameText(), material);
+  if (material->NameText() != nullptr) names_.Insert(material->NameText(), hash, material);
   sortKeysValid_ = false;
   return material;
 }
@@ -705,7 +708,8 @@ void IMaterialSystem::UnregisterMaterial(Material& material) {
   const auto at = std::lower_bound(materials_.begin(), materials_.end(), &material);
   if (at != materials_.end() && *at == &material) materials_.erase(at);
   if (material.NameText() == nullptr) return;
-  const uint32_t slot = names_.FindSlot(material.NameText());
+  // Only GetOrCreateMaterial files names, with the hash the material keeps.
+  const uint32_t slot = names_.FindSlot(material.NameText(), material.RegistryHash());
   if (slot < names_.SlotCount() && names_.MutableSlot(slot).value == &material)
     names_.RemoveAt(slot);
 }

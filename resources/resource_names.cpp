@@ -22,7 +22,7 @@ int CompareNoCaseAscii(const char* a, const char* b) {
 
 const char* ResourceNameExtension(const ResourceNameRef* name) {
   if (name == nullptr) return nullptr;
-  const char* const text = name->Text().c_str();
+  const char* const text = name->Text().data();
   if (text[0] == '\0') return nullptr;
   const char* const dot = std::strrchr(text, '.');
   if (dot == nullptr || dot == text) return nullptr;
@@ -33,7 +33,7 @@ int ResourceNameEquals(const ResourceNameRef* a, const ResourceNameRef* b) {
   if (a == b) return 0;
   if (a == nullptr || b == nullptr) return a == nullptr ? -1 : 1;
   if (a->Id() == b->Id()) return 0;
-  return CompareNoCaseAscii(a->Text().c_str(), b->Text().c_str());
+  return CompareNoCaseAscii(a->Text().data(), b->Text().data());
 }
 
 int ResourceNameCompare(const ResourceNameRef* a, const ResourceNameRef* b) {

@@ -1,6 +1,9 @@
 #include "core/zrn/resource_name_ref.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/name_hash_crc.h"
 
@@ -15,27 +18,26 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string WithForwardSlashes(std::string_view text) {
-  std::string converted(text);
-  for (char& c : converted)
-    if (c == '\\') c = '/';
-  return converted;
-}
-
 }  // namespace
 
-ResourceNameRef::ResourceNameRef(uint64_t id, std::string_view text)
-    : text_(WithForwardSlashes(text)), id_(id) {
+ResourceNameRef* ResourceNameRef::Make(uint64_t id, std::string_view text) {
+  const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX - 1));
+  void* const place = ::operator new(sizeof(ResourceNameRef) + size + 1);
+  auto* const name = new (place) ResourceNameRef(id, size);
+  char* const stored = reinterpret_cast<char*>(name + 1);
+  for (uint32_t i = 0; i < size; ++i) stored[i] = text[i] == '\\' ? '/' : text[i];
+  stored[size] = '\0';
   gLiveNames.fetch_add(1, std::memory_order_relaxed);
-}
-
-ResourceNameRef::~ResourceNameRef() {
-  gLiveNames.fetch_sub(1, std::memory_order_relaxed);
+  return name;
 }
 
 int32_t ResourceNameRef::Release() const {
   const int32_t left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
+  if (left == 0) {
+    gLiveNames.fetch_sub(1, std::memory_order_relaxed);
+    this->~ResourceNameRef();
+    ::operator delete(const_cast<ResourceNameRef*>(this));
+  }
   return left;
 }
 
@@ -46,13 +48,13 @@ int64_t ResourceNameRef::LiveCount() {
 ResourceNameRef* ResourceNameRef::FromName(const char* text) {
   if (text == nullptr || text[0] == '\0') return nullptr;
   uint64_t id = 0;
-  if (const char* const path = ParseResourceGuid(id, text)) return new ResourceNameRef(id, path);
-  return new ResourceNameRef(ResourceIdFromName(text), text);
+  if (const char* const path = ParseResourceGuid(id, text)) return Make(id, path);
+  return Make(ResourceIdFromName(text), text);
 }
 
 ResourceNameRef* ResourceNameRef::FromIdAndName(uint64_t id, const char* text) {
   if (text == nullptr || text[0] == '\0') return nullptr;
-  return new ResourceNameRef(id, text);
+  return Make(id, text);
 }
 
 const char* ParseResourceGuid(uint64_t& id, const char* text) {

@@ -26,11 +26,12 @@ class ResourceNameRef {
   static ResourceNameRef* FromIdAndName(uint64_t id, const char* text);
   // The text: null for a null name.
   static const char* GetName(const ResourceNameRef* name) {
-    return name != nullptr ? name->text_.c_str() : nullptr;
+    return name != nullptr ? name->TextData() : nullptr;
   }
 
   uint64_t Id() const { return id_; }
-  const std::string& Text() const { return text_; }
+  // Zero-terminated.
+  std::string_view Text() const { return {TextData(), size_}; }
 
   void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
   // Answers the count left; at zero the name is gone.
@@ -41,11 +42,14 @@ class ResourceNameRef {
   static int64_t LiveCount();
 
  private:
-  ResourceNameRef(uint64_t id, std::string_view text);
-  ~ResourceNameRef();
+  // The text lies right behind the name, in its one allocation.
+  static ResourceNameRef* Make(uint64_t id, std::string_view text);
+  ResourceNameRef(uint64_t id, uint32_t size) : id_(id), size_(size) {}
+  ~ResourceNameRef() = default;
+  const char* TextData() const { return reinterpret_cast<const char*>(this + 1); }
 
-  std::string text_;
   uint64_t id_;
+  uint32_t size_;
   mutable std::atomic<int32_t> count_{1};
 };
 

@@ -107,11 +107,11 @@ class NameHashTable {
   }
 
   // Copies the value of an equal key into out; false when absent.
-  bool Find(const char* key, Value& out) const {
-    const Slot* const slot = Lookup(key);
-    if (slot == nullptr) return false;
-    out = slot->value;
-    return true;
+  bool Find(const char* key, Value& out) const { return Take(Lookup(key), out); }
+  // The forms taking the key's hash (Hash::Of) serve a caller that keeps
+  // it, so that a look-up, an insert and a removal of one key hash it once.
+  bool Find(const char* key, uint32_t hash, Value& out) const {
+    return Take(Lookup(key, hash), out);
   }
   // The stored value of an equal key, or null.
   const Value* FindValue(const char* key) const {
@@ -120,18 +120,16 @@ class NameHashTable {
   }
 
   // The position of an equal key's slot, or SlotCount() when absent.
-  uint32_t FindSlot(const char* key) const {
-    const Slot* const slot = Lookup(key);
-    return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
-  }
+  uint32_t FindSlot(const char* key) const { return PositionOf(Lookup(key)); }
+  uint32_t FindSlot(const char* key, uint32_t hash) const { return PositionOf(Lookup(key, hash)); }
   // A slot by position, to overwrite a found entry's value in place.
   Slot& MutableSlot(uint32_t position) { return slots_[position]; }
 
   // False without change when an equal key is present.
-  bool Insert(const char* key, Value value) {
+  bool Insert(const char* key, Value value) { return Insert(key, Hash::Of(key), std::move(value)); }
+  bool Insert(const char* key, uint32_t hash, Value value) {
     Grow();
     Slot* reusable = nullptr;
-    const uint32_t hash = Hash::Of(key);
     Slot* const match = Probe(key, hash, &reusable);
     if (match != nullptr) return false;
     if (reusable->state == kDeleted) --deleted_;
@@ -226,9 +224,21 @@ class NameHashTable {
     --used_;
     ++deleted_;
   }
+  static bool Take(const Slot* slot, Value& out) {
+    if (slot == nullptr) return false;
+    out = slot->value;
+    return true;
+  }
+  uint32_t PositionOf(const Slot* slot) const {
+    return slot != nullptr ? static_cast<uint32_t>(slot - slots_.get()) : count_;
+  }
+  // An empty table answers before the key is hashed.
   const Slot* Lookup(const char* key) const {
+    return used_ != 0 ? Lookup(key, Hash::Of(key)) : nullptr;
+  }
+  const Slot* Lookup(const char* key, uint32_t hash) const {
     if (used_ == 0) return nullptr;
-    return const_cast<NameHashTable*>(this)->Probe(key, Hash::Of(key), nullptr);
+    return const_cast<NameHashTable*>(this)->Probe(key, hash, nullptr);
   }
 
   // Walks the probe path of key; returns the used slot holding an equal key or

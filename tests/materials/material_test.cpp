@@ -116,6 +116,55 @@ TEST_F(Materials, AMissingTextureIsLoggedOnceAndReplacedByItsKindsFallback) {
   material_->ReleaseUse();
 }
 
+// A value's first entry lives in its record and more move to the heap:
+// the names stay in order however the count changes, each loads once, and
+// packing the table keeps them.
+TEST_F(Materials, TextureEntriesKeepTheirNamesAcrossCountsAndPacking) {
+  const auto namesOf = [&] {
+    std::vector<std::string> texts;
+    for (const TextureEntry& entry : material_->Value(plain_->colorMapRow)->entries)
+      texts.emplace_back(entry.name.Name());
+    return texts;
+  };
+  const ResourceName three[] = {ResourceName::FromName("t/a.edds"),
+                                ResourceName::FromName("t/b.edds"),
+                                ResourceName::FromName("t/c.edds")};
+  const std::vector<std::vector<std::string>> expected = {
+      {"t/a.edds"}, {"t/a.edds", "t/b.edds", "t/c.edds"}, {"t/a.edds"}, {"t/a.edds", "t/b.edds"}};
+  for (const std::vector<std::string>& want : expected) {
+    material_->SetParamTextureNames(plain_->colorMapRow, three, static_cast<uint32_t>(want.size()),
+                                    0);
+    EXPECT_EQ(namesOf(), want);
+  }
+  material_->Prepare();
+  EXPECT_EQ(namesOf(), expected.back()) << "after packing";
+  material_->AcquireUse();
+  EXPECT_EQ(TextureShelf::loads, 2);
+  for (const TextureEntry& entry : material_->Value(plain_->colorMapRow)->entries)
+    EXPECT_NE(entry.texture, nullptr) << entry.name.Name();
+  material_->ReleaseUse();
+  for (const TextureEntry& entry : material_->Value(plain_->colorMapRow)->entries)
+    EXPECT_EQ(entry.texture, nullptr) << entry.name.Name();
+}
+
+// Packing moves records: a list moved from must hold nothing, or its
+// texture pointers would be dropped a second time.
+TEST(TextureEntryLists, AListMovedFromHoldsNothing) {
+  for (const size_t count : {size_t{1}, size_t{3}}) {
+    TextureEntryList source;
+    for (size_t i = 0; i < count; ++i)
+      source.push_back(TextureEntry{nullptr, ResourceName::FromName("t/x.edds")});
+    TextureEntryList moved(std::move(source));
+    EXPECT_TRUE(source.empty()) << count;  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.size(), count);
+    TextureEntryList assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(moved.empty()) << count;  // NOLINT(bugprone-use-after-move)
+    ASSERT_EQ(assigned.size(), count);
+    EXPECT_STREQ(assigned[count - 1].name.Name(), "t/x.edds");
+  }
+}
+
 class Clock final : public MaterialDrawObject {
  public:
   float Time() const override { return time; }

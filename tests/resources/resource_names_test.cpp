@@ -1,9 +1,11 @@
+#include "resources/resource_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/name_hash_crc.h"
-#include "resources/resource_names.h"
 
 namespace zrn {
 namespace {
@@ -35,6 +37,24 @@ TEST(ResourceNames, GuidPrefixGivesTheIdOnlyInItsExactForm) {
   EXPECT_TRUE(ResourceName::FromName(nullptr).IsNull());
 }
 
+// A name's text lives in the name's own allocation: it reads back whole
+// through every holder, and the last release frees the name.
+TEST(ResourceNames, TextLivesWithTheNameUntilTheLastRelease) {
+  const int64_t before = ResourceNameRef::LiveCount();
+  const std::string text = "graphics\\textures\\sample\\" + std::string(300, 'x') + ".edds";
+  {
+    const ResourceName name = ResourceName::FromName(text.c_str());
+    ResourceName copy = name;
+    const ResourceName moved = std::move(copy);
+    EXPECT_EQ(ResourceNameRef::LiveCount(), before + 1);
+    ASSERT_EQ(moved.Get()->Text().size(), text.size());
+    EXPECT_EQ(moved.Get()->Text(), "graphics/textures/sample/" + std::string(300, 'x') + ".edds");
+    EXPECT_EQ(moved.Name()[text.size()], '\0') << "zero-terminated";
+    EXPECT_EQ(moved.Id(), NameHash64(text.c_str()));
+  }
+  EXPECT_EQ(ResourceNameRef::LiveCount(), before);
+}
+
 TEST(ResourceNames, IdTextLeavesOutLeadingZeros) {
   EXPECT_EQ(ResourceIdToText(0x0102), "102");
   EXPECT_EQ(ResourceIdToText(0x1001), "1001");
@@ -43,8 +63,7 @@ TEST(ResourceNames, IdTextLeavesOutLeadingZeros) {
 
 TEST(ResourceNames, ExtensionIsTheTextAfterTheLastDotUnlessThatDotLeads) {
   const std::pair<const char*, const char*> cases[] = {
-      {".meta", nullptr}, {"a.b.c", "c"}, {"abc", nullptr}, {"fx/smoke.ptc", "ptc"},
-      {"a.", ""},
+      {".meta", nullptr}, {"a.b.c", "c"}, {"abc", nullptr}, {"fx/smoke.ptc", "ptc"}, {"a.", ""},
   };
   for (const auto& [text, extension] : cases) {
     const ResourceName name = ResourceName::FromName(text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -230,6 +231,41 @@ TEST(NameHashMap, KeysMatchByPointerBeforeBytes) {
   const std::string copy = stored;
   EXPECT_TRUE(map.Find(copy.c_str(), value));
   EXPECT_EQ(CountingCompare::calls, 1);
+}
+
+// A caller that keeps a key's hash files and finds it through the same
+// slots as one that lets the table hash: the case-folding table of
+// materials finds "Data/A.emat" under any case either way, and growth
+// between the insert and the removal keeps the slot found.
+TEST(NameHashMap, KeptHashesReachTheSameSlotsAsTheTablesOwn) {
+  NameHashTable<int, AsciiCaseNameCompare, CaseFoldNameHash> map;
+  const std::vector<std::string> keys = {"Data/A.emat", "data/b.emat", "C", ""};
+  for (size_t i = 0; i < keys.size(); ++i)
+    ASSERT_TRUE(map.Insert(keys[i].c_str(), HashNameNoCase(keys[i].c_str()), static_cast<int>(i)));
+  EXPECT_FALSE(map.Insert("DATA/a.EMAT", HashNameNoCase("DATA/a.EMAT"), 9)) << "held already";
+  // The table keeps the keys' pointers: the filler's texts stay in place.
+  std::vector<std::string> filler(40);
+  for (size_t i = 0; i < filler.size(); ++i) {
+    filler[i] = "filler" + std::to_string(i);
+    map.Insert(filler[i].c_str(), static_cast<int>(i));
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string other = keys[i];
+    for (char& c : other) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int byTable = -1;
+    int byKept = -1;
+    EXPECT_TRUE(map.Find(other.c_str(), byTable)) << other;
+    EXPECT_TRUE(map.Find(other.c_str(), HashNameNoCase(other.c_str()), byKept)) << other;
+    EXPECT_EQ(byTable, static_cast<int>(i));
+    EXPECT_EQ(byKept, static_cast<int>(i));
+    EXPECT_EQ(map.FindSlot(keys[i].c_str(), HashNameNoCase(keys[i].c_str())),
+              map.FindSlot(keys[i].c_str()));
+  }
+  const uint32_t slot = map.FindSlot("c", HashNameNoCase("c"));
+  ASSERT_LT(slot, map.SlotCount());
+  EXPECT_TRUE(map.RemoveAt(slot));
+  int value = 0;
+  EXPECT_FALSE(map.Find("C", value));
 }
 
 TEST(NameHashMap, OddSlotCountsAreRoundedSoEveryProbeTerminates) {

@@ -332,13 +332,15 @@ float AIActivityPath::SpeedLimitFor(float distanceLeft) const {
 }
 
 void AIActivityPath::Simulate(float dt) {
-  PathGraphAgent* const agent = pathAgent_.Get();
   if (state_ == kJumping) {
     timer_ += dt;
     if (timer_ > kJumpSeconds) JumpEnd();
     return;
   }
-  if (state_ != kMoving || agent == nullptr) return;
+  if (state_ != kMoving) return;
+  // The link is a separate block: read only by a moving path.
+  PathGraphAgent* const agent = pathAgent_.Get();
+  if (agent == nullptr) return;
   const Vector3 here = ProgressPosition(*agent);
   if (agent->HasUsablePath() && HorizontalDistance2(here, lastPosition_) < kProgressDistance2) {
     timer_ += dt;

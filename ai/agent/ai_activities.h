@@ -14,6 +14,7 @@
 #include "ai/agent/ai_entity_link.h"
 #include "ai/agent/ai_message.h"
 #include "ai/agent/ai_movement_params.h"
+#include "ai/agent/ai_step_layout.h"
 #include "core/math/vector3.h"
 
 namespace zrn {
@@ -47,7 +48,7 @@ class AIPathAgentLink {
   WeakPtrTracker* tracker_ = nullptr;
 };
 
-class AIActivityIdleStand final : public AIActivity {
+class alignas(kAIStepLine) AIActivityIdleStand final : public AIActivity {
  public:
   static const Entry& FactoryEntry();
   const Entry* GetFactoryEntry() const override { return &FactoryEntry(); }
@@ -76,7 +77,7 @@ class AIActivityIdleStand final : public AIActivity {
   AIPathAgentLink hooked_;
 };
 
-class AIActivityPath final : public AIActivity {
+class alignas(kAIStepLine) AIActivityPath final : public AIActivity {
  public:
   static constexpr int32_t kIdle = 0;
   static constexpr int32_t kRequested = 1;

@@ -24,7 +24,7 @@ constexpr float kHeardNoiseStrength = 0.1f;
 }  // namespace ai_agent
 
 AIAgent::AIAgent(AIWorld& world, const AIAgentTemplate& agentTemplate, AgentCharacter& character)
-    : world_(world), template_(agentTemplate), character_(character) {
+    : template_(agentTemplate), character_(character), world_(world) {
   if (!template_.valid) return;
   if (template_.targetSystemData != nullptr) {
     targetSystem_ = world_.TargetSystems().CreateObject(template_.targetSystemData->typeId);
@@ -57,6 +57,7 @@ void AIAgent::OnPlaced(const Matrix4& transform) {
   if (AIPathGraphWorld* const paths = world_.PathGraphWorld()) {
     if (pathAgent_ != nullptr) paths->ReleaseAgent(std::move(pathAgent_));
     pathAgent_ = paths->CreateAgent(template_.pathAgent, transform.position);
+    pathLevelOfDetail_ = -1;
   }
   if (hl_ != nullptr) hl_->Start();
 }
@@ -64,16 +65,15 @@ void AIAgent::OnPlaced(const Matrix4& transform) {
 void AIAgent::Simulate(float dt) {
   // An agent's parts are separate heap blocks that a step reads one after
   // the other; asking for all of them at once lets their cache misses
-  // overlap instead of queueing behind each other.
-  __builtin_prefetch(targetSystem_.get());
+  // overlap instead of queueing behind each other. The target system and
+  // the path agent are read only when they have work.
   __builtin_prefetch(hl_.get());
   __builtin_prefetch(behaviour_.get());
   __builtin_prefetch(activity_.get());
-  __builtin_prefetch(pathAgent_.get());
   if (!IsActive() || character_.IsDead() || keepInIdle_) return;
-  {
+  if (targetSystem_ != nullptr && !(noTargets_ && NowMs() <= targetsQuietUntilMs_)) {
     const ProfilerScope scope("Target_System", ai_agent::kSimulateScope);
-    if (targetSystem_ != nullptr) targetSystem_->Simulate(dt);
+    targetSystem_->Simulate(dt);
   }
   {
     const ProfilerScope scope("Hi_Level_Behaviour", ai_agent::kSimulateScope);
@@ -107,7 +107,12 @@ void AIAgent::SimulateBehaviours(float dt) {
 void AIAgent::UpdatePathAgent() {
   const ProfilerScope scope("paUpdateExtern", "zrn::AIAgent::UpdatePathAgent");
   if (pathAgent_ == nullptr) return;
-  pathAgent_->SetLevelOfDetail(world_.IsPlayerNear(GetPosition(), ai_agent::kPathDetailPlayerDistance) ? 2 : 1);
+  const int32_t level = world_.IsPlayerNear(GetPosition(), ai_agent::kPathDetailPlayerDistance) ? 2 : 1;
+  // Only this agent sets its path agent's level: an unchanged one is not
+  // set again, so the step does not read the path agent.
+  if (level == pathLevelOfDetail_) return;
+  pathLevelOfDetail_ = level;
+  pathAgent_->SetLevelOfDetail(level);
 }
 
 void AIAgent::SimulateActivities(float dt) {

@@ -14,6 +14,7 @@
 #include "ai/agent/ai_behaviour.h"
 #include "ai/agent/ai_behaviour_hl.h"
 #include "ai/agent/ai_path_agent.h"
+#include "ai/agent/ai_step_layout.h"
 #include "ai/agent/ai_target_system.h"
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
@@ -33,7 +34,7 @@ struct AINoiseEvent;
 // The "never again" of the repeating sound.
 inline constexpr int64_t kAINeverMs = std::numeric_limits<int64_t>::max();
 
-class AIAgent {
+class alignas(kAIStepLine) AIAgent {
  public:
   AIAgent(AIWorld& world, const AIAgentTemplate& agentTemplate, AgentCharacter& character);
   ~AIAgent();
@@ -95,6 +96,17 @@ class AIAgent {
   int32_t HeadLookBone() const { return headLookBone_; }
   int64_t NextDuringSoundTime() const { return nextDuringSoundTime_; }
 
+  // Told by the target system after its step and whenever its records
+  // change: whether it has none, and the last time at which its step,
+  // with none, would change nothing. Most ambient animals have no target
+  // most of the time; kept here, their step need not read the target
+  // system at all.
+  void SetTargetsQuiet(bool noTargets, int64_t quietUntilMs) {
+    noTargets_ = noTargets;
+    targetsQuietUntilMs_ = quietUntilMs;
+  }
+  bool HasNoTargets() const { return noTargets_; }
+
  private:
   void PlaySounds(const AISoundSet* sounds);
   int64_t NowMs() const;
@@ -105,21 +117,26 @@ class AIAgent {
   void SimulateActivities(float dt);
   void TearDown();
 
-  AIWorld& world_;
+  // Every step reads all of these: they fill the object's two lines.
   const AIAgentTemplate& template_;
   AgentCharacter& character_;
   AIGroup* group_ = nullptr;
+  AIWorld& world_;
   std::unique_ptr<AIBehaviourHL> hl_;
   std::unique_ptr<AIBehaviour> behaviour_;
-  std::unique_ptr<AIBehaviour> pendingBehaviour_;
   std::unique_ptr<AIActivity> activity_;
-  std::unique_ptr<AIActivity> pendingActivity_;
-  std::unique_ptr<AIPathAgent> pathAgent_;
-  std::unique_ptr<AITargetSystem> targetSystem_;
-  int64_t nextDuringSoundTime_ = kAINeverMs;
-  int32_t headLookBone_ = -1;
+  // The level last given to the path agent; -1 before the first.
+  int32_t pathLevelOfDetail_ = -1;
+  bool noTargets_ = true;
   bool keepInIdle_ = false;
   bool doNotAlert_ = false;
+  int64_t targetsQuietUntilMs_ = kAILongAgoMs;
+  std::unique_ptr<AITargetSystem> targetSystem_;
+  std::unique_ptr<AIBehaviour> pendingBehaviour_;
+  std::unique_ptr<AIActivity> pendingActivity_;
+  std::unique_ptr<AIPathAgent> pathAgent_;
+  int64_t nextDuringSoundTime_ = kAINeverMs;
+  int32_t headLookBone_ = -1;
 };
 
 }  // namespace zrn

@@ -139,8 +139,9 @@ bool AIAlertSystem::Quiet() const {
   if (alert_ != 0.0f || continuousAlert_ != 0.0f || pendingAlertSpeed_ != 0.0f || level_ != 0 ||
       continuousLevel_ != 0 || minLevel_ >= 1 || !(first.dropSpeed >= 0.0f) || LevelOf(0.0f) != 0)
     return false;
-  const AITargetSystem* const targets = agent_ != nullptr ? agent_->TargetSystem() : nullptr;
-  return targets == nullptr || targets->Targets().empty();
+  // The agent holds it beside the fields its step reads, so a quiet
+  // creature's step does not read its target system.
+  return agent_ == nullptr || agent_->HasNoTargets();
 }
 
 void AIAlertSystem::Update(float dt) {

@@ -102,11 +102,12 @@ class AIAlertSystem {
   float continuousAlert_ = 0.0f;
   int32_t continuousLevel_ = 0;
   float timeSinceContinuous_ = 0.0f;
+  float lastAddedAlertSpeed_ = 0.0f;
+  float lastStep_ = 1.0f;
+  // Not read by a quiet creature's step.
   const ::Entity* focusTarget_ = nullptr;
   float actualVisionAlert_ = 0.0f;
   float lastNoiseAlert_ = 0.0f;
-  float lastAddedAlertSpeed_ = 0.0f;
-  float lastStep_ = 1.0f;
 };
 
 }  // namespace zrn

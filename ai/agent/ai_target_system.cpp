@@ -99,6 +99,19 @@ void AITargetSystem::OnEntityDestroyed(const ::Entity& entity) {
       ++i;
     }
   }
+  TellAgentWhenQuiet();
+}
+
+void AITargetSystem::TellAgentWhenQuiet() const {
+  if (agent_ == nullptr) return;
+  if (!targets_.empty()) {
+    agent_->SetTargetsQuiet(false, kAILongAgoMs);
+    return;
+  }
+  // The step's intervals pass when the clock is past these.
+  const int64_t listDue = nextListTime_ + ai_target_step::kListIntervalMs;
+  const int64_t updateDue = nextUpdateTime_ + ai_target_step::kUpdateIntervalMs;
+  agent_->SetTargetsQuiet(true, std::min(listDue, updateDue));
 }
 
 void AITargetSystem::Simulate(float) { StepAs(*this); }
@@ -173,6 +186,7 @@ void AITargetSystem::AddNoise(const AINoiseEvent& event, ::Entity* source) {
   record.entity = source;
   record.dynamic = 1;
   AddNoiseTo(record, event);
+  TellAgentWhenQuiet();
 }
 
 float AITargetSystem::AttenuateNoise(const AINoiseEvent& event) {

@@ -178,6 +178,9 @@ class AITargetSystem {
   template <class Self>
   void UpdateVisibilityAs(Self& self, const AIPerception& perception, int64_t now);
   void AddNoiseTo(AITargetRecord& record, const AINoiseEvent& event);
+  // Tells the agent whether there are records and, with none, until when
+  // the step has nothing to do.
+  void TellAgentWhenQuiet() const;
 
   std::vector<AITargetRecord> targets_;
   AIEntityIndex scanIndex_;

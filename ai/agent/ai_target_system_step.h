@@ -71,6 +71,7 @@ void AITargetSystem::StepAs(Self& self) {
     nextUpdateTime_ = now + ai_target_step::JitterMs(0.1f);
   }
   stepServerRunning_ = -1;
+  TellAgentWhenQuiet();
 }
 
 template <class Self>

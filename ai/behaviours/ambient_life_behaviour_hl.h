@@ -12,6 +12,7 @@
 #include "ai/agent/ai_behaviour_hl.h"
 #include "ai/agent/ai_message.h"
 #include "ai/agent/ai_spatial.h"
+#include "ai/agent/ai_step_layout.h"
 #include "ai/territory.h"
 #include "core/math/vector3.h"
 
@@ -33,7 +34,7 @@ class AIBehaviourHLAmbientLifeData final : public AIBehaviourHLData {
   AIAlertParams alertSystemParams;
 };
 
-class AIBehaviourHLAmbientLife final : public AIBehaviourHL {
+class alignas(kAIStepLine) AIBehaviourHLAmbientLife final : public AIBehaviourHL {
  public:
   // The zone the animal keeps to; null: none.
   class AIMsgSetZone final : public AIMessage {
@@ -92,13 +93,14 @@ class AIBehaviourHLAmbientLife final : public AIBehaviourHL {
   Vector3 OntoZoneEdge(const Vector3& point) const;
   bool OutsideZone(const Vector3& point) const;
 
-  AIAlertSystem alertSystem_;
+  // What every step reads first, the alert system's quiet step beside.
   int32_t stateIndex_ = 0;
-  int32_t awayMode_ = kAwayStraight;
+  float timeSinceTarget_ = 0.0f;
   bool hasTarget_ = false;
+  AIAlertSystem alertSystem_;
+  int32_t awayMode_ = kAwayStraight;
   Vector3 target_;
   Vector3 awayDirection_{0.0f, 0.0f, 0.0f};
-  float timeSinceTarget_ = 0.0f;
   Ref<Territory::Zone> zone_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "ai/agent/ai_behaviour.h"
 #include "ai/agent/ai_movement_params.h"
+#include "ai/agent/ai_step_layout.h"
 #include "core/math/vector3.h"
 
 namespace zrn {
@@ -29,7 +30,7 @@ class AIBehaviourAmbientLifeCalmData final : public AIBehaviourData {
   AIMovementParams walkingMovement;
 };
 
-class AIBehaviourAmbientLifeCalm final : public AIBehaviour {
+class alignas(kAIStepLine) AIBehaviourAmbientLifeCalm final : public AIBehaviour {
  public:
   static constexpr int32_t kWalking = 0;
   // The behaviour actions of walking and the three idles, and of none.

@@ -227,16 +227,22 @@ TEST_F(AiAgentTest, ThePathAgentComesFromTheNavigationAndTakesItsLevelOfDetailFr
   ASSERT_NE(agent.PathAgent(), nullptr);
   ASSERT_EQ(paths.made.size(), 1u);
   EXPECT_EQ(paths.made[0], agent.Character().Transform().position);
+  // Each change of level is given once: an unchanged one is not set again.
+  Step(agent, 0.1f);
   Step(agent, 0.1f);
   players_.positions.push_back(agent.Character().Transform().position + Vector3(20, 0, 0));
+  Step(agent, 0.1f);
   Step(agent, 0.1f);
   players_.positions.back() = agent.Character().Transform().position + Vector3(30, 0, 0);
   Step(agent, 0.1f);
   EXPECT_EQ(paths.levels, (std::vector<int32_t>{1, 2, 1}));
-  // Placed again: the old path agent goes back first.
+  // Placed again: the old path agent goes back first, and the new one gets
+  // its level at the next step though the level is the same.
   agent.OnPlaced(agent.Character().Transform());
   EXPECT_EQ(paths.released, 1);
   EXPECT_EQ(paths.made.size(), 2u);
+  Step(agent, 0.1f);
+  EXPECT_EQ(paths.levels, (std::vector<int32_t>{1, 2, 1, 1}));
   world_->SetPathGraphWorld(nullptr);
 }
 

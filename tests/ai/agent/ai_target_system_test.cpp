@@ -42,6 +42,30 @@ TEST_F(AITargetSystemTest, AScannedPlayerIsSeenAndGoesTheStepAfterClimbingIntoAV
   EXPECT_TRUE(Targets(agent).Targets().empty());
 }
 
+// An agent without targets passes over its target system's step between
+// the step's intervals; what arrives meanwhile must still reach it.
+TEST_F(AITargetSystemTest, AnAgentWithoutTargetsStillScansOnTimeAndStepsARecordAddedBetweenSteps) {
+  // A noise between steps makes a record whose entity the next step reads
+  // again: climbed into a vehicle, it goes.
+  zrn::AIAgent& listener = Simple();
+  Step(listener, 0.1f);
+  ::Entity& far = Player({1000, 0, 0});
+  Targets(listener).AddNoise(Noise(50.0f, 0.0f), &far);
+  ASSERT_EQ(Targets(listener).Targets().size(), 1u);
+  perception_.Body(far).inVehicle = true;
+  Step(listener, 0.1f);
+  EXPECT_TRUE(Targets(listener).Targets().empty());
+
+  // A player walking up to an agent that has had nothing in view for a
+  // while is found by the next scan, two seconds after the last.
+  zrn::AIAgent& watcher = Simple();
+  for (int i = 0; i < 25; ++i) Step(watcher, 0.1f);
+  ASSERT_TRUE(Targets(watcher).Targets().empty());
+  Player({0, 0, 20});
+  for (int i = 0; i < 23 && Targets(watcher).Targets().empty(); ++i) Step(watcher, 0.1f);
+  EXPECT_EQ(Targets(watcher).Targets().size(), 1u);
+}
+
 TEST_F(AITargetSystemTest, ScanSkipsFriendsTheDeadAndPersonsThatAreNotPlayingPlayers) {
   zrn::AIAgent& agent = Simple();
   perception_.Make({.position = {0, 0, 5}, .team = 0});

@@ -307,6 +307,7 @@ void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orie
 void EntityAI::SetAmbient(AmbientController* ambient) {
   Entity::SetAmbient(ambient);
   baseStepWorks_ = AnimatedTexturePhases().Size() > 0 || !HasNoAmbient();
+  WakeStep();
 }
 
 void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {

@@ -826,7 +826,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // frame when it cannot be made. Then the path-graph obstacle follows.
   void UpdateFlagProxy(float deltaT, int32_t listIndex);
   float SmoothedValue() const { return smoothedValue_; }
-  void SetSmoothedTarget(float target) { smoothedTarget_ = target; }
+  void SetSmoothedTarget(float target) {
+    smoothedTarget_ = target;
+    WakeStep();
+  }
   // Each attachment's step, then the cargo items'. A loop a faulty script
   // made, or a tree deeper than the hierarchy allows, is not followed.
   // Classes that carry their contents only in some states narrow it. The
@@ -1071,13 +1074,22 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
  protected:
   // The World's per-frame call once registered; nothing at this level.
   virtual void OnWorldFrame() {}
-  std::vector<EntityAttachment>& MutableAttachments() { return attachments_; }
+  // A holder may add through it, so the next step looks at them again.
+  std::vector<EntityAttachment>& MutableAttachments() {
+    WakeStep();
+    return attachments_;
+  }
   std::vector<int32_t>& MutableAttachmentLocks() { return attachmentLocks_; }
   uint32_t& OwnInventoryLockWord() { return inventoryLock_; }
   // Whether this frame's own step (before the weapons') would change nothing.
   bool StepIsIdle() const;
+  // Every writer of what the idle test reads calls it: the next step is the
+  // whole one, which finds out again whether the entity lies idle.
+  void WakeStep() { stepMayWork_ = true; }
 
  private:
+  // The idle test of the entity's own fields, read in full.
+  bool OwnFieldsIdle() const;
   struct DestructionCallbackEntry {
     void* context = nullptr;
     DestructionCallback callback = nullptr;
@@ -1128,13 +1140,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
   // The same pointer as the base's type, kept here for the per-frame step.
+  // The idle step reads it and the wake flag beside it alone, 16 bytes on
+  // one cache line: most items of a world lie idle, and their pass is
+  // bound by the lines it reads.
   EntityAIType* aiType_ = nullptr;
-  // What an inventory walk and the per-frame step read of each entity,
-  // side by side (48 bytes from the type to the attachments' end). No
-  // alignas: some makers place entities in storage of ordinary alignment.
-  std::unique_ptr<Cargo> cargo_;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
+  // Set by every writer of the fields OwnFieldsIdle reads, cleared by the
+  // whole step when it finds them idle: while clear, they are.
+  bool stepMayWork_ = true;
   bool simulatingContents_ = false;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
@@ -1143,6 +1155,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // type when made) or an ambient controller (kept by SetAmbient).
   bool baseStepWorks_ = false;
   uint32_t inventoryGeneration_ = 0;
+  // What an inventory walk reads of each entity, side by side. No alignas:
+  // some makers place entities in storage of ordinary alignment.
+  std::unique_ptr<Cargo> cargo_;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
   std::vector<EntityAttachment> attachments_;
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.

@@ -216,6 +216,7 @@ bool EntityAI::AddAttachment(EntityAI& item, int32_t slot) {
   }
   item.MarkNetworkDirty(0);
   attachments_.push_back({slot, Ref<EntityAI>(&item)});
+  WakeStep();
   NoteInventoryChanged();
   InventoryLocation location;
   location.SetAttachment(this, &item, slot);

@@ -302,13 +302,7 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   }
   indexed->second = std::prev(entries_.end());
   if (owner_ != nullptr) owner_->NoteInventoryChanged();
-  InventoryLocation location;
-  if (proxy >= 0) {
-    location.SetProxyCargo(owner_, &item, proxy, row, column);
-  } else {
-    location.SetCargo(owner_, &item, row, column);
-  }
-  item.SetCurrentInventoryLocation(std::move(location));
+  item.SetCurrentCargoLocation(owner_, proxy, row, column);
   // The entries never overlap, so marking the new rectangle is the rebuild.
   Mark(entries_.back(), 1);
   item.OnEnteredCargo(owner);

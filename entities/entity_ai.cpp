@@ -314,6 +314,32 @@ void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {
   if (location == currentLocation_) return;
   previousLocation_ = std::move(currentLocation_);
   currentLocation_ = std::move(location);
+  AfterLocationRecorded();
+}
+
+void EntityAI::SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t row, int32_t col) {
+  const int32_t type = proxy >= 0 ? InventoryPlace::kProxyCargo : InventoryPlace::kCargo;
+  const InventoryLocation& current = currentLocation_;
+  if (current.type == type && current.parent.Get() == parent && current.item.Get() == this && current.slot == -1 &&
+      current.row == row && current.col == col && (type != InventoryPlace::kProxyCargo || current.pxy == proxy)) {
+    return;
+  }
+  // Every step a move: the old previous record is taken, the current one
+  // takes its place, and the taken one is rewritten as the new place.
+  InventoryLocation next = std::move(previousLocation_);
+  previousLocation_ = std::move(currentLocation_);
+  static_cast<InventoryPlace&>(next) = InventoryPlace{};
+  next.dir = InventoryLocation{}.dir;
+  if (proxy >= 0) {
+    next.SetProxyCargo(parent, this, proxy, row, col);
+  } else {
+    next.SetCargo(parent, this, row, col);
+  }
+  currentLocation_ = std::move(next);
+  AfterLocationRecorded();
+}
+
+void EntityAI::AfterLocationRecorded() {
   EntityAI* const previousParent = previousLocation_.parent.Get();
   EntityAI* const newParent = currentLocation_.parent.Get();
   static const int32_t kItemLocationChanged = EntityEventTypeFromName("ItemLocationChanged");

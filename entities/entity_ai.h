@@ -180,6 +180,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The current location becomes the previous one. Taken by value: a
   // caller done with its location moves it in.
   virtual void SetCurrentInventoryLocation(InventoryLocation location);
+  // The same for a place in the parent's cargo (its proxy cargo's for
+  // proxy >= 0), made in the record the previous location leaves: a link
+  // to the entity it named before is kept, not counted again.
+  void SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t row, int32_t col);
   // The location queued for the network becomes empty; marked dirty.
   void ClearInventoryLocation();
   // Lies on the ground at the place.
@@ -1090,6 +1094,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
  private:
   // The idle test of the entity's own fields, read in full.
   bool OwnFieldsIdle() const;
+  // What follows a new current location: its event, the owner and the
+  // placement steps.
+  void AfterLocationRecorded();
   struct DestructionCallbackEntry {
     void* context = nullptr;
     DestructionCallback callback = nullptr;

@@ -312,26 +312,30 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   return true;
 }
 
-bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) {
-  const auto found = byItem_.find(&item);
-  if (found == byItem_.end()) return false;
-  Remove(owner, found);
-  return true;
-}
+bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) { return static_cast<bool>(TakeEntity(owner, item)); }
 
 bool Cargo::RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
-  const auto found = byItem_.find(&item);
-  if (found == byItem_.end() || found->second->row != row || found->second->column != column) return false;
-  Remove(owner, found);
-  return true;
+  return static_cast<bool>(TakeEntityAt(owner, item, row, column));
 }
 
-void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
+Ref<EntityAI> Cargo::TakeEntity(EntityAI* owner, EntityAI& item) {
+  const auto found = byItem_.find(&item);
+  if (found == byItem_.end()) return Ref<EntityAI>();
+  return Remove(owner, found);
+}
+
+Ref<EntityAI> Cargo::TakeEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
+  const auto found = byItem_.find(&item);
+  if (found == byItem_.end() || found->second->row != row || found->second->column != column) return Ref<EntityAI>();
+  return Remove(owner, found);
+}
+
+Ref<EntityAI> Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   const std::list<CargoEntry>::iterator entry = found->second;
   // The item stays alive through its hooks, on the entry's own reference
   // (handed over, not counted again); its next location is the caller's to
   // record.
-  const Ref<EntityAI> item = std::move(entry->item);
+  Ref<EntityAI> item = std::move(entry->item);
   Mark(*entry, 0);
   if (spareIndexNodes_.size() < kSpareNodes) {
     spareIndexNodes_.push_back(byItem_.extract(found));
@@ -347,6 +351,7 @@ void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   item->OnLeftCargo(owner);
   cargo::ContentsChanged();
   item->MarkNetworkDirty(0);
+  return item;
 }
 
 void Cargo::Clear() {

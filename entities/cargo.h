@@ -111,6 +111,10 @@ class Cargo final : public zrn::Instance {
   bool AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntity(EntityAI* owner, EntityAI& item);
   bool RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
+  // The same removals handing the entry's reference to the caller (null
+  // when refused), who keeps the item alive through its own hooks with it.
+  Ref<EntityAI> TakeEntity(EntityAI* owner, EntityAI& item);
+  Ref<EntityAI> TakeEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
   // Drops every entry; every cell free.
   void Clear();
   // The occupancy again from the entries alone.
@@ -140,8 +144,9 @@ class Cargo final : public zrn::Instance {
   int32_t RightmostCoveredColumn(int32_t width, int32_t height, int32_t row, int32_t column) const;
 
   using EntryIndex = std::unordered_map<const EntityAI*, std::list<CargoEntry>::iterator>;
-  // Takes out the entry the index position names, with no second lookup.
-  void Remove(EntityAI* owner, EntryIndex::iterator found);
+  // Takes out the entry the index position names, with no second lookup;
+  // its reference is handed back.
+  Ref<EntityAI> Remove(EntityAI* owner, EntryIndex::iterator found);
 
   std::list<CargoEntry> entries_;
   // Per item its entry, so that the tests by item stay O(1) in a full cargo.

@@ -324,18 +324,19 @@ void EntityAI::SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t 
       current.row == row && current.col == col && (type != InventoryPlace::kProxyCargo || current.pxy == proxy)) {
     return;
   }
-  // Every step a move: the old previous record is taken, the current one
-  // takes its place, and the taken one is rewritten as the new place.
-  InventoryLocation next = std::move(previousLocation_);
-  previousLocation_ = std::move(currentLocation_);
-  static_cast<InventoryPlace&>(next) = InventoryPlace{};
+  // The records change places by moves alone, then the old previous one is
+  // rewritten where it lies (built aside and moved in, its fresh narrow
+  // stores would be reloaded wide at once). The kind's setter writes every
+  // index; the position and turn go back to a new location's.
+  std::swap(previousLocation_, currentLocation_);
+  InventoryLocation& next = currentLocation_;
+  next.pos = InventoryPlace{}.pos;
   next.dir = InventoryLocation{}.dir;
   if (proxy >= 0) {
     next.SetProxyCargo(parent, this, proxy, row, col);
   } else {
     next.SetCargo(parent, this, row, col);
   }
-  currentLocation_ = std::move(next);
   AfterLocationRecorded();
 }
 

@@ -310,8 +310,9 @@ bool EntityAI::CanRemoveEntityInCargoEx(EntityAI* item, int32_t, int32_t) { retu
 
 bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
   if (cargo_ == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo_->RemoveEntity(this, item)) return false;
+  // The entry's reference keeps the item through the hooks below.
+  const Ref<EntityAI> kept = cargo_->TakeEntity(this, item);
+  if (!kept) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);
@@ -320,8 +321,8 @@ bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
 
 bool EntityAI::RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
   if (cargo_ == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo_->RemoveEntityAt(this, item, row, column)) return false;
+  const Ref<EntityAI> kept = cargo_->TakeEntityAt(this, item, row, column);
+  if (!kept) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);
@@ -342,8 +343,8 @@ bool EntityAI::CanRemoveEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_
 bool EntityAI::RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
   Cargo* const cargo = GetProxyCargo(proxy);
   if (cargo == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo->RemoveEntityAt(this, item, row, column)) return false;
+  const Ref<EntityAI> kept = cargo->TakeEntityAt(this, item, row, column);
+  if (!kept) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);

@@ -1154,7 +1154,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Set by every writer of the fields OwnFieldsIdle reads, cleared by the
   // whole step when it finds them idle: while clear, they are.
   bool stepMayWork_ = true;
-  bool simulatingContents_ = false;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;
@@ -1176,6 +1175,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   std::vector<DestructionCallbackEntry> destructionCallbacks_;
   int32_t destructionCallbackIndex_ = -1;
+  // Set while the contents' pass runs (a loop a script made stops there).
+  bool simulatingContents_ = false;
   std::vector<const NoiseTemplate*> soundNoiseSources_;
   // Name hashes of the type's continuous visual noises.
   std::vector<uint32_t> visualNoiseSources_;

@@ -312,7 +312,9 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   return true;
 }
 
-bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) { return static_cast<bool>(TakeEntity(owner, item)); }
+bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) {
+  return static_cast<bool>(TakeEntity(owner, item));
+}
 
 bool Cargo::RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
   return static_cast<bool>(TakeEntityAt(owner, item, row, column));
@@ -326,7 +328,8 @@ Ref<EntityAI> Cargo::TakeEntity(EntityAI* owner, EntityAI& item) {
 
 Ref<EntityAI> Cargo::TakeEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
   const auto found = byItem_.find(&item);
-  if (found == byItem_.end() || found->second->row != row || found->second->column != column) return Ref<EntityAI>();
+  if (found == byItem_.end() || found->second->row != row || found->second->column != column)
+    return Ref<EntityAI>();
   return Remove(owner, found);
 }
 

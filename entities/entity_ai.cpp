@@ -320,8 +320,9 @@ void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {
 void EntityAI::SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t row, int32_t col) {
   const int32_t type = proxy >= 0 ? InventoryPlace::kProxyCargo : InventoryPlace::kCargo;
   const InventoryLocation& current = currentLocation_;
-  if (current.type == type && current.parent.Get() == parent && current.item.Get() == this && current.slot == -1 &&
-      current.row == row && current.col == col && (type != InventoryPlace::kProxyCargo || current.pxy == proxy)) {
+  if (current.type == type && current.parent.Get() == parent && current.item.Get() == this &&
+      current.slot == -1 && current.row == row && current.col == col &&
+      (type != InventoryPlace::kProxyCargo || current.pxy == proxy)) {
     return;
   }
   // The records change places by moves alone, then the old previous one is

@@ -58,8 +58,8 @@ void EntityAI::SimulateContents(float deltaT, int32_t listIndex) {
 // with controllers that its class skips takes the busy step, which skips
 // them the same way.
 bool EntityAI::OwnFieldsIdle() const {
-  return attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) & !hasMarkerLights_ &
-         !baseStepWorks_;
+  return attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
+         !hasMarkerLights_ & !baseStepWorks_;
 }
 
 // The entity's own fields are read only when a writer woke the step: the

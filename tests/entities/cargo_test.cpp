@@ -316,7 +316,8 @@ TEST_F(CargoTest, ItemsTakenOutAreReleasedAndItemsPutInAgainAreFoundInOrder) {
 TEST_F(CargoTest, AnItemOnlyTheCargoHeldLivesThroughTheRemovalsHooksThenGoes) {
   class Watched final : public EntityAI {
    public:
-    Watched(EntityAIType* type, bool& gone) : EntityAI(nullptr, type, CreationRecord{}), gone_(gone) {}
+    Watched(EntityAIType* type, bool& gone)
+        : EntityAI(nullptr, type, CreationRecord{}), gone_(gone) {}
     ~Watched() override { gone_ = true; }
 
    private:

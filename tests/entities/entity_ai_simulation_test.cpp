@@ -448,15 +448,16 @@ TEST_F(EntityAISimulationTest, EachChangeToAnIdleItemIsTakenUpByItsNextStep) {
   const Case cases[] = {
       {"a new smoothed target", type_.Get(), [](Item& e, Item&) { e.SetSmoothedTarget(1.0f); },
        [](const Item& e, const Item&) { return e.SmoothedValue() > 0.0f; }},
-      {"an attachment added", holster.Get(), [](Item& e, Item& o) { ASSERT_TRUE(e.AddAttachment(o, kHipSlot)); },
+      {"an attachment added", holster.Get(),
+       [](Item& e, Item& o) { ASSERT_TRUE(e.AddAttachment(o, kHipSlot)); },
        [](const Item&, const Item& o) { return o.steps == 1; }},
       {"an attachment a holder put in its list", type_.Get(), [](Item& e, Item& o) { e.Hold(o); },
        [](const Item&, const Item& o) { return o.steps == 1; }},
       {"a marker light with the switch off", type_.Get(),
        [](Item& e, Item& o) {
-         Ref<LightPointOnVehicle> light(new LightPointOnVehicle(Ref<LODShape>(), Color(1.0f, 0.0f, 0.0f, 1.0f),
-                                                                Color(0.0f, 0.0f, 0.0f, 1.0f), &o,
-                                                                Vector3(0.0f, 0.0f, 0.0f), 1.0f));
+         Ref<LightPointOnVehicle> light(new LightPointOnVehicle(
+             Ref<LODShape>(), Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), &o,
+             Vector3(0.0f, 0.0f, 0.0f), 1.0f));
          ASSERT_TRUE(e.AddMarkerLight(*light, 0, false));
        },
        [](const Item& e, const Item&) { return !e.HasMarkerLights(); }},

@@ -208,7 +208,8 @@ TEST_F(InventoryTreeTest, ACargoPlaceIsRecordedWholeOverTheRecordItReuses) {
   const Ref<EntityAI> crate = Make("Crate");
   ASSERT_TRUE(At("Backpack").RemoveEntityInCargo(hammer));
   Matrix4 dropped = kIdentityMatrix4;
-  dropped.SetFromQuaternionAndPosition(Quaternion(0.0f, 0.6f, 0.0f, 0.8f), Vector3(5.0f, 1.0f, 7.0f));
+  dropped.SetFromQuaternionAndPosition(Quaternion(0.0f, 0.6f, 0.0f, 0.8f),
+                                       Vector3(5.0f, 1.0f, 7.0f));
   InventoryLocation ground;
   ground.SetGround(&hammer, dropped);
   hammer.SetCurrentInventoryLocation(ground);
@@ -220,9 +221,11 @@ TEST_F(InventoryTreeTest, ACargoPlaceIsRecordedWholeOverTheRecordItReuses) {
   EXPECT_EQ(now.type, InventoryPlace::kCargo);
   EXPECT_EQ(now.parent.Get(), &pouch);
   EXPECT_EQ(now.item.Get(), &hammer);
-  EXPECT_EQ(std::vector<int32_t>({now.slot, now.pxy, now.row, now.col}), std::vector<int32_t>({-1, -1, 0, 1}));
+  EXPECT_EQ(std::vector<int32_t>({now.slot, now.pxy, now.row, now.col}),
+            std::vector<int32_t>({-1, -1, 0, 1}));
   EXPECT_EQ(now.pos, Vector3(0.0f, 0.0f, 0.0f));
-  EXPECT_EQ(std::vector<float>({now.dir.x, now.dir.y, now.dir.z, now.dir.w}), std::vector<float>({0, 0, 0, 1}));
+  EXPECT_EQ(std::vector<float>({now.dir.x, now.dir.y, now.dir.z, now.dir.w}),
+            std::vector<float>({0, 0, 0, 1}));
   InventoryLocation inCrate;
   inCrate.SetCargo(crate.Get(), &hammer, 2, 3);
   EXPECT_TRUE(hammer.PreviousLocation() == inCrate);

@@ -259,15 +259,16 @@ bool Cargo::AddEntity(EntityAI* owner, EntityAI& item) {
   return AddAt(owner, item, -1, row, column);
 }
 
-bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
-  return AddAt(owner, item, -1, row, column);
+bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed) {
+  return AddAt(owner, item, -1, row, column, handed);
 }
 
 bool Cargo::AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
   return AddAt(owner, item, proxy, row, column);
 }
 
-bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
+bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column,
+                  Ref<EntityAI>* handed) {
   const EntityAIType* const type = cargo::TypeOf(item);
   // Two entries of one item would hold it twice; an item never covers cells
   // of another or lies partly outside the grid.
@@ -292,8 +293,9 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     spareIndexNodes_.pop_back();
     indexed = result.position;
   }
-  // Made in place: the item's reference is taken once.
-  CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
+  // Made in place: the item's reference is taken once, or handed over.
+  CargoEntry made{row, column, width, height,
+                  handed != nullptr && handed->Get() == &item ? std::move(*handed) : Ref<EntityAI>(&item)};
   if (spareEntries_.empty()) {
     entries_.push_back(std::move(made));
   } else {

@@ -107,7 +107,8 @@ class Cargo final : public zrn::Instance {
   // --- changes; false changes nothing ---
   bool AddEntity(EntityAI* owner, EntityAI& item);
   // Refused unless the whole rectangle lies inside the grid on free cells.
-  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
+  // A reference handed over (to the same item) becomes the entry's.
+  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed = nullptr);
   bool AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntity(EntityAI* owner, EntityAI& item);
   bool RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
@@ -136,7 +137,8 @@ class Cargo final : public zrn::Instance {
   void SimulateItems(float deltaT, int32_t listIndex) const;
 
  private:
-  bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
+  bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column,
+             Ref<EntityAI>* handed = nullptr);
   void Mark(const CargoEntry& entry, uint8_t value);
   // The first free column of the row from that one on; the width when none.
   int32_t NextFreeColumn(int32_t row, int32_t column) const;

@@ -475,10 +475,17 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
   bool AddEntityInCargo(EntityAI& item);
   bool AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  // The same with the item's reference handed over (a move's, taken out
+  // of its last place): the cargo keeps that one instead of counting anew,
+  // and leaves it with the caller when it refuses.
+  bool AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>& handed);
   bool CanRemoveEntityInCargo(EntityAI* item);
   bool CanRemoveEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
   bool RemoveEntityInCargo(EntityAI& item);
   bool RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  // The same removal handing the cargo's reference to the caller once its
+  // hooks ran (null when refused).
+  Ref<EntityAI> TakeEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
   bool HasEntityInProxyCargo(const EntityAI* item, int32_t proxy, int32_t row, int32_t column) const;
   bool CanRemoveEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column);
@@ -1116,7 +1123,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // now), else the pending network one when valid, else none.
   const InventoryLocation* LocationToSend();
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
-  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
+  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
+                    Ref<EntityAI>* handed = nullptr);
   // A new entity of the class, its test, its preparation, its placement.
   template <typename Test, typename Place>
   EntityAI* CreateWith(const char* className, Test test, Place place);

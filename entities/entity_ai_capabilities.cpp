@@ -276,14 +276,15 @@ bool EntityAI::CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column
   return TestCargo(item, &row, &column);
 }
 
-bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column) {
+bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
+                            Ref<EntityAI>* handed) {
   bool placed = false;
   if (row == nullptr) {
     placed = cargo.AddEntity(this, item);
   } else if (proxy >= 0) {
     placed = cargo.AddEntityAtProxy(this, item, proxy, *row, *column);
   } else {
-    placed = cargo.AddEntityAt(this, item, *row, *column);
+    placed = cargo.AddEntityAt(this, item, *row, *column, handed);
   }
   if (!placed) return false;
   item.MarkNetworkDirty(0);
@@ -299,6 +300,10 @@ bool EntityAI::AddEntityInCargo(EntityAI& item) {
 
 bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
   return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column);
+}
+
+bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>& handed) {
+  return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column, &handed);
 }
 
 bool EntityAI::CanRemoveEntityInCargo(EntityAI* item) {
@@ -320,13 +325,17 @@ bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
 }
 
 bool EntityAI::RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
-  if (cargo_ == nullptr) return false;
-  const Ref<EntityAI> kept = cargo_->TakeEntityAt(this, item, row, column);
-  if (!kept) return false;
+  return static_cast<bool>(TakeEntityInCargoEx(item, row, column));
+}
+
+Ref<EntityAI> EntityAI::TakeEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
+  if (cargo_ == nullptr) return Ref<EntityAI>();
+  Ref<EntityAI> kept = cargo_->TakeEntityAt(this, item, row, column);
+  if (!kept) return kept;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);
-  return true;
+  return kept;
 }
 
 bool EntityAI::HasEntityInProxyCargo(const EntityAI* item, int32_t proxy, int32_t row, int32_t column) const {

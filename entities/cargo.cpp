@@ -259,15 +259,16 @@ bool Cargo::AddEntity(EntityAI* owner, EntityAI& item) {
   return AddAt(owner, item, -1, row, column);
 }
 
-bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
-  return AddAt(owner, item, -1, row, column);
+bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed) {
+  return AddAt(owner, item, -1, row, column, handed);
 }
 
 bool Cargo::AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
   return AddAt(owner, item, proxy, row, column);
 }
 
-bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
+bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column,
+                  Ref<EntityAI>* handed) {
   const EntityAIType* const type = cargo::TypeOf(item);
   // Two entries of one item would hold it twice; an item never covers cells
   // of another or lies partly outside the grid.
@@ -292,8 +293,9 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     spareIndexNodes_.pop_back();
     indexed = result.position;
   }
-  // Made in place: the item's reference is taken once.
-  CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
+  // Made in place: the item's reference is taken once, or handed over.
+  CargoEntry made{row, column, width, height,
+                  handed != nullptr && handed->Get() == &item ? std::move(*handed) : Ref<EntityAI>(&item)};
   if (spareEntries_.empty()) {
     entries_.push_back(std::move(made));
   } else {
@@ -302,13 +304,7 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   }
   indexed->second = std::prev(entries_.end());
   if (owner_ != nullptr) owner_->NoteInventoryChanged();
-  InventoryLocation location;
-  if (proxy >= 0) {
-    location.SetProxyCargo(owner_, &item, proxy, row, column);
-  } else {
-    location.SetCargo(owner_, &item, row, column);
-  }
-  item.SetCurrentInventoryLocation(std::move(location));
+  item.SetCurrentCargoLocation(owner_, proxy, row, column);
   // The entries never overlap, so marking the new rectangle is the rebuild.
   Mark(entries_.back(), 1);
   item.OnEnteredCargo(owner);
@@ -319,25 +315,32 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
 }
 
 bool Cargo::RemoveEntity(EntityAI* owner, EntityAI& item) {
-  const auto found = byItem_.find(&item);
-  if (found == byItem_.end()) return false;
-  Remove(owner, found);
-  return true;
+  return static_cast<bool>(TakeEntity(owner, item));
 }
 
 bool Cargo::RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
-  const auto found = byItem_.find(&item);
-  if (found == byItem_.end() || found->second->row != row || found->second->column != column) return false;
-  Remove(owner, found);
-  return true;
+  return static_cast<bool>(TakeEntityAt(owner, item, row, column));
 }
 
-void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
+Ref<EntityAI> Cargo::TakeEntity(EntityAI* owner, EntityAI& item) {
+  const auto found = byItem_.find(&item);
+  if (found == byItem_.end()) return Ref<EntityAI>();
+  return Remove(owner, found);
+}
+
+Ref<EntityAI> Cargo::TakeEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column) {
+  const auto found = byItem_.find(&item);
+  if (found == byItem_.end() || found->second->row != row || found->second->column != column)
+    return Ref<EntityAI>();
+  return Remove(owner, found);
+}
+
+Ref<EntityAI> Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   const std::list<CargoEntry>::iterator entry = found->second;
   // The item stays alive through its hooks, on the entry's own reference
   // (handed over, not counted again); its next location is the caller's to
   // record.
-  const Ref<EntityAI> item = std::move(entry->item);
+  Ref<EntityAI> item = std::move(entry->item);
   Mark(*entry, 0);
   if (spareIndexNodes_.size() < kSpareNodes) {
     spareIndexNodes_.push_back(byItem_.extract(found));
@@ -353,6 +356,7 @@ void Cargo::Remove(EntityAI* owner, EntryIndex::iterator found) {
   item->OnLeftCargo(owner);
   cargo::ContentsChanged();
   item->MarkNetworkDirty(0);
+  return item;
 }
 
 void Cargo::Clear() {

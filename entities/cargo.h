@@ -107,10 +107,15 @@ class Cargo final : public zrn::Instance {
   // --- changes; false changes nothing ---
   bool AddEntity(EntityAI* owner, EntityAI& item);
   // Refused unless the whole rectangle lies inside the grid on free cells.
-  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
+  // A reference handed over (to the same item) becomes the entry's.
+  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed = nullptr);
   bool AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntity(EntityAI* owner, EntityAI& item);
   bool RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
+  // The same removals handing the entry's reference to the caller (null
+  // when refused), who keeps the item alive through its own hooks with it.
+  Ref<EntityAI> TakeEntity(EntityAI* owner, EntityAI& item);
+  Ref<EntityAI> TakeEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);
   // Drops every entry; every cell free.
   void Clear();
   // The occupancy again from the entries alone.
@@ -132,7 +137,8 @@ class Cargo final : public zrn::Instance {
   void SimulateItems(float deltaT, int32_t listIndex) const;
 
  private:
-  bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
+  bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column,
+             Ref<EntityAI>* handed = nullptr);
   void Mark(const CargoEntry& entry, uint8_t value);
   // The first free column of the row from that one on; the width when none.
   int32_t NextFreeColumn(int32_t row, int32_t column) const;
@@ -140,8 +146,9 @@ class Cargo final : public zrn::Instance {
   int32_t RightmostCoveredColumn(int32_t width, int32_t height, int32_t row, int32_t column) const;
 
   using EntryIndex = std::unordered_map<const EntityAI*, std::list<CargoEntry>::iterator>;
-  // Takes out the entry the index position names, with no second lookup.
-  void Remove(EntityAI* owner, EntryIndex::iterator found);
+  // Takes out the entry the index position names, with no second lookup;
+  // its reference is handed back.
+  Ref<EntityAI> Remove(EntityAI* owner, EntryIndex::iterator found);
 
   std::list<CargoEntry> entries_;
   // Per item its entry, so that the tests by item stay O(1) in a full cargo.

@@ -307,12 +307,41 @@ void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orie
 void EntityAI::SetAmbient(AmbientController* ambient) {
   Entity::SetAmbient(ambient);
   baseStepWorks_ = AnimatedTexturePhases().Size() > 0 || !HasNoAmbient();
+  WakeStep();
 }
 
 void EntityAI::SetCurrentInventoryLocation(InventoryLocation location) {
   if (location == currentLocation_) return;
   previousLocation_ = std::move(currentLocation_);
   currentLocation_ = std::move(location);
+  AfterLocationRecorded();
+}
+
+void EntityAI::SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t row, int32_t col) {
+  const int32_t type = proxy >= 0 ? InventoryPlace::kProxyCargo : InventoryPlace::kCargo;
+  const InventoryLocation& current = currentLocation_;
+  if (current.type == type && current.parent.Get() == parent && current.item.Get() == this &&
+      current.slot == -1 && current.row == row && current.col == col &&
+      (type != InventoryPlace::kProxyCargo || current.pxy == proxy)) {
+    return;
+  }
+  // The records change places by moves alone, then the old previous one is
+  // rewritten where it lies (built aside and moved in, its fresh narrow
+  // stores would be reloaded wide at once). The kind's setter writes every
+  // index; the position and turn go back to a new location's.
+  std::swap(previousLocation_, currentLocation_);
+  InventoryLocation& next = currentLocation_;
+  next.pos = InventoryPlace{}.pos;
+  next.dir = InventoryLocation{}.dir;
+  if (proxy >= 0) {
+    next.SetProxyCargo(parent, this, proxy, row, col);
+  } else {
+    next.SetCargo(parent, this, row, col);
+  }
+  AfterLocationRecorded();
+}
+
+void EntityAI::AfterLocationRecorded() {
   EntityAI* const previousParent = previousLocation_.parent.Get();
   EntityAI* const newParent = currentLocation_.parent.Get();
   static const int32_t kItemLocationChanged = EntityEventTypeFromName("ItemLocationChanged");

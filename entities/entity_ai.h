@@ -180,6 +180,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The current location becomes the previous one. Taken by value: a
   // caller done with its location moves it in.
   virtual void SetCurrentInventoryLocation(InventoryLocation location);
+  // The same for a place in the parent's cargo (its proxy cargo's for
+  // proxy >= 0), made in the record the previous location leaves: a link
+  // to the entity it named before is kept, not counted again.
+  void SetCurrentCargoLocation(EntityAI* parent, int32_t proxy, int32_t row, int32_t col);
   // The location queued for the network becomes empty; marked dirty.
   void ClearInventoryLocation();
   // Lies on the ground at the place.
@@ -471,10 +475,17 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
   bool AddEntityInCargo(EntityAI& item);
   bool AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  // The same with the item's reference handed over (a move's, taken out
+  // of its last place): the cargo keeps that one instead of counting anew,
+  // and leaves it with the caller when it refuses.
+  bool AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>& handed);
   bool CanRemoveEntityInCargo(EntityAI* item);
   bool CanRemoveEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
   bool RemoveEntityInCargo(EntityAI& item);
   bool RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  // The same removal handing the cargo's reference to the caller once its
+  // hooks ran (null when refused).
+  Ref<EntityAI> TakeEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
   bool HasEntityInProxyCargo(const EntityAI* item, int32_t proxy, int32_t row, int32_t column) const;
   bool CanRemoveEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column);
@@ -826,7 +837,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // frame when it cannot be made. Then the path-graph obstacle follows.
   void UpdateFlagProxy(float deltaT, int32_t listIndex);
   float SmoothedValue() const { return smoothedValue_; }
-  void SetSmoothedTarget(float target) { smoothedTarget_ = target; }
+  void SetSmoothedTarget(float target) {
+    smoothedTarget_ = target;
+    WakeStep();
+  }
   // Each attachment's step, then the cargo items'. A loop a faulty script
   // made, or a tree deeper than the hierarchy allows, is not followed.
   // Classes that carry their contents only in some states narrow it. The
@@ -1071,13 +1085,25 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
  protected:
   // The World's per-frame call once registered; nothing at this level.
   virtual void OnWorldFrame() {}
-  std::vector<EntityAttachment>& MutableAttachments() { return attachments_; }
+  // A holder may add through it, so the next step looks at them again.
+  std::vector<EntityAttachment>& MutableAttachments() {
+    WakeStep();
+    return attachments_;
+  }
   std::vector<int32_t>& MutableAttachmentLocks() { return attachmentLocks_; }
   uint32_t& OwnInventoryLockWord() { return inventoryLock_; }
   // Whether this frame's own step (before the weapons') would change nothing.
   bool StepIsIdle() const;
+  // Every writer of what the idle test reads calls it: the next step is the
+  // whole one, which finds out again whether the entity lies idle.
+  void WakeStep() { stepMayWork_ = true; }
 
  private:
+  // The idle test of the entity's own fields, read in full.
+  bool OwnFieldsIdle() const;
+  // What follows a new current location: its event, the owner and the
+  // placement steps.
+  void AfterLocationRecorded();
   struct DestructionCallbackEntry {
     void* context = nullptr;
     DestructionCallback callback = nullptr;
@@ -1097,7 +1123,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // now), else the pending network one when valid, else none.
   const InventoryLocation* LocationToSend();
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
-  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
+  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
+                    Ref<EntityAI>* handed = nullptr);
   // A new entity of the class, its test, its preparation, its placement.
   template <typename Test, typename Place>
   EntityAI* CreateWith(const char* className, Test test, Place place);
@@ -1128,14 +1155,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
   // The same pointer as the base's type, kept here for the per-frame step.
+  // The idle step reads it and the wake flag beside it alone, 16 bytes on
+  // one cache line: most items of a world lie idle, and their pass is
+  // bound by the lines it reads.
   EntityAIType* aiType_ = nullptr;
-  // What an inventory walk and the per-frame step read of each entity,
-  // side by side (48 bytes from the type to the attachments' end). No
-  // alignas: some makers place entities in storage of ordinary alignment.
-  std::unique_ptr<Cargo> cargo_;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
-  bool simulatingContents_ = false;
+  // Set by every writer of the fields OwnFieldsIdle reads, cleared by the
+  // whole step when it finds them idle: while clear, they are.
+  bool stepMayWork_ = true;
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;
@@ -1143,6 +1169,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // type when made) or an ambient controller (kept by SetAmbient).
   bool baseStepWorks_ = false;
   uint32_t inventoryGeneration_ = 0;
+  // What an inventory walk reads of each entity, side by side. No alignas:
+  // some makers place entities in storage of ordinary alignment.
+  std::unique_ptr<Cargo> cargo_;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
   std::vector<EntityAttachment> attachments_;
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.
@@ -1152,6 +1183,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   std::vector<DestructionCallbackEntry> destructionCallbacks_;
   int32_t destructionCallbackIndex_ = -1;
+  // Set while the contents' pass runs (a loop a script made stops there).
+  bool simulatingContents_ = false;
   std::vector<const NoiseTemplate*> soundNoiseSources_;
   // Name hashes of the type's continuous visual noises.
   std::vector<uint32_t> visualNoiseSources_;

@@ -216,6 +216,7 @@ bool EntityAI::AddAttachment(EntityAI& item, int32_t slot) {
   }
   item.MarkNetworkDirty(0);
   attachments_.push_back({slot, Ref<EntityAI>(&item)});
+  WakeStep();
   NoteInventoryChanged();
   InventoryLocation location;
   location.SetAttachment(this, &item, slot);
@@ -275,14 +276,15 @@ bool EntityAI::CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column
   return TestCargo(item, &row, &column);
 }
 
-bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column) {
+bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
+                            Ref<EntityAI>* handed) {
   bool placed = false;
   if (row == nullptr) {
     placed = cargo.AddEntity(this, item);
   } else if (proxy >= 0) {
     placed = cargo.AddEntityAtProxy(this, item, proxy, *row, *column);
   } else {
-    placed = cargo.AddEntityAt(this, item, *row, *column);
+    placed = cargo.AddEntityAt(this, item, *row, *column, handed);
   }
   if (!placed) return false;
   item.MarkNetworkDirty(0);
@@ -300,6 +302,10 @@ bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
   return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column);
 }
 
+bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>& handed) {
+  return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column, &handed);
+}
+
 bool EntityAI::CanRemoveEntityInCargo(EntityAI* item) {
   return item != nullptr && InventoryLockWord() == 0 && cargo_ != nullptr && cargo_->CanRemoveEntity(*item) &&
          ConditionCargoOut(this, item);
@@ -309,8 +315,9 @@ bool EntityAI::CanRemoveEntityInCargoEx(EntityAI* item, int32_t, int32_t) { retu
 
 bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
   if (cargo_ == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo_->RemoveEntity(this, item)) return false;
+  // The entry's reference keeps the item through the hooks below.
+  const Ref<EntityAI> kept = cargo_->TakeEntity(this, item);
+  if (!kept) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);
@@ -318,13 +325,17 @@ bool EntityAI::RemoveEntityInCargo(EntityAI& item) {
 }
 
 bool EntityAI::RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
-  if (cargo_ == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo_->RemoveEntityAt(this, item, row, column)) return false;
+  return static_cast<bool>(TakeEntityInCargoEx(item, row, column));
+}
+
+Ref<EntityAI> EntityAI::TakeEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
+  if (cargo_ == nullptr) return Ref<EntityAI>();
+  Ref<EntityAI> kept = cargo_->TakeEntityAt(this, item, row, column);
+  if (!kept) return kept;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);
-  return true;
+  return kept;
 }
 
 bool EntityAI::HasEntityInProxyCargo(const EntityAI* item, int32_t proxy, int32_t row, int32_t column) const {
@@ -341,8 +352,8 @@ bool EntityAI::CanRemoveEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_
 bool EntityAI::RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column) {
   Cargo* const cargo = GetProxyCargo(proxy);
   if (cargo == nullptr) return false;
-  const Ref<EntityAI> kept(&item);
-  if (!cargo->RemoveEntityAt(this, item, row, column)) return false;
+  const Ref<EntityAI> kept = cargo->TakeEntityAt(this, item, row, column);
+  if (!kept) return false;
   static const int32_t kCargoOut = EntityEventTypeFromName("CargoOut");
   RaiseInventoryEvent(kCargoOut, item, -1);
   OnCargoRemoved(item);

@@ -18,6 +18,7 @@ void EntityAI::CreateCargo() {
   proxyCargos_.clear();
   if (aiType_ == nullptr) return;
   if (aiType_->HasCargoSpace()) cargo_ = std::make_unique<Cargo>(aiType_->Cargo(), this);
+  WakeStep();
   const auto proxies = static_cast<int32_t>(aiType_->ProxyCargoPlaces().size());
   for (int32_t index = 0; index < proxies; ++index) {
     if (const CargoConfig* const config = aiType_->ProxyCargo(index)) {

@@ -57,13 +57,17 @@ void EntityAI::SimulateContents(float deltaT, int32_t listIndex) {
 // animated textures, no ambient life and no controllers of the type. A type
 // with controllers that its class skips takes the busy step, which skips
 // them the same way.
+bool EntityAI::OwnFieldsIdle() const {
+  return attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
+         !hasMarkerLights_ & !baseStepWorks_;
+}
+
+// The entity's own fields are read only when a writer woke the step: the
+// flag sits beside the type pointer, so an idle item costs one line here.
 inline bool EntityAI::StepIsIdle() const {
-  // One test of the entity's own fields, read side by side, before the
-  // type's: most items of a world lie idle.
-  const bool ownIdle = attachments_.empty() & (cargo_ == nullptr) & (smoothedValue_ == smoothedTarget_) &
-                       !hasMarkerLights_ & !baseStepWorks_;
-  return ownIdle && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() && !aiType_->HasAnimatedControllers() &&
-                                            aiType_->ObstacleDescription() == nullptr));
+  return !stepMayWork_ && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() &&
+                                                  !aiType_->HasAnimatedControllers() &&
+                                                  aiType_->ObstacleDescription() == nullptr));
 }
 
 void EntityAI::Simulate(float deltaT, int32_t listIndex) {
@@ -98,6 +102,8 @@ void EntityAI::SimulateBusy(float deltaT, int32_t listIndex) {
   if (switchOn && HasMarkerLights()) UpdateMarkerLights(deltaT);
   if (aiType_ != nullptr && aiType_->ObstacleDescription() != nullptr) StepObstacle(deltaT);
   SimulateWithType(aiType_, deltaT, listIndex);
+  // Read after the whole step: a writer it ran woke it again.
+  stepMayWork_ = !OwnFieldsIdle();
 }
 
 void EntityAI::StepObstacle(float deltaT) {

@@ -174,6 +174,7 @@ bool EntityAI::AddMarkerLight(LightPositionedColored& light, int32_t blinking, b
   }
   lights_[(nightVision ? 2 : 0) + blinking].push_back(Ref<LightPositionedColored>(&light));
   hasMarkerLights_ = true;
+  WakeStep();
   return true;
 }
 

@@ -6,6 +6,14 @@
 
 EntityAILink::EntityAILink(EntityAI* entity) : link_(static_cast<Object*>(entity)) {}
 
+// A static object's link (its tracker carries an id) is made anew, as its
+// locks pin the object's cell.
+EntityAILink& EntityAILink::operator=(EntityAI* entity) {
+  if (entity != nullptr && link_.Tracker().GetObjectId() == 0 && Get() == entity) return *this;
+  link_ = ObjectLink(static_cast<Object*>(entity));
+  return *this;
+}
+
 // The link is only ever made from an EntityAI, so its target is one. Cast
 // here, where the classes are complete, so that the read makes no call.
 EntityAI* EntityAILink::Get() const {

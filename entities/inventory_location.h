@@ -23,6 +23,9 @@ class EntityAILink {
   EntityAILink() = default;
   // Made from an entity wherever a location names one.
   EntityAILink(EntityAI* entity);  // NOLINT(google-explicit-constructor)
+  // A link already naming that entity stays as it is: a location rewritten
+  // for the same parent or item takes and drops no count.
+  EntityAILink& operator=(EntityAI* entity);
 
   EntityAI* Get() const;
   bool IsNull() const { return Get() == nullptr; }

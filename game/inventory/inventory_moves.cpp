@@ -121,6 +121,27 @@ void SendInventoryCommandSync(const InventoryLocation& source, const InventoryLo
 namespace inventory_moves {
 namespace {
 
+// Takes the item out of one place and puts it in the other, as the
+// location operations do. Between two cargos the reference the source's
+// entry held is handed to the destination's, not dropped and taken again.
+void TakeOutAndPutIn(EntityAI& item, const InventoryLocation& from, const InventoryLocation& to) {
+  if (from.type != InventoryPlace::kCargo || to.type != InventoryPlace::kCargo) {
+    LocationRemoveEntity(from);
+    LocationAddEntity(to);
+    return;
+  }
+  EntityAI* const source = from.parent.Get();
+  EntityAI* const destination = to.parent.Get();
+  Ref<EntityAI> handed;
+  if (source != nullptr) handed = source->TakeEntityInCargoEx(item, from.row, from.col);
+  if (destination == nullptr) return;
+  if (handed) {
+    destination->AddEntityInCargoEx(item, to.row, to.col, handed);
+  } else {
+    destination->AddEntityInCargoEx(item, to.row, to.col);
+  }
+}
+
 // The move between two ends that stay as they are while it runs.
 bool MoveBetweenStableEnds(EntityAI& item, const InventoryLocation& from, const InventoryLocation& to,
                            bool sourceMustMatch) {
@@ -132,8 +153,7 @@ bool MoveBetweenStableEnds(EntityAI& item, const InventoryLocation& from, const 
   if (!LocationCanAddEntity(to) || !LocationCanRemoveEntity(from)) return false;
   const InventoryLocation& none = NoLocation();
   CurrentInventoryMoveNetwork().OnLocationChange(from, to, none, none);
-  LocationRemoveEntity(from);
-  LocationAddEntity(to);
+  TakeOutAndPutIn(item, from, to);
   if (sourceMustMatch) {
     SendInventoryCommandMove(from, to);
   } else {

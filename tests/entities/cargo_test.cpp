@@ -310,6 +310,50 @@ TEST_F(CargoTest, ItemsTakenOutAreReleasedAndItemsPutInAgainAreFoundInOrder) {
   EXPECT_EQ(Cells(cargo), "xxxx/xxxx/..../....");
 }
 
+// The cargo's reference is handed to the removal, which keeps the item
+// through its holder's hooks: an item nothing else held lives until they
+// end, then goes.
+TEST_F(CargoTest, AnItemOnlyTheCargoHeldLivesThroughTheRemovalsHooksThenGoes) {
+  class Watched final : public EntityAI {
+   public:
+    Watched(EntityAIType* type, bool& gone)
+        : EntityAI(nullptr, type, CreationRecord{}), gone_(gone) {}
+    ~Watched() override { gone_ = true; }
+
+   private:
+    bool& gone_;
+  };
+  class Holder final : public EntityAI {
+   public:
+    using EntityAI::EntityAI;
+    void OnCargoRemoved(EntityAI& item) override { countInHook = item.RefCounter(); }
+    int32_t countInHook = 0;
+  };
+  struct Case {
+    const char* form;
+    bool (*remove)(Holder& holder, EntityAI& item);
+  };
+  const Case cases[] = {
+      {"by item", [](Holder& h, EntityAI& i) { return h.RemoveEntityInCargo(i); }},
+      {"at its cell", [](Holder& h, EntityAI& i) { return h.RemoveEntityInCargoEx(i, 1, 2); }},
+  };
+  const Ref<EntityAI> sizeOfOne = Item("W1H1");
+  for (const Case& c : cases) {
+    const Ref<Holder> holder(new Holder(nullptr, types_.at("Box").Get(), CreationRecord{}));
+    bool gone = false;
+    EntityAI* item = nullptr;
+    {
+      const Ref<Watched> made(new Watched(sizeOfOne->GetAIType(), gone));
+      ASSERT_TRUE(holder->AddEntityInCargoEx(*made, 1, 2)) << c.form;
+      item = made.Get();
+    }
+    ASSERT_FALSE(gone) << c.form;
+    EXPECT_TRUE(c.remove(*holder, *item)) << c.form;
+    EXPECT_EQ(holder->countInHook, 1) << c.form;
+    EXPECT_TRUE(gone) << c.form;
+  }
+}
+
 TEST_F(CargoTest, ClearFreesEveryCellAndReleasesTheItems) {
   Cargo cargo(Grid(3, 2), owner_.Get());
   Ref<EntityAI> item = Item("W2H2");

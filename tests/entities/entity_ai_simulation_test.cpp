@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/param_file.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/lights/light_point_visible.h"
 #include "entities/lights/scene_lights.h"
 #include "entities/marker_lights.h"
+#include "entities/proxy_types.h"
 #include "entities/vehicle_type_bank.h"
 #include "objects/object_network.h"
 #include "objects/object_world.h"
@@ -24,7 +27,18 @@ namespace entity_ai_simulation_test {
 
 constexpr const char* kConfig = R"(class CfgVehicles {
   class Beacon { scope = 2; simulation = "scripted"; model = ""; };
+  class Holster { scope = 2; simulation = "scripted"; model = ""; attachments[] = {"Hip"}; };
+  class Pistol { scope = 2; simulation = "scripted"; model = ""; inventorySlot = "Hip"; };
 };)";
+
+constexpr int32_t kHipSlot = 1;
+
+class HipSlotOnly final : public InventorySlotTable {
+ public:
+  int32_t FindSlot(const char* name) const override {
+    return name != nullptr && std::string(name) == "Hip" ? kHipSlot : -1;
+  }
+};
 
 class RecordingScene final : public SceneLights {
  public:
@@ -393,6 +407,75 @@ TEST_F(EntityAISimulationTest, AnOtherwiseIdleItemStillDoesEachPieceOfWorkItHas)
   type_->AddMarkerLightInfo(Marker(0.0f));
   lit->Simulate(0.1f, 0);
   EXPECT_EQ(Lights(*lit, EntityAI::kSteadyMarkers), 1u);
+}
+
+// An item found idle skips its step until something it reads changes:
+// each writer of those fields must wake it, or the change waits forever.
+TEST_F(EntityAISimulationTest, EachChangeToAnIdleItemIsTakenUpByItsNextStep) {
+  class Item final : public EntityAI {
+   public:
+    using EntityAI::EntityAI;
+    using EntityAI::StepIsIdle;
+    void Simulate(float deltaT, int32_t listIndex) override {
+      ++steps;
+      EntityAI::Simulate(deltaT, listIndex);
+    }
+    void Hold(EntityAI& item) { MutableAttachments().push_back({0, Ref<EntityAI>(&item)}); }
+    int steps = 0;
+  };
+  class EndingLife final : public AmbientController {
+   public:
+    bool MayLive(Entity&, Object*) override { return false; }
+  };
+  HipSlotOnly slots;
+  InstallInventorySlots(&slots);
+  const auto typeOf = [&](const char* name) {
+    const ParamEntryPtr entry = config_.FindEntry("CfgVehicles")->FindEntry(name);
+    Ref<EntityAIType> type(new EntityAIType(entry));
+    type->Load(entry, nullptr);
+    return type;
+  };
+  const Ref<EntityAIType> holster = typeOf("Holster");
+  const Ref<EntityAIType> pistol = typeOf("Pistol");
+  EndingLife ambient;
+
+  struct Case {
+    const char* change;
+    EntityAIType* type;
+    std::function<void(Item& entity, Item& other)> make;
+    std::function<bool(const Item& entity, const Item& other)> done;
+  };
+  const Case cases[] = {
+      {"a new smoothed target", type_.Get(), [](Item& e, Item&) { e.SetSmoothedTarget(1.0f); },
+       [](const Item& e, const Item&) { return e.SmoothedValue() > 0.0f; }},
+      {"an attachment added", holster.Get(),
+       [](Item& e, Item& o) { ASSERT_TRUE(e.AddAttachment(o, kHipSlot)); },
+       [](const Item&, const Item& o) { return o.steps == 1; }},
+      {"an attachment a holder put in its list", type_.Get(), [](Item& e, Item& o) { e.Hold(o); },
+       [](const Item&, const Item& o) { return o.steps == 1; }},
+      {"a marker light with the switch off", type_.Get(),
+       [](Item& e, Item& o) {
+         Ref<LightPointOnVehicle> light(new LightPointOnVehicle(
+             Ref<LODShape>(), Color(1.0f, 0.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), &o,
+             Vector3(0.0f, 0.0f, 0.0f), 1.0f));
+         ASSERT_TRUE(e.AddMarkerLight(*light, 0, false));
+       },
+       [](const Item& e, const Item&) { return !e.HasMarkerLights(); }},
+      {"an ambient controller", type_.Get(), [&](Item& e, Item&) { e.SetAmbient(&ambient); },
+       [](const Item& e, const Item&) { return e.IsDeleted(); }},
+  };
+  for (const Case& c : cases) {
+    const Ref<Item> entity(new Item(nullptr, c.type, CreationRecord{}));
+    const Ref<Item> other(new Item(nullptr, pistol.Get(), CreationRecord{}));
+    entity->Simulate(0.01f, 0);
+    ASSERT_TRUE(entity->StepIsIdle()) << c.change;
+    c.make(*entity, *other);
+    other->steps = 0;
+    entity->Simulate(0.01f, 0);
+    EXPECT_TRUE(c.done(*entity, *other)) << c.change;
+    entity->SetAmbient(nullptr);
+  }
+  InstallInventorySlots(nullptr);
 }
 
 }  // namespace entity_ai_simulation_test

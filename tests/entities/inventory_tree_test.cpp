@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/param_file.h"
+#include "core/math/matrix4.h"
 #include "entities/cargo.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
@@ -196,6 +197,42 @@ TEST_F(InventoryTreeTest, TheSameLocationTwiceChangesTheRecordsOnce) {
   EXPECT_TRUE(hammer.NetworkLocation() == ground);
   hammer.ClearInventoryLocation();
   EXPECT_EQ(hammer.NetworkLocation().type, InventoryPlace::kUnknown);
+}
+
+// A cargo place is written over the record the previous location leaves:
+// nothing of what that record held (a ground position and turn) may show
+// through, and a repeat of the current place keeps the previous record.
+TEST_F(InventoryTreeTest, ACargoPlaceIsRecordedWholeOverTheRecordItReuses) {
+  EntityAI& hammer = At("Hammer");
+  EntityAI& pouch = At("Pouch");
+  const Ref<EntityAI> crate = Make("Crate");
+  ASSERT_TRUE(At("Backpack").RemoveEntityInCargo(hammer));
+  Matrix4 dropped = kIdentityMatrix4;
+  dropped.SetFromQuaternionAndPosition(Quaternion(0.0f, 0.6f, 0.0f, 0.8f),
+                                       Vector3(5.0f, 1.0f, 7.0f));
+  InventoryLocation ground;
+  ground.SetGround(&hammer, dropped);
+  hammer.SetCurrentInventoryLocation(ground);
+  ASSERT_TRUE(crate->AddEntityInCargoEx(hammer, 2, 3));
+  ASSERT_TRUE(crate->RemoveEntityInCargo(hammer));
+  ASSERT_TRUE(pouch.AddEntityInCargoEx(hammer, 0, 1));
+
+  const InventoryLocation& now = hammer.CurrentLocation();
+  EXPECT_EQ(now.type, InventoryPlace::kCargo);
+  EXPECT_EQ(now.parent.Get(), &pouch);
+  EXPECT_EQ(now.item.Get(), &hammer);
+  EXPECT_EQ(std::vector<int32_t>({now.slot, now.pxy, now.row, now.col}),
+            std::vector<int32_t>({-1, -1, 0, 1}));
+  EXPECT_EQ(now.pos, Vector3(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(std::vector<float>({now.dir.x, now.dir.y, now.dir.z, now.dir.w}),
+            std::vector<float>({0, 0, 0, 1}));
+  InventoryLocation inCrate;
+  inCrate.SetCargo(crate.Get(), &hammer, 2, 3);
+  EXPECT_TRUE(hammer.PreviousLocation() == inCrate);
+
+  hammer.SetCurrentCargoLocation(&pouch, -1, 0, 1);
+  EXPECT_TRUE(hammer.PreviousLocation() == inCrate) << "the repeat kept the previous record";
+  ASSERT_TRUE(pouch.RemoveEntityInCargo(hammer));
 }
 
 TEST_F(InventoryTreeTest, VariablesAreKeptUnderLowerCaseNames) {

@@ -34,6 +34,23 @@ TEST_F(InventoryMovesTest, AMoveTellsTheServerFirstThenSendsItsCommand) {
   EXPECT_EQ(network_.commands[1].type, kInventoryCommandSync);
 }
 
+// Between two cargos the source entry's reference is handed to the new
+// entry: each move, to another cargo, back, or onto its own cell, leaves
+// the item held exactly as often as before.
+TEST_F(InventoryMovesTest, AnItemMovedBetweenCargosIsHeldAsOftenAsBefore) {
+  ASSERT_TRUE(InventoryLocationMove(hammer_->CurrentLocation(), Cargo(*crate_, *hammer_, 1, 2), true));
+  const int32_t held = hammer_->RefCounter();
+  const InventoryLocation steps[] = {Cargo(*backpack_, *hammer_, 0, 0), Cargo(*crate_, *hammer_, 1, 2),
+                                     Cargo(*crate_, *hammer_, 1, 2), Cargo(*crate_, *hammer_, 2, 3)};
+  for (const InventoryLocation& to : steps) {
+    ASSERT_TRUE(InventoryLocationMove(hammer_->CurrentLocation(), to, true)) << to.row << "," << to.col;
+    EXPECT_TRUE(hammer_->CurrentLocation() == to);
+    EXPECT_TRUE(to.parent->HasEntityInCargoEx(hammer_.Get(), to.row, to.col));
+    EXPECT_EQ(hammer_->RefCounter(), held) << to.row << "," << to.col;
+  }
+  EXPECT_FALSE(backpack_->HasEntityInCargo(hammer_.Get()));
+}
+
 // A move to where the item already is goes through both ends again: the
 // item comes back to the same place, once, and the move is announced.
 TEST_F(InventoryMovesTest, AMoveToThePlaceTheItemHasPutsItBackOnce) {

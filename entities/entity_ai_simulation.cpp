@@ -64,7 +64,7 @@ bool EntityAI::OwnFieldsIdle() const {
 
 // The entity's own fields are read only when a writer woke the step: the
 // flag sits beside the type pointer, so an idle item costs one line here.
-inline bool EntityAI::StepIsIdle() const {
+bool EntityAI::StepIsIdle() const {
   return !stepMayWork_ && (aiType_ == nullptr || (aiType_->MarkerLightInfos().empty() &&
                                                   !aiType_->HasAnimatedControllers() &&
                                                   aiType_->ObstacleDescription() == nullptr));

@@ -604,6 +604,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The terrain, or the sea surface where the sea covers ground below
   // 1.75 m: then flat, with the sea's surface texture.
   float SurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  // SurfaceYAboveWater for a terrain height already read at (x, z), so
+  // that a caller needing both reads the terrain once.
+  float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   // The terrain, raised to the sea level over ground below 1.75 m.
   float SurfaceYOrSeaLevel(float x, float z) const;
   // The terrain interpolated on the coarser height-data grid.
@@ -1306,8 +1309,6 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float RoadwayDepthWithin(const RoadwayLevel& roadway, const Vector3& up, const Vector3& point,
                            const Vector3& reference, float reachAbove, float* slopeX, float* slopeZ,
                            const Texture** surface) const;
-  // The sea over ground below 1.75 m.
-  float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   const LandscapeWorld& WorldOrStandIn() const;
 
   void CreateObjectListCaches();

@@ -151,16 +151,24 @@ class Helicopter : public PlaneOrHeli {
  private:
   // The step's stages (helicopter_simulate.cpp).
   void StepRotorAndControls(float deltaT);
-  void SumForces(float deltaT, Vector3& force, Vector3& torque) const;
-  void StepBody(float deltaT, const Vector3& force, const Vector3& torque);
+  // The terrain and the surface (the sea over low ground) under the
+  // helicopter, read once a step for the lift's ground effect and the
+  // contacts; both 0 without a landscape.
+  struct GroundUnder {
+    float terrain = 0.0f;
+    float surface = 0.0f;
+    bool present = false;
+  };
+  GroundUnder ReadGroundUnder() const;
+  void SumForces(const GroundUnder& ground, Vector3& force, Vector3& torque) const;
+  void StepBody(float deltaT, const GroundUnder& ground, const Vector3& force, const Vector3& torque);
   // What ends every step, also one whose motion was left out: the wreck's
   // flag, the crewed vehicle's step and the flag proxy.
   void EndStep(float deltaT, int32_t importance);
   // The legacy model's contacts, damage, integration and move
   // (helicopter_legacy.cpp).
   void StepLegacy(float deltaT, int32_t importance, Vector3 force, Vector3 torque);
-  float HeightAboveSurface() const;
-  void FindContacts();
+  void FindContacts(const GroundUnder& ground);
   // One report line until a good step.
   void ReportBadStep();
   // A hit point's damage as the flight model reads it; 0 for a point the

@@ -67,12 +67,12 @@ float Helicopter::RotorLift(const Vector3& v, float collective, float heightAbov
   return lift * AltitudeFactor(heightAboveSea);
 }
 
-float Helicopter::HeightAboveSurface() const {
-  const Vector3 at = HeliState().Position();
+Helicopter::GroundUnder Helicopter::ReadGroundUnder() const {
   const Landscape* const landscape = CurrentLandscape();
-  const float surface =
-      landscape != nullptr ? landscape->SurfaceYAboveWater(at.x, at.z, nullptr, nullptr, nullptr) : 0.0f;
-  return at.y - surface;
+  if (landscape == nullptr) return GroundUnder{};
+  const Vector3 at = HeliState().Position();
+  const float terrain = landscape->SurfaceY(at.x, at.z);
+  return GroundUnder{terrain, landscape->AboveWater(terrain, at.x, at.z, nullptr, nullptr, nullptr), true};
 }
 
 void Helicopter::StepRotorAndControls(float deltaT) {
@@ -127,7 +127,7 @@ void Helicopter::ReadBodyMotion(float deltaT) {
   SetAngularVelocity(spin, state.Orientation());
 }
 
-void Helicopter::FindContacts() {
+void Helicopter::FindContacts(const GroundUnder& ground) {
   using namespace helicopter_simulate;
   // The body meets the ground in the physics world; the flight model and
   // the pilot layer need only to know whether the lowest point of the
@@ -136,7 +136,7 @@ void Helicopter::FindContacts() {
   SetWaterContact(false);
   const Landscape* const landscape = CurrentLandscape();
   const LODShape* const model = GetShape();
-  if (landscape == nullptr || model == nullptr) return;
+  if (!ground.present || landscape == nullptr || model == nullptr) return;
   const Matrix4 placed = HeliState().Transform();
   // The box's lowest corner: along each model axis the end that the
   // placing turns further down.
@@ -147,8 +147,7 @@ void Helicopter::FindContacts() {
     const float high = axis == 0 ? model->minMax[1].x : axis == 1 ? model->minMax[1].y : model->minMax[1].z;
     lowest += std::min(down * low, down * high);
   }
-  const Vector3 at = placed.position;
-  const float terrain = landscape->SurfaceY(at.x, at.z);
+  const float terrain = ground.terrain;
   const float sea = landscape->GetSeaLevel();
   if (sea > terrain) {
     if (lowest - sea < kTouchClearance) SetWaterContact(true);
@@ -236,7 +235,8 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
 
   Vector3 force(0.0f, 0.0f, 0.0f);
   Vector3 torque(0.0f, 0.0f, 0.0f);
-  SumForces(deltaT, force, torque);
+  const GroundUnder ground = ReadGroundUnder();
+  SumForces(ground, force, torque);
   // A control or a sum that is no number would carry into the body and
   // the transform every client gets: the step's push is left out.
   const bool finite = force.IsFinite() && torque.IsFinite() && Finite(state.mainRotor) && Finite(backRotor) &&
@@ -251,7 +251,7 @@ void Helicopter::FlightModelStep(float deltaT, int32_t importance) {
     if (legacyModel_) {
       StepLegacy(deltaT, importance, force, torque);
     } else {
-      StepBody(deltaT, force, torque);
+      StepBody(deltaT, ground, force, torque);
     }
   }
   EndStep(deltaT, importance);
@@ -273,7 +273,7 @@ void Helicopter::EndStep(float deltaT, int32_t importance) {
   UpdateFlagProxy(deltaT, importance);
 }
 
-void Helicopter::SumForces(float deltaT, Vector3& force, Vector3& torque) const {
+void Helicopter::SumForces(const GroundUnder& ground, Vector3& force, Vector3& torque) const {
   const HelicopterVisualState& state = HeliState();
   const LODShape* const model = GetShape();
   const bool isDead = IsDead();
@@ -289,7 +289,7 @@ void Helicopter::SumForces(float deltaT, Vector3& force, Vector3& torque) const 
   if (M > 0.01f) {
     float groundEffect = 0.0f;
     if (r > 0.0f) {
-      const float x = std::clamp(1.2f - HeightAboveSurface() / (1.5f * r), 0.0f, 1.0f);
+      const float x = std::clamp(1.2f - (height - ground.surface) / (1.5f * r), 0.0f, 1.0f);
       groundEffect = 0.25f * x * x;
     }
     const float lift = RotorLift(v, M * state.mainRotor, height, groundEffect) * spin * spin * m / 3000.0f;
@@ -331,16 +331,15 @@ void Helicopter::SumForces(float deltaT, Vector3& force, Vector3& torque) const 
   // 21. To world space.
   force = orientation * force;
   torque = orientation * torque;
-  (void)deltaT;
 }
 
-void Helicopter::StepBody(float deltaT, const Vector3& force, const Vector3& torque) {
+void Helicopter::StepBody(float deltaT, const GroundUnder& ground, const Vector3& force, const Vector3& torque) {
   HelicopterVisualState& state = HeliState();
   lastForce_ = force;
   lastTorque_ = torque;
   // 24-25. The contacts and the rest.
   if (deltaT > 0.0f) {
-    FindContacts();
+    FindContacts(ground);
     SetObjectContact(false);
   }
   const float restLimit = GetDriverBrain() != nullptr ? 0.49f : 1.44f;

@@ -77,6 +77,7 @@ Transport::Transport(TransportType* type, bool flag)
   zoom.Reset();
   randomizer = GlobalRandomGenerator().RandomFloat();
   driverHiddenWanted = type->hideProxyInCombat ? 1.0f : 0.0f;
+  hidesDriverInCombat_ = type->hasDriver && type->hideProxyInCombat;
   radio_ = CurrentVehicleRadio().MakeChannel(*this);
   damageAlarmTime = GlobalGameTime.AddMilliseconds(kDamageAlarmLeadMs);
   // The scripts reach a vehicle's natives through their "Transport" class

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -1177,10 +1178,22 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
 
  public:
   float driverHiddenWanted = 0.0f;
+  // For a writer of the driver's hiding in the visual state: the next
+  // step reads it again, even if the wanted value is the one it reached.
+  void ForgetSettledHiding() { hidingSettledAt_ = std::numeric_limits<float>::quiet_NaN(); }
   int32_t ejectCrewTime = kNeverTime;
   int32_t wreckTime = kNeverTime;
 
  private:
+  // The wanted hiding the driver's hiding last reached, or no number. While
+  // the wanted value still equals it, the step has no hiding to move and
+  // leaves the separately stored visual state unread (most vehicles stand
+  // parked): any writer of the wanted value is seen by the comparison, and
+  // each writer of the hiding itself forgets it.
+  float hidingSettledAt_ = std::numeric_limits<float>::quiet_NaN();
+  // The type's driver seat hides its driver in combat: kept beside the
+  // wanted hiding so that a parked step does not fetch the type for it.
+  bool hidesDriverInCombat_ = false;
   AutoArray<ManCargoItem> manCargo_;
   NetworkTrackerRef effCommander_;
   std::unique_ptr<PlayingSound> getInOutWave_;

@@ -109,6 +109,7 @@ LSError Transport::SerializeCrew(ParamArchive& archive) {
     effCommander_.Set(effective != nullptr && IsCrewMember(*effective) ? effective : nullptr);
     moveMode = savedMode;
     TransportState().driverHidden = savedHidden;
+    ForgetSettledHiding();
     driverHiddenWanted = savedHiddenWanted;
   }
   if (!loading || archive.GetPass() == 1) {
@@ -165,6 +166,7 @@ LSError Transport::Serialize(ParamArchive& archive) {
     // A tank holds what fits in it.
     if (loading) state.fuel = std::isnan(state.fuel) ? capacity : std::clamp(state.fuel, 0.0f, capacity);
     if (const LSError error = SerializeWithDefault(archive, "engineOff", engineOff, false); error != LSOK) return error;
+    if (loading) ForgetSettledHiding();
     if (const LSError error = SerializeWithDefault(archive, "driverHidden", state.driverHidden, 1.0f); error != LSOK) {
       return error;
     }

@@ -241,6 +241,7 @@ bool Transport::GetInDriver(Person& person, bool notify, bool instant) {
   OnGotIn(person, notify, "driver");
   const float hidden = Type().hideProxyInCombat ? 1.0f : 0.0f;
   TransportState().driverHidden = hidden;
+  ForgetSettledHiding();
   driverHiddenWanted = hidden;
   if (Type().preciseGetInOut == 0 || instant) {
     CurrentCrewPerson().SwitchAction(person, DriverSeatAction());

@@ -96,6 +96,7 @@ void Transport::MoveDriverHiding(float deltaT) {
   // The state is cast here rather than fetched through the out-of-line
   // accessor: this runs for every parked vehicle on every step.
   const float wanted = driverHiddenWanted;
+  if (wanted == hidingSettledAt_) return;
   float& hidden = static_cast<TransportVisualState&>(CurrentState()).driverHidden;
   if (wanted > hidden) {
     hidden = std::min(hidden + deltaT, wanted);
@@ -103,8 +104,10 @@ void Transport::MoveDriverHiding(float deltaT) {
     hidden = std::max(hidden - deltaT, wanted);
   } else {
     // Equal, or either is no number: nothing moves.
+    if (wanted == hidden) hidingSettledAt_ = wanted;
     return;
   }
+  if (hidden == wanted) hidingSettledAt_ = wanted;
   if (driver_ == nullptr) return;
   const TransportType& type = Type();
   CurrentCrewPerson().SwitchAction(*driver_, hidden > transport_simulate::kHiddenLimit ? type.driverInAction
@@ -285,11 +288,10 @@ void Transport::SimulateAI(float deltaT, int32_t importance) {
     if (man != nullptr && DrivenByPlayer(*man)) LookAroundCargo(*man, deltaT);
   }
 
-  // The shared type is asked before the vehicle's locality: most types
+  // The type's answer is asked before the vehicle's locality: most types
   // never hide their driver, and the locality sits on a line of the
   // vehicle nothing else in a parked step reads.
-  const TransportType& type = Type();
-  if (driverHiddenWanted < 0.5f && type.hasDriver && type.hideProxyInCombat && IsLocal()) {
+  if (driverHiddenWanted < 0.5f && hidesDriverInCombat_ && IsLocal()) {
     Person* const hider = GetCommanderBrain();
     if (hider != nullptr && hider != GetDriverBrain() && IsPersonHidden(TransportState(), *hider)) {
       driverHiddenWanted = 1.0f;

@@ -105,6 +105,24 @@ TEST_F(TransportArchiveTest, AVehicleWithCrewLockFuelAndTurretAnglesComesBackAsS
   loaded->CleanUpCrew();
 }
 
+TEST_F(TransportArchiveTest, ALoadedHidingMovesOnInAVehicleWhoseHidingHadSettled) {
+  const Ref<Transport> saved = MakeVehicle("Jeep");
+  const Ref<Transport> loaded = MakeVehicle("Jeep");
+  ASSERT_TRUE(saved && loaded);
+  loaded->driverHiddenWanted = 0.0f;
+  loaded->TransportState().driverHidden = 0.0f;
+  for (int step = 0; step < 3; ++step) loaded->Simulate(0.1f, 0);
+  saved->driverHiddenWanted = 0.0f;
+  saved->TransportState().driverHidden = 0.25f;
+  ParamArchiveSave archive(kArchiveVersion);
+  ASSERT_EQ(entities_test::LoadBack(Saved(*saved, archive), *loaded), LSOK);
+  ASSERT_FLOAT_EQ(loaded->TransportState().driverHidden, 0.25f);
+  loaded->Simulate(0.1f, 0);
+  EXPECT_NEAR(loaded->TransportState().driverHidden, 0.15f, 1e-5f);
+  for (int step = 0; step < 3; ++step) loaded->Simulate(0.1f, 0);
+  EXPECT_EQ(loaded->TransportState().driverHidden, 0.0f);
+}
+
 TEST_F(TransportArchiveTest, DefaultsAreNotWrittenAndLoadBackAsDefaults) {
   const Ref<Transport> apc = MakeVehicle("Apc");
   ASSERT_TRUE(apc);

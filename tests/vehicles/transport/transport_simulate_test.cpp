@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,6 +352,48 @@ TEST_F(TransportSimulateTest, AParkedEmptyVehicleStepsAsTheWholeStepWould) {
     }
     entities_test::EntityTest::world_.camera = nullptr;
     EXPECT_NE(c.read(*parked), before) << c.what << ": the work was done";
+  }
+}
+
+// A hiding that reached its wanted value is not read again until the
+// wanted value changes or the hiding is written: each writer must set it
+// moving again, by the whole step's pace.
+TEST_F(TransportSimulateTest, ASettledHidingMovesAgainAfterEachWriter) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(Transport&)> write;
+    float afterThreeSteps;
+  };
+  const Case cases[] = {
+      {"the wanted value raised", [](Transport& v) { v.driverHiddenWanted = 1.0f; }, 0.3f},
+      {"the wanted value no number, then raised",
+       [](Transport& v) {
+         v.driverHiddenWanted = kNaN;
+         v.Simulate(0.1f, 0);
+         v.driverHiddenWanted = 0.5f;
+       },
+       0.3f},
+      {"the hiding written from outside",
+       [](Transport& v) {
+         v.TransportState().driverHidden = 0.5f;
+         v.ForgetSettledHiding();
+       },
+       0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ref<Transport> van = MakeVehicle("Van");
+    ASSERT_TRUE(van);
+    van->driverHiddenWanted = 0.0f;
+    van->TransportState().driverHidden = 0.0f;
+    for (int step = 0; step < 3; ++step) van->Simulate(0.1f, 0);
+    c.write(*van);
+    for (int step = 0; step < 3; ++step) van->Simulate(0.1f, 0);
+    EXPECT_NEAR(van->TransportState().driverHidden, c.afterThreeSteps, 1e-5f);
+    // And it stops at the wanted value, then stays.
+    for (int step = 0; step < 10; ++step) van->Simulate(0.1f, 0);
+    EXPECT_EQ(van->TransportState().driverHidden, van->driverHiddenWanted);
   }
 }
 

@@ -205,6 +205,116 @@ bool RunShortForm(Machine& machine, Word& result) {
   return false;
 }
 
+// Reads the code of a direct form; every read stays inside the code.
+struct DirectReader {
+  const uint8_t* code;
+  size_t length;
+  size_t position;
+
+  bool Word32(int32_t& word) {
+    if (length - position < 4) return false;
+    std::memcpy(&word, code + position, 4);
+    position += 4;
+    return true;
+  }
+
+  // An operation the direct form reads as one value, with its operand.
+  bool Leaf(AnimExprLeaf& leaf) {
+    if (position >= length) return false;
+    const uint8_t op = code[position++];
+    using Kind = AnimExprLeaf::Kind;
+    switch (op) {
+      case 1:
+      case 2:
+      case 3: {
+        Word operand{};
+        if (!Word32(operand.i)) return false;
+        leaf = {Kind::kConstant,
+                anim_expr_arithmetic::Apply(op, {operand, Word{}, Word{}}, [] { return 0.0f; }).i};
+        return true;
+      }
+      case 4:
+        leaf.kind = Kind::kBoolValue;
+        return Word32(leaf.word);
+      case 5:
+      case 6:
+        leaf.kind = Kind::kWordValue;
+        return Word32(leaf.word);
+      case 96:
+        leaf.kind = Kind::kHasCommand;
+        return Word32(leaf.word);
+      case 101:
+        leaf = {Kind::kRemainingTime, 0};
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // An operand of the form's character: inline, or a leaf.
+  bool Operand(char form, AnimExprLeaf& leaf) {
+    if (form != 'E') {
+      leaf.kind = AnimExprLeaf::Kind::kConstant;
+      return Word32(leaf.word);
+    }
+    return Leaf(leaf);
+  }
+};
+
+// The arithmetic, comparisons, logic and min/max of two operands: pure
+// operations that the direct form may run.
+bool IsDirectOperation(uint8_t op) {
+  return (op >= 10 && op <= 53) || (op >= 79 && op <= 86);
+}
+
+// One side of the top operation: an operation over two leaves, or a leaf.
+bool DirectSide(DirectReader& reader, char form, AnimExprDirect& direct, size_t side) {
+  AnimExprLeaf* const leaves = &direct.leaves[2 * side];
+  if (form != 'E') return reader.Operand(form, leaves[0]);
+  if (reader.position < reader.length && IsDirectOperation(reader.code[reader.position])) {
+    const uint8_t op = reader.code[reader.position++];
+    direct.sideOps[side] = op;
+    return reader.Operand(kForms[op][0], leaves[0]) && reader.Operand(kForms[op][1], leaves[1]);
+  }
+  return reader.Leaf(leaves[0]);
+}
+
+Word DirectLeaf(const AnimExprLeaf& leaf, const IAnimGraphControl* control,
+                const AnimEvalContext* context) {
+  using Kind = AnimExprLeaf::Kind;
+  switch (leaf.kind) {
+    case Kind::kConstant:
+      return Int(leaf.word);
+    case Kind::kBoolValue:
+    case Kind::kWordValue: {
+      int32_t value = 0;
+      if (control != nullptr && leaf.word >= 0) {
+        const std::vector<int32_t>& values = control->Values();
+        if (static_cast<size_t>(leaf.word) < values.size())
+          value = values[static_cast<size_t>(leaf.word)];
+      }
+      return leaf.kind == Kind::kBoolValue ? Bool((value & 0xFF) != 0) : Int(value);
+    }
+    case Kind::kRemainingTime:
+      return Float(context != nullptr ? context->remainingTime : 0.0f);
+    case Kind::kHasCommand:
+      return Bool(control != nullptr && control->FindCommand(leaf.word) != nullptr);
+  }
+  return Word{};
+}
+
+[[gnu::always_inline]] inline Word DirectApply(uint8_t op, Word a, Word b) {
+  return anim_expr_arithmetic::Apply(op, {a, b, Word{}}, [] { return 0.0f; });
+}
+
+Word DirectSideValue(const AnimExprDirect& direct, size_t side, const IAnimGraphControl* control,
+                     const AnimEvalContext* context) {
+  const AnimExprLeaf* const leaves = &direct.leaves[2 * side];
+  const Word first = DirectLeaf(leaves[0], control, context);
+  if (direct.sideOps[side] == AnimExprDirect::kLeafSide) return first;
+  return DirectApply(direct.sideOps[side], first, DirectLeaf(leaves[1], control, context));
+}
+
 }  // namespace anim_authored_expr
 
 int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl* control, AnimEvalContext* context,
@@ -214,6 +324,61 @@ int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl
   anim_authored_expr::Machine machine{control, context, code, length, 0, 0};
   anim_authored_expr::Word result{};
   if (!anim_authored_expr::RunShortForm(machine, result)) result = anim_authored_expr::Run(machine);
+  switch (type) {
+    case AnimExprType::kInt:
+    case AnimExprType::kFloat:
+      return result.i;
+    case AnimExprType::kBool:
+      return result.i != 0 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace zrn
+
+namespace zrn {
+
+AnimExprDirect RecogniseDirectExpression(const uint8_t* code, size_t length) {
+  using anim_authored_expr::DirectReader;
+  AnimExprDirect direct;
+  if (code == nullptr || length == 0) return direct;
+  DirectReader leafReader{code, length, 0};
+  if (leafReader.Leaf(direct.leaves[0]) && leafReader.position == length) {
+    direct.shape = AnimExprDirect::Shape::kLeaf;
+    return direct;
+  }
+  direct = AnimExprDirect{};
+  const uint8_t op = code[0];
+  if (!anim_authored_expr::IsDirectOperation(op)) return direct;
+  DirectReader reader{code, length, 1};
+  const char* const form = anim_authored_expr::kForms[op];
+  if (anim_authored_expr::DirectSide(reader, form[0], direct, 0) &&
+      anim_authored_expr::DirectSide(reader, form[1], direct, 1) && reader.position == length) {
+    direct.shape = AnimExprDirect::Shape::kOperation;
+    direct.op = op;
+    return direct;
+  }
+  return AnimExprDirect{};
+}
+
+int32_t EvaluateDirectExpression(const AnimExprDirect& direct, const IAnimGraphControl* control,
+                                 const AnimEvalContext* context, AnimExprType type) {
+  using anim_authored_expr::Word;
+  if (type == AnimExprType::kString) return -1;
+  Word result{};
+  switch (direct.shape) {
+    case AnimExprDirect::Shape::kNone:
+      return 0;
+    case AnimExprDirect::Shape::kLeaf:
+      result = anim_authored_expr::DirectLeaf(direct.leaves[0], control, context);
+      break;
+    case AnimExprDirect::Shape::kOperation:
+      result = anim_authored_expr::DirectApply(
+          direct.op, anim_authored_expr::DirectSideValue(direct, 0, control, context),
+          anim_authored_expr::DirectSideValue(direct, 1, control, context));
+      break;
+  }
   switch (type) {
     case AnimExprType::kInt:
     case AnimExprType::kFloat:

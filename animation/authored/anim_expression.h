@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/authored/anim_expr_direct.h"
 #include "animation/authored/anim_field_holders.h"
 
 namespace zrn {
@@ -37,5 +38,11 @@ bool CompileExpression(const char* source, const AnimGraphControls& controls, An
 // (not run), a bool as 0 or 1; 0 for other types and empty code.
 int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl* control,
                            AnimEvalContext* context, AnimExprType type);
+
+// The direct form of the code, kNone for any other code.
+AnimExprDirect RecogniseDirectExpression(const uint8_t* code, size_t length);
+// EvaluateExpression of the code the form was recognised in.
+int32_t EvaluateDirectExpression(const AnimExprDirect& direct, const IAnimGraphControl* control,
+                                 const AnimEvalContext* context, AnimExprType type);
 
 }  // namespace zrn

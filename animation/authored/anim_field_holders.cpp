@@ -65,12 +65,15 @@ bool AnimExprHolder::Compile(SAnimPostLoadInfo& info, const AnimGraphControls& c
     return false;
   }
   code_ = std::move(result.code);
+  direct_ = RecogniseDirectExpression(code_.data(), code_.size());
   hasCode_ = true;
   return true;
 }
 
 int32_t AnimExprHolder::Evaluate(AnimEvalContext& context) const {
   if (!hasCode_) return 0;
+  if (direct_.shape != AnimExprDirect::Shape::kNone)
+    return EvaluateDirectExpression(direct_, context.control, &context, resultType_);
   return EvaluateExpression(code_.data(), code_.size(), context.control, &context, resultType_);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/authored/anim_expr_direct.h"
 #include "animation/authored/anim_node.h"
 
 namespace zrn {
@@ -49,6 +50,9 @@ class AnimExprHolder {
   bool hasText_ = true;
   std::string text_;
   bool hasCode_ = false;
+  // Kept beside the code so that a simple condition is tested without
+  // reading the code at all.
+  AnimExprDirect direct_;
   std::vector<uint8_t> code_;
 };
 

@@ -1,17 +1,20 @@
 // The expression language of authored graphs: what texts compile to, the
 // errors they fail with, and what the interpreter makes of the code.
 
+#include "animation/authored/anim_expression.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "animation/anim_core.h"
 #include "animation/authored/anim_eval_context.h"
-#include "animation/authored/anim_expression.h"
+#include "animation/authored/anim_expr_direct.h"
 #include "animation/authored/anim_graph_controls.h"
 #include "tests/animation/animation_test_log.h"
 
@@ -231,6 +234,100 @@ TEST_F(AnimExpressionTest, EvaluationByTypeAndOfDamagedCode) {
   IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
   EXPECT_EQ(EvaluateExpression(variable.data(), variable.size(), &control, nullptr, AnimExprType::kInt), 0)
       << "a value number past the variables reads 0";
+}
+
+// Each simple expression is recognised when compiled and its direct test
+// gives the interpreter's bits in every state: NaN, signed zeros and
+// integer edges included, with and without a control or a context.
+TEST_F(AnimExpressionTest, SimpleExpressionsTestedDirectlyGiveTheInterpretersBits) {
+  const struct {
+    const char* text;
+    AnimExprType type;
+    bool direct;
+  } cases[] = {
+      {"speed > 0.1", AnimExprType::kBool, true},
+      {"speed <= 0.1", AnimExprType::kBool, true},
+      {"0.1 < speed", AnimExprType::kBool, true},
+      {"speed == 0", AnimExprType::kBool, true},
+      {"speed != -0.0", AnimExprType::kBool, true},
+      {"x == 1", AnimExprType::kBool, true},
+      {"x < 0", AnimExprType::kBool, true},
+      {"x + 2147483647", AnimExprType::kInt, true},
+      {"x / 0", AnimExprType::kInt, true},
+      {"-2147483648 / x", AnimExprType::kInt, true},
+      {"speed * 0.5", AnimExprType::kFloat, true},
+      {"1 - speed", AnimExprType::kFloat, true},
+      {"speed", AnimExprType::kFloat, true},
+      {"x", AnimExprType::kInt, true},
+      {"armed", AnimExprType::kBool, true},
+      {"0.2", AnimExprType::kFloat, true},
+      {"7", AnimExprType::kInt, true},
+      {"true", AnimExprType::kBool, true},
+      {"IsCommand(Jump)", AnimExprType::kBool, true},
+      {"GetRemainingTime()", AnimExprType::kFloat, true},
+      {"GetRemainingTime() < 0.1", AnimExprType::kBool, true},
+      {"speed <= 0.1 && x > 45", AnimExprType::kBool, true},
+      {"armed || speed > 1", AnimExprType::kBool, true},
+      {"speed * 0.5 > 1", AnimExprType::kBool, true},
+      {"speed * 2 + speed * 3", AnimExprType::kFloat, true},
+      {"max(speed, 0.5)", AnimExprType::kFloat, true},
+      {"speed > 2.5 && !IsCommand(Jump)", AnimExprType::kBool, false},
+      {"speed * 2 + speed * 3 + 1", AnimExprType::kFloat, false},
+      {"clamp(speed, 0, 1)", AnimExprType::kFloat, false},
+      {"rand(3, 4)", AnimExprType::kInt, false},
+      {"GetCommandF(Jump)", AnimExprType::kFloat, false},
+  };
+  const float speeds[] = {0.0f,  -0.0f, 0.1f, 0.1000001f, 3.0f, std::bit_cast<float>(0x7FC00000),
+                          -1e30f};
+  const int32_t ints[] = {0, 1, -1, 46, INT32_MIN, INT32_MAX};
+  IAnimGraphControl control(controls_, IAnimAllocatorGlobal::Instance());
+  AnimEvalContext context;
+  context.remainingTime = 0.05f;
+  for (const auto& each : cases) {
+    AnimExprCompileResult result;
+    ASSERT_TRUE(CompileExpression(each.text, controls_, result))
+        << each.text << ": " << result.error;
+    ASSERT_EQ(result.type, each.type) << each.text;
+    const AnimExprDirect direct = RecogniseDirectExpression(result.code.data(), result.code.size());
+    ASSERT_EQ(direct.shape != AnimExprDirect::Shape::kNone, each.direct) << each.text;
+    if (!each.direct) continue;
+    const auto expectSame = [&](IAnimGraphControl* withControl, AnimEvalContext* withContext,
+                                const char* state) {
+      EXPECT_EQ(EvaluateDirectExpression(direct, withControl, withContext, each.type),
+                EvaluateExpression(result.code.data(), result.code.size(), withControl, withContext,
+                                   each.type))
+          << each.text << " " << state;
+    };
+    expectSame(nullptr, nullptr, "without a control");
+    for (size_t n = 0; n < std::size(speeds); ++n) {
+      control.Values()[0] = std::bit_cast<int32_t>(speeds[n]);
+      control.Values()[1] = ints[n % std::size(ints)];
+      control.Values()[2] = ints[(n + 3) % std::size(ints)];
+      control.ClearCommands();
+      if (n % 2 == 1) control.IssueCommand(3, 0, 0.0f);
+      context.remainingTime = n % 3 == 0 ? 0.05f : speeds[n];
+      expectSame(&control, &context, "with a control and a context");
+      expectSame(&control, nullptr, "without a context");
+    }
+  }
+}
+
+// Code the compiler does not make, or cuts short, runs in the interpreter.
+TEST_F(AnimExpressionTest, CodeOfNoDirectShapeIsLeftToTheInterpreter) {
+  const Bytes cases[] = {
+      {},
+      Code({Op(3)}),
+      Code({Op(3), F(1.0f), F(2.0f)}),
+      Code({Op(35), F(0.1f), Op(6)}),
+      Code({Op(35), F(0.1f), Op(6), I(0), Op(1)}),
+      Code({Op(13), Op(200), F(1.0f), F(2.5f)}),
+      Code({Op(42), Op(35), F(0.1f), Op(6), I(0)}),
+      Code({Op(0), Op(5), I(1)}),
+  };
+  for (const Bytes& code : cases)
+    EXPECT_EQ(RecogniseDirectExpression(code.data(), code.size()).shape,
+              AnimExprDirect::Shape::kNone)
+        << code.size() << " bytes";
 }
 
 }  // namespace authored_expression_test

@@ -88,6 +88,11 @@ class KeyedRefTable {
   // outside the slots is taken modulo their number).
   AroundCursor BeginAround(int32_t start) const;
   bool IterateAround(AroundCursor& cursor, Ref<T>& out, int32_t* slot = nullptr) const;
+  // Calls visit(T&, slot) for each live entry in slot order under one hold
+  // of the lock, taking no references; the number of slots. For an owner
+  // whose own lock keeps the entries in the table while it uses them.
+  template <class Visit>
+  int32_t VisitLive(Visit&& visit) const;
 
   int32_t Size() const;
   int32_t Count() const;

@@ -290,6 +290,16 @@ bool KeyedRefTable<T, KeyOf>::IterateAround(AroundCursor& cursor, Ref<T>& out,
 }
 
 template <class T, class KeyOf>
+template <class Visit>
+int32_t KeyedRefTable<T, KeyOf>::VisitLive(Visit&& visit) const {
+  std::lock_guard guard(lock_);
+  for (int32_t slot = 0; slot < size_; ++slot) {
+    if (slots_[slot].state == Slot::State::kUsed) visit(*slots_[slot].element, slot);
+  }
+  return size_;
+}
+
+template <class T, class KeyOf>
 int32_t KeyedRefTable<T, KeyOf>::Size() const {
   std::lock_guard guard(lock_);
   return size_;

@@ -123,6 +123,14 @@ class NetChannel : public RefCountSafe, public NetMessageChannel {
   // tells the message's owner, as FinishSend would have.
   virtual Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord* record, uint64_t burstStart,
                                              uint64_t& sendTime) = 0;
+  // TakeDatagramToSend at `now`, a time the peer read once for a walk over
+  // many channels, most of which have nothing to send: one reading of the
+  // clock instead of one a channel.
+  virtual Ref<NetMessage> TakeDatagramToSendAt(const QueueStatsRecord* record, uint64_t burstStart,
+                                               uint64_t now, uint64_t& sendTime) {
+    static_cast<void>(now);
+    return TakeDatagramToSend(record, burstStart, sendTime);
+  }
   static void NotifySent(NetMessage& message);
   // The send time of a message still held for acknowledgement, else 0.
   virtual uint64_t GetSendTime(uint32_t serial) const = 0;

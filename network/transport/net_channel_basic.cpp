@@ -324,7 +324,7 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
   Ref<NetChannelBasic> self;
   Lock lock(lock_);
   uint64_t preparedAt = 0;
-  Ref<NetMessage> message = PrepareNextLocked(lock, self, record, preparedAt);
+  Ref<NetMessage> message = PrepareNextLocked(lock, self, record, Now(), preparedAt);
   if (!message) return false;
   inFlight_ = std::move(message);
   return true;
@@ -332,12 +332,20 @@ bool NetChannelBasic::PrepareNextSend(const QueueStatsRecord* record) {
 
 Ref<NetMessage> NetChannelBasic::TakeDatagramToSend(const QueueStatsRecord* record,
                                                     uint64_t burstStart, uint64_t& sendTime) {
+  return TakeDatagramToSendAt(record, burstStart, Now(), sendTime);
+}
+
+Ref<NetMessage> NetChannelBasic::TakeDatagramToSendAt(const QueueStatsRecord* record,
+                                                      uint64_t burstStart, uint64_t clockNow,
+                                                      uint64_t& sendTime) {
   Ref<NetChannelBasic> self;
   Lock lock(lock_);
   // The datagram is prepared, stamped and recorded in one hold of the lock:
-  // one reading of the clock serves all three.
+  // one time serves all three. A time read before another thread sent on
+  // this channel is taken as that send's, so that send times never go back.
   uint64_t now = 0;
-  Ref<NetMessage> message = PrepareNextLocked(lock, self, record, now);
+  Ref<NetMessage> message =
+      PrepareNextLocked(lock, self, record, std::max(clockNow, lastSendTime_), now);
   if (!message) return {};
   sendTime = StampLocked(message.Get(), burstStart, now);
   RecordSentLocked(message, now);
@@ -345,11 +353,10 @@ Ref<NetMessage> NetChannelBasic::TakeDatagramToSend(const QueueStatsRecord* reco
 }
 
 Ref<NetMessage> NetChannelBasic::PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                                   const QueueStatsRecord* record,
+                                                   const QueueStatsRecord* record, uint64_t now,
                                                    uint64_t& preparedAt) {
   if (record != nullptr && record->size < sizeof(QueueStatsRecord)) record = nullptr;
   if (!open_) return {};
-  const uint64_t now = Now();
   if (record != nullptr && !MaySendLocked(now)) return {};
   Ref<NetMessage> message = TakeNextLocked(lock, self, record, now);
   if (!message) return {};

@@ -102,6 +102,8 @@ class NetChannelBasic final : public NetChannel {
   void FinishSend() override;
   Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord* record, uint64_t burstStart,
                                      uint64_t& sendTime) override;
+  Ref<NetMessage> TakeDatagramToSendAt(const QueueStatsRecord* record, uint64_t burstStart,
+                                       uint64_t now, uint64_t& sendTime) override;
   uint64_t GetSendTime(uint32_t serial) const override;
   void CancelQueued() override;
   void SendControlIfDue(uint64_t time) override;
@@ -148,9 +150,11 @@ class NetChannelBasic final : public NetChannel {
                                  const QueueStatsRecord* record, uint64_t now);
   // The head of the normal queue, after notifying those that expired.
   Ref<NetMessage> TakeNormalLocked(Lock& lock, Ref<NetChannelBasic>& self, uint64_t now);
-  // The message to send next, prepared at `preparedAt`, or none.
+  // The message to send next at `now`, prepared at `preparedAt` (later
+  // when a handler ran without the lock), or none.
   Ref<NetMessage> PrepareNextLocked(Lock& lock, Ref<NetChannelBasic>& self,
-                                    const QueueStatsRecord* record, uint64_t& preparedAt);
+                                    const QueueStatsRecord* record, uint64_t now,
+                                    uint64_t& preparedAt);
   void PrepareLocked(NetMessage& message, uint64_t now);
   // Stamps `message` (none: only the channel's last send time) with `now`;
   // returns it.

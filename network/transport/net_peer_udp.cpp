@@ -124,6 +124,7 @@ bool NetPeerUDP::AddChannel(const NetAddress& address, NetChannel& channel) {
   if (socketClosed_ || stopping_ || channels_->Contains(address.Key())) return false;
   if (address.Key() != ChannelTableKey::Key(channel)) return false;
   if (channels_->Insert(Ref<NetChannel>(&channel)) == TableInsert::kFull) return false;
+  ++channelsVersion_;
   ++channelsByIp_[address.ip];
   return true;
 }
@@ -135,6 +136,7 @@ void NetPeerUDP::RemoveChannel(NetChannel& channel) {
   Ref<NetChannel> found;
   if (!channels_->Find(address.Key(), found) || found.Get() != &channel) return;
   channels_->Remove(address.Key(), &removed);
+  ++channelsVersion_;
   const auto count = channelsByIp_.find(address.ip);
   if (count != channelsByIp_.end() && --count->second <= 0) channelsByIp_.erase(count);
   // `removed` may hold the last reference: it is dropped after the lock.
@@ -200,6 +202,7 @@ void NetPeerUDP::Close() {
   {
     std::lock_guard guard(lock_);
     channels_->Clear();
+    ++channelsVersion_;
     channelsByIp_.clear();
     SetDefaultChannel(nullptr);
   }
@@ -397,26 +400,60 @@ void NetPeerUDP::Accept(uint8_t* clear, const uint8_t* wire, size_t size, const 
   if (channel) channel->ProcessIncoming(clear, from);
 }
 
+void NetPeerUDP::RefreshSendOrderLocked() {
+  if (sendOrderVersion_ == channelsVersion_) return;
+  sendOrder_.clear();
+  sendOrderSlots_ = channels_->VisitLive([this](NetChannel& channel, int32_t slot) {
+    sendOrder_.push_back({&channel, slot});
+  });
+  sendOrderVersion_ = channelsVersion_;
+}
+
+size_t NetPeerUDP::SendOrderIndexLocked(int32_t slot) const {
+  const auto at = std::lower_bound(sendOrder_.begin(), sendOrder_.end(), slot,
+                                   [](const SendSlot& entry, int32_t s) { return entry.slot < s; });
+  return static_cast<size_t>(at - sendOrder_.begin());
+}
+
 Ref<NetMessage> NetPeerUDP::NextDatagramLocked(const QueueStatsRecord& record, uint64_t burstStart,
-                                               uint64_t& sendTime, NetChannel*& from) {
+                                               uint64_t now, uint64_t& sendTime,
+                                               NetChannel*& from) {
   if (const Ref<NetChannel> defaultChannel = GetDefaultChannel()) {
     if (Ref<NetMessage> message =
-            defaultChannel->TakeDatagramToSend(&record, burstStart, sendTime)) {
+            defaultChannel->TakeDatagramToSendAt(&record, burstStart, now, sendTime)) {
       from = defaultChannel.Get();
       return message;
     }
   }
-  ChannelTable::AroundCursor cursor = channels_->BeginAround(lastSenderSlot_ + 1);
-  Ref<NetChannel> channel;
-  int32_t slot = 0;
-  while (channels_->IterateAround(cursor, channel, &slot)) {
-    Ref<NetMessage> message = channel->TakeDatagramToSend(&record, burstStart, sendTime);
+  // Round the slots from the one after the last sender's, so that every
+  // channel gets its turn; a change of the table meanwhile goes on from
+  // the same slot in the table as it is now.
+  RefreshSendOrderLocked();
+  const int32_t start = lastSenderSlot_ + 1;
+  const int32_t stop = sendOrderSlots_ > 0 && start >= 0 ? start % sendOrderSlots_ : 0;
+  int32_t next = stop;
+  bool wrapped = false;
+  size_t index = SendOrderIndexLocked(next);
+  for (;;) {
+    if (sendOrderVersion_ != channelsVersion_) {
+      RefreshSendOrderLocked();
+      index = SendOrderIndexLocked(next);
+    }
+    if (!wrapped && index == sendOrder_.size()) {
+      wrapped = true;
+      next = 0;
+      index = 0;
+    }
+    if (index == sendOrder_.size() || (wrapped && sendOrder_[index].slot >= stop)) return {};
+    const SendSlot entry = sendOrder_[index++];
+    next = entry.slot + 1;
+    Ref<NetMessage> message =
+        entry.channel->TakeDatagramToSendAt(&record, burstStart, now, sendTime);
     if (!message) continue;
-    lastSenderSlot_ = slot;
-    from = channel.Get();
+    lastSenderSlot_ = entry.slot;
+    from = entry.channel;
     return message;
   }
-  return {};
 }
 
 int NetPeerUDP::SendPhase() {
@@ -425,9 +462,8 @@ int NetPeerUDP::SendPhase() {
     std::lock_guard guard(lock_);
     if (socketClosed_) return 0;
     GetSendStatsSize(&record);
-    ChannelTable::Cursor cursor = 0;
-    Ref<NetChannel> channel;
-    while (channels_->Iterate(cursor, channel)) channel->CountQueued(record);
+    RefreshSendOrderLocked();
+    for (const SendSlot& entry : sendOrder_) entry.channel->CountQueued(record);
     if (const Ref<NetChannel> defaultChannel = GetDefaultChannel()) {
       defaultChannel->CountQueued(record);
     }
@@ -448,8 +484,9 @@ int NetPeerUDP::SendPhase() {
       // Held by the channel table or as the default channel while the peer
       // lock is.
       NetChannel* channel = nullptr;
-      Ref<NetMessage> message =
-          NextDatagramLocked(record, idle_ != 0 ? 0 : burstStart_, sendTime, channel);
+      // One reading of the clock serves the whole walk for this datagram.
+      Ref<NetMessage> message = NextDatagramLocked(record, idle_ != 0 ? 0 : burstStart_,
+                                                   clock_.NowMicroseconds(), sendTime, channel);
       if (!message) break;
       // A burst starts with the first datagram after an idle pass.
       if (idle_ != 0) burstStart_ = sendTime;
@@ -506,11 +543,13 @@ void NetPeerUDP::PeriodicWork(uint64_t now) {
   const bool control = controlCountdown_ == 0;
   controlCountdown_ = control ? kControlCountdown : controlCountdown_ - 1;
   if (!tick && !control) return;
-  std::vector<Ref<NetChannel>> channels;
+  std::vector<Ref<NetChannel>>& channels = periodicChannels_;
   Ref<NetChannel> defaultChannel;
   {
     std::lock_guard guard(lock_);
-    channels = ChannelsSnapshot();
+    ChannelTable::Cursor cursor = 0;
+    Ref<NetChannel> channel;
+    while (channels_->Iterate(cursor, channel)) channels.push_back(std::move(channel));
     defaultChannel = GetDefaultChannel();
   }
   if (tick) {
@@ -520,4 +559,6 @@ void NetPeerUDP::PeriodicWork(uint64_t now) {
   if (control) {
     for (const Ref<NetChannel>& channel : channels) channel->SendControlIfDue(now);
   }
+  // The references go; the room stays for the next round.
+  channels.clear();
 }

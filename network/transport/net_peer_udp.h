@@ -172,7 +172,10 @@ class NetPeerUDP final : public NetPeer {
   // The next datagram to send, taken from its channel (`from`), or none;
   // peer lock held.
   Ref<NetMessage> NextDatagramLocked(const QueueStatsRecord& record, uint64_t burstStart,
-                                     uint64_t& sendTime, NetChannel*& from);
+                                     uint64_t now, uint64_t& sendTime, NetChannel*& from);
+  // Brings sendOrder_ up to date with the channel table; peer lock held.
+  void RefreshSendOrderLocked();
+  size_t SendOrderIndexLocked(int32_t slot) const;
   void PeriodicWork(uint64_t now);
   std::vector<Ref<NetChannel>> ChannelsSnapshot() const;
   bool OwnsChannelLocked(uint32_t ip) const;
@@ -183,6 +186,8 @@ class NetPeerUDP final : public NetPeer {
   const RawDatagramHandler rawHandler_;
   std::unique_ptr<DatagramSocket> socket_;
   std::unique_ptr<ChannelTable> channels_;
+  // Changes with every insertion into and removal from the table; peer lock.
+  uint64_t channelsVersion_ = 0;
   // Channels per IP address, for the flood rules; peer lock.
   std::unordered_map<uint32_t, int> channelsByIp_;
   NetDropCounters drops_;
@@ -210,6 +215,21 @@ class NetPeerUDP final : public NetPeer {
   std::unique_ptr<uint8_t[]> wireCopy_;
   // One scrambled datagram per send of a pass.
   std::unique_ptr<uint8_t[]> sendBuffers_;
+  // The registered channels in slot order, for the send phase's walks:
+  // one hold of the table's lock and no reference counting a pass instead
+  // of both for every channel visited. No references are held: the peer
+  // lock keeps the channels in the table while they are used, and a walk
+  // takes the table again once it changed (a handler a channel runs during
+  // the walk may add or remove channels on this thread).
+  struct SendSlot {
+    NetChannel* channel = nullptr;
+    int32_t slot = 0;
+  };
+  std::vector<SendSlot> sendOrder_;
+  int32_t sendOrderSlots_ = 0;  // the table's slot count when taken
+  uint64_t sendOrderVersion_ = ~uint64_t{0};
+  // The periodic work's channels, kept for its next round to reuse.
+  std::vector<Ref<NetChannel>> periodicChannels_;
 
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "network/transport/datagram.h"
+#include "network/transport/datagram_tap.h"
 #include "network/transport/forwarding_socket.h"
 #include "network/transport/net_channel_basic.h"
 #include "network/transport/net_message_pool.h"
@@ -469,6 +471,119 @@ TEST(NetPeerUdpPassTest, TickRunsEvery41stPassAndControlEvery401st) {
   ASSERT_EQ(controlPassTimes.size(), 2u);
   EXPECT_EQ(controlPassTimes[0], SimulatedPeer::kStart + 401 * 1000);
   EXPECT_EQ(controlPassTimes[1], SimulatedPeer::kStart + 802 * 1000);
+}
+
+// Where each datagram a peer sent went, in sending order.
+class SentToTap final : public DatagramTap {
+ public:
+  void OnDatagram(TapDirection direction, const NetAddress& remote, uint64_t, const uint8_t*,
+                  const uint8_t*, size_t) override {
+    if (direction == TapDirection::kSent) sentTo.push_back(remote.Key());
+  }
+  std::vector<uint64_t> sentTo;
+};
+
+// The send phases take their turns round the channels: each channel with
+// datagrams waiting sends one before any sends a second, in the same order
+// every round, across the passes' ends.
+TEST(NetPeerUdpSendRoundTest, ChannelsSendInTurnAcrossPasses) {
+  NetTransportConfig lifted;
+  lifted.initBandwidth = lifted.maxBandwidth;
+  NetTransportConfig::Apply(lifted);
+  {
+    ManualNetClock clock(1000000);
+    LinkSimulator link(clock, LinkSettings{}, 1);
+    const Ref<NetPeerUDP> peer = PeerOver(BoundLinkSocket(link), clock);
+    SentToTap tap;
+    peer->SetTap(&tap);
+    constexpr int kChannels = 5;
+    constexpr int kRounds = 3;
+    std::vector<Ref<NetChannelBasic>> channels;
+    for (int n = 0; n < kChannels; ++n) {
+      channels.emplace_back(new NetChannelBasic(false, clock));
+      ASSERT_EQ(channels.back()->Open(peer.Get(), NetAddress{0x0A000100u + n, 7000}),
+                channel_open::kOpened);
+      for (int m = 0; m < kRounds; ++m) {
+        const Ref<NetMessage> message = GlobalNetMessagePool().newMessage(8, channels.back().Get());
+        message->SetFlags(0, net_flags::kGuaranteed);
+        ASSERT_TRUE(channels.back()->Enqueue(*message, false));
+      }
+    }
+    for (int pass = 0; pass < 10 && tap.sentTo.size() < kChannels * kRounds; ++pass) {
+      peer->RunListenerPass(clock.NowMicroseconds());
+    }
+
+    ASSERT_EQ(tap.sentTo.size(), size_t{kChannels * kRounds});
+    const std::vector<uint64_t> firstRound(tap.sentTo.begin(), tap.sentTo.begin() + kChannels);
+    std::vector<uint64_t> distinct = firstRound;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (size_t n = kChannels; n < tap.sentTo.size(); ++n) {
+      EXPECT_EQ(tap.sentTo[n], firstRound[n % kChannels]) << "send " << n;
+    }
+    peer->SetTap(nullptr);
+    for (const Ref<NetChannelBasic>& channel : channels) channel->Close();
+    peer->Close();
+  }
+  NetTransportConfig::Apply(NetTransportConfig{});
+}
+
+// A handler a channel runs while the send phase asks it may remove other
+// channels (their last reference going with them) or add new ones: the
+// round then goes on over the table as it is, never reaching a removed
+// channel, and asks none twice.
+TEST(NetPeerUdpSendRoundTest, RoundFollowsChannelsRemovedAndAddedWhileItRuns) {
+  SimulatedPeer sim(false);
+  constexpr int kChannels = 8;
+  std::vector<Ref<CountingChannel>> channels;
+  std::vector<uint64_t> asked;
+  for (int n = 0; n < kChannels; ++n) {
+    channels.emplace_back(new CountingChannel(NetAddress{0x0A000200u + n, 7000}));
+    ASSERT_TRUE(sim.Peer().AddChannel(channels.back()->GetRemoteAddress(), *channels.back()));
+  }
+  std::vector<uint64_t> removed;
+  const Ref<CountingChannel> added(new CountingChannel(NetAddress{0x0A0002FFu, 7000}));
+  for (int n = 0; n < kChannels; ++n) {
+    CountingChannel& channel = *channels[n];
+    const uint64_t key = channel.GetRemoteAddress().Key();
+    channel.onTake = [&, key] {
+      asked.push_back(key);
+      if (asked.size() != 1 || !removed.empty()) return;
+      // The first channel asked drops every channel not asked yet but one.
+      for (Ref<CountingChannel>& other : channels) {
+        if (!other || other->GetRemoteAddress().Key() == key || removed.size() == kChannels - 2) {
+          continue;
+        }
+        removed.push_back(other->GetRemoteAddress().Key());
+        sim.Peer().RemoveChannel(*other);
+        other.Free();
+      }
+      ASSERT_TRUE(sim.Peer().AddChannel(added->GetRemoteAddress(), *added));
+    };
+  }
+  added->onTake = [&] { asked.push_back(added->GetRemoteAddress().Key()); };
+  sim.Pass(1000);
+
+  ASSERT_EQ(removed.size(), size_t{kChannels - 2});
+  std::vector<uint64_t> unique = asked;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+  for (const uint64_t key : removed) {
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), key), 0) << key;
+  }
+  // The first and the one kept are asked; the added one only when its slot
+  // lies ahead of the round.
+  EXPECT_GE(asked.size(), 2u);
+  EXPECT_LE(asked.size(), 3u);
+
+  // The next pass asks every channel in the table once.
+  asked.clear();
+  sim.Pass(1000);
+  EXPECT_EQ(asked.size(), 3u);
+  for (Ref<CountingChannel>& channel : channels) {
+    if (channel) sim.Peer().RemoveChannel(*channel);
+  }
+  sim.Peer().RemoveChannel(*added);
 }
 
 TEST(NetPeerUdpPassTest, PeerScramblingMatchesTheWireAndUndoesItself) {

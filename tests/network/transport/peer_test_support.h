@@ -22,7 +22,7 @@
 namespace peer_test {
 
 // A channel that sends nothing and only notes what the listener asks of it
-// periodically, and its closing.
+// periodically, its closing, and each time a send phase asks it.
 class CountingChannel final : public NetChannel {
  public:
   explicit CountingChannel(const NetAddress& remote) : remote_(remote) {}
@@ -43,6 +43,7 @@ class CountingChannel final : public NetChannel {
   uint64_t StampSend(uint64_t) override { return 0; }
   void FinishSend() override {}
   Ref<NetMessage> TakeDatagramToSend(const QueueStatsRecord*, uint64_t, uint64_t&) override {
+    if (onTake) onTake();
     return {};
   }
   uint64_t GetSendTime(uint32_t) const override { return 0; }
@@ -62,6 +63,8 @@ class CountingChannel final : public NetChannel {
   std::vector<uint64_t> controlTimes;
   std::atomic<bool> closed{false};
   std::function<void()> onClose;
+  // Runs each time a send phase asks the channel for a datagram.
+  std::function<void()> onTake;
 
  private:
   const NetAddress remote_;

@@ -447,8 +447,10 @@ Ref<NetMessage> NetPeerUDP::NextDatagramLocked(const QueueStatsRecord& record, u
     if (index == sendOrder_.size() || (wrapped && sendOrder_[index].slot >= stop)) return {};
     const SendSlot entry = sendOrder_[index++];
     next = entry.slot + 1;
-    Ref<NetMessage> message =
-        entry.channel->TakeDatagramToSendAt(&record, burstStart, now, sendTime);
+    // Held while asked: a handler run inside may close the channel and
+    // drop the table's reference to it.
+    const Ref<NetChannel> asked(entry.channel);
+    Ref<NetMessage> message = asked->TakeDatagramToSendAt(&record, burstStart, now, sendTime);
     if (!message) continue;
     lastSenderSlot_ = entry.slot;
     from = entry.channel;

@@ -315,15 +315,8 @@ Word DirectSideValue(const AnimExprDirect& direct, size_t side, const IAnimGraph
   return DirectApply(direct.sideOps[side], first, DirectLeaf(leaves[1], control, context));
 }
 
-}  // namespace anim_authored_expr
-
-int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl* control, AnimEvalContext* context,
-                           AnimExprType type) {
-  if (type == AnimExprType::kString) return -1;
-  if (code == nullptr || length == 0) return 0;
-  anim_authored_expr::Machine machine{control, context, code, length, 0, 0};
-  anim_authored_expr::Word result{};
-  if (!anim_authored_expr::RunShortForm(machine, result)) result = anim_authored_expr::Run(machine);
+// An expression's word as the type it was compiled for answers it.
+int32_t ResultAs(Word result, AnimExprType type) {
   switch (type) {
     case AnimExprType::kInt:
     case AnimExprType::kFloat:
@@ -333,6 +326,18 @@ int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl
     default:
       return 0;
   }
+}
+
+}  // namespace anim_authored_expr
+
+int32_t EvaluateExpression(const uint8_t* code, size_t length, IAnimGraphControl* control, AnimEvalContext* context,
+                           AnimExprType type) {
+  if (type == AnimExprType::kString) return -1;
+  if (code == nullptr || length == 0) return 0;
+  anim_authored_expr::Machine machine{control, context, code, length, 0, 0};
+  anim_authored_expr::Word result{};
+  if (!anim_authored_expr::RunShortForm(machine, result)) result = anim_authored_expr::Run(machine);
+  return anim_authored_expr::ResultAs(result, type);
 }
 
 }  // namespace zrn
@@ -379,15 +384,7 @@ int32_t EvaluateDirectExpression(const AnimExprDirect& direct, const IAnimGraphC
           anim_authored_expr::DirectSideValue(direct, 1, control, context));
       break;
   }
-  switch (type) {
-    case AnimExprType::kInt:
-    case AnimExprType::kFloat:
-      return result.i;
-    case AnimExprType::kBool:
-      return result.i != 0 ? 1 : 0;
-    default:
-      return 0;
-  }
+  return anim_authored_expr::ResultAs(result, type);
 }
 
 }  // namespace zrn

@@ -4,9 +4,12 @@
 #include <ucontext.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sync.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -75,6 +78,12 @@ TEST(RegisterContext, TheCallersOwnContextPointsIntoItsStack) {
 }
 
 TEST(RegisterContext, AnotherThreadIsInterruptedAndItsStackSeen) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker takes the signal itself and hands it on when the
+  // thread next passes through its interceptors; in some orders of the
+  // tests it never does, and the capture times out on a healthy thread.
+  GTEST_SKIP() << "the thread checker holds asynchronous signals back";
+#endif
   platform::Event ready(platform::EventReset::Manual);
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> workerFrame{0};
@@ -85,12 +94,16 @@ TEST(RegisterContext, AnotherThreadIsInterruptedAndItsStackSeen) {
     ready.Set();
     while (!stop.load()) platform::SleepMs(1);
   });
-  ASSERT_TRUE(ready.Wait(5000));
-
+  // The worker is stopped before any check: a failed one would leave it
+  // looping and the test binary waiting for it.
+  const auto limitMs = static_cast<uint32_t>(vorn::test::Scaled(std::chrono::milliseconds(5000)).count());
+  const bool started = ready.Wait(limitMs);
   platform::RegisterContextRecord record;
-  ASSERT_TRUE(platform::CaptureThreadContext(worker, record, 5000));
+  const bool captured = started && platform::CaptureThreadContext(worker, record, limitMs);
   stop = true;
   thread.Join();
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(captured);
   // Deeper in the worker's stack than its body's frame, far from ours.
   EXPECT_LT(record.StackPointer(), workerFrame.load());
   EXPECT_GT(record.StackPointer(), workerFrame.load() - 256 * 1024);

@@ -259,7 +259,8 @@ bool Cargo::AddEntity(EntityAI* owner, EntityAI& item) {
   return AddAt(owner, item, -1, row, column);
 }
 
-bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed) {
+bool Cargo::AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column,
+                        Ref<EntityAI>* handed) {
   return AddAt(owner, item, -1, row, column, handed);
 }
 
@@ -294,8 +295,9 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
     indexed = result.position;
   }
   // Made in place: the item's reference is taken once, or handed over.
-  CargoEntry made{row, column, width, height,
-                  handed != nullptr && handed->Get() == &item ? std::move(*handed) : Ref<EntityAI>(&item)};
+  CargoEntry made{
+      row, column, width, height,
+      handed != nullptr && handed->Get() == &item ? std::move(*handed) : Ref<EntityAI>(&item)};
   if (spareEntries_.empty()) {
     entries_.push_back(std::move(made));
   } else {

@@ -108,7 +108,8 @@ class Cargo final : public zrn::Instance {
   bool AddEntity(EntityAI* owner, EntityAI& item);
   // Refused unless the whole rectangle lies inside the grid on free cells.
   // A reference handed over (to the same item) becomes the entry's.
-  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>* handed = nullptr);
+  bool AddEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column,
+                   Ref<EntityAI>* handed = nullptr);
   bool AddEntityAtProxy(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);
   bool RemoveEntity(EntityAI* owner, EntityAI& item);
   bool RemoveEntityAt(EntityAI* owner, EntityAI& item, int32_t row, int32_t column);

@@ -1123,8 +1123,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // now), else the pending network one when valid, else none.
   const InventoryLocation* LocationToSend();
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
-  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
-                    Ref<EntityAI>* handed = nullptr);
+  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row,
+                    const int32_t* column, Ref<EntityAI>* handed = nullptr);
   // A new entity of the class, its test, its preparation, its placement.
   template <typename Test, typename Place>
   EntityAI* CreateWith(const char* className, Test test, Place place);

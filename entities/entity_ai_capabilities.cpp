@@ -276,8 +276,8 @@ bool EntityAI::CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column
   return TestCargo(item, &row, &column);
 }
 
-bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column,
-                            Ref<EntityAI>* handed) {
+bool EntityAI::PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row,
+                            const int32_t* column, Ref<EntityAI>* handed) {
   bool placed = false;
   if (row == nullptr) {
     placed = cargo.AddEntity(this, item);
@@ -302,7 +302,8 @@ bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column) {
   return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column);
 }
 
-bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column, Ref<EntityAI>& handed) {
+bool EntityAI::AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column,
+                                  Ref<EntityAI>& handed) {
   return cargo_ != nullptr && PlaceInCargo(*cargo_, item, -1, &row, &column, &handed);
 }
 

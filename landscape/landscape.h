@@ -606,7 +606,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float SurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   // SurfaceYAboveWater for a terrain height already read at (x, z), so
   // that a caller needing both reads the terrain once.
-  float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ,
+                   const Texture** surface) const;
   // The terrain, raised to the sea level over ground below 1.75 m.
   float SurfaceYOrSeaLevel(float x, float z) const;
   // The terrain interpolated on the coarser height-data grid.

@@ -107,7 +107,8 @@ void AIAgent::SimulateBehaviours(float dt) {
 void AIAgent::UpdatePathAgent() {
   const ProfilerScope scope("paUpdateExtern", "zrn::AIAgent::UpdatePathAgent");
   if (pathAgent_ == nullptr) return;
-  const int32_t level = world_.IsPlayerNear(GetPosition(), ai_agent::kPathDetailPlayerDistance) ? 2 : 1;
+  const int32_t level =
+      world_.IsPlayerNear(GetPosition(), ai_agent::kPathDetailPlayerDistance) ? 2 : 1;
   // Only this agent sets its path agent's level: an unchanged one is not
   // set again, so the step does not read the path agent.
   if (level == pathLevelOfDetail_) return;

@@ -323,7 +323,8 @@ AnimPose* IAnimEvaluator::Run(const AnimCommandBuffer& commands, const SlotLooku
           failed = true;
           break;
         }
-        const Animation* const animation = command.animation != -1 ? lookup(command.animation, sample) : nullptr;
+        const Animation* const animation =
+            command.animation != -1 ? lookup(command.animation, sample) : nullptr;
         ++sample;
         if (animation != nullptr) SampleInto(*pose, *animation, command.time, command.rootDeltaTime);
         stack_[stackSize_++] = pose;

@@ -22,7 +22,8 @@ inline constexpr uint8_t kAnimSampleTrailingByte = 15;
 void EvaluateAnimInput(const AnimNode& parent, AnimNode* input, AnimEvalContext& context, int32_t incomingHandle);
 // clip: the animation's clip when the node has it at hand, else null.
 void WriteAnimSample(AnimEvalContext& context, int32_t animation, float time, float rootDeltaTime,
-                     uint8_t trailingByte = kAnimSampleTrailingByte, const Animation* clip = nullptr);
+                     uint8_t trailingByte = kAnimSampleTrailingByte,
+                     const Animation* clip = nullptr);
 void WriteAnimBlend(AnimEvalContext& context, float weight);
 void WriteAnimBufferId(AnimEvalContext& context, uint8_t kind, int32_t bufferId);
 

@@ -217,7 +217,8 @@ PlainBlendFrames PlainFramesAt(const Animation& clip, float seconds) {
 
 // The movement track's step from start to end of the step: its position
 // moved and its turn (now times the start's conjugate).
-void PlainRootStep(const Animation& clip, const PlainBlendFrames& start, const PlainBlendFrames& end, float* out) {
+void PlainRootStep(const Animation& clip, const PlainBlendFrames& start,
+                   const PlainBlendFrames& end, float* out) {
   const AnimTrack* const root = clip.MovementTrack();
   if (root == nullptr) {
     std::fill_n(out, kAnimSampleFloats, 0.0f);
@@ -245,7 +246,8 @@ void BM_PlainPlayerBlendWithRootMotionAndEvents(benchmark::State& state) {
   }
   const Animation& walk = *fixture.walk;
   const Animation& run = *fixture.run;
-  const auto speed = static_cast<size_t>(fixture.graph->GetControls().FindVariable(AnimFindName("MovementSpeed")));
+  const auto speed =
+      static_cast<size_t>(fixture.graph->GetControls().FindVariable(AnimFindName("MovementSpeed")));
   struct PlainBone {
     Quaternion rotation;
     float translation[3];
@@ -258,15 +260,18 @@ void BM_PlainPlayerBlendWithRootMotionAndEvents(benchmark::State& state) {
   for (auto _ : state) {
     for (int player = 0; player < kPlayers; ++player) {
       const IAnimGraphControl& control = *fixture.controls[static_cast<size_t>(player)];
-      const float weight = std::clamp(std::bit_cast<float>(control.Values()[speed]) - 1.0f, 0.0f, 1.0f);
+      const float weight =
+          std::clamp(std::bit_cast<float>(control.Values()[speed]) - 1.0f, 0.0f, 1.0f);
       // The step's end in each clip's loop, and its start one step before.
       const float end = PlayerTime(player) + kPlayerStep;
       const float walkLength = walk.Length();
       const float runLength = run.Length();
       const float walkEnd = walkLength > 0.0f ? std::fmod(end, walkLength) : 0.0f;
       const float runEnd = runLength > 0.0f ? std::fmod(end, runLength) : 0.0f;
-      const float walkStart = walkEnd >= kPlayerStep ? walkEnd - kPlayerStep : walkEnd - kPlayerStep + walkLength;
-      const float runStart = runEnd >= kPlayerStep ? runEnd - kPlayerStep : runEnd - kPlayerStep + runLength;
+      const float walkStart =
+          walkEnd >= kPlayerStep ? walkEnd - kPlayerStep : walkEnd - kPlayerStep + walkLength;
+      const float runStart =
+          runEnd >= kPlayerStep ? runEnd - kPlayerStep : runEnd - kPlayerStep + runLength;
       const PlainBlendFrames walkAt = PlainFramesAt(walk, walkEnd);
       const PlainBlendFrames runAt = PlainFramesAt(run, runEnd);
       for (size_t bone = 0; bone < pose.size(); ++bone) {
@@ -283,7 +288,8 @@ void BM_PlainPlayerBlendWithRootMotionAndEvents(benchmark::State& state) {
       float runRoot[kAnimSampleFloats];
       PlainRootStep(walk, PlainFramesAt(walk, std::max(walkStart, 0.0f)), walkAt, walkRoot);
       PlainRootStep(run, PlainFramesAt(run, std::max(runStart, 0.0f)), runAt, runRoot);
-      for (int c = 0; c < kAnimSampleFloats; ++c) root[c] = walkRoot[c] + (runRoot[c] - walkRoot[c]) * weight;
+      for (int c = 0; c < kAnimSampleFloats; ++c)
+        root[c] = walkRoot[c] + (runRoot[c] - walkRoot[c]) * weight;
       fired.clear();
       walk.CollectEvents(walkEnd, kPlayerStep, fired);
       run.CollectEvents(runEnd, kPlayerStep, fired);

@@ -71,8 +71,9 @@ void BM_MoveQueueAdvance(benchmark::State& run) {
     for (int i = 0; i < kCharacters; ++i) {
       MoveStepResult result;
       bool passedEnd = false;
-      crowd.queues[static_cast<size_t>(i)].Advance(crowd.states[static_cast<size_t>(i)], *crowd.type, kStep, 1.0f,
-                                                   result, passedEnd, false, nullptr, share);
+      crowd.queues[static_cast<size_t>(i)].Advance(crowd.states[static_cast<size_t>(i)],
+                                                   *crowd.type, kStep, 1.0f, result, passedEnd,
+                                                   false, nullptr, share);
       sum += result.offsetX + result.offsetZ;
     }
     benchmark::DoNotOptimize(sum);

@@ -56,7 +56,9 @@ class CBufferInputStream : public CInputStream {
   uint32_t Read(void* destination, uint64_t count) override;
   uint64_t Remaining() const override { return position_ < size_ ? size_ - position_ : 0; }
   uint64_t Skip(uint64_t count) override;
-  const unsigned char* InPlace() const override { return Remaining() > 0 ? data_ + position_ : nullptr; }
+  const unsigned char* InPlace() const override {
+    return Remaining() > 0 ? data_ + position_ : nullptr;
+  }
 
   uint64_t Position() const { return position_; }
 

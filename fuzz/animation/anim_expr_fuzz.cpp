@@ -4,8 +4,8 @@
 // input's own bytes, must give the interpreter's result.
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "animation/anim_core.h"
@@ -22,8 +22,8 @@ namespace {
 void DropLine(uint32_t, uint32_t, const char*) {}
 
 // Both ways of running the code, which must agree where it has a direct shape.
-void RunBothWays(const uint8_t* code, size_t length, zrn::IAnimGraphControl* control, zrn::AnimEvalContext* context,
-                 zrn::AnimExprType type) {
+void RunBothWays(const uint8_t* code, size_t length, zrn::IAnimGraphControl* control,
+                 zrn::AnimEvalContext* context, zrn::AnimExprType type) {
   const int32_t interpreted = zrn::EvaluateExpression(code, length, control, context, type);
   const zrn::AnimExprDirect direct = zrn::RecogniseDirectExpression(code, length);
   if (direct.shape == zrn::AnimExprDirect::Shape::kNone) return;
@@ -54,7 +54,8 @@ extern "C" int VORN_FUZZ_ENTRY(anim_expr_fuzz, TestOneInput)(const uint8_t* data
   zrn::AnimEvalContext context;
   context.control = &control;
   context.remainingTime = 0.25f;
-  if (size > 0) RunBothWays(data, size, &control, &context, static_cast<zrn::AnimExprType>(data[0] & 3));
+  if (size > 0)
+    RunBothWays(data, size, &control, &context, static_cast<zrn::AnimExprType>(data[0] & 3));
   zrn::AnimExprCompileResult result;
   if (!zrn::CompileExpression(text.c_str(), fixed.controls, result)) return 0;
   RunBothWays(result.code.data(), result.code.size(), &control, &context, result.type);

@@ -489,12 +489,13 @@ inline void MoveQueue::AdvanceSecondary(MoveState& state, const MoveInfoBase* pr
 
 bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
                         MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner) {
-  return Advance(state, type, dt, speedFactor, result, passedEnd, useStepBlending, owner, CurrentAnimSpeedCoef());
+  return Advance(state, type, dt, speedFactor, result, passedEnd, useStepBlending, owner,
+                 CurrentAnimSpeedCoef());
 }
 
 bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                        MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner,
-                        float animSpeedCoef) {
+                        MoveStepResult& result, bool& passedEnd, bool useStepBlending,
+                        MovesOwner* owner, float animSpeedCoef) {
   bool stepCut = false;
   const bool forced = !path_.Empty() && ChooseTransition(state, type, stepCut);
   // The primary move's record is found once; only a hook that switches
@@ -514,7 +515,8 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   if (useStepBlending) {
     const MoveInfoBase* const info = Info(type, state.primary.move);
     const int32_t extra = !path_.Empty() && info != nullptr && info->CanBlendStep() ? path_[path_.Size() - 1].move : -1;
-    const Vector3 r = UpdateStepBlend(dt, speedFactor, type, state.primary.move, stepCut, extra, animSpeedCoef);
+    const Vector3 r =
+        UpdateStepBlend(dt, speedFactor, type, state.primary.move, stepCut, extra, animSpeedCoef);
     result.offsetX = -r.x;
     result.offsetZ = -r.z;
   }
@@ -539,7 +541,8 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
   return advanced || forced;
 }
 
-void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut, float animSpeedCoef) {
+void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut,
+                             float animSpeedCoef) {
   if (move == -1) return;
   const MoveInfoBase* const info = Info(type, move);
   if (info == nullptr || info->GetSpeed(animSpeedCoef) > kInstantMoveSpeed) return;
@@ -550,8 +553,8 @@ void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut, 
   stepBlend_.Add(entry);
 }
 
-Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type, int32_t primary,
-                                   bool cut, int32_t extra, float animSpeedCoef) {
+Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type,
+                                   int32_t primary, bool cut, int32_t extra, float animSpeedCoef) {
   const auto listed = [this](int32_t move) {
     for (const StepBlendEntry& entry : stepBlend_) {
       if (entry.move == move) return true;
@@ -581,7 +584,8 @@ Vector3 MoveQueue::UpdateStepBlend(float dt, float speedFactor, const MovesTypeB
     }
     if (!info->animation) continue;
     weights += entry.weight;
-    if (!entry.zeroStep) sum += info->animation->Step() * (info->GetSpeed(animSpeedCoef) * entry.weight * speedFactor);
+    if (!entry.zeroStep)
+      sum += info->animation->Step() * (info->GetSpeed(animSpeedCoef) * entry.weight * speedFactor);
   }
   if (weights < 0.00001f) weights = 1.0f;
   const Vector3 target = sum * (1.0f / weights);

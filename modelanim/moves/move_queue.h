@@ -107,8 +107,8 @@ class MoveQueue {
   LSError Serialize(MoveState& state, const char* prefix, const MovesTypeBase* type, ParamArchive& archive);
 
   // The step blend list advanced by dt; the displacement of this step.
-  Vector3 UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type, int32_t primary, bool cut,
-                          int32_t extra, float animSpeedCoef);
+  Vector3 UpdateStepBlend(float dt, float speedFactor, const MovesTypeBase& type, int32_t primary,
+                          bool cut, int32_t extra, float animSpeedCoef);
 
   // The pose: the two moves' animations added to the blend lists.
   void AddBlends(const MoveState& state, AnimationBlendLists& lists, const MovesTypeBase& type,
@@ -117,7 +117,8 @@ class MoveQueue {
   void PreloadPhases(MoveState& state, const MovesTypeBase& type, float dt) const;
   MoveVelocity GetMoveVelocity(const MoveState& state, const MovesTypeBase& type) const;
   // The same at a share of the skill speed the caller read.
-  MoveVelocity GetMoveVelocity(const MoveState& state, const MovesTypeBase& type, float animSpeedCoef) const;
+  MoveVelocity GetMoveVelocity(const MoveState& state, const MovesTypeBase& type,
+                               float animSpeedCoef) const;
   float GetElapsedSeconds(const MoveState& state, const MovesTypeBase& type) const;
   float GetRemainingSeconds(const MoveState& state, const MovesTypeBase& type) const;
 

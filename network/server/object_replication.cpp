@@ -103,7 +103,9 @@ ObjectReplication::ObjectReplication(NetworkServer& server) : server_(server) {
 }
 
 // A hierarchy's list holds its own entity: the lists go before the records.
-ObjectReplication::~ObjectReplication() { ForgetFrameHierarchies(); }
+ObjectReplication::~ObjectReplication() {
+  ForgetFrameHierarchies();
+}
 
 int64_t ObjectReplication::GameTimeMs() const {
   return CurrentNetworkGameClock().NowMs();

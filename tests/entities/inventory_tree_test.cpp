@@ -2,6 +2,8 @@
 // location records: a person wearing a jacket (vest) with a pouch holding
 // a key in its cargo, and a backpack (back) with a hammer.
 
+#include "entities/inventory_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,7 +15,6 @@
 #include "entities/cargo.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
-#include "entities/inventory_tree.h"
 #include "entities/proxy_types.h"
 #include "entities/vehicle_type_bank.h"
 #include "tests/entities/entity_fixtures.h"

@@ -146,8 +146,9 @@ TEST_F(TerrainSurfaceTest, LowGroundGivesWayToTheSea) {
     const Texture* surface = nullptr;
     EXPECT_NEAR(landscape.SurfaceYAboveWater(5.0f, 5.0f, &slopeX, &slopeZ, &surface), c.aboveWater, 0.01f);
     EXPECT_NEAR(landscape.SurfaceYOrSeaLevel(5.0f, 5.0f), c.orSeaLevel, 0.01f);
-    EXPECT_NEAR(landscape.AboveWater(landscape.SurfaceY(5.0f, 5.0f), 5.0f, 5.0f, nullptr, nullptr, nullptr),
-                c.aboveWater, 0.01f);
+    EXPECT_NEAR(
+        landscape.AboveWater(landscape.SurfaceY(5.0f, 5.0f), 5.0f, 5.0f, nullptr, nullptr, nullptr),
+        c.aboveWater, 0.01f);
     EXPECT_NEAR(landscape.PointAboveSurface(5.0f, 2.0f, 5.0f).y, c.aboveWater + 2.0f, 0.01f);
     if (c.sea) {
       EXPECT_EQ(slopeX, 0.0f);

@@ -96,7 +96,8 @@ TEST(RegisterContext, AnotherThreadIsInterruptedAndItsStackSeen) {
   });
   // The worker is stopped before any check: a failed one would leave it
   // looping and the test binary waiting for it.
-  const auto limitMs = static_cast<uint32_t>(vorn::test::Scaled(std::chrono::milliseconds(5000)).count());
+  const auto limitMs =
+      static_cast<uint32_t>(vorn::test::Scaled(std::chrono::milliseconds(5000)).count());
   const bool started = ready.Wait(limitMs);
   platform::RegisterContextRecord record;
   const bool captured = started && platform::CaptureThreadContext(worker, record, limitMs);

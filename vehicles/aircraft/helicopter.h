@@ -161,7 +161,8 @@ class Helicopter : public PlaneOrHeli {
   };
   GroundUnder ReadGroundUnder() const;
   void SumForces(const GroundUnder& ground, Vector3& force, Vector3& torque) const;
-  void StepBody(float deltaT, const GroundUnder& ground, const Vector3& force, const Vector3& torque);
+  void StepBody(float deltaT, const GroundUnder& ground, const Vector3& force,
+                const Vector3& torque);
   // What ends every step, also one whose motion was left out: the wreck's
   // flag, the crewed vehicle's step and the flag proxy.
   void EndStep(float deltaT, int32_t importance);

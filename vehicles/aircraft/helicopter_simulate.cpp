@@ -72,7 +72,8 @@ Helicopter::GroundUnder Helicopter::ReadGroundUnder() const {
   if (landscape == nullptr) return GroundUnder{};
   const Vector3 at = HeliState().Position();
   const float terrain = landscape->SurfaceY(at.x, at.z);
-  return GroundUnder{terrain, landscape->AboveWater(terrain, at.x, at.z, nullptr, nullptr, nullptr), true};
+  return GroundUnder{terrain, landscape->AboveWater(terrain, at.x, at.z, nullptr, nullptr, nullptr),
+                     true};
 }
 
 void Helicopter::StepRotorAndControls(float deltaT) {
@@ -333,7 +334,8 @@ void Helicopter::SumForces(const GroundUnder& ground, Vector3& force, Vector3& t
   torque = orientation * torque;
 }
 
-void Helicopter::StepBody(float deltaT, const GroundUnder& ground, const Vector3& force, const Vector3& torque) {
+void Helicopter::StepBody(float deltaT, const GroundUnder& ground, const Vector3& force,
+                          const Vector3& torque) {
   HelicopterVisualState& state = HeliState();
   lastForce_ = force;
   lastTorque_ = torque;

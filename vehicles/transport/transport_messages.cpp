@@ -361,7 +361,8 @@ int32_t Transport::TransferMsg(NetworkMessageContext& context) {
 }
 
 float Transport::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
-  if (updateClass != NMCUpdateGeneric) return EntityAIFull::CalculateKindError(lastSent, updateClass);
+  if (updateClass != NMCUpdateGeneric)
+    return EntityAIFull::CalculateKindError(lastSent, updateClass);
   const auto* const message = AsRecord<NetworkMessageUpdateTransport>(&lastSent);
   if (message == nullptr) return EntityAIFull::CalculateKindError(lastSent, updateClass);
   return TransportGeneralError(lastSent, *message);
@@ -372,8 +373,9 @@ float Transport::TransportGeneralError(const NetworkMessage& lastSent,
   namespace tm = transport_messages;
   // The entity levels' own terms, as their error functions would add them
   // after finding these same record parts by cast.
-  float error =
-      AddAIGeneralError(AddGeneralError(ObjectTyped::CalculateKindError(lastSent, NMCUpdateGeneric), message), message);
+  float error = AddAIGeneralError(
+      AddGeneralError(ObjectTyped::CalculateKindError(lastSent, NMCUpdateGeneric), message),
+      message);
   if (!(tm::QuietIdOf(driver_.Get()) == message.driver)) error += tm::kCrewWeight;
   if (!(tm::QuietIdOf(copilot_.Get()) == message.copilot)) error += tm::kCrewWeight;
   for (int32_t i = 0; i < manCargo_.Size(); ++i) {
@@ -396,8 +398,10 @@ float Transport::TransportGeneralError(const NetworkMessage& lastSent,
                     static_cast<int32_t>(enableCopilots != message.enableCopilots);
   const HeldItems& weapons = driverItems_.Weapons();
   const HeldItems& magazines = driverItems_.Magazines();
-  if (weapons.Size() > 0 || message.weapons.Size() > 0) changes += tm::HeldChange(weapons, message.weapons);
-  if (magazines.Size() > 0 || message.magazines.Size() > 0) changes += tm::HeldChange(magazines, message.magazines);
+  if (weapons.Size() > 0 || message.weapons.Size() > 0)
+    changes += tm::HeldChange(weapons, message.weapons);
+  if (magazines.Size() > 0 || message.magazines.Size() > 0)
+    changes += tm::HeldChange(magazines, message.magazines);
   if (!(tm::QuietIdOf(driverItems_.CurrentWeaponItem()) == message.currentWeapon)) ++changes;
   return error + tm::kFlagWeight * static_cast<float>(changes);
 }

@@ -234,7 +234,8 @@ bool PlainReadCheckAndApply(const uint8_t* buffer, size_t size, PlainCharacter& 
     if (used >= graphBytes) return false;
     used += 1 + size_t{graph[used]};
   }
-  if (records != 2 || used + 2 != graphBytes || graph[valueBytes + 2] != 8 || graph[valueBytes + 11] != 11)
+  if (records != 2 || used + 2 != graphBytes || graph[valueBytes + 2] != 8 ||
+      graph[valueBytes + 11] != 11)
     return false;
   std::array<float, 7> placement{};
   std::array<float, 4> move{};
@@ -244,8 +245,9 @@ bool PlainReadCheckAndApply(const uint8_t* buffer, size_t size, PlainCharacter& 
   uint8_t listedType = 0;
   uint32_t listedFlags = 0;
   if (!in.GetFinite(placement.data(), placement.size()) || !in.Get(mainType) || mainType != 1 ||
-      !in.GetFinite(move.data(), move.size()) || !in.Get(indices) || indices[0] > 5 || indices[1] > 3 ||
-      indices[2] > 1 || !in.Get(listed) || listed != 1 || !in.Get(listedType) || !in.Get(listedFlags))
+      !in.GetFinite(move.data(), move.size()) || !in.Get(indices) || indices[0] > 5 ||
+      indices[1] > 3 || indices[2] > 1 || !in.Get(listed) || listed != 1 || !in.Get(listedType) ||
+      !in.Get(listedFlags))
     return false;
   // All checked: now taken.
   PlainPlayerState& state = character.state;
@@ -270,9 +272,12 @@ bool PlainReadCheckAndApply(const uint8_t* buffer, size_t size, PlainCharacter& 
   const float z = placement[5];
   const float w = placement[6];
   Matrix4& m = character.transform;
-  m.orientation.SetColumn(0, Vector3(w * w + x * x - y * y - z * z, 2.0f * (x * y + w * z), 2.0f * (x * z - w * y)));
-  m.orientation.SetColumn(1, Vector3(2.0f * (x * y - w * z), w * w - x * x + y * y - z * z, 2.0f * (y * z + w * x)));
-  m.orientation.SetColumn(2, Vector3(2.0f * (x * z + w * y), 2.0f * (y * z - w * x), w * w - x * x - y * y + z * z));
+  m.orientation.SetColumn(
+      0, Vector3(w * w + x * x - y * y - z * z, 2.0f * (x * y + w * z), 2.0f * (x * z - w * y)));
+  m.orientation.SetColumn(
+      1, Vector3(2.0f * (x * y - w * z), w * w - x * x + y * y - z * z, 2.0f * (y * z + w * x)));
+  m.orientation.SetColumn(
+      2, Vector3(2.0f * (x * z + w * y), 2.0f * (y * z - w * x), w * w - x * x - y * y + z * z));
   m.position = Vector3(placement[0], placement[1], placement[2]);
   character.scale = std::sqrt(m.orientation.Direction().SquaredSize());
   return true;
@@ -281,7 +286,8 @@ bool PlainReadCheckAndApply(const uint8_t* buffer, size_t size, PlainCharacter& 
 void BM_PlainStateWriteCheckAndApply(benchmark::State& state) {
   PlainCharacter recorded;
   for (size_t i = 0; i < recorded.state.values.size(); ++i)
-    recorded.state.values[i] = kPlainValueWidths[i] == 4 ? std::bit_cast<int32_t>(0.25f * static_cast<float>(i)) : 1;
+    recorded.state.values[i] =
+        kPlainValueWidths[i] == 4 ? std::bit_cast<int32_t>(0.25f * static_cast<float>(i)) : 1;
   recorded.state.placement = {3.0f, 0.0f, 4.0f, 0.0f, 0.38f, 0.0f, 0.925f};
   recorded.state.move = {1.5f, 0.1f, 0.2f, 0.0f};
   recorded.state.indices = {1, 2, 0};

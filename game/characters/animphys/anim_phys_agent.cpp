@@ -243,20 +243,23 @@ void AnimPhysAgent::ApplyRootMotion(const AnimPhysPrePhysContext& context, bool 
   }
 }
 
-static_assert(std::endian::native == std::endian::little, "the placement's floats are stored as they lie");
+static_assert(std::endian::native == std::endian::little,
+              "the placement's floats are stored as they lie");
 
 // The control's block goes straight into the gathered run when it fits
 // there (a player's does), else through the agent's own block writer.
 bool AnimPhysAgent::SaveGraphState(AnimPhysStateWriter& writer) const {
   if (zrn::AnimCore::Current() == nullptr || control_ == nullptr) return false;
   const size_t size = control_->SavedStateBytes();
-  if (size > kAgentGraphStateMaxBytes || !writer.WriteU32(static_cast<uint32_t>(size))) return false;
+  if (size > kAgentGraphStateMaxBytes || !writer.WriteU32(static_cast<uint32_t>(size)))
+    return false;
   if (uint8_t* const at = writer.Reserve(size)) {
     control_->WriteSavedState(at);
     return true;
   }
   graphStateOut_.Clear();
-  return control_->SaveControlState(graphStateOut_) && writer.Write(graphStateOut_.Data(), graphStateOut_.Size());
+  return control_->SaveControlState(graphStateOut_) &&
+         writer.Write(graphStateOut_.Data(), graphStateOut_.Size());
 }
 
 bool AnimPhysAgent::SaveState(zrn::COutputStream& stream, uint8_t mask) const {

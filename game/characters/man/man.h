@@ -730,8 +730,8 @@ class Man : public Person {
   // The same written element by element into legs: every character's step
   // sets its state's legs, and a whole matrix copied in there stalled on
   // reloading the narrow stores that made it.
-  static void SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX, float gradientZ,
-                               float onLand);
+  static void SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX,
+                               float gradientZ, float onLand);
   // The legs' hit point is not broken (damage below 0.9).
   virtual bool AreLegsUsable() const;
   // The ladder step; true while the character is on a ladder.

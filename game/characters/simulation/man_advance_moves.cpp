@@ -65,13 +65,14 @@ bool Man::AdvanceMoves(int32_t& events, float& offsetX, float& offsetZ, float& t
     // A character made without a move would otherwise never reach one, nor
     // hold its weapons ready. A body stays as it lies.
     PlayDefaultMoveWhenNone();
-    const MoveVelocity velocity = movesLayer.GetMoveVelocity(state.movesState, *type, animSpeedCoef);
+    const MoveVelocity velocity =
+        movesLayer.GetMoveVelocity(state.movesState, *type, animSpeedCoef);
     const float factor = MoveSpeedFactor(walkSpeedWanted, sideSpeedWanted, tired, velocity.vz, velocity.vx,
                                          velocity.relMin, velocity.relMax);
     MoveStepResult result;
     bool passedEnd = false;
-    changed = movesLayer.Advance(state.movesState, *type, deltaT, factor, result, passedEnd, IsLocal(), nullptr,
-                                 animSpeedCoef);
+    changed = movesLayer.Advance(state.movesState, *type, deltaT, factor, result, passedEnd,
+                                 IsLocal(), nullptr, animSpeedCoef);
     if (passedEnd) OnEventWithText(man_advance_moves::AnimDoneEvent(), GetCurrentMoveName());
     offsetX = result.offsetX;
     offsetZ = result.offsetZ;
@@ -156,7 +157,8 @@ void Man::AdvanceGestures(float deltaT, float animSpeedCoef) {
   }
   MoveStepResult result;
   bool passedEnd = false;
-  gesturesLayer.Advance(layer, *gestures, deltaT, 1.0f, result, passedEnd, false, nullptr, animSpeedCoef);
+  gesturesLayer.Advance(layer, *gestures, deltaT, 1.0f, result, passedEnd, false, nullptr,
+                        animSpeedCoef);
   if (result.finishedContext) {
     result.finishedContext->GetPhase(1.0f);
     PerformContext(result.finishedContext.Get());

@@ -119,8 +119,8 @@ Matrix4 Man::LegsTransformOf(const Matrix3& orientation, float gradientX, float 
   return legs;
 }
 
-void Man::SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX, float gradientZ,
-                           float onLand) {
+void Man::SetLegsTransform(Matrix4& legs, const Matrix3& orientation, float gradientX,
+                           float gradientZ, float onLand) {
   const float gx = std::clamp(gradientX, -man_ground::kLegsGradientLimit, man_ground::kLegsGradientLimit);
   const float gz = std::clamp(gradientZ, -man_ground::kLegsGradientLimit, man_ground::kLegsGradientLimit);
   // The ground's height change along the model's own x and z axes.
@@ -249,8 +249,8 @@ void Man::GroundTest(ManVisualState& state, float turn, float deltaT, bool adjus
   if (swimming && CurrentUpDegree() == static_cast<int32_t>(UpDegree::Swimming)) {
     state.SetPosition(state.Position() + Vector3(0.0f, floatLift, 0.0f));
   }
-  SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX, groundGradientZ,
-                   BlendMoveValue(state, MoveOnLand, 0.0f));
+  SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX,
+                   groundGradientZ, BlendMoveValue(state, MoveOnLand, 0.0f));
 }
 
 void Man::PlaceOnGround(ManVisualState& state) {
@@ -286,8 +286,8 @@ void Man::PlaceOnGround(ManVisualState& state) {
     }
     state.SetPosition(state.Position() + Vector3(0.0f, lift, 0.0f));
     contactPoint.y += lift;
-    SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX, groundGradientZ,
-                     BlendMoveValue(state, MoveOnLand, 0.0f));
+    SetLegsTransform(state.legsTransform, state.Transform().orientation, groundGradientX,
+                     groundGradientZ, BlendMoveValue(state, MoveOnLand, 0.0f));
   } else {
     state.legsTransform = kIdentityMatrix4;
   }

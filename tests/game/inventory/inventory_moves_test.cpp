@@ -38,12 +38,15 @@ TEST_F(InventoryMovesTest, AMoveTellsTheServerFirstThenSendsItsCommand) {
 // entry: each move, to another cargo, back, or onto its own cell, leaves
 // the item held exactly as often as before.
 TEST_F(InventoryMovesTest, AnItemMovedBetweenCargosIsHeldAsOftenAsBefore) {
-  ASSERT_TRUE(InventoryLocationMove(hammer_->CurrentLocation(), Cargo(*crate_, *hammer_, 1, 2), true));
+  ASSERT_TRUE(
+      InventoryLocationMove(hammer_->CurrentLocation(), Cargo(*crate_, *hammer_, 1, 2), true));
   const int32_t held = hammer_->RefCounter();
-  const InventoryLocation steps[] = {Cargo(*backpack_, *hammer_, 0, 0), Cargo(*crate_, *hammer_, 1, 2),
-                                     Cargo(*crate_, *hammer_, 1, 2), Cargo(*crate_, *hammer_, 2, 3)};
+  const InventoryLocation steps[] = {Cargo(*backpack_, *hammer_, 0, 0),
+                                     Cargo(*crate_, *hammer_, 1, 2), Cargo(*crate_, *hammer_, 1, 2),
+                                     Cargo(*crate_, *hammer_, 2, 3)};
   for (const InventoryLocation& to : steps) {
-    ASSERT_TRUE(InventoryLocationMove(hammer_->CurrentLocation(), to, true)) << to.row << "," << to.col;
+    ASSERT_TRUE(InventoryLocationMove(hammer_->CurrentLocation(), to, true))
+        << to.row << "," << to.col;
     EXPECT_TRUE(hammer_->CurrentLocation() == to);
     EXPECT_TRUE(to.parent->HasEntityInCargoEx(hammer_.Get(), to.row, to.col));
     EXPECT_EQ(hammer_->RefCounter(), held) << to.row << "," << to.col;

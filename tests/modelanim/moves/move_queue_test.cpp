@@ -90,8 +90,9 @@ const char* const kTransitions = R"(
 class MoveQueueTest : public ::testing::Test {
  protected:
   MoveQueueTest() : moves(MovesClassText(kStates, kTransitions), {"root"}) {
-    moves.animations.moving = {"anims\\stand.rtm", "anims\\walk.rtm", "anims\\run.rtm", "anims\\jump.rtm",
-                               "anims\\land.rtm", "anims\\hooked.rtm", "anims\\skilled.rtm"};
+    moves.animations.moving = {"anims\\stand.rtm",  "anims\\walk.rtm", "anims\\run.rtm",
+                               "anims\\jump.rtm",   "anims\\land.rtm", "anims\\hooked.rtm",
+                               "anims\\skilled.rtm"};
     type = &moves.Load();
   }
 

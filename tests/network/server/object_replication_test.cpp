@@ -522,8 +522,8 @@ TEST_F(ObjectReplicationTest, ACarriedChangeGoesOutWithACarrierThatMovedAloneFor
   float x = 21.0f;
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
-    const auto [carrier, carried] = CreateCarrying(ReplicationKind::InventoryItem,
-                                                   one.change != Change::TurretNotNamingIt);
+    const auto [carrier, carried] =
+        CreateCarrying(ReplicationKind::InventoryItem, one.change != Change::TurretNotNamingIt);
     const Ref<ReplicatedTestObject> later =
         CreateQuietly(ReplicationKind::InventoryItem, {900.0f, 0.0f, 900.0f}, 1.0f);
     // Its version is older than the carried item's next one.
@@ -551,10 +551,8 @@ TEST_F(ObjectReplicationTest, ACarriedChangeGoesOutWithACarrierThatMovedAloneFor
       if (sent.type == kPositionType)
         updated.push_back(static_cast<const NetworkMessageNetworkObject&>(*sent.message).objectId);
     }
-    EXPECT_NE(std::find(updated.begin(), updated.end(), carrier->GetNetworkId().id),
-              updated.end());
-    EXPECT_NE(std::find(updated.begin(), updated.end(), changed->GetNetworkId().id),
-              updated.end());
+    EXPECT_NE(std::find(updated.begin(), updated.end(), carrier->GetNetworkId().id), updated.end());
+    EXPECT_NE(std::find(updated.begin(), updated.end(), changed->GetNetworkId().id), updated.end());
     // Nothing carried changed since: only the carrier's move goes out.
     Update(*carrier, {x += 0.1f, 0.0f, 0.0f});
     Frame();

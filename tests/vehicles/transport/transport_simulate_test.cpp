@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 

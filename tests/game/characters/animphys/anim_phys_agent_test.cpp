@@ -330,7 +330,9 @@ class CopyingOnlyStream final : public zrn::CInputStream {
   uint64_t Seek(uint64_t position) override { return inner_.Seek(position); }
   uint64_t Tell() const override { return inner_.Tell(); }
   void Close() override { inner_.Close(); }
-  uint32_t Read(void* destination, uint64_t count) override { return inner_.Read(destination, count); }
+  uint32_t Read(void* destination, uint64_t count) override {
+    return inner_.Read(destination, count);
+  }
   uint64_t Remaining() const override { return inner_.Remaining(); }
   uint64_t Skip(uint64_t count) override { return inner_.Skip(count); }
 
@@ -345,7 +347,8 @@ TEST_F(AnimPhysAgentTest, AStateLoadsAliveFromMemoryOrThroughCopiesAndLeavesTheS
   zrn::ByteBuffer bytes;
   {
     zrn::CMemoryOutputStream out(&bytes);
-    ASSERT_TRUE(agent.SaveState(out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
+    ASSERT_TRUE(agent.SaveState(
+        out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
   }
   const size_t length = bytes.Length();
   std::vector<uint8_t> followed(bytes.Data(), bytes.Data() + length);
@@ -365,7 +368,8 @@ TEST_F(AnimPhysAgentTest, AStateLoadsAliveFromMemoryOrThroughCopiesAndLeavesTheS
     // Saved again it gives the same bytes.
     zrn::ByteBuffer again;
     zrn::CMemoryOutputStream out(&again);
-    ASSERT_TRUE(loaded.SaveState(out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
+    ASSERT_TRUE(loaded.SaveState(
+        out, kAnimPhysStateGraph | kAnimPhysStatePlacement | kAnimPhysStateCommandList));
     EXPECT_EQ(std::vector<uint8_t>(again.Data(), again.Data() + again.Length()),
               std::vector<uint8_t>(bytes.Data(), bytes.Data() + length));
   };

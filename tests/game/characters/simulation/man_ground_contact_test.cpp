@@ -266,7 +266,8 @@ TEST_F(ManGroundContactTest, TheTestedStatesLegsFollowTheSlopeUnderThem) {
   EXPECT_LE(bent, std::max(onLand0, onLand1) + 1e-6f);
   EXPECT_GT(std::fabs(bent), 0.05f) << "the 0.1 slope bends the legs";
   EXPECT_TRUE(moving.legsTransform.position == Vector3());
-  EXPECT_TRUE(man->ManState().legsTransform == ownLegs) << "the character's own state is not the one tested";
+  EXPECT_TRUE(man->ManState().legsTransform == ownLegs)
+      << "the character's own state is not the one tested";
 
   GroundTouch flat = Ground(0.5f);
   flat.slopeX = 0.0f;

@@ -73,9 +73,8 @@ TexMaterial::TexMaterial(const MaterialRequest& key, bool noLoad) : name(key.nam
 TexMaterial::TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused,
                          MaterialRecordMemo* memo)
     : name(key.name), type(key.type) {
-  // The stages start as constructed; the record reading resets those it
-  // does not read.
-  const bool read = SerializeBin(stream, memo);
+  // What the record does not set stays as constructed.
+  const bool read = LoadBin(stream, memo, true);
   if (refused != nullptr) *refused = !read;
   if (!read) {
     // Nothing of a refused record stays.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "banks/fileserver/requestable_object.h"
 #include "config/serialize_class.h"
@@ -280,7 +281,7 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   float materialFactor = 1.0f;
   PixelShaderID pixelShaderID = PixelShaderID::Normal;
   VertexShaderID vertexShaderID = VertexShaderID::Basic;
-  std::array<TexStageInfo, kStageCount> stages;
+  std::array<TexStageInfo, kStageCount> stages = StartingStages();
   std::array<TexGenInfo, kTexGenCount> texGens;
   TexStageInfo stageTI;
   bool filtersResolved = true;
@@ -302,6 +303,13 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   friend class TexMaterialBank;
   // The last reference went: cached, or deleted for an unnamed or "$" name.
   void OnUsedZero() const override;
+  // Each stage reset for its index: what StartStages leaves.
+  static std::array<TexStageInfo, kStageCount> StartingStages() {
+    std::array<TexStageInfo, kStageCount> started;
+    for (int i = 1; i < kStageCount; ++i)
+      started[static_cast<size_t>(i)].texGen = i < kTexGenCount ? i : kTexGenCount - 1;
+    return started;
+  }
   void StartStages();
   // By name: "#" names from "CfgMaterials" at once, others by their file.
   void LoadByName();
@@ -312,11 +320,17 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   // lastStage, texGenCount and filtersResolved from the stages read.
   void FinishStages();
   void SetNextPass(const RString& passName);
-  bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo);
+  // A fresh material's stages and generators past the record's counts are
+  // still as constructed, so they need no reset.
+  bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
   void SaveBin(SerializeBinStream& stream);
   void LoadRecordHead(QIStream& in, int32_t version);
   void LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo);
-  void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal);
+  void TakeRecordSurface(std::string_view bytes, MaterialRecordMemo* memo);
+  // A record of the current versions lying whole in the stream's current
+  // piece, read in one walk; false (the stream untouched) for any other.
+  bool LoadRecordInPiece(QIStream& in, MaterialRecordMemo* memo, bool fresh);
+  void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal, bool fresh);
 
   // Under the bank's lock: how often the bank handed the material out again
   // after its last reference went and before that release took the lock.

@@ -3,6 +3,7 @@
 // length, so a refused one leaves its stream out of step; the counts it holds
 // are checked before use.
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -164,6 +165,124 @@ size_t RecordHeadSize(int32_t version) {
   return colors * 16 + 4 + 16 + (version == 3 ? 1 : 0);
 }
 
+// A record of the current versions that lies whole in the stream's current
+// piece, as nearly every record of a model does: its layout is walked once,
+// with one bounds check per field, before anything is resolved or stored, so
+// a record that runs past the piece (or is refused) leaves no trace and is
+// read field by field instead.
+class RecordInPiece {
+ public:
+  // Only the entries up to the record's counts are written and read, so
+  // none is set up beforehand (a record's walk stores little else).
+  struct Stage {
+    int32_t filter;
+    const char* texture;
+    size_t textureSize;
+    int32_t texGen;
+    bool useWorldEnvMap;
+
+    std::string_view Texture() const { return {texture, textureSize}; }
+  };
+
+  // The versions this walk knows: every stage carries its generator and
+  // world-map byte.
+  static constexpr int32_t kFirstVersion = 11;
+
+  // False when the record is not of those versions, is refused, or does not
+  // lie whole in the piece.
+  bool Walk(const QIStream& in) {
+    const PosQIStreamBuffer& piece = in.CurrentPiece();
+    const uint64_t offset = in.ReadOffset();
+    if (!piece.buffer || offset >= piece.length) return false;
+    begin_ = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+    at_ = begin_;
+    end_ = at_ + (piece.length - offset);
+    version = Int();
+    if (!ok_ || version < kFirstVersion || version > TexMaterial::kRecordVersion) return false;
+    head = Take(RecordHeadSize(version));
+    surface = Name();
+    const int32_t flagWords = Int();
+    if (!ok_ || flagWords < 0 || flagWords > 1) return false;
+    hasFlagWord = flagWords == 1;
+    if (hasFlagWord) renderFlags = Word();
+    stageTotal = Int();
+    texGenTotal = Int();
+    if (!ok_ || stageTotal < 0 || stageTotal > TexMaterial::kStageCount || texGenTotal < 0 ||
+        texGenTotal > TexMaterial::kTexGenCount) {
+      return false;
+    }
+    for (int32_t i = 0; i < stageTotal; ++i) WalkStage(stages[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < texGenTotal; ++i) texGens[static_cast<size_t>(i)] = Take(4 + 12 * 4);
+    WalkStage(stageTI);
+    return ok_;
+  }
+  size_t Size() const { return static_cast<size_t>(at_ - begin_); }
+
+  int32_t version = 0;
+  const unsigned char* head = nullptr;
+  std::string_view surface;
+  bool hasFlagWord = false;
+  uint32_t renderFlags = 0;
+  int32_t stageTotal = 0;
+  int32_t texGenTotal = 0;
+  std::array<Stage, TexMaterial::kStageCount> stages;
+  std::array<const unsigned char*, TexMaterial::kTexGenCount> texGens;
+  Stage stageTI;
+
+ private:
+  const unsigned char* Take(size_t n) {
+    const unsigned char* const taken = at_;
+    if (static_cast<size_t>(end_ - at_) < n) {
+      ok_ = false;
+      return nullptr;
+    }
+    at_ += n;
+    return taken;
+  }
+  uint32_t Word() {
+    const unsigned char* const bytes = Take(4);
+    return bytes != nullptr ? LittleEndianWord(bytes) : 0;
+  }
+  int32_t Int() { return static_cast<int32_t>(Word()); }
+  // Ended by a 0 or 0xFF byte inside the piece.
+  std::string_view Name() {
+    const unsigned char* stop = at_;
+    while (stop < end_ && *stop != 0 && *stop != 0xFF) ++stop;
+    if (stop == end_) {
+      ok_ = false;
+      return {};
+    }
+    const std::string_view name(reinterpret_cast<const char*>(at_),
+                                static_cast<size_t>(stop - at_));
+    at_ = stop + 1;
+    return name;
+  }
+  void WalkStage(Stage& stage) {
+    const int32_t value = Int();
+    stage.filter =
+        value >= 0 && value <= 7 ? value : static_cast<int32_t>(TextureFilter::Anizotropic);
+    const std::string_view texture = Name();
+    stage.texture = texture.data();
+    stage.textureSize = texture.size();
+    stage.texGen = Int();
+    const unsigned char* const flag = Take(1);
+    stage.useWorldEnvMap = flag != nullptr && *flag != 0;
+  }
+
+  const unsigned char* begin_ = nullptr;
+  const unsigned char* at_ = nullptr;
+  const unsigned char* end_ = nullptr;
+  bool ok_ = true;
+};
+
+float FloatAt(const unsigned char* at) {
+  return std::bit_cast<float>(LittleEndianWord(at));
+}
+
+Color ColorAt(const unsigned char* at) {
+  return Color(FloatAt(at), FloatAt(at + 4), FloatAt(at + 8), FloatAt(at + 12));
+}
+
 }  // namespace
 
 void TexStageInfo::SerializeBin(SerializeBinStream& stream, int32_t version,
@@ -233,7 +352,7 @@ void TexGenInfo::SerializeBin(SerializeBinStream& stream) {
 }
 
 bool TexMaterial::SerializeBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {
-  if (stream.IsLoading()) return LoadBin(stream, memo);
+  if (stream.IsLoading()) return LoadBin(stream, memo, false);
   SaveBin(stream);
   return true;
 }
@@ -291,7 +410,10 @@ void TexMaterial::LoadRecordHead(QIStream& in, int32_t version) {
 
 void TexMaterial::LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo) {
   const RecordNameBytes surfaceName(in);
-  const std::string_view bytes = surfaceName.Bytes();
+  TakeRecordSurface(surfaceName.Bytes(), memo);
+}
+
+void TexMaterial::TakeRecordSurface(std::string_view bytes, MaterialRecordMemo* memo) {
   if (memo != nullptr) {
     if (const Ref<SurfaceInfo>* const known = memo->FindSurface(bytes)) {
       surfaceInfo = *known;
@@ -304,8 +426,61 @@ void TexMaterial::LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo) {
   if (memo != nullptr) memo->KeepSurface(bytes, surfaceInfo);
 }
 
-bool TexMaterial::LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo) {
+// The same fields, in the same order, as the reading field by field below.
+bool TexMaterial::LoadRecordInPiece(QIStream& in, MaterialRecordMemo* memo, bool fresh) {
+  RecordInPiece record;
+  if (!record.Walk(in)) return false;
+  in.SetReadOffset(in.ReadOffset() + record.Size());
+  const unsigned char* at = record.head;
+  const auto nextColor = [&at] {
+    const Color color = ColorAt(at);
+    at += 16;
+    return color;
+  };
+  emmisive = nextColor();
+  ambient = nextColor();
+  diffuse = nextColor();
+  forcedDiffuse = nextColor();
+  nextColor();  // the specular colour's first copy; the second is kept
+  treeColorization = record.version >= 12 ? nextColor() : Color(0.0f, 0.0f, 0.0f, 1.0f);
+  plantWind = record.version >= 13 ? nextColor() : Color(0.0f, 0.0f, 0.3f, 0.99f);
+  specular = nextColor();
+  specularPower = FloatAt(at);
+  pixelShaderID = static_cast<PixelShaderID>(LittleEndianWord(at + 4));
+  vertexShaderID = static_cast<VertexShaderID>(LittleEndianWord(at + 8));
+  layerMask = 0;
+  mainLight = static_cast<MainLight>(LittleEndianWord(at + 12));
+  fogMode = static_cast<FogMode>(LittleEndianWord(at + 16));
+  TakeRecordSurface(record.surface, memo);
+  if (record.hasFlagWord) renderFlags = record.renderFlags;
+  const auto takeStage = [memo](TexStageInfo& stage, const RecordInPiece::Stage& read) {
+    stage.filter = static_cast<TextureFilter>(read.filter);
+    stage.texture = ResolveStageTexture(read.Texture(), memo);
+    stage.texGen = read.texGen;
+    stage.useWorldEnvMap = read.useWorldEnvMap;
+  };
+  for (int32_t i = 0; i < record.stageTotal; ++i)
+    takeStage(stages[static_cast<size_t>(i)], record.stages[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < record.texGenTotal; ++i) {
+    const unsigned char* const generator = record.texGens[static_cast<size_t>(i)];
+    TexGenInfo& info = texGens[static_cast<size_t>(i)];
+    info.uvSource = static_cast<UVSource>(LittleEndianWord(generator));
+    for (int column = 0; column < 3; ++column) {
+      const unsigned char* const axis = generator + 4 + 12 * column;
+      info.uvTransform.orientation.SetColumn(
+          column, Vector3(FloatAt(axis), FloatAt(axis + 4), FloatAt(axis + 8)));
+    }
+    info.uvTransform.position =
+        Vector3(FloatAt(generator + 40), FloatAt(generator + 44), FloatAt(generator + 48));
+  }
+  takeStage(stageTI, record.stageTI);
+  FinishRecord(record.version, record.stageTotal, record.texGenTotal, fresh);
+  return true;
+}
+
+bool TexMaterial::LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh) {
   QIStream& in = *stream.GetLoadStream();
+  if (stream.GetError() == LSOK && LoadRecordInPiece(in, memo, fresh)) return true;
   const int32_t version = in.ReadInt32();
   if (RefusedVersion(version)) {
     LstF("Cannot load material %s - bad version %d (%d expected)", name.CStr(), version,
@@ -349,13 +524,16 @@ bool TexMaterial::LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo) 
   }
   if (version >= 10) stageTI.LoadBin(in, version, memo);
   if (stream.GetError() != LSOK) return false;
-  FinishRecord(version, stageTotal, texGenTotal);
+  FinishRecord(version, stageTotal, texGenTotal, fresh);
   return true;
 }
 
-void TexMaterial::FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal) {
-  for (int i = stageTotal; i < kStageCount; ++i) stages[static_cast<size_t>(i)].Reset(i);
-  for (int i = texGenTotal; i < kTexGenCount; ++i) texGens[static_cast<size_t>(i)].ResetPlain();
+void TexMaterial::FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal,
+                               bool fresh) {
+  if (!fresh) {
+    for (int i = stageTotal; i < kStageCount; ++i) stages[static_cast<size_t>(i)].Reset(i);
+    for (int i = texGenTotal; i < kTexGenCount; ++i) texGens[static_cast<size_t>(i)].ResetPlain();
+  }
   // A generator index past the eight there are: the stage's own.
   for (int i = 0; i < kStageCount; ++i) {
     TexStageInfo& stage = stages[static_cast<size_t>(i)];

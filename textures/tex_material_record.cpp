@@ -170,6 +170,22 @@ size_t RecordHeadSize(int32_t version) {
 // with one bounds check per field, before anything is resolved or stored, so
 // a record that runs past the piece (or is refused) leaves no trace and is
 // read field by field instead.
+// The first 0 or 0xFF byte in [at, end), or end: eight bytes a step.
+const unsigned char* NameEnd(const unsigned char* at, const unsigned char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  while (end - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+    const uint64_t fulls = (~word - kOnes) & word & kHighs;
+    if ((zeros | fulls) != 0) break;
+    at += 8;
+  }
+  while (at < end && *at != 0 && *at != 0xFF) ++at;
+  return at;
+}
+
 class RecordInPiece {
  public:
   // Only the entries up to the record's counts are written and read, so
@@ -246,8 +262,7 @@ class RecordInPiece {
   int32_t Int() { return static_cast<int32_t>(Word()); }
   // Ended by a 0 or 0xFF byte inside the piece.
   std::string_view Name() {
-    const unsigned char* stop = at_;
-    while (stop < end_ && *stop != 0 && *stop != 0xFF) ++stop;
+    const unsigned char* const stop = NameEnd(at_, end_);
     if (stop == end_) {
       ok_ = false;
       return {};

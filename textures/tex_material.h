@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "banks/fileserver/requestable_object.h"
 #include "config/serialize_class.h"
@@ -35,6 +36,7 @@
 #include "textures/texture.h"
 
 class MaterialRecordMemo;
+class MaterialRecordWalk;
 class ParamArchive;
 class ParamEntryPtr;
 class QIStream;
@@ -49,6 +51,13 @@ class TexStageInfo final : public SerializeClass {
   int32_t texGen = 0;
   // Shows the world's environment texture in place of its own.
   bool useWorldEnvMap = false;
+
+  TexStageInfo() = default;
+  TexStageInfo(Ref<Texture> ofTexture, TextureFilter ofFilter, int32_t ofTexGen, bool worldEnvMap)
+      : texture(std::move(ofTexture)),
+        filter(ofFilter),
+        texGen(ofTexGen),
+        useWorldEnvMap(worldEnvMap) {}
 
   // No texture, Anizotropic, the generator of that index (at most 7).
   void Reset(int index) {
@@ -81,6 +90,10 @@ class TexGenInfo final : public SerializeClass {
  public:
   UVSource uvSource = UVSource::Tex;
   Matrix4 uvTransform = kIdentityMatrix4;
+
+  TexGenInfo() = default;
+  TexGenInfo(UVSource source, const Matrix4& transform)
+      : uvSource(source), uvTransform(transform) {}
 
   static Matrix4 Identity() { return kIdentityMatrix4; }
   // uvSource Tex with the identity transform.
@@ -320,16 +333,19 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   // lastStage, texGenCount and filtersResolved from the stages read.
   void FinishStages();
   void SetNextPass(const RString& passName);
+  TexMaterial(const MaterialRequest& key, const MaterialRecordWalk& record,
+              SerializeBinStream& stream, bool* refused, MaterialRecordMemo* memo);
   // A fresh material's stages and generators past the record's counts are
   // still as constructed, so they need no reset.
   bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
+  bool LoadBinByFields(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
   void SaveBin(SerializeBinStream& stream);
   void LoadRecordHead(QIStream& in, int32_t version);
   void LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo);
   void TakeRecordSurface(std::string_view bytes, MaterialRecordMemo* memo);
   // A record of the current versions lying whole in the stream's current
   // piece, read in one walk; false (the stream untouched) for any other.
-  bool LoadRecordInPiece(QIStream& in, MaterialRecordMemo* memo, bool fresh);
+  bool LoadRecordInPiece(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
   void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal, bool fresh);
 
   // Under the bank's lock: how often the bank handed the material out again

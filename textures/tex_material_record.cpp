@@ -282,11 +282,12 @@ class MaterialRecordWalk {
         texGenTotal_ > TexMaterial::kTexGenCount) {
       return false;
     }
-    for (int32_t i = 0; i < stageTotal_; ++i) WalkStage(stages_[static_cast<size_t>(i)], fits);
+    for (int32_t i = 0; i < stageTotal_; ++i) {
+      if (!WalkStage(stages_[static_cast<size_t>(i)])) return false;
+    }
     for (int32_t i = 0; i < texGenTotal_; ++i)
       texGens_[static_cast<size_t>(i)] = Take(4 + 12 * 4, fits);
-    WalkStage(stageTI_, fits);
-    return fits;
+    return fits && WalkStage(stageTI_);
   }
   const unsigned char* Take(size_t n, bool& fits) {
     const unsigned char* const taken = at_;
@@ -314,16 +315,21 @@ class MaterialRecordWalk {
     at_ = stop + 1;
     return name;
   }
-  void WalkStage(Stage& stage, bool& fits) {
-    const int32_t value = Int(fits);
+  // A stage's filter, its texture's name and its tail (the generator and
+  // the world-map byte), each checked once.
+  [[gnu::always_inline]] bool WalkStage(Stage& stage) {
+    if (end_ - at_ < 4) return false;
+    const auto value = static_cast<int32_t>(LittleEndianWord(at_));
     stage.filter =
         value >= 0 && value <= 7 ? value : static_cast<int32_t>(TextureFilter::Anizotropic);
-    const std::string_view texture = Name(fits);
-    stage.texture = texture.data();
-    stage.textureSize = texture.size();
-    stage.texGen = Int(fits);
-    const unsigned char* const flag = Take(1, fits);
-    stage.useWorldEnvMap = flag != nullptr && *flag != 0;
+    const unsigned char* const stop = NameEnd(at_ + 4, end_);
+    if (end_ - stop < 6) return false;
+    stage.texture = reinterpret_cast<const char*>(at_ + 4);
+    stage.textureSize = static_cast<size_t>(stop - (at_ + 4));
+    stage.texGen = static_cast<int32_t>(LittleEndianWord(stop + 1));
+    stage.useWorldEnvMap = stop[5] != 0;
+    at_ = stop + 6;
+    return true;
   }
 
   const unsigned char* begin_ = nullptr;

@@ -70,23 +70,6 @@ TexMaterial::TexMaterial(const MaterialRequest& key, bool noLoad) : name(key.nam
   LoadByName();
 }
 
-TexMaterial::TexMaterial(const MaterialRequest& key, SerializeBinStream& stream, bool* refused,
-                         MaterialRecordMemo* memo)
-    : name(key.name), type(key.type) {
-  // The stages start as constructed; the record reading resets those it
-  // does not read.
-  const bool read = SerializeBin(stream, memo);
-  if (refused != nullptr) *refused = !read;
-  if (!read) {
-    // Nothing of a refused record stays.
-    StartStages();
-    renderFlags = 0;
-    surfaceInfo.Free();
-    SetDefaults();
-    LoadByName();
-  }
-}
-
 TexMaterial::TexMaterial(const MaterialRequest& key, TexMaterial& base)
     : name(key.name), type(key.type) {
   StartStages();

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "banks/fileserver/requestable_object.h"
 #include "config/serialize_class.h"
@@ -34,6 +36,7 @@
 #include "textures/texture.h"
 
 class MaterialRecordMemo;
+class MaterialRecordWalk;
 class ParamArchive;
 class ParamEntryPtr;
 class QIStream;
@@ -48,6 +51,13 @@ class TexStageInfo final : public SerializeClass {
   int32_t texGen = 0;
   // Shows the world's environment texture in place of its own.
   bool useWorldEnvMap = false;
+
+  TexStageInfo() = default;
+  TexStageInfo(Ref<Texture> ofTexture, TextureFilter ofFilter, int32_t ofTexGen, bool worldEnvMap)
+      : texture(std::move(ofTexture)),
+        filter(ofFilter),
+        texGen(ofTexGen),
+        useWorldEnvMap(worldEnvMap) {}
 
   // No texture, Anizotropic, the generator of that index (at most 7).
   void Reset(int index) {
@@ -80,6 +90,10 @@ class TexGenInfo final : public SerializeClass {
  public:
   UVSource uvSource = UVSource::Tex;
   Matrix4 uvTransform = kIdentityMatrix4;
+
+  TexGenInfo() = default;
+  TexGenInfo(UVSource source, const Matrix4& transform)
+      : uvSource(source), uvTransform(transform) {}
 
   static Matrix4 Identity() { return kIdentityMatrix4; }
   // uvSource Tex with the identity transform.
@@ -280,7 +294,7 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   float materialFactor = 1.0f;
   PixelShaderID pixelShaderID = PixelShaderID::Normal;
   VertexShaderID vertexShaderID = VertexShaderID::Basic;
-  std::array<TexStageInfo, kStageCount> stages;
+  std::array<TexStageInfo, kStageCount> stages = StartingStages();
   std::array<TexGenInfo, kTexGenCount> texGens;
   TexStageInfo stageTI;
   bool filtersResolved = true;
@@ -302,6 +316,13 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   friend class TexMaterialBank;
   // The last reference went: cached, or deleted for an unnamed or "$" name.
   void OnUsedZero() const override;
+  // Each stage reset for its index: what StartStages leaves.
+  static std::array<TexStageInfo, kStageCount> StartingStages() {
+    std::array<TexStageInfo, kStageCount> started;
+    for (int i = 1; i < kStageCount; ++i)
+      started[static_cast<size_t>(i)].texGen = i < kTexGenCount ? i : kTexGenCount - 1;
+    return started;
+  }
   void StartStages();
   // By name: "#" names from "CfgMaterials" at once, others by their file.
   void LoadByName();
@@ -312,11 +333,20 @@ class TexMaterial : public RequestableObject, public LinkBidirWithFrameStoreT<Fr
   // lastStage, texGenCount and filtersResolved from the stages read.
   void FinishStages();
   void SetNextPass(const RString& passName);
-  bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo);
+  TexMaterial(const MaterialRequest& key, const MaterialRecordWalk& record,
+              SerializeBinStream& stream, bool* refused, MaterialRecordMemo* memo);
+  // A fresh material's stages and generators past the record's counts are
+  // still as constructed, so they need no reset.
+  bool LoadBin(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
+  bool LoadBinByFields(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
   void SaveBin(SerializeBinStream& stream);
   void LoadRecordHead(QIStream& in, int32_t version);
   void LoadRecordSurface(QIStream& in, MaterialRecordMemo* memo);
-  void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal);
+  void TakeRecordSurface(std::string_view bytes, MaterialRecordMemo* memo);
+  // A record of the current versions lying whole in the stream's current
+  // piece, read in one walk; false (the stream untouched) for any other.
+  bool LoadRecordInPiece(SerializeBinStream& stream, MaterialRecordMemo* memo, bool fresh);
+  void FinishRecord(int32_t version, int32_t stageTotal, int32_t texGenTotal, bool fresh);
 
   // Under the bank's lock: how often the bank handed the material out again
   // after its last reference went and before that release took the lock.

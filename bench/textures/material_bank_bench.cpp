@@ -2,16 +2,20 @@
 // std::unordered_map look-up of the same keys, and reading 1,000 version 13
 // material records beside copying their bytes and beside reading the same
 // bytes field by field into a plain struct whose texture names are looked up
-// in an std::unordered_map (a copy resolves no name; that peer does).
+// in an std::unordered_map (a copy resolves no name; that peer does); both
+// readers also as a model keeps what it reads, without the destruction.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "banks/serialize_bin_stream.h"
@@ -114,6 +118,57 @@ void BM_TexMaterial_Read1000Records(benchmark::State& state) {
 }
 BENCHMARK(BM_TexMaterial_Read1000Records);
 
+// Room for 1,000 objects made and kept, as a model keeps the materials it
+// reads: the reader does not pay for their destruction, which runs untimed,
+// and neither reader pays for allocation (the same for both).
+template <class T>
+class KeptObjects {
+ public:
+  KeptObjects() : slots_(kNames) {}
+  ~KeptObjects() { Destroy(); }
+  KeptObjects(const KeptObjects&) = delete;
+  KeptObjects& operator=(const KeptObjects&) = delete;
+
+  template <class... Args>
+  T& Make(size_t index, Args&&... args) {
+    T* const made = new (slots_[index].bytes) T(std::forward<Args>(args)...);
+    made_.push_back(made);
+    return *made;
+  }
+  void Destroy() {
+    for (T* const made : made_) made->~T();
+    made_.clear();
+  }
+
+ private:
+  struct alignas(T) Slot {
+    std::byte bytes[sizeof(T)];
+  };
+  std::vector<Slot> slots_;
+  std::vector<T*> made_;
+};
+
+void BM_TexMaterial_Read1000RecordsKept(benchmark::State& state) {
+  const ReportLinesWhileSilenced silenced;
+  const std::string bytes = Records();
+  const MaterialRequest key("bench.rvmat");
+  KeptObjects<TexMaterial> kept;
+  for (auto _ : state) {
+    QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    SerializeBinStream reader(in);
+    MaterialRecordMemo names;
+    for (size_t i = 0; i < kNames; ++i) {
+      bool refused = false;
+      benchmark::DoNotOptimize(&kept.Make(i, key, reader, &refused, &names));
+      benchmark::DoNotOptimize(refused);
+    }
+    state.PauseTiming();
+    kept.Destroy();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TexMaterial_Read1000RecordsKept);
+
 // The peer that resolves names: the same record bytes, field by field, into
 // a plain struct, each texture name lowered on the stack and looked up in an
 // std::unordered_map of the textures (no string made per look-up).
@@ -212,6 +267,31 @@ void BM_PlainStructPeer_Read1000Records(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainStructPeer_Read1000Records);
+
+// The peer on the same terms: its records made in place and kept, their
+// destruction untimed.
+void BM_PlainStructPeer_Read1000RecordsKept(benchmark::State& state) {
+  const ReportLinesWhileSilenced silenced;
+  const std::string bytes = Records();
+  TextureMap textures;
+  for (int s = 0; s <= 2; ++s) {
+    const std::string name = "data\\bench_" + std::to_string(s) + ".paa";
+    textures.emplace(name, LoadTexture(name.c_str()));
+  }
+  KeptObjects<PlainRecord> kept;
+  for (auto _ : state) {
+    PlainReader reader(bytes, textures);
+    for (size_t i = 0; i < kNames; ++i) {
+      PlainRecord& record = kept.Make(i);
+      reader.Read(record);
+      benchmark::DoNotOptimize(&record);
+    }
+    state.PauseTiming();
+    kept.Destroy();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlainStructPeer_Read1000RecordsKept);
 
 void BM_CopyRecordBytes(benchmark::State& state) {
   const std::string bytes = Records();

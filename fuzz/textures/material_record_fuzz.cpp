@@ -3,7 +3,9 @@
 // stays in step, with the file's memo of resolved names: the first record
 // of a name is read, a second one skipped. Every material must end ready
 // with its generator indices inside the eight; the same records read with
-// and without a memo must read alike; nothing may crash or leak.
+// and without a memo, and whole or a byte at a time (the reading in one walk
+// beside the reading field by field), must read alike; nothing may crash or
+// leak.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "tests/banks/pieced_stream.h"
 #include "textures/tex_material.h"
 #include "textures/tex_material_record_memo.h"
 
@@ -30,8 +33,7 @@ void Check(TexMaterial& material) {
 }
 
 // The records read one after another into materials, as written back.
-std::string ReadAndWriteBack(const uint8_t* data, size_t size, MaterialRecordMemo* memo) {
-  QIStrStream in(data, static_cast<int32_t>(size));
+std::string ReadAndWriteBack(QIStream& in, MaterialRecordMemo* memo) {
   SerializeBinStream stream(in);
   std::string written;
   for (int i = 0; i < 3; ++i) {
@@ -71,8 +73,14 @@ extern "C" int VORN_FUZZ_ENTRY(material_record_fuzz, TestOneInput)(const uint8_t
   }
   GetMaterialBank().FreeAll();
   {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
     MaterialRecordMemo memo;
-    if (ReadAndWriteBack(data, size, &memo) != ReadAndWriteBack(data, size, nullptr)) std::abort();
+    vorn::test::PiecedStream whole(bytes, size > 0 ? size : 1);
+    vorn::test::PiecedStream whole2(bytes, size > 0 ? size : 1);
+    vorn::test::PiecedStream bytewise(bytes, 1);
+    const std::string expected = ReadAndWriteBack(whole, &memo);
+    if (ReadAndWriteBack(whole2, nullptr) != expected) std::abort();
+    if (ReadAndWriteBack(bytewise, nullptr) != expected) std::abort();
   }
   GetMaterialBank().FreeAll();
   return 0;

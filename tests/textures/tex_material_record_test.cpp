@@ -313,9 +313,22 @@ std::string MixedRecords() {
   record.I32(3).Text("DATA\\ROCK_co.PAA").I32(0).Raw8(0);
   record.Transform(1, 1.0f);
   record.I32(3).Text("data\\rock_ti.paa").I32(0).Raw8(1);
+  Head(record, 12, 0);
+  record.Text("").I32(1).I32(0x7);
+  record.I32(2).I32(2);
+  record.I32(9).Text("data\\twelve.paa").I32(1).Raw8(1);
+  record.I32(1).Text("").I32(-2).Raw8(0);
+  record.Transform(2, 1.5f).Transform(1, 0.25f);
+  record.I32(-1).Text("").I32(0).Raw8(0);
+  Head(record, 11, 0);
+  record.Text("#sand").I32(0);
+  record.I32(1).I32(1);
+  record.I32(4).Text("data\\rock_co.paa").I32(0).Raw8(1);
+  record.Transform(1, 2.0f);
+  record.I32(0).Text("").I32(0).Raw8(1);
   return record.Str();
 }
-constexpr int kMixedRecords = 4;
+constexpr int kMixedRecords = 6;
 
 // What a read record holds, as the record writer stores it, with the
 // fields a record does not store.
@@ -357,6 +370,30 @@ TEST(TexMaterialRecord, RecordsReadAlikeWhereverPiecesEndAndWithTheFilesNameMemo
   QIStrStream again(bytes.data(), static_cast<int32_t>(bytes.size()));
   MaterialRecordMemo memo;
   EXPECT_EQ(ReadAll(again, &memo), expected);
+}
+
+// Reading into a material that holds an earlier record: what the new record
+// does not set is reset (the render flags stay when it holds no flag word).
+std::vector<std::string> ReadAllIntoOne(QIStream& in) {
+  SerializeBinStream stream(in);
+  TexMaterial material(MaterialRequest("mixed.rvmat"), true);
+  material.renderFlags = 0x100;
+  std::vector<std::string> read;
+  for (int i = 0; i < kMixedRecords; ++i) {
+    EXPECT_TRUE(material.SerializeBin(stream)) << i;
+    read.push_back(Written(material) + "@" + std::to_string(in.Tell()));
+  }
+  return read;
+}
+
+TEST(TexMaterialRecord, RecordsReadIntoAUsedMaterialAlikeWhereverPiecesEnd) {
+  const std::string bytes = MixedRecords();
+  QIStrStream whole(bytes.data(), static_cast<int32_t>(bytes.size()));
+  const std::vector<std::string> expected = ReadAllIntoOne(whole);
+  for (const uint64_t pieceSize : {1, 7, 1000}) {
+    vorn::test::PiecedStream pieced(bytes, pieceSize);
+    EXPECT_EQ(ReadAllIntoOne(pieced), expected) << "pieces of " << pieceSize;
+  }
 }
 
 TEST(TexMaterialRecord, TheNameMemoAnswersWhatTheBanksAnswerAndRetriesWhatFailed) {

@@ -1289,6 +1289,21 @@ bool FileServerST::ReadCached(_fileServerHandle* handle, uint64_t position, uint
   return found;
 }
 
+int FileServerST::CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted) {
+  if (!HandleIsValid(handle)) return 0;
+  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  const int copied = items_.CopyLoaded(info, info->Size(), wanted, *touches_);
+  const uint64_t trigger = info->readAheadTrigger.load(std::memory_order_relaxed);
+  for (const LoadedBytesWanted& run : wanted) {
+    // The trigger is a page's start: that page holds some of the run.
+    if (run.copied && trigger < run.position + run.size && trigger + pageSize_ > run.position) {
+      ReadAheadIfReached(handle, trigger);
+      break;
+    }
+  }
+  return copied;
+}
+
 PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t position,
                                              uint64_t size) {
   _fileServerHandle* const handle = info;

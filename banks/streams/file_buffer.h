@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "banks/fileserver/file_request.h"
+#include "banks/fileserver/loaded_bytes.h"
 #include "banks/fileserver/requestable_object.h"
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
@@ -43,6 +45,11 @@ class IFileBuffer : public RefCount {
   virtual uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const {
     return 0;
   }
+
+  // Copies each wanted run whose bytes are in memory already (a cached
+  // page, a block), without a piece and without waiting; answers the runs
+  // copied. None by default: the caller reads the rest through pieces.
+  virtual int CopyLoaded(std::span<LoadedBytesWanted> wanted) const { return 0; }
 
   // Copies a range into the caller's memory; returns the bytes copied.
   uint64_t Read(void* destination, uint64_t position, uint64_t size) const;
@@ -87,6 +94,8 @@ class FileBufferLoading : public IFileBuffer {
   _fileServerHandle* GetFileHandle() const override { return handle_; }
   // Through the file functions' ReadInto.
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  // The file functions' cached pages.
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
 
  private:
   _fileServerHandle* handle_ = nullptr;  // null when the open failed
@@ -120,6 +129,7 @@ class FileBufferMemory : public FileBufferWithoutRequests<IFileBuffer> {
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
 
  private:
   Ref<QIStreamBuffer> block_;
@@ -146,6 +156,8 @@ class FileBufferSub : public IFileBuffer {
   void PreRead(uint64_t position, uint64_t size) const override;
   bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  // Runs inside the range, from the covered buffer.
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
 
  private:
   // The covered buffer's position for a position of the range, and the size

@@ -34,7 +34,8 @@ int ReadU24(QIStream& stream) {
 
 // A level header of size and length without the palette escape, from its
 // seven bytes; false for an end marker or the escape.
-bool ParsePlainLevelHeader(const unsigned char* b, int& w, int& h, int& length) {
+[[gnu::always_inline]] inline bool ParsePlainLevelHeader(const unsigned char* b, int& w, int& h,
+                                                         int& length) {
   w = b[0] | b[1] << 8;
   h = b[2] | b[3] << 8;
   if ((w == 0 && h == 0) || (w == kPaletteEscapeWidth && h == kPaletteEscapeHeight)) return false;

@@ -7,6 +7,25 @@
 #include "core/memory/memory_store.h"
 #include "platform/thread.h"
 
+namespace {
+
+// A run of a few bytes (a record's header) copied with two fixed-size
+// moves that may overlap, instead of a library call for each; longer runs
+// through memcpy. Never reads outside the run.
+inline void CopyFew(char* out, const char* in, uint32_t n) {
+  if (n >= 4 && n <= 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
+}  // namespace
+
 size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   const uint64_t mixed =
       key.block * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(key.handle) * 0xC2B2AE3Dull;
@@ -263,9 +282,9 @@ bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
 }
 
 template <class PageFinder>
-bool FileCacheIndex::CopyAcrossPages(const LoadedBytesWanted& run, PageFinder& loadedPage) {
-  uint64_t at = run.position;
-  const uint64_t end = run.position + run.size;
+bool FileCacheIndex::CopyAcrossPages(uint64_t at, const LoadedBytesWanted& run,
+                                     PageFinder& loadedPage) {
+  const uint64_t end = at + run.size;
   char* out = run.destination;
   while (at < end) {
     const uint64_t pageStart = at / kPieceSize * kPieceSize;
@@ -280,15 +299,16 @@ bool FileCacheIndex::CopyAcrossPages(const LoadedBytesWanted& run, PageFinder& l
 }
 
 int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
-                               std::span<LoadedBytesWanted> wanted,
+                               std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window,
                                FileCacheTouches& touches) const {
+  const uint64_t limit = window.LimitIn(fileSize);
   // One shard's lock at a time, kept while the next page is in it: a
   // file's neighbouring pages share a block, so most runs take it once.
   const Shard* held = nullptr;
   // The page found last: runs mostly follow one another on a page.
   uint64_t lastPage = UINT64_MAX;
   FileCacheItem* lastItem = nullptr;
-  const auto loadedPage = [&](uint64_t pageStart) -> FileCacheItem* {
+  const auto loadedPage = [&](uint64_t pageStart) __attribute__((always_inline))->FileCacheItem* {
     if (pageStart == lastPage) return lastItem;
     const Key key{handle, pageStart, std::min(kPieceSize, fileSize - pageStart)};
     const BlockKey blockKey = BlockOf(key);
@@ -320,23 +340,24 @@ int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
       LoadedBytesWanted& run = wanted[first + i];
       run.copied = false;
       from[i] = nullptr;
-      if (run.position >= fileSize || run.size > fileSize - run.position) continue;
-      const uint64_t pageStart = run.position / kPieceSize * kPieceSize;
+      if (!LoadedBytesWindow::Fits(run, limit)) continue;
+      const uint64_t at = run.position + window.offset;
+      const uint64_t pageStart = at / kPieceSize * kPieceSize;
       FileCacheItem* const item = loadedPage(pageStart);
       if (item == nullptr) continue;
-      const uint64_t inPage = run.position - pageStart;
+      const uint64_t inPage = at - pageStart;
       if (run.size <= item->Size() - inPage) {
         from[i] = item->GetData() + inPage;
         __builtin_prefetch(from[i]);
       } else {
-        run.copied = CopyAcrossPages(run, loadedPage);
+        run.copied = CopyAcrossPages(at, run, loadedPage);
         copied += run.copied ? 1 : 0;
       }
     }
     for (size_t i = 0; i < count; ++i) {
       if (from[i] == nullptr) continue;
       LoadedBytesWanted& run = wanted[first + i];
-      std::memcpy(run.destination, from[i], run.size);
+      CopyFew(run.destination, from[i], run.size);
       run.copied = true;
       ++copied;
     }

@@ -66,7 +66,8 @@ class QIFileServerFunctions {
   // Any thread: copies each wanted run of the file whose pages are cached
   // and loaded, asking for nothing and never waiting; answers the runs
   // copied. The base copies none: callers then read through Read.
-  virtual int CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted) {
+  virtual int CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                         LoadedBytesWindow window) {
     return 0;
   }
   // The piece of a finished request that holds the position, or an empty one.

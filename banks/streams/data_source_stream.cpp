@@ -32,7 +32,7 @@ uint64_t QIStreamDataSource::ReadDirect(void* destination, uint64_t position, ui
 }
 
 int QIStreamDataSource::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
-  return source_ ? source_->CopyLoaded(wanted) : 0;
+  return source_ ? source_->CopyLoaded(wanted, LoadedBytesWindow{}) : 0;
 }
 
 uint64_t QIStreamDataSource::GetDataSize() const {

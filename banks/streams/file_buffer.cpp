@@ -77,9 +77,10 @@ uint64_t FileBufferLoading::ReadDirect(void* destination, uint64_t position, uin
                                         destination);
 }
 
-int FileBufferLoading::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
+int FileBufferLoading::CopyLoaded(std::span<LoadedBytesWanted> wanted,
+                                  LoadedBytesWindow window) const {
   if (handle_ == nullptr) return 0;
-  return GFileServerFunctions->CopyLoaded(handle_, wanted);
+  return GFileServerFunctions->CopyLoaded(handle_, wanted, window);
 }
 
 // FileBufferReadThrough
@@ -150,13 +151,14 @@ uint64_t FileBufferMemory::ReadDirect(void* destination, uint64_t position, uint
   return n;
 }
 
-int FileBufferMemory::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
-  const uint64_t size = block_->GetSize();
+int FileBufferMemory::CopyLoaded(std::span<LoadedBytesWanted> wanted,
+                                 LoadedBytesWindow window) const {
+  const uint64_t limit = window.LimitIn(block_->GetSize());
   int copied = 0;
   for (LoadedBytesWanted& run : wanted) {
-    run.copied = run.position < size && run.size <= size - run.position;
+    run.copied = LoadedBytesWindow::Fits(run, limit);
     if (!run.copied) continue;
-    std::memcpy(run.destination, block_->GetData() + run.position, run.size);
+    std::memcpy(run.destination, block_->GetData() + window.offset + run.position, run.size);
     ++copied;
   }
   return copied;
@@ -208,27 +210,8 @@ bool FileBufferSub::IsRequested(const FileReqRef& request, uint64_t position, ui
   return covered_->IsRequested(request, CoveredPosition(position), ClampedSize(position, size));
 }
 
-int FileBufferSub::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
-  // Moved into the covered buffer's coordinates in place, a few at a time,
-  // and back afterwards; a run reaching past the range is moved where the
-  // covered buffer has nothing, so it stays uncopied.
-  constexpr size_t kStep = 16;
-  uint64_t positions[kStep];
-  int copied = 0;
-  for (size_t first = 0; first < wanted.size(); first += kStep) {
-    const std::span<LoadedBytesWanted> step =
-        wanted.subspan(first, std::min(kStep, wanted.size() - first));
-    for (size_t i = 0; i < step.size(); ++i) {
-      LoadedBytesWanted& run = step[i];
-      positions[i] = run.position;
-      run.copied = false;
-      const bool inside = run.position < size_ && run.size <= size_ - run.position;
-      run.position = inside ? start_ + run.position : UINT64_MAX;
-    }
-    copied += covered_->CopyLoaded(step);
-    for (size_t i = 0; i < step.size(); ++i) step[i].position = positions[i];
-  }
-  return copied;
+int FileBufferSub::CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const {
+  return covered_->CopyLoaded(wanted, window.Within(start_, size_));
 }
 
 // FileBufferError

@@ -46,10 +46,14 @@ class IFileBuffer : public RefCount {
     return 0;
   }
 
-  // Copies each wanted run whose bytes are in memory already (a cached
-  // page, a block), without a piece and without waiting; answers the runs
-  // copied. None by default: the caller reads the rest through pieces.
-  virtual int CopyLoaded(std::span<LoadedBytesWanted> wanted) const { return 0; }
+  // Copies each wanted run (in the window over this buffer) whose bytes
+  // are in memory already (a cached page, a block), without a piece and
+  // without waiting; answers the runs copied, and a kind that copies sets
+  // every run's `copied`. None by default (flags untouched): the caller
+  // reads the runs through pieces.
+  virtual int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const {
+    return 0;
+  }
 
   // Copies a range into the caller's memory; returns the bytes copied.
   uint64_t Read(void* destination, uint64_t position, uint64_t size) const;
@@ -95,7 +99,7 @@ class FileBufferLoading : public IFileBuffer {
   // Through the file functions' ReadInto.
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
   // The file functions' cached pages.
-  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   _fileServerHandle* handle_ = nullptr;  // null when the open failed
@@ -129,7 +133,7 @@ class FileBufferMemory : public FileBufferWithoutRequests<IFileBuffer> {
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
-  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   Ref<QIStreamBuffer> block_;
@@ -157,7 +161,7 @@ class FileBufferSub : public IFileBuffer {
   bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
   // Runs inside the range, from the covered buffer.
-  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   // The covered buffer's position for a position of the range, and the size

@@ -254,7 +254,7 @@ TEST_F(FileCacheCopyLoadedTest, RunsAreCopiedWhereAllTheirPagesAreLoaded) {
   }
   int expected = 0;
   for (const auto& c : cases) expected += c.copied ? 1 : 0;
-  EXPECT_EQ(index_.CopyLoaded(nullptr, kFileSize, runs, touches_), expected);
+  EXPECT_EQ(index_.CopyLoaded(nullptr, kFileSize, runs, {}, touches_), expected);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].position);
     EXPECT_EQ(runs[i].copied, cases[i].copied);
@@ -267,8 +267,18 @@ TEST_F(FileCacheCopyLoadedTest, RunsAreCopiedWhereAllTheirPagesAreLoaded) {
   EXPECT_TRUE(MarkQueuedBefore(kPage));
   // A file of another size has another last piece there.
   LoadedBytesWanted last{4 * kPage, 10, rooms[0].data(), true};
-  EXPECT_EQ(index_.CopyLoaded(nullptr, 5 * kPage, std::span(&last, 1), touches_), 0);
+  EXPECT_EQ(index_.CopyLoaded(nullptr, 5 * kPage, std::span(&last, 1), {}, touches_), 0);
   EXPECT_FALSE(last.copied);
+  // Runs of a range of the file: moved by the window's offset, cut at its
+  // limit.
+  LoadedBytesWanted inRange[] = {{2, 7, rooms[0].data(), false}, {95, 7, rooms[1].data(), true}};
+  EXPECT_EQ(index_.CopyLoaded(nullptr, kFileSize, inRange, {kPage - 5, 100}, touches_), 1);
+  EXPECT_TRUE(inRange[0].copied);
+  EXPECT_EQ(rooms[0].substr(0, 7),
+            std::string({PatternAt(kPage - 3), PatternAt(kPage - 2), PatternAt(kPage - 1),
+                         PatternAt(kPage), PatternAt(kPage + 1), PatternAt(kPage + 2),
+                         PatternAt(kPage + 3)}));
+  EXPECT_FALSE(inRange[1].copied);
 }
 
 // Readers on other threads copy a run across two pages of a block while
@@ -285,7 +295,7 @@ TEST_F(FileCacheCopyLoadedTest, CopiesOnOtherThreadsSeeWholeLoadedPagesOrNone) {
       char room[64];
       while (!done.load(std::memory_order_acquire)) {
         LoadedBytesWanted runs[] = {{kPage - 32, 64, room, false}};
-        index_.CopyLoaded(nullptr, 4 * kPage, runs, touches_);
+        index_.CopyLoaded(nullptr, 4 * kPage, runs, {}, touches_);
         if (!runs[0].copied) continue;
         for (uint64_t k = 0; k < 64; ++k) ASSERT_EQ(room[k], PatternAt(kPage - 32 + k));
         copies.fetch_add(1, std::memory_order_relaxed);

@@ -67,8 +67,7 @@ TEST(FileBufferSubTest, RangeIsClampedToTheCoveredBuffer) {
 
 // Runs of bytes copied from data in memory: a range of a block (which
 // never copies the covered bytes outside the range) and a memory stream
-// answer the same runs; more runs than a range moves at a time are copied
-// too, and every run is given back with its own position.
+// answer the same runs, and every run keeps its own position.
 TEST(CopyLoadedFromMemoryTest, RunsInsideTheDataAreCopiedOthersAreNot) {
   std::string block(200, '\0');
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i);
@@ -84,7 +83,7 @@ TEST(CopyLoadedFromMemoryTest, RunsInsideTheDataAreCopiedOthersAreNot) {
                {99, 1, true}, {50, 0, true}, {100, 0, false}, {UINT64_MAX - 1, 4, false}};
   using Copier = std::function<int(std::span<LoadedBytesWanted>)>;
   const std::pair<const char*, Copier> copiers[] = {
-      {"range", [&](std::span<LoadedBytesWanted> runs) { return range.CopyLoaded(runs); }},
+      {"range", [&](std::span<LoadedBytesWanted> runs) { return range.CopyLoaded(runs, {}); }},
       {"stream", [&](std::span<LoadedBytesWanted> runs) { return stream.CopyLoaded(runs); }},
   };
   for (const auto& [what, copy] : copiers) {

@@ -200,7 +200,7 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
 }
 
 int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize,
-                      const PacLevelHeadersAhead* ahead) {
+                      PacLevelHeadersAhead* ahead) {
   srcFormat = static_cast<int8_t>(format);
   if (width > 0 && height > 0) return 0;
   const uint64_t at = stream.Tell();
@@ -258,37 +258,39 @@ void PacLevelMem::Enter(QIStream& stream, uint64_t at, int w, int h, uint64_t da
 void PacLevelHeadersAhead::Guess(const QIStream& stream, const PacLevelMem& first, PacFormat format,
                                  uint64_t fileSize, int levels) {
   count_ = 0;
-  const int32_t value = static_cast<int32_t>(format);
-  if (!IsDxtFormat(value) || first.start < 0) return;
+  next_ = 0;
+  if (!IsDxtFormat(static_cast<int32_t>(format)) || first.start < 0) return;
   // A level's plain blocks: a row of pixels of block data times its rows.
-  const bool dxt1 = format == PacFormat::DXT1;
-  const auto plainBytes = [dxt1](int w, int h) { return uint64_t{dxt1 ? w / 2u : w * 1u} * h; };
-  const uint64_t next = stream.Tell();
-  const uint64_t firstData = static_cast<uint64_t>(first.start) + kHeaderBytes;
-  if (next != firstData + plainBytes(first.width, first.height)) return;
-  LoadedBytesWanted wanted[kMaxGuesses];
-  uint64_t at = next;
+  const int rowShift = format == PacFormat::DXT1 ? 1 : 0;
+  const auto plainBytes = [rowShift](int w, int h) { return uint64_t{(w >> rowShift) * 1u} * h; };
+  uint64_t at = stream.Tell();
+  if (at !=
+      static_cast<uint64_t>(first.start) + kHeaderBytes + plainBytes(first.width, first.height)) {
+    return;
+  }
   // The scan stops after a level narrower or lower than 5.
-  for (int level = 1; level < levels && count_ < kMaxGuesses; ++level) {
-    const int w = first.width >> (level - 1);
-    const int h = first.height >> (level - 1);
-    if (w < 5 || h < 5 || at + kHeaderBytes > fileSize) break;
-    positions_[count_] = at;
-    wanted[count_] =
+  int w = first.width;
+  int h = first.height;
+  const int most = std::min(levels - 1, kMaxGuesses);
+  while (count_ < most && w >= 5 && h >= 5 && at + kHeaderBytes <= fileSize) {
+    wanted_[count_] =
         LoadedBytesWanted{at, kHeaderBytes, reinterpret_cast<char*>(bytes_[count_]), false};
     ++count_;
-    at += kHeaderBytes + plainBytes(first.width >> level, first.height >> level);
+    w >>= 1;
+    h >>= 1;
+    at += kHeaderBytes + plainBytes(w, h);
   }
-  if (count_ == 0) return;
-  const bool any = stream.CopyLoaded(std::span(wanted, static_cast<size_t>(count_))) > 0;
-  for (int i = 0; i < count_; ++i) copied_[i] = any && wanted[i].copied;
+  // Sources that copy nothing may leave the runs' flags as they were.
+  if (count_ > 0 && stream.CopyLoaded(std::span(wanted_, static_cast<size_t>(count_))) == 0)
+    count_ = 0;
 }
 
-const uint8_t* PacLevelHeadersAhead::At(uint64_t position) const {
-  for (int i = 0; i < count_; ++i) {
-    if (positions_[i] == position) return copied_[i] ? bytes_[i] : nullptr;
-  }
-  return nullptr;
+const uint8_t* PacLevelHeadersAhead::At(uint64_t position) {
+  // The scan asks for its headers in the order of the file.
+  while (next_ < count_ && wanted_[next_].position < position) ++next_;
+  if (next_ == count_ || wanted_[next_].position != position || !wanted_[next_].copied)
+    return nullptr;
+  return bytes_[next_];
 }
 
 int PacLevelMem::LoadPaa(QIStream& stream, std::span<uint8_t> dst) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "banks/fileserver/loaded_bytes.h"
 #include "textures/pixel_format.h"
 
 class PacLevelHeadersAhead;
@@ -83,7 +84,7 @@ struct PacLevelMem {
   // The same with the file's size known (the scan asks it once), taking
   // the header from `ahead` when it was read there at this position.
   int Init(QIStream& stream, PacFormat format, uint64_t fileSize,
-           const PacLevelHeadersAhead* ahead = nullptr);
+           PacLevelHeadersAhead* ahead = nullptr);
 
   // The scan's steps: a size outside 2 to kMaxSide is reported and
   // refused; an accepted level is kept and the stream moved to its end (at
@@ -121,16 +122,17 @@ class PacLevelHeadersAhead {
   // other formats, a packed first level, or data not in memory.
   void Guess(const QIStream& stream, const PacLevelMem& first, PacFormat format, uint64_t fileSize,
              int levels);
-  // The header's bytes when one was read at the position, else null.
-  const uint8_t* At(uint64_t position) const;
+  // The header's bytes when one was read at the position, else null;
+  // positions are asked in the order of the file.
+  const uint8_t* At(uint64_t position);
 
  private:
   static constexpr int kMaxGuesses = 12;
   // The first count_ of each are set; the rest is left as it is.
-  uint64_t positions_[kMaxGuesses];
+  LoadedBytesWanted wanted_[kMaxGuesses];
   uint8_t bytes_[kMaxGuesses][kHeaderBytes];
-  bool copied_[kMaxGuesses];
   int count_ = 0;
+  int next_ = 0;  // the first guess not behind the scan
 };
 
 // Unpacks count bytes of the ring coder into dst, rows of rowBytes output

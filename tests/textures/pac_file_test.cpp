@@ -17,6 +17,7 @@
 #include "core/diagnostics.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "textures/lower_case_name.h"
 #include "textures/pac_level.h"
 #include "textures/texture_header_manager.h"
 #include "textures/texture_source_pac.h"
@@ -689,6 +690,24 @@ TEST(PacFileTest, FilesInABankScanTheSameColdAndCached) {
   }
   TextureHeaders().SetEnabled(true);
   RemoveBank(opened.Get());
+}
+
+// Texture names open only inside the data: no absolute path, drive letter
+// or ".." element, wherever it stands.
+TEST(PacFileTest, NamesThatStayInsideTheData) {
+  const struct {
+    const char* name;
+    bool contained;
+  } cases[] = {
+      {"data\\t.paa", true},    {"a/b\\c.paa", true},   {"..a\\b.paa", true},
+      {"a..\\b.paa", true},     {"a\\...\\b", true},    {"a\\.\\b", true},
+      {"data\\t..paa", true},   {"..", false},          {"..\\t.paa", false},
+      {"a\\..\\t.paa", false},  {"a/../t.paa", false},  {"a\\..", false},
+      {"a\\b\\../c", false},    {"c:t.paa", false},     {"data\\t.paa:x", false},
+      {"\\data\\t.paa", false}, {"/data/t.paa", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsContainedDataName(c.name), c.contained) << c.name;
+  EXPECT_FALSE(IsContainedDataName(nullptr));
 }
 
 TEST(PacFileTest, LevelSizesTheScanAccepts) {

@@ -40,16 +40,19 @@ inline std::string LowerCaseName(const char* name) {
   return lowered;
 }
 
-// No absolute path, drive letter or ".." element.
+// No absolute path, drive letter or ".." element. Asked before every file
+// a texture opens: the name is searched with the library's scans, and
+// only its dots are looked at one by one.
 inline bool IsContainedDataName(const char* name) {
   if (name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return false;
-  const char* element = name;
-  for (const char* c = name;; ++c) {
-    if (*c == ':') return false;
-    if (*c == '/' || *c == '\\' || *c == '\0') {
-      if (c - element == 2 && element[0] == '.' && element[1] == '.') return false;
-      if (*c == '\0') return true;
-      element = c + 1;
-    }
+  const size_t length = std::strlen(name);
+  if (std::memchr(name, ':', length) != nullptr) return false;
+  const auto separatorOrEnd = [](char c) { return c == '/' || c == '\\' || c == '\0'; };
+  const char* const end = name + length;
+  for (const char* dot = static_cast<const char*>(std::memchr(name, '.', length)); dot != nullptr;
+       dot = static_cast<const char*>(std::memchr(dot + 1, '.', end - dot - 1))) {
+    if (dot[1] == '.' && (dot == name || separatorOrEnd(dot[-1])) && separatorOrEnd(dot[2]))
+      return false;
   }
+  return true;
 }

@@ -32,31 +32,29 @@ int ReadU24(QIStream& stream) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16;
 }
 
-// A level header of size and length without the palette escape, read
-// straight from the stream's current piece when all seven bytes lie there,
-// as they mostly do in a header scan; false (nothing read) otherwise.
-bool ReadPlainLevelHeader(QIStream& stream, int& w, int& h, int& length) {
-  const PosQIStreamBuffer& piece = stream.CurrentPiece();
-  const uint64_t offset = stream.ReadOffset();
-  if (!piece.buffer || offset > piece.length || piece.length - offset < 7) return false;
-  const auto* const b = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+// A level header of size and length without the palette escape, from its
+// seven bytes; false for an end marker or the escape.
+[[gnu::always_inline]] inline bool ParsePlainLevelHeader(const unsigned char* b, int& w, int& h,
+                                                         int& length) {
   w = b[0] | b[1] << 8;
   h = b[2] | b[3] << 8;
   if ((w == 0 && h == 0) || (w == kPaletteEscapeWidth && h == kPaletteEscapeHeight)) return false;
   length = b[4] | b[5] << 8 | b[6] << 16;
-  stream.SetReadOffset(offset + 7);
   return true;
 }
 
-// Seek to a position at most the data size, without asking the stream for
-// its size again when the position lies in the current piece.
-void SeekInScan(QIStream& stream, uint64_t position) {
+// A plain level header read straight from the stream's current piece when
+// all seven bytes lie there, as they mostly do in a header scan; false
+// (nothing read) otherwise.
+bool ReadPlainLevelHeader(QIStream& stream, int& w, int& h, int& length) {
   const PosQIStreamBuffer& piece = stream.CurrentPiece();
-  if (position - piece.start <= piece.length) {
-    stream.SetReadOffset(position - piece.start);
-    return;
-  }
-  stream.Seek(position);
+  const uint64_t offset = stream.ReadOffset();
+  constexpr uint64_t kBytes = PacLevelHeadersAhead::kHeaderBytes;
+  if (!piece.buffer || offset > piece.length || piece.length - offset < kBytes) return false;
+  const auto* const b = reinterpret_cast<const unsigned char*>(piece.buffer->GetData()) + offset;
+  if (!ParsePlainLevelHeader(b, w, h, length)) return false;
+  stream.SetReadOffset(offset + kBytes);
+  return true;
 }
 
 // Reads n bytes into out; nothing for n of 0.
@@ -201,13 +199,23 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format) {
   return Init(stream, format, stream.GetDataSize());
 }
 
-int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize) {
+int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize,
+                      PacLevelHeadersAhead* ahead) {
   srcFormat = static_cast<int8_t>(format);
   if (width > 0 && height > 0) return 0;
   const uint64_t at = stream.Tell();
   int w = 0;
   int h = 0;
   int length = 0;
+  const uint8_t* const read = ahead != nullptr ? ahead->At(at) : nullptr;
+  if (read != nullptr && ParsePlainLevelHeader(read, w, h, length)) {
+    // Only block formats are read ahead, which skip the 16-bit check
+    // below: the stream goes straight to the level's end.
+    w &= 0x7FFF;
+    if (!AcceptSize(w, h)) return -1;
+    Enter(stream, at, w, h, std::min(at + PacLevelHeadersAhead::kHeaderBytes + length, fileSize));
+    return 0;
+  }
   if (!ReadPlainLevelHeader(stream, w, h, length)) {
     w = ReadU16(stream);
     h = ReadU16(stream);
@@ -219,12 +227,7 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize) {
     length = ReadU24(stream);
   }
   w &= 0x7FFF;
-  if (w < 2 || w > kMaxSide || h < 2 || h > kMaxSide) {
-    ErrF("Extreme texture size (%dx%d)", w, h);
-    ErrF("Texture init failed.");
-    width = height = 0;
-    return -1;
-  }
+  if (!AcceptSize(w, h)) return -1;
   const uint64_t dataEnd = stream.Tell() + static_cast<uint64_t>(length);
   if (Is16BitFormat(static_cast<int32_t>(format)) && (stream.IsFail() || dataEnd > fileSize)) {
     // A 16-bit level's length must stay inside the file.
@@ -232,11 +235,62 @@ int PacLevelMem::Init(QIStream& stream, PacFormat format, uint64_t fileSize) {
     width = height = 0;
     return -1;
   }
+  Enter(stream, at, w, h, std::min(dataEnd, fileSize));
+  return 0;
+}
+
+bool PacLevelMem::AcceptSize(int w, int h) {
+  if (w >= 2 && w <= kMaxSide && h >= 2 && h <= kMaxSide) return true;
+  ErrF("Extreme texture size (%dx%d)", w, h);
+  ErrF("Texture init failed.");
+  width = height = 0;
+  return false;
+}
+
+void PacLevelMem::Enter(QIStream& stream, uint64_t at, int w, int h, uint64_t dataEnd) {
   start = static_cast<int32_t>(at);
   width = static_cast<int16_t>(w);
   height = static_cast<int16_t>(h);
-  SeekInScan(stream, std::min(dataEnd, fileSize));
-  return 0;
+  // dataEnd is at most the file's size, asked once by the scan.
+  stream.SeekWithinData(dataEnd);
+}
+
+void PacLevelHeadersAhead::Guess(const QIStream& stream, const PacLevelMem& first, PacFormat format,
+                                 uint64_t fileSize, int levels) {
+  count_ = 0;
+  next_ = 0;
+  if (!IsDxtFormat(static_cast<int32_t>(format)) || first.start < 0) return;
+  // A level's plain blocks: a row of pixels of block data times its rows.
+  const int rowShift = format == PacFormat::DXT1 ? 1 : 0;
+  const auto plainBytes = [rowShift](int w, int h) { return uint64_t{(w >> rowShift) * 1u} * h; };
+  uint64_t at = stream.Tell();
+  if (at !=
+      static_cast<uint64_t>(first.start) + kHeaderBytes + plainBytes(first.width, first.height)) {
+    return;
+  }
+  // The scan stops after a level narrower or lower than 5.
+  int w = first.width;
+  int h = first.height;
+  const int most = std::min(levels - 1, kMaxGuesses);
+  while (count_ < most && w >= 5 && h >= 5 && at + kHeaderBytes <= fileSize) {
+    wanted_[count_] =
+        LoadedBytesWanted{at, kHeaderBytes, reinterpret_cast<char*>(bytes_[count_]), false};
+    ++count_;
+    w >>= 1;
+    h >>= 1;
+    at += kHeaderBytes + plainBytes(w, h);
+  }
+  // Sources that copy nothing may leave the runs' flags as they were.
+  if (count_ > 0 && stream.CopyLoaded(std::span(wanted_, static_cast<size_t>(count_))) == 0)
+    count_ = 0;
+}
+
+const uint8_t* PacLevelHeadersAhead::At(uint64_t position) {
+  // The scan asks for its headers in the order of the file.
+  while (next_ < count_ && wanted_[next_].position < position) ++next_;
+  if (next_ == count_ || wanted_[next_].position != position || !wanted_[next_].copied)
+    return nullptr;
+  return bytes_[next_];
 }
 
 int PacLevelMem::LoadPaa(QIStream& stream, std::span<uint8_t> dst) const {

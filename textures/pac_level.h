@@ -9,8 +9,10 @@
 #include <memory>
 #include <span>
 
+#include "banks/fileserver/loaded_bytes.h"
 #include "textures/pixel_format.h"
 
+class PacLevelHeadersAhead;
 class QIStream;
 
 // A palette's colours (0x00RRGGBB, 0 where never set). Most textures have
@@ -79,8 +81,16 @@ struct PacLevelMem {
   // Reads the level's header during the header scan: 0 (level known), 1
   // (end marker) or -1 (fatal, reported).
   int Init(QIStream& stream, PacFormat format);
-  // The same with the file's size known (the scan asks it once).
-  int Init(QIStream& stream, PacFormat format, uint64_t fileSize);
+  // The same with the file's size known (the scan asks it once), taking
+  // the header from `ahead` when it was read there at this position.
+  int Init(QIStream& stream, PacFormat format, uint64_t fileSize,
+           PacLevelHeadersAhead* ahead = nullptr);
+
+  // The scan's steps: a size outside 2 to kMaxSide is reported and
+  // refused; an accepted level is kept and the stream moved to its end (at
+  // most the file's).
+  bool AcceptSize(int w, int h);
+  void Enter(QIStream& stream, uint64_t at, int w, int h, uint64_t dataEnd);
 
   // Loads the level from its header on: 0, 1 at an end marker, negative on
   // an error (reported).
@@ -97,6 +107,33 @@ struct PacLevelMem {
   uint32_t GetPixelUV(std::span<const uint8_t> data, float u, float v) const;
 };
 static_assert(sizeof(PacLevelMem) == 12, "the header cache keeps levels as 12-byte records");
+
+// The headers of a DXT file's later levels, read together from where they
+// lie when every level holds its plain blocks: scanned one by one, nearly
+// every level's header is on a page of its own. A header is used only
+// where the scan reaches exactly its position, so a file laid out another
+// way reads as before and costs only the one look-up.
+class PacLevelHeadersAhead {
+ public:
+  static constexpr int kHeaderBytes = 7;
+
+  // After the first level's header, with the stream where the second's
+  // begins; `levels` is the most the scan reads. Nothing is read for
+  // other formats, a packed first level, or data not in memory.
+  void Guess(const QIStream& stream, const PacLevelMem& first, PacFormat format, uint64_t fileSize,
+             int levels);
+  // The header's bytes when one was read at the position, else null;
+  // positions are asked in the order of the file.
+  const uint8_t* At(uint64_t position);
+
+ private:
+  static constexpr int kMaxGuesses = 12;
+  // The first count_ of each are set; the rest is left as it is.
+  LoadedBytesWanted wanted_[kMaxGuesses];
+  uint8_t bytes_[kMaxGuesses][kHeaderBytes];
+  int count_ = 0;
+  int next_ = 0;  // the first guess not behind the scan
+};
 
 // Unpacks count bytes of the ring coder into dst, rows of rowBytes output
 // bytes pitch bytes apart, each byte through palette16 when given; then

@@ -160,6 +160,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
   const uint64_t fileSize = stream.GetDataSize();
   auto offsetAt = [&](int i) { return i < kMaxOffsets ? offsets[i] : -1; };
   const bool dxt = IsDxtFormat(static_cast<int32_t>(format_));
+  PacLevelHeadersAhead ahead;
   int i = 0;
   while (i < maxLevels) {
     PacLevelMem& level = levels[i];
@@ -169,7 +170,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
       level.width = static_cast<int16_t>(levels[0].width >> i);
       level.height = static_cast<int16_t>(levels[0].height >> i);
     }
-    const int result = level.Init(stream, format_, fileSize);
+    const int result = level.Init(stream, format_, fileSize, &ahead);
     if (result < 0) {
       for (int k = 0; k <= i; ++k) {
         levels[k].width = levels[k].height = 0;
@@ -178,6 +179,7 @@ bool TextureSourcePacBase::ScanLevels(QIStream& stream, const int32_t (&offsets)
       return false;
     }
     if (result == 1) break;
+    if (i == 0 && dxt && offsets[0] <= 0) ahead.Guess(stream, level, format_, fileSize, maxLevels);
     ++i;
     if (offsets[0] > 0 && offsetAt(i) < 1) break;
     if (dxt && (level.width < 5 || level.height < 5)) break;

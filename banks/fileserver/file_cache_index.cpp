@@ -1,8 +1,30 @@
 #include "banks/fileserver/file_cache_index.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "banks/fileserver/file_cache_item.h"
 #include "core/memory/memory_store.h"
 #include "platform/thread.h"
+
+namespace {
+
+// A run of a few bytes (a record's header) copied with two fixed-size
+// moves that may overlap, instead of a library call for each; longer runs
+// through memcpy. Never reads outside the run.
+inline void CopyFew(char* out, const char* in, uint32_t n) {
+  if (n >= 4 && n <= 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
+}  // namespace
 
 size_t FileCacheIndex::BlockKeyHash::operator()(const BlockKey& key) const {
   const uint64_t mixed =
@@ -199,7 +221,8 @@ void FileCacheIndex::Erase(const FileCacheItem* item) {
 }
 
 void FileCacheIndex::SetPage(FileCacheItem* item, int page) {
-  Shard& shard = shards_[PlaceOf(BlockOf(Key{item->Handle(), item->Position(), item->Size()})).shard];
+  Shard& shard =
+      shards_[PlaceOf(BlockOf(Key{item->Handle(), item->Position(), item->Size()})).shard];
   const ShardHold hold(*this, shard);
   item->SetPage(page);
 }
@@ -229,18 +252,25 @@ void FileCacheIndex::Clear() {
   }
 }
 
+const FileCacheIndex::Block* FileCacheIndex::ReaderBlockOf(const Shard& shard,
+                                                           const BlockKey& key) {
+  if (shard.lastBlock == nullptr || !(shard.lastKey == key)) {
+    const auto found = shard.map.find(key);
+    if (found == shard.map.end()) return nullptr;
+    shard.lastKey = key;
+    shard.lastBlock = found->second.get();
+  }
+  return shard.lastBlock;
+}
+
 bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
                                 FileCacheItem** touch) const {
   const BlockKey blockKey = BlockOf(key);
   const Shard& shard = ShardOf(blockKey);
   const ShardLockHold lock(shard.lock);
-  if (shard.lastBlock == nullptr || !(shard.lastKey == blockKey)) {
-    const auto found = shard.map.find(blockKey);
-    if (found == shard.map.end()) return false;
-    shard.lastKey = blockKey;
-    shard.lastBlock = found->second.get();
-  }
-  const Ref<FileCacheItem>* const slot = SlotIn(shard.lastBlock, key);
+  const Block* const block = ReaderBlockOf(shard, blockKey);
+  if (block == nullptr) return false;
+  const Ref<FileCacheItem>* const slot = SlotIn(block, key);
   FileCacheItem* const item = slot != nullptr ? slot->Get() : nullptr;
   if (item == nullptr || !item->IsLoaded()) return false;
   piece = PosQIStreamBuffer(item->Buffer(), item->Position(), item->Size());
@@ -249,4 +279,90 @@ bool FileCacheIndex::FindLoaded(const Key& key, PosQIStreamBuffer& piece,
     *touch = item;
   }
   return true;
+}
+
+template <class PageFinder>
+bool FileCacheIndex::CopyAcrossPages(uint64_t at, const LoadedBytesWanted& run,
+                                     PageFinder& loadedPage) {
+  const uint64_t end = at + run.size;
+  char* out = run.destination;
+  while (at < end) {
+    const uint64_t pageStart = at / kPieceSize * kPieceSize;
+    const FileCacheItem* const item = loadedPage(pageStart);
+    if (item == nullptr) return false;
+    const uint64_t n = std::min(end, pageStart + item->Size()) - at;
+    std::memcpy(out, item->GetData() + (at - pageStart), static_cast<size_t>(n));
+    at += n;
+    out += n;
+  }
+  return true;
+}
+
+int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
+                               std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window,
+                               FileCacheTouches& touches) const {
+  const uint64_t limit = window.LimitIn(fileSize);
+  // One shard's lock at a time, kept while the next page is in it: a
+  // file's neighbouring pages share a block, so most runs take it once.
+  const Shard* held = nullptr;
+  // The page found last: runs mostly follow one another on a page.
+  uint64_t lastPage = UINT64_MAX;
+  FileCacheItem* lastItem = nullptr;
+  const auto loadedPage = [&](uint64_t pageStart) __attribute__((always_inline))->FileCacheItem* {
+    if (pageStart == lastPage) return lastItem;
+    const Key key{handle, pageStart, std::min(kPieceSize, fileSize - pageStart)};
+    const BlockKey blockKey = BlockOf(key);
+    const Shard& shard = ShardOf(blockKey);
+    if (held != &shard) {
+      if (held != nullptr) held->lock.Leave();
+      shard.lock.EnterToRead();
+      held = &shard;
+    }
+    const Ref<FileCacheItem>* const slot = SlotIn(ReaderBlockOf(shard, blockKey), key);
+    FileCacheItem* const item = slot != nullptr && (*slot)->IsLoaded() ? slot->Get() : nullptr;
+    // Marked most recently used as a reader finding it would mark it.
+    if (item != nullptr && item->QueueTouch()) {
+      item->AddRef();
+      touches.Push(item);
+    }
+    lastPage = pageStart;
+    lastItem = item;
+    return item;
+  };
+  // Each run's bytes are found and asked for first, so that their cache
+  // misses overlap instead of coming one after another in the copies.
+  constexpr size_t kStep = 16;
+  const char* from[kStep];
+  int copied = 0;
+  for (size_t first = 0; first < wanted.size(); first += kStep) {
+    const size_t count = std::min(kStep, wanted.size() - first);
+    for (size_t i = 0; i < count; ++i) {
+      LoadedBytesWanted& run = wanted[first + i];
+      run.copied = false;
+      from[i] = nullptr;
+      if (!LoadedBytesWindow::Fits(run, limit)) continue;
+      const uint64_t at = run.position + window.offset;
+      const uint64_t pageStart = at / kPieceSize * kPieceSize;
+      FileCacheItem* const item = loadedPage(pageStart);
+      if (item == nullptr) continue;
+      const uint64_t inPage = at - pageStart;
+      if (run.size <= item->Size() - inPage) {
+        from[i] = item->GetData() + inPage;
+        __builtin_prefetch(from[i]);
+      } else {
+        run.copied = CopyAcrossPages(at, run, loadedPage);
+        copied += run.copied ? 1 : 0;
+      }
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (from[i] == nullptr) continue;
+      LoadedBytesWanted& run = wanted[first + i];
+      CopyFew(run.destination, from[i], run.size);
+      run.copied = true;
+      ++copied;
+    }
+  }
+  // The index's references kept every page read while its shard was held.
+  if (held != nullptr) held->lock.Leave();
+  return copied;
 }

@@ -9,14 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "banks/fileserver/loaded_bytes.h"
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
 #include "platform/sync.h"
 
 class FileCacheItem;
+class FileCacheTouches;
 class ReadHandleInfo;
 
 class FileCacheIndex {
@@ -68,6 +71,14 @@ class FileCacheIndex {
   // is not already waiting to be marked most recently used, *touch gets it
   // with a reference added, for the caller to queue that mark.
   bool FindLoaded(const Key& key, PosQIStreamBuffer& piece, FileCacheItem** touch) const;
+  // Any thread: copies each wanted run (in the window) whose pages of the
+  // file (of fileSize bytes) are loaded, holding a shard's lock across the
+  // runs it serves instead of taking it, and a reference to the page, per
+  // page. Pages read are marked most recently used as FindLoaded marks
+  // them, through the touch list. Answers the runs copied.
+  int CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
+                 std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window,
+                 FileCacheTouches& touches) const;
 
  private:
   // Neighbouring pieces of a file share a block, so that a reader going
@@ -154,6 +165,13 @@ class FileCacheIndex {
   // PlaceOf past the block found last: through the hash.
   Place PlaceFound(const BlockKey& key) const;
   static const Ref<FileCacheItem>* SlotIn(const Block* block, const Key& key);
+  // Under the shard's lock: its block of the key, through the one found
+  // last, or null.
+  static const Block* ReaderBlockOf(const Shard& shard, const BlockKey& key);
+  // A run over more than one page from `at` in the file, copied page by
+  // page from the loaded pages the finder answers.
+  template <class PageFinder>
+  static bool CopyAcrossPages(uint64_t at, const LoadedBytesWanted& run, PageFinder& loadedPage);
 
   // Takes the shard's lock for a change: at once and until the returned
   // hold goes, or, in a batch, until the batch moves on or ends.

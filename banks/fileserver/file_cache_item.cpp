@@ -112,9 +112,9 @@ void FileCacheItem::operator delete(void* record, FileCacheItemPool&) {
 FileCacheItem::FileCacheItem(Ref<ReadHandleInfo> handle, uint64_t position, uint64_t size,
                              MemoryStore& store)
     : QIStreamBufferMapped(store),
-      handle_(std::move(handle)),
       position_(position),
       size_(size),
+      handle_(std::move(handle)),
       charged_(sizeof(FileCacheItem)) {}
 
 FileCacheItem::~FileCacheItem() {

@@ -138,18 +138,16 @@ class FileCacheItem : public QIStreamBufferMapped {
   // The memory charged to the store: the record, plus the page when loaded.
   uint64_t Charged() const { return charged_; }
 
-  // Requests that wait for the piece, each holding a reference until it
-  // arrives or the item is deleted.
-  WaitingRequests waiting;
-  // While above 0 the item is not evicted.
-  int32_t locks = 0;
-
  private:
   friend class FileCacheStore;
 
-  Ref<ReadHandleInfo> handle_;
+  // What a reader finding the piece looks at sits beside the page, so
+  // that a lookup touches as few of the record's cache lines as it can.
   uint64_t position_;
   uint64_t size_;
+  friend class FileCacheTouches;
+  std::atomic<bool> touchQueued_{false};
+  Ref<ReadHandleInfo> handle_;
   uint64_t charged_;
 
   // Store links and the frame at which it was last put in.
@@ -158,9 +156,14 @@ class FileCacheItem : public QIStreamBufferMapped {
   int32_t frame_ = kNotStored;
 
   // The touch list's link, while touchQueued_ is set.
-  friend class FileCacheTouches;
-  std::atomic<bool> touchQueued_{false};
   FileCacheItem* touchNext_ = nullptr;
+
+ public:
+  // Requests that wait for the piece, each holding a reference until it
+  // arrives or the item is deleted.
+  WaitingRequests waiting;
+  // While above 0 the item is not evicted.
+  int32_t locks = 0;
 };
 
 // Items found by readers that do not hold the cache lock: each is marked

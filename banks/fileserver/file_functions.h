@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "banks/fileserver/file_request.h"
 #include "banks/fileserver/future_value.h"
+#include "banks/fileserver/loaded_bytes.h"
 #include "banks/fileserver/requestable_object.h"
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
@@ -59,6 +61,13 @@ class QIFileServerFunctions {
   // errors). The base always answers 0.
   virtual uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
                             void* destination) {
+    return 0;
+  }
+  // Any thread: copies each wanted run of the file whose pages are cached
+  // and loaded, asking for nothing and never waiting; answers the runs
+  // copied. The base copies none: callers then read through Read.
+  virtual int CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                         LoadedBytesWindow window) {
     return 0;
   }
   // The piece of a finished request that holds the position, or an empty one.

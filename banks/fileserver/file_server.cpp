@@ -1289,6 +1289,24 @@ bool FileServerST::ReadCached(_fileServerHandle* handle, uint64_t position, uint
   return found;
 }
 
+int FileServerST::CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                             LoadedBytesWindow window) {
+  if (!HandleIsValid(handle)) return 0;
+  ReadHandleInfo* const info = ReadHandleInfo::From(handle);
+  const int copied = items_.CopyLoaded(info, info->Size(), wanted, window, *touches_);
+  const uint64_t trigger = info->readAheadTrigger.load(std::memory_order_relaxed);
+  if (copied == 0 || trigger == UINT64_MAX) return copied;
+  for (const LoadedBytesWanted& run : wanted) {
+    // The trigger is a page's start: that page holds some of the run.
+    const uint64_t at = run.position + window.offset;
+    if (run.copied && trigger < at + run.size && trigger + pageSize_ > at) {
+      ReadAheadIfReached(handle, trigger);
+      break;
+    }
+  }
+  return copied;
+}
+
 PosQIStreamBuffer FileServerST::ReadUncached(ReadHandleInfo* info, uint64_t position,
                                              uint64_t size) {
   _fileServerHandle* const handle = info;

@@ -69,6 +69,11 @@ class FileServerST : public QIFileServerFunctions,
   // thread, past the cache; 0 for an invalid handle or a read error.
   uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
                     void* destination) override;
+  // Any thread, without waiting for the owner: pages read so are marked
+  // most recently used, and a copy from the page the reader's read-ahead
+  // waits for starts it, as Read would.
+  int CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                 LoadedBytesWindow window) override;
   // Any thread, without waiting for the owner: the piece when it is cached
   // and loaded (it is then marked most recently used).
   bool ReadCached(_fileServerHandle* handle, uint64_t position, uint64_t size,

@@ -550,6 +550,11 @@ uint64_t FileServerActObjImpl::ReadInto(_fileServerHandle* handle, uint64_t posi
   return server_.ReadInto(handle, position, size, destination);
 }
 
+int FileServerActObjImpl::CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                                     LoadedBytesWindow window) {
+  return server_.CopyLoaded(handle, wanted, window);
+}
+
 PosQIStreamBuffer FileServerActObjImpl::GetRequestData(FileReqRef reference, uint64_t size,
                                                        uint64_t position) {
   const RequestCompletion* const completion = dynamic_cast<RequestCompletion*>(reference.Get());

@@ -190,6 +190,9 @@ class FileServerActObjImpl : public FileServerActObj, public QIFileServerFunctio
   // The plain server's, on the caller's thread: no round trip.
   uint64_t ReadInto(_fileServerHandle* handle, uint64_t position, uint64_t size,
                     void* destination) override;
+  // The plain server's, on the caller's thread, as ReadInto.
+  int CopyLoaded(_fileServerHandle* handle, std::span<LoadedBytesWanted> wanted,
+                 LoadedBytesWindow window) override;
   PosQIStreamBuffer GetRequestData(FileReqRef completion, uint64_t size,
                                    uint64_t position) override;
   FileRequestRange GetRequestRange(const FileReqRef& completion) override;

@@ -31,6 +31,10 @@ uint64_t QIStreamDataSource::ReadDirect(void* destination, uint64_t position, ui
   return source_ ? source_->ReadDirect(destination, position, count) : 0;
 }
 
+int QIStreamDataSource::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
+  return source_ ? source_->CopyLoaded(wanted, LoadedBytesWindow{}) : 0;
+}
+
 uint64_t QIStreamDataSource::GetDataSize() const {
   return source_ ? source_->GetSize() : 0;
 }

@@ -25,6 +25,7 @@ class QIStreamDataSource : public QIStream {
   // already covers it.
   void PreRead(uint64_t size) override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t count) override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
   uint64_t GetDataSize() const override;
   // A plain data-source stream over the same source (also for file streams);
   // the request is not shared.

@@ -77,6 +77,12 @@ uint64_t FileBufferLoading::ReadDirect(void* destination, uint64_t position, uin
                                         destination);
 }
 
+int FileBufferLoading::CopyLoaded(std::span<LoadedBytesWanted> wanted,
+                                  LoadedBytesWindow window) const {
+  if (handle_ == nullptr) return 0;
+  return GFileServerFunctions->CopyLoaded(handle_, wanted, window);
+}
+
 // FileBufferReadThrough
 
 PosQIStreamBuffer FileBufferReadThrough::ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
@@ -145,6 +151,19 @@ uint64_t FileBufferMemory::ReadDirect(void* destination, uint64_t position, uint
   return n;
 }
 
+int FileBufferMemory::CopyLoaded(std::span<LoadedBytesWanted> wanted,
+                                 LoadedBytesWindow window) const {
+  const uint64_t limit = window.LimitIn(block_->GetSize());
+  int copied = 0;
+  for (LoadedBytesWanted& run : wanted) {
+    run.copied = LoadedBytesWindow::Fits(run, limit);
+    if (!run.copied) continue;
+    std::memcpy(run.destination, block_->GetData() + window.offset + run.position, run.size);
+    ++copied;
+  }
+  return copied;
+}
+
 // FileBufferSub
 
 FileBufferSub::FileBufferSub(Ref<IFileBuffer> covered, uint64_t start, uint64_t size)
@@ -189,6 +208,10 @@ void FileBufferSub::PreRead(uint64_t position, uint64_t size) const {
 
 bool FileBufferSub::IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const {
   return covered_->IsRequested(request, CoveredPosition(position), ClampedSize(position, size));
+}
+
+int FileBufferSub::CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const {
+  return covered_->CopyLoaded(wanted, window.Within(start_, size_));
 }
 
 // FileBufferError

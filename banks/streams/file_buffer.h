@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "banks/fileserver/file_request.h"
+#include "banks/fileserver/loaded_bytes.h"
 #include "banks/fileserver/requestable_object.h"
 #include "banks/streams/stream_buffer.h"
 #include "core/ref_count.h"
@@ -41,6 +43,15 @@ class IFileBuffer : public RefCount {
   // memory, without a piece; returns the bytes copied (fewer at the end),
   // 0 when this kind cannot or the read failed.
   virtual uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const {
+    return 0;
+  }
+
+  // Copies each wanted run (in the window over this buffer) whose bytes
+  // are in memory already (a cached page, a block), without a piece and
+  // without waiting; answers the runs copied, and a kind that copies sets
+  // every run's `copied`. None by default (flags untouched): the caller
+  // reads the runs through pieces.
+  virtual int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const {
     return 0;
   }
 
@@ -87,6 +98,8 @@ class FileBufferLoading : public IFileBuffer {
   _fileServerHandle* GetFileHandle() const override { return handle_; }
   // Through the file functions' ReadInto.
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  // The file functions' cached pages.
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   _fileServerHandle* handle_ = nullptr;  // null when the open failed
@@ -120,6 +133,7 @@ class FileBufferMemory : public FileBufferWithoutRequests<IFileBuffer> {
   PosQIStreamBuffer ReadBuffer(FileReqRef& request, PosQIStreamBuffer& current,
                                uint64_t position) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   Ref<QIStreamBuffer> block_;
@@ -146,6 +160,8 @@ class FileBufferSub : public IFileBuffer {
   void PreRead(uint64_t position, uint64_t size) const override;
   bool IsRequested(const FileReqRef& request, uint64_t position, uint64_t size) const override;
   uint64_t ReadDirect(void* destination, uint64_t position, uint64_t size) const override;
+  // Runs inside the range, from the covered buffer.
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window) const override;
 
  private:
   // The covered buffer's position for a position of the range, and the size

@@ -93,7 +93,10 @@ uint64_t QIStream::ReadAcrossPieces(void* destination, uint64_t count) {
 }
 
 void QIStream::Seek(uint64_t position) {
-  const uint64_t p = std::min(position, GetDataSize());
+  SeekWithinData(std::min(position, GetDataSize()));
+}
+
+void QIStream::SeekWithinData(uint64_t p) {
   if (p - piece_.start <= piece_.length) {
     offset_ = p - piece_.start;
     return;
@@ -155,6 +158,18 @@ void QIStrStream::Init(const void* data, int32_t size) {
 void QIStrStream::Init(const QOStream& written) {
   piece_ = PosQIStreamBuffer(written.GetBuffer(), 0, written.GetTotal());
   offset_ = 0;
+}
+
+int QIStrStream::CopyLoaded(std::span<LoadedBytesWanted> wanted) const {
+  const uint64_t size = piece_.length;
+  int copied = 0;
+  for (LoadedBytesWanted& run : wanted) {
+    run.copied = run.position < size && run.size <= size - run.position;
+    if (!run.copied) continue;
+    std::memcpy(run.destination, piece_.Data() + run.position, run.size);
+    ++copied;
+  }
+  return copied;
 }
 
 std::unique_ptr<QIStream> QIStrStream::Clone() const {

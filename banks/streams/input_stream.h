@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 
+#include "banks/fileserver/loaded_bytes.h"
 #include "banks/fileserver/requestable_object.h"
 #include "banks/streams/load_save_error.h"
 #include "banks/streams/stream_buffer.h"
@@ -36,6 +38,10 @@ class QIStream {
   // memory when the source can do that without a piece; returns the bytes
   // copied, 0 when it cannot.
   virtual uint64_t ReadDirect(void* destination, uint64_t position, uint64_t count) { return 0; }
+  // Copies each wanted run of the data (positions as Tell's) that lies in
+  // memory already, without a piece, a wait or a change of the stream;
+  // answers the runs copied. None by default: the caller reads them.
+  virtual int CopyLoaded(std::span<LoadedBytesWanted> wanted) const { return 0; }
   virtual uint64_t GetDataSize() const = 0;
   // An independent stream over the same data at the same position, with the
   // same flags and error.
@@ -77,6 +83,9 @@ class QIStream {
   // Moves the read position, never beyond the data size. A position outside
   // the current piece clears both flags.
   void Seek(uint64_t position);
+  // Seek for a position the caller knows to be at most the data size,
+  // without asking the source for the size.
+  void SeekWithinData(uint64_t position);
   // Reads one line (ended by "\n", "\r\n" or a lone "\r", which is not
   // stored) into a zero-terminated buffer of size bytes (0 or less: no
   // limit); a longer line is cut and its rest skipped. False at the end of
@@ -164,6 +173,7 @@ class QIStrStream : public QIStream {
                      uint64_t position, uint64_t size) override {
     return true;
   }
+  int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override;
   uint64_t GetDataSize() const override { return piece_.length; }
   std::unique_ptr<QIStream> Clone() const override;
 };

@@ -7,13 +7,19 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "banks/bank_registry.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
+#include "tests/banks/bank_fixture.h"
 #include "tests/support/recording_frame_functions.h"
+#include "textures/lower_case_name.h"
 #include "textures/pac_level.h"
+#include "textures/texture_header_manager.h"
 #include "textures/texture_source_pac.h"
 #include "tools/texture_builder/texture_builder.h"
 
@@ -497,6 +503,211 @@ TEST(PacFileTest, FilesReadInSmallPiecesScanAndLoadAsInOne) {
       }
     }
   }
+}
+
+// What a header scan answers, with the lines it reported.
+struct ScanAnswer {
+  bool ok = false;
+  int mips = 0;
+  std::vector<int> levels;  // width, height and start of each level asked
+  std::vector<std::string> errors;
+  friend bool operator==(const ScanAnswer&, const ScanAnswer&) = default;
+};
+
+void PrintTo(const ScanAnswer& answer, std::ostream* out) {
+  *out << (answer.ok ? "ok" : "failed") << ", " << answer.mips << " mips, levels";
+  for (const int v : answer.levels) *out << " " << v;
+  for (const std::string& error : answer.errors) *out << "; " << error;
+}
+
+ScanAnswer ScanOf(TextureSourcePacBase& source, int maxLevels) {
+  RecordingFrameFunctions log;
+  PacLevelMem levels[16];
+  ScanAnswer answer;
+  answer.ok = source.Init(levels, maxLevels);
+  answer.mips = source.GetMipmapCount();
+  for (int i = 0; i < maxLevels; ++i) {
+    answer.levels.insert(answer.levels.end(), {levels[i].width, levels[i].height, levels[i].start});
+  }
+  answer.errors = log.Texts(Slot::ErrF);
+  return answer;
+}
+
+// Block levels of 32 x 32 down to 4 x 4 whose bytes read as a valid level
+// header (2056 x 2056) wherever a scan might wrongly look.
+std::vector<uint8_t> HeaderLikeLevel(uint32_t side, size_t extra = 0) {
+  return std::vector<uint8_t>(side * side / 2 + extra, 0x08);
+}
+
+// A memory source whose stream counts the runs it copies ahead.
+class CountingMemorySource final : public TextureSourcePacBase {
+ public:
+  explicit CountingMemorySource(const std::vector<uint8_t>& file) : file_(file) {}
+  std::unique_ptr<QIStream> OpenStream() override {
+    return std::make_unique<Stream>(file_, copied);
+  }
+  int copied = 0;
+
+ private:
+  class Stream final : public QIStrStream {
+   public:
+    Stream(const std::vector<uint8_t>& file, int& copied)
+        : QIStrStream(file.data(), static_cast<int32_t>(file.size())), copied_(copied) {}
+    int CopyLoaded(std::span<LoadedBytesWanted> wanted) const override {
+      const int n = QIStrStream::CopyLoaded(wanted);
+      copied_ += n;
+      return n;
+    }
+
+   private:
+    int& copied_;
+  };
+  const std::vector<uint8_t>& file_;
+};
+
+// A memory stream copies the later level headers of a DXT file from where
+// plain levels would put them; a file laid out otherwise must scan exactly
+// as read header by header (a stream that copies nothing ahead).
+TEST(PacFileTest, LevelHeadersReadAheadScanAsReadOneByOne) {
+  const auto dxt1 = [] { return Bytes().U16(0xFF01).U16(0); };
+  const auto plainChain = [&](uint32_t from) {
+    Bytes b = dxt1();
+    for (uint32_t side = from; side >= 4; side /= 2) b.Level(side, side, HeaderLikeLevel(side));
+    return b.End();
+  };
+  Bytes cut = dxt1();
+  cut.Level(32, 32, HeaderLikeLevel(32)).Level(16, 16, HeaderLikeLevel(16)).U16(8).U16(8);
+  const struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int maxLevels;
+  } cases[] = {
+      {"plain", plainChain(32).data, 10},
+      {"plain, three levels asked", plainChain(32).data, 3},
+      {"plain, one level asked", plainChain(32).data, 1},
+      {"a level longer than its blocks",
+       dxt1()
+           .Level(32, 32, HeaderLikeLevel(32))
+           .Level(16, 16, HeaderLikeLevel(16, 3))
+           .Level(8, 8, HeaderLikeLevel(8))
+           .Level(4, 4, HeaderLikeLevel(4))
+           .End()
+           .data,
+       10},
+      {"the packed flag on a width",
+       dxt1()
+           .Level(32, 32, HeaderLikeLevel(32))
+           .Level(16 | 0x8000, 16, HeaderLikeLevel(16))
+           .Level(8, 8, HeaderLikeLevel(8))
+           .End()
+           .data,
+       10},
+      {"an end marker early",
+       dxt1().Level(32, 32, HeaderLikeLevel(32)).Level(16, 16, HeaderLikeLevel(16)).End().data, 10},
+      {"cut inside a header", cut.data, 10},
+      {"an extreme size",
+       dxt1()
+           .Level(32, 32, HeaderLikeLevel(32))
+           .Level(8000, 16, HeaderLikeLevel(16))
+           .Level(8, 8, HeaderLikeLevel(8))
+           .End()
+           .data,
+       10},
+      {"the palette escape",
+       dxt1()
+           .Level(32, 32, HeaderLikeLevel(32))
+           .U16(1234)
+           .U16(8765)
+           .Level(16, 16, HeaderLikeLevel(16))
+           .Level(8, 8, HeaderLikeLevel(8))
+           .End()
+           .data,
+       10},
+      {"a first level longer than its blocks",
+       dxt1().Level(32, 32, HeaderLikeLevel(32, 1)).Level(16, 16, HeaderLikeLevel(16)).End().data,
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingMemorySource whole(c.file);
+    whole.SetName("data\\test.paa");
+    ChoppedSource oneByOne(c.file, c.file.size());
+    oneByOne.SetName("data\\test.paa");
+    const ScanAnswer ahead = ScanOf(whole, c.maxLevels);
+    EXPECT_EQ(ahead, ScanOf(oneByOne, c.maxLevels));
+    // Where the guesses hold, every later header came from the copies.
+    if (c.what == std::string("plain")) {
+      EXPECT_EQ(ahead.mips, 4);
+      EXPECT_EQ(whole.copied, 3);
+    }
+  }
+}
+
+// DXT files of a bank, laid out at many places of its pages (a level
+// header may straddle two), scanned through the file server while their
+// pages are not yet cached and again once they are: every scan answers as
+// the file read header by header from memory. Packed entries are read from
+// memory blocks, stored ones from the server's pages.
+TEST(PacFileTest, FilesInABankScanTheSameColdAndCached) {
+  std::vector<std::vector<uint8_t>> levels;
+  for (uint32_t side = 256; side >= 4; side /= 2) levels.push_back(HeaderLikeLevel(side));
+  texture_builder::PaaOptions lzo;
+  lzo.lzo = true;
+  const std::vector<uint8_t> files[] = {
+      texture_builder::WritePaa(Image(71, 16, 256, 256, levels), {}),
+      texture_builder::WritePaa(Image(71, 16, 256, 256, levels), lzo),
+  };
+  bank_writer::Bank bank = vorn::test::ExtendedBank({{"prefix", "scan"}}, {});
+  std::vector<std::pair<std::string, const std::vector<uint8_t>*>> names;
+  for (int i = 0; i < 12; ++i) {
+    // Fillers of odd sizes move each texture to another place of a page.
+    bank.entries.push_back(
+        vorn::test::BankEntry("fill" + std::to_string(i), std::string(i * 1361 % 4096, 'f')));
+    const std::vector<uint8_t>& file = files[i % 2];
+    const std::string name = "data\\t" + std::to_string(i) + ".paa";
+    bank.entries.push_back(
+        vorn::test::BankEntry(name, std::string(file.begin(), file.end()), i % 3 == 2));
+    names.emplace_back("scan\\" + name, &file);
+  }
+  vorn::test::BankDataFolder folder;
+  folder.WriteBank("scan", bank);
+  const Ref<QFBank> opened = folder.Open("scan");
+  ASSERT_TRUE(opened);
+  AddBank(opened.Get());
+  TextureHeaders().SetEnabled(false);
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, file] : names) {
+      SCOPED_TRACE(name + (round == 0 ? " cold" : " cached"));
+      TextureSourcePac inBank;
+      inBank.SetName(name.c_str());
+      ChoppedSource oneByOne(*file, file->size());
+      oneByOne.SetName(name.c_str());
+      const ScanAnswer answer = ScanOf(inBank, 10);
+      EXPECT_TRUE(answer.ok);
+      EXPECT_EQ(answer.mips, 7);
+      EXPECT_EQ(answer, ScanOf(oneByOne, 10));
+    }
+  }
+  TextureHeaders().SetEnabled(true);
+  RemoveBank(opened.Get());
+}
+
+// Texture names open only inside the data: no absolute path, drive letter
+// or ".." element, wherever it stands.
+TEST(PacFileTest, NamesThatStayInsideTheData) {
+  const struct {
+    const char* name;
+    bool contained;
+  } cases[] = {
+      {"data\\t.paa", true},    {"a/b\\c.paa", true},   {"..a\\b.paa", true},
+      {"a..\\b.paa", true},     {"a\\...\\b", true},    {"a\\.\\b", true},
+      {"data\\t..paa", true},   {"..", false},          {"..\\t.paa", false},
+      {"a\\..\\t.paa", false},  {"a/../t.paa", false},  {"a\\..", false},
+      {"a\\b\\../c", false},    {"c:t.paa", false},     {"data\\t.paa:x", false},
+      {"\\data\\t.paa", false}, {"/data/t.paa", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsContainedDataName(c.name), c.contained) << c.name;
+  EXPECT_FALSE(IsContainedDataName(nullptr));
 }
 
 TEST(PacFileTest, LevelSizesTheScanAccepts) {

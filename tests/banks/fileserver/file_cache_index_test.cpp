@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,6 +189,138 @@ TEST_F(FileCacheIndexTest, ReadersOnOtherThreadsWaitForABatchHoldingTheShard) {
   const int before = found.load(std::memory_order_relaxed);
   while (found.load(std::memory_order_relaxed) < before + kReaders * static_cast<int>(kPieces))
     std::this_thread::yield();
+  done.store(true, std::memory_order_release);
+  for (std::thread& reader : readers) reader.join();
+}
+
+// The byte a test file holds at a position.
+char PatternAt(uint64_t position) {
+  return static_cast<char>(position * 7 + 3);
+}
+
+class FileCacheCopyLoadedTest : public FileCacheIndexTest {
+ protected:
+  // A piece of the test file, its page filled with the file's bytes before
+  // readers can see it.
+  Ref<FileCacheItem> Filled(uint64_t position, uint64_t size = kPage) {
+    Ref<FileCacheItem> item = new FileCacheItem(nullptr, position, size, pages_);
+    const int page = pages_.Alloc();
+    char* const bytes = static_cast<char*>(pages_.Address(page));
+    for (uint64_t i = 0; i < size; ++i) bytes[i] = PatternAt(position + i);
+    index_.Insert(item);
+    index_.SetPage(item.Get(), page);
+    return item;
+  }
+  // Whether the reader's lookup of the page queued its mark.
+  bool MarkQueuedBefore(uint64_t position) {
+    PosQIStreamBuffer piece;
+    FileCacheItem* touch = nullptr;
+    EXPECT_TRUE(index_.FindLoaded(Key(position), piece, &touch));
+    if (touch == nullptr) return true;
+    touch->Release();
+    return false;
+  }
+  FileCacheTouches touches_;
+};
+
+// Pages 0, 1 and 3 of a file of four pages and 100 bytes are loaded, page
+// 2 is not; the last page is 100 bytes long.
+TEST_F(FileCacheCopyLoadedTest, RunsAreCopiedWhereAllTheirPagesAreLoaded) {
+  constexpr uint64_t kFileSize = 4 * kPage + 100;
+  const Ref<FileCacheItem> kept[] = {Filled(0), Filled(kPage), Filled(3 * kPage),
+                                     Filled(4 * kPage, 100)};
+  const struct {
+    uint64_t position;
+    uint32_t size;
+    bool copied;
+  } cases[] = {
+      {10, 7, true},               // inside a page
+      {kPage - 3, 7, true},        // across two loaded pages
+      {2 * kPage + 5, 7, false},   // a page not loaded
+      {2 * kPage - 3, 7, false},   // across into it
+      {3 * kPage - 2, 4, false},   // across out of it
+      {kPage + 1, 4000, true},     // most of a page
+      {4 * kPage + 93, 7, true},   // the short last page's end
+      {4 * kPage + 94, 7, false},  // past the file's end
+      {kFileSize, 1, false},       // at it
+      {UINT64_MAX - 2, 7, false},  // where the end would wrap
+  };
+  std::vector<LoadedBytesWanted> runs;
+  std::vector<std::string> rooms;
+  rooms.reserve(std::size(cases));
+  for (const auto& c : cases) {
+    rooms.emplace_back(c.size, '?');
+    runs.push_back(LoadedBytesWanted{c.position, c.size, rooms.back().data(), true});
+  }
+  int expected = 0;
+  for (const auto& c : cases) expected += c.copied ? 1 : 0;
+  EXPECT_EQ(index_.CopyLoaded(nullptr, kFileSize, runs, {}, touches_), expected);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].position);
+    EXPECT_EQ(runs[i].copied, cases[i].copied);
+    if (!cases[i].copied) continue;
+    for (uint32_t k = 0; k < cases[i].size; ++k)
+      ASSERT_EQ(rooms[i][k], PatternAt(cases[i].position + k)) << k;
+  }
+  // The pages read are marked as a reader finding them marks them.
+  EXPECT_TRUE(MarkQueuedBefore(0));
+  EXPECT_TRUE(MarkQueuedBefore(kPage));
+  // A file of another size has another last piece there.
+  LoadedBytesWanted last{4 * kPage, 10, rooms[0].data(), true};
+  EXPECT_EQ(index_.CopyLoaded(nullptr, 5 * kPage, std::span(&last, 1), {}, touches_), 0);
+  EXPECT_FALSE(last.copied);
+  // Runs of a range of the file: moved by the window's offset, cut at its
+  // limit.
+  LoadedBytesWanted inRange[] = {{2, 7, rooms[0].data(), false}, {95, 7, rooms[1].data(), true}};
+  EXPECT_EQ(index_.CopyLoaded(nullptr, kFileSize, inRange, {kPage - 5, 100}, touches_), 1);
+  EXPECT_TRUE(inRange[0].copied);
+  EXPECT_EQ(rooms[0].substr(0, 7),
+            std::string({PatternAt(kPage - 3), PatternAt(kPage - 2), PatternAt(kPage - 1),
+                         PatternAt(kPage), PatternAt(kPage + 1), PatternAt(kPage + 2),
+                         PatternAt(kPage + 3)}));
+  EXPECT_FALSE(inRange[1].copied);
+}
+
+// Readers on other threads copy a run across two pages of a block while
+// the owner loads and erases those pages in batches: each copy is either
+// the file's bytes or not made.
+TEST_F(FileCacheCopyLoadedTest, CopiesOnOtherThreadsSeeWholeLoadedPagesOrNone) {
+  constexpr int kReaders = 3;
+  constexpr int kRounds = 200;
+  std::atomic<bool> done{false};
+  std::atomic<int> copies{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r) {
+    readers.emplace_back([&] {
+      char room[64];
+      while (!done.load(std::memory_order_acquire)) {
+        LoadedBytesWanted runs[] = {{kPage - 32, 64, room, false}};
+        index_.CopyLoaded(nullptr, 4 * kPage, runs, {}, touches_);
+        if (!runs[0].copied) continue;
+        for (uint64_t k = 0; k < 64; ++k) ASSERT_EQ(room[k], PatternAt(kPage - 32 + k));
+        copies.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Ref<FileCacheItem>> items;
+    {
+      const FileCacheIndex::Batch batch(index_);
+      items.push_back(Filled(0));
+      items.push_back(Filled(kPage));
+    }
+    {
+      const FileCacheIndex::Batch batch(index_);
+      for (const Ref<FileCacheItem>& item : items) index_.Erase(item.Get());
+    }
+    // The readers' marks hold their pages until applied, as the owner
+    // applies them.
+    FileCacheStore store;
+    touches_.Apply(store);
+  }
+  const Ref<FileCacheItem> kept[] = {Filled(0), Filled(kPage)};
+  const int before = copies.load(std::memory_order_relaxed);
+  while (copies.load(std::memory_order_relaxed) < before + kReaders) std::this_thread::yield();
   done.store(true, std::memory_order_release);
   for (std::thread& reader : readers) reader.join();
 }

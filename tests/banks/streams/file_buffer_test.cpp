@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "banks/fileserver/file_server.h"
 #include "banks/streams/data_source_stream.h"
+#include "banks/streams/input_stream.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
@@ -58,6 +63,57 @@ TEST(FileBufferSubTest, RangeIsClampedToTheCoveredBuffer) {
   EXPECT_EQ(tail.GetStart(), 90u);
   EXPECT_EQ(tail.GetSize(), 10u);
   EXPECT_EQ(tail.GetData(), buffer->GetData() + 90);
+}
+
+// Runs of bytes copied from data in memory: a range of a block (which
+// never copies the covered bytes outside the range) and a memory stream
+// answer the same runs, and every run keeps its own position.
+TEST(CopyLoadedFromMemoryTest, RunsInsideTheDataAreCopiedOthersAreNot) {
+  std::string block(200, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i);
+  const Ref<IFileBuffer> whole = MemoryBuffer(block);
+  const std::string data = block.substr(40, 100);
+  const FileBufferSub range(whole, 40, 100);
+  const QIStrStream stream(data.data(), static_cast<int32_t>(data.size()));
+  const struct {
+    uint64_t position;
+    uint32_t size;
+    bool copied;
+  } cases[] = {{0, 5, true},  {95, 5, true}, {96, 5, false},  {100, 1, false},
+               {99, 1, true}, {50, 0, true}, {100, 0, false}, {UINT64_MAX - 1, 4, false}};
+  using Copier = std::function<int(std::span<LoadedBytesWanted>)>;
+  const std::pair<const char*, Copier> copiers[] = {
+      {"range", [&](std::span<LoadedBytesWanted> runs) { return range.CopyLoaded(runs, {}); }},
+      {"stream", [&](std::span<LoadedBytesWanted> runs) { return stream.CopyLoaded(runs); }},
+  };
+  for (const auto& [what, copy] : copiers) {
+    SCOPED_TRACE(what);
+    std::vector<LoadedBytesWanted> runs;
+    std::vector<std::string> rooms(std::size(cases) + 20);
+    int expected = 0;
+    for (const auto& c : cases) {
+      rooms[runs.size()].assign(c.size, '?');
+      runs.push_back(LoadedBytesWanted{c.position, c.size, rooms[runs.size()].data(), !c.copied});
+      expected += c.copied ? 1 : 0;
+    }
+    for (uint64_t i = 0; i < 20; ++i) {
+      rooms[runs.size()].assign(3, '?');
+      runs.push_back(LoadedBytesWanted{i * 4, 3, rooms[runs.size()].data(), false});
+      ++expected;
+    }
+    EXPECT_EQ(copy(runs), expected);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const bool copied = i < std::size(cases) ? cases[i].copied : true;
+      const uint64_t position =
+          i < std::size(cases) ? cases[i].position : (i - std::size(cases)) * 4;
+      SCOPED_TRACE(position);
+      EXPECT_EQ(runs[i].position, position);
+      EXPECT_EQ(runs[i].copied, copied);
+      if (copied) {
+        EXPECT_EQ(rooms[i], data.substr(position, runs[i].size));
+      }
+    }
+  }
 }
 
 TEST(FileBufferSubTest, ReadsItsRangeFromPosition0ThoughPagesBeginEarlier) {

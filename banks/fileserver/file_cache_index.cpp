@@ -302,6 +302,23 @@ int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
                                std::span<LoadedBytesWanted> wanted, LoadedBytesWindow window,
                                FileCacheTouches& touches) const {
   const uint64_t limit = window.LimitIn(fileSize);
+  // Runs lying within one page are found and asked for first and copied
+  // together, so that their cache misses overlap instead of coming one
+  // after another; they are copied before their shard's lock is left, while
+  // the index's references keep their pages.
+  constexpr size_t kStep = 16;
+  const char* from[kStep];
+  LoadedBytesWanted* to[kStep];
+  size_t pending = 0;
+  int copied = 0;
+  const auto copyPending = [&] {
+    for (size_t i = 0; i < pending; ++i) {
+      CopyFew(to[i]->destination, from[i], to[i]->size);
+      to[i]->copied = true;
+    }
+    copied += static_cast<int>(pending);
+    pending = 0;
+  };
   // One shard's lock at a time, kept while the next page is in it: a
   // file's neighbouring pages share a block, so most runs take it once.
   const Shard* held = nullptr;
@@ -314,7 +331,10 @@ int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
     const BlockKey blockKey = BlockOf(key);
     const Shard& shard = ShardOf(blockKey);
     if (held != &shard) {
-      if (held != nullptr) held->lock.Leave();
+      if (held != nullptr) {
+        copyPending();
+        held->lock.Leave();
+      }
       shard.lock.EnterToRead();
       held = &shard;
     }
@@ -329,40 +349,25 @@ int FileCacheIndex::CopyLoaded(const ReadHandleInfo* handle, uint64_t fileSize,
     lastItem = item;
     return item;
   };
-  // Each run's bytes are found and asked for first, so that their cache
-  // misses overlap instead of coming one after another in the copies.
-  constexpr size_t kStep = 16;
-  const char* from[kStep];
-  int copied = 0;
-  for (size_t first = 0; first < wanted.size(); first += kStep) {
-    const size_t count = std::min(kStep, wanted.size() - first);
-    for (size_t i = 0; i < count; ++i) {
-      LoadedBytesWanted& run = wanted[first + i];
-      run.copied = false;
-      from[i] = nullptr;
-      if (!LoadedBytesWindow::Fits(run, limit)) continue;
-      const uint64_t at = run.position + window.offset;
-      const uint64_t pageStart = at / kPieceSize * kPieceSize;
-      FileCacheItem* const item = loadedPage(pageStart);
-      if (item == nullptr) continue;
-      const uint64_t inPage = at - pageStart;
-      if (run.size <= item->Size() - inPage) {
-        from[i] = item->GetData() + inPage;
-        __builtin_prefetch(from[i]);
-      } else {
-        run.copied = CopyAcrossPages(at, run, loadedPage);
-        copied += run.copied ? 1 : 0;
-      }
-    }
-    for (size_t i = 0; i < count; ++i) {
-      if (from[i] == nullptr) continue;
-      LoadedBytesWanted& run = wanted[first + i];
-      CopyFew(run.destination, from[i], run.size);
-      run.copied = true;
-      ++copied;
+  for (LoadedBytesWanted& run : wanted) {
+    run.copied = false;
+    if (!LoadedBytesWindow::Fits(run, limit)) continue;
+    const uint64_t at = run.position + window.offset;
+    const uint64_t pageStart = at / kPieceSize * kPieceSize;
+    FileCacheItem* const item = loadedPage(pageStart);
+    if (item == nullptr) continue;
+    const uint64_t inPage = at - pageStart;
+    if (run.size <= item->Size() - inPage) {
+      from[pending] = item->GetData() + inPage;
+      to[pending] = &run;
+      __builtin_prefetch(from[pending]);
+      if (++pending == kStep) copyPending();
+    } else {
+      run.copied = CopyAcrossPages(at, run, loadedPage);
+      copied += run.copied ? 1 : 0;
     }
   }
-  // The index's references kept every page read while its shard was held.
+  copyPending();
   if (held != nullptr) held->lock.Leave();
   return copied;
 }

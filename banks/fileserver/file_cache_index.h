@@ -24,6 +24,11 @@ class ReadHandleInfo;
 
 class FileCacheIndex {
  public:
+  // Neighbouring pieces of a file share a block, so that a reader going
+  // through a file finds the next piece in memory it has just touched
+  // instead of in a node of its own somewhere in the heap.
+  static constexpr uint64_t kBlockPieces = 32;
+
   struct Key {
     const ReadHandleInfo* handle;
     uint64_t position;
@@ -81,10 +86,6 @@ class FileCacheIndex {
                  FileCacheTouches& touches) const;
 
  private:
-  // Neighbouring pieces of a file share a block, so that a reader going
-  // through a file finds the next piece in memory it has just touched
-  // instead of in a node of its own somewhere in the heap.
-  static constexpr uint64_t kBlockPieces = 32;
   static constexpr uint64_t kPieceSize = 4096;
   struct BlockKey {
     const ReadHandleInfo* handle;

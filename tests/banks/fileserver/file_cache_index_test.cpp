@@ -325,4 +325,59 @@ TEST_F(FileCacheCopyLoadedTest, CopiesOnOtherThreadsSeeWholeLoadedPagesOrNone) {
   for (std::thread& reader : readers) reader.join();
 }
 
+// Runs of one call lying in different blocks: a reader copies each run
+// before it leaves the lock of the block's shard, so a page erased and
+// written over once the reader has moved on is never what it copies.
+TEST_F(FileCacheCopyLoadedTest, ACopyIsMadeBeforeTheReaderLeavesItsPagesShard) {
+  constexpr uint64_t kFileSize = 4 * FileCacheIndex::kBlockPieces * kPage;
+  constexpr int kRounds = 200;
+  // The last page of a block and the first of each later one.
+  const uint64_t pages[] = {(FileCacheIndex::kBlockPieces - 1) * kPage,
+                            FileCacheIndex::kBlockPieces * kPage,
+                            2 * FileCacheIndex::kBlockPieces * kPage,
+                            3 * FileCacheIndex::kBlockPieces * kPage};
+  std::atomic<bool> done{false};
+  std::atomic<int> copies{0};
+  std::thread reader([&] {
+    char rooms[std::size(pages)][8];
+    while (!done.load(std::memory_order_acquire)) {
+      LoadedBytesWanted runs[std::size(pages)];
+      for (size_t i = 0; i < std::size(pages); ++i) runs[i] = {pages[i] + 16, 8, rooms[i], false};
+      index_.CopyLoaded(nullptr, kFileSize, runs, {}, touches_);
+      for (size_t i = 0; i < std::size(pages); ++i) {
+        if (!runs[i].copied) continue;
+        for (uint64_t k = 0; k < 8; ++k) ASSERT_EQ(rooms[i][k], PatternAt(pages[i] + 16 + k));
+        copies.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Ref<FileCacheItem>> items;
+    std::vector<int> used;
+    {
+      const FileCacheIndex::Batch batch(index_);
+      for (const uint64_t page : pages) {
+        Ref<FileCacheItem> item = new FileCacheItem(nullptr, page, kPage, pages_);
+        const int at = pages_.Alloc();
+        char* const bytes = static_cast<char*>(pages_.Address(at));
+        for (uint64_t i = 0; i < kPage; ++i) bytes[i] = PatternAt(page + i);
+        index_.Insert(item);
+        index_.SetPage(item.Get(), at);
+        items.push_back(std::move(item));
+        used.push_back(at);
+      }
+    }
+    {
+      const FileCacheIndex::Batch batch(index_);
+      for (const Ref<FileCacheItem>& item : items) index_.Erase(item.Get());
+    }
+    // Out of the index, the pages are the owner's to fill again.
+    for (const int at : used) std::memset(pages_.Address(at), 0x5A, kPage);
+    FileCacheStore store;
+    touches_.Apply(store);
+  }
+  done.store(true, std::memory_order_release);
+  reader.join();
+}
+
 }  // namespace file_cache_index_test

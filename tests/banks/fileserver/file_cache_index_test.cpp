@@ -332,10 +332,9 @@ TEST_F(FileCacheCopyLoadedTest, ACopyIsMadeBeforeTheReaderLeavesItsPagesShard) {
   constexpr uint64_t kFileSize = 4 * FileCacheIndex::kBlockPieces * kPage;
   constexpr int kRounds = 200;
   // The last page of a block and the first of each later one.
-  const uint64_t pages[] = {(FileCacheIndex::kBlockPieces - 1) * kPage,
-                            FileCacheIndex::kBlockPieces * kPage,
-                            2 * FileCacheIndex::kBlockPieces * kPage,
-                            3 * FileCacheIndex::kBlockPieces * kPage};
+  const uint64_t pages[] = {
+      (FileCacheIndex::kBlockPieces - 1) * kPage, FileCacheIndex::kBlockPieces * kPage,
+      2 * FileCacheIndex::kBlockPieces * kPage, 3 * FileCacheIndex::kBlockPieces * kPage};
   std::atomic<bool> done{false};
   std::atomic<int> copies{0};
   std::thread reader([&] {

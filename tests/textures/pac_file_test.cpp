@@ -378,7 +378,7 @@ TEST(PacFileTest, ARescanStartsFromANewPalette) {
   plain.U16(0x4444).U16(1).U8(7).U8(8).U8(9).Level(2, 2, packed).End();
 
   ReplacedFileSource source;
-  source.SetName("data\t.paa");
+  source.SetName("data\\t.paa");
   PacLevelMem levels[10];
   source.file = keyed.data;
   ASSERT_TRUE(source.Init(levels, 10));
@@ -387,7 +387,7 @@ TEST(PacFileTest, ARescanStartsFromANewPalette) {
   ASSERT_TRUE(source.Init(levels, 10));
 
   // Nothing of the first file's palette, flags or colours is left.
-  const Scanned fresh(plain.data, "data\t.paa");
+  const Scanned fresh(plain.data, "data\\t.paa");
   ASSERT_TRUE(fresh.ok);
   const PacPalette& got = source.Palette();
   const PacPalette& want = fresh.source.Palette();

@@ -136,7 +136,10 @@ int32_t ItemListboxWidget::AddItem(std::unique_ptr<Item> item, int32_t column) {
     }
     // The widget is this item's now, whatever item it left.
     ForgetLeftItem();
-    AddChild(widget, true);
+    // With the left item forgotten the list's own AddChild adds nothing to
+    // the tree's for a quiet leaf; a type derived from the list, whose
+    // AddChild may, hears child events and so never appends quietly.
+    if (!AppendQuietLeaf(*widget)) AddChild(widget, true);
     if (widget->GetParent() != this) {
       item->ReleaseWidget();
       return -1;

@@ -511,11 +511,14 @@ void UniversalListboxWidget::RecomputeColumn(Column& column) const {
     return;
   }
   items.front()->index = 0;
+  // A running sum: each top is read back from no item.
+  float top = items.front()->top;
   for (size_t n = 1; n < items.size(); ++n) {
-    items[n]->top = items[n - 1]->top + GetItemHeight(*items[n - 1]);
+    top += GetItemHeight(*items[n - 1]);
+    items[n]->top = top;
     items[n]->index = static_cast<int32_t>(n);
   }
-  column.totalHeight = items.back()->top + GetItemHeight(*items.back());
+  column.totalHeight = top + GetItemHeight(*items.back());
 }
 
 void UniversalListboxWidget::RecomputeTops() {

@@ -85,6 +85,9 @@ class TreeMutex {
     uintptr_t bias = biasOwner_.load(std::memory_order_relaxed);
     if (bias == kUnclaimed) bias = ClaimBias(self);
     if (bias != self) return false;
+    // The owner reads its own last release; a thread that came after an
+    // owner that ended, and was given its mark, reads that thread's.
+    if (biasHeld_.load(std::memory_order_acquire) != 0) return false;
     biasHeld_.store(1, std::memory_order_relaxed);
     // Against the compiler only: the thread ending the bias makes this
     // store visible, and the flag below, with its process-wide barrier.

@@ -136,7 +136,10 @@ int32_t ItemListboxWidget::AddItem(std::unique_ptr<Item> item, int32_t column) {
     }
     // The widget is this item's now, whatever item it left.
     ForgetLeftItem();
-    AddChild(widget, true);
+    // With the left item forgotten the list's own AddChild adds nothing to
+    // the tree's for a quiet leaf; a type derived from the list, whose
+    // AddChild may, hears child events and so never appends quietly.
+    if (!AppendQuietLeaf(*widget)) AddChild(widget, true);
     if (widget->GetParent() != this) {
       item->ReleaseWidget();
       return -1;
@@ -508,11 +511,14 @@ void UniversalListboxWidget::RecomputeColumn(Column& column) const {
     return;
   }
   items.front()->index = 0;
+  // A running sum: each top is read back from no item.
+  float top = items.front()->top;
   for (size_t n = 1; n < items.size(); ++n) {
-    items[n]->top = items[n - 1]->top + GetItemHeight(*items[n - 1]);
+    top += GetItemHeight(*items[n - 1]);
+    items[n]->top = top;
     items[n]->index = static_cast<int32_t>(n);
   }
-  column.totalHeight = items.back()->top + GetItemHeight(*items.back());
+  column.totalHeight = top + GetItemHeight(*items.back());
 }
 
 void UniversalListboxWidget::RecomputeTops() {

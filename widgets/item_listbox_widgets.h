@@ -135,15 +135,30 @@ class ItemListboxWidget : public SimpleListboxWidget {
   Column* ContentOf(int32_t column);
   // The tree's lock, which every path that adds or drops an item's widget
   // holds already; the list's own lock only while it has no manager.
+  // Taken by every append, so it is one take and one release, inline.
   class ItemsHold {
    public:
-    explicit ItemsHold(const ItemListboxWidget& list) : tree_(list.GetManager()) {
-      if (list.GetManager() == nullptr) items_ = std::unique_lock<TreeMutex>(list.itemsLock_);
+    explicit ItemsHold(const ItemListboxWidget& list)
+        : manager_(list.GetManager()), own_(manager_ == nullptr ? &list.itemsLock_ : nullptr) {
+      if (manager_ != nullptr) {
+        manager_->LockTree();
+      } else {
+        own_->lock();
+      }
     }
+    ~ItemsHold() {
+      if (manager_ != nullptr) {
+        manager_->UnlockTree();
+      } else {
+        own_->unlock();
+      }
+    }
+    ItemsHold(const ItemsHold&) = delete;
+    ItemsHold& operator=(const ItemsHold&) = delete;
 
    private:
-    WidgetLock tree_;
-    std::unique_lock<TreeMutex> items_;
+    WidgetManager* const manager_;
+    TreeMutex* const own_;
   };
   // While the list destroys items itself: their widgets leaving the list
   // need no look-up of their item.
@@ -208,7 +223,9 @@ class ItemListboxWidget : public SimpleListboxWidget {
   void MoveItemTo(int32_t column, int32_t from, int32_t to, float distance);
   void MoveItemBy(int32_t column, int32_t row, int32_t from, float distance);
   void LiftSelected(bool lift);
+  // The two are set and forgotten together.
   void ForgetLeftItem() {
+    if (leftItem_ == nullptr) return;
     leftItem_ = nullptr;
     leftWidget_.Reset();
   }

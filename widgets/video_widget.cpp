@@ -15,7 +15,7 @@ const TypeInfo VideoWidgetClass::kTypeInfo{"VideoWidgetClass"};
 
 namespace {
 
-constexpr PropertyChoice kModeChoices[] = {
+constexpr PropertyChoice kVideoModeChoices[] = {
     {"opaque", nullptr, 0}, {"blend", nullptr, 1}, {"additive", nullptr, 2}, {nullptr, nullptr, 0}};
 
 double EngineSeconds() {
@@ -27,7 +27,7 @@ double EngineSeconds() {
 
 VideoWidgetClass::VideoWidgetClass() {
   AddAttribute(kPropertyString, "video", "Video file", "editbox", "");
-  AddAttribute(kPropertyInt, "mode", "Render mode", "combobox", "opaque", "", kModeChoices);
+  AddAttribute(kPropertyInt, "mode", "Render mode", "combobox", "opaque", "", kVideoModeChoices);
   AddAttribute(kPropertyBool, "src alpha", "Alpha from texture", "checkbox", "false");
   AddAttribute(kPropertyBool, "no wrap", "No UV wrap", "checkbox", "false");
   AddAttribute(kPropertyBool, "stretch", "", "checkbox", "false");

@@ -176,9 +176,45 @@ bool Widget::IsSelfOrAncestor(const Widget* widget) const {
   return false;
 }
 
+bool Widget::AppendQuietLeaf(Widget& child) {
+  // What the general path below does for such a child, in the same order,
+  // without its walks: a leaf with no parent is no ancestor of this one,
+  // and one not in the root list needs no unlinking.
+  WidgetManager* const manager = manager_;
+  if (manager == nullptr || child.manager_ != manager || &child == this ||
+      child.parent_ != nullptr || child.rootLinked_ || child.firstChild_ != nullptr ||
+      (lastChild_ != nullptr && lastChild_->sort_ > child.sort_) ||
+      child.handler_.Get() != nullptr) {
+    return false;
+  }
+  WidgetManager::QuietAppends& last = manager->LastQuietAppend();
+  const std::type_info* const type = &typeid(child);
+  if (type != last.leafType) {
+    if (child.ReactsToUpdateEvents() || child.RunsUpdateHook()) return false;
+    last.leafType = type;
+  }
+  WidgetLayoutOrder& order = manager->LayoutOrder();
+  if (last.parent != this || last.treeVersion != order.TreeVersion() ||
+      last.handlerEpoch != manager->HandlerEpoch()) {
+    const Listeners chain = ChainListeners();
+    if (chain.updates || chain.children) return false;
+  }
+  child.nextSibling_ = nullptr;
+  (lastChild_ != nullptr ? lastChild_->nextSibling_ : firstChild_) = &child;
+  lastChild_ = &child;
+  child.parent_ = this;
+  order.NoteTreeChange();
+  last.parent = this;
+  last.treeVersion = order.TreeVersion();
+  last.handlerEpoch = manager->HandlerEpoch();
+  child.PlaceSelf(GetRect());
+  return true;
+}
+
 void Widget::AddChild(Widget* child, bool updateNow) {
   if (child == nullptr) return;
   WidgetLock lock(manager_);
+  if (updateNow && AppendQuietLeaf(*child)) return;
   // A widget under itself would make every walk of the tree endless, and a
   // widget of another manager would be guarded by the wrong lock.
   if (IsSelfOrAncestor(child)) return;
@@ -432,7 +468,7 @@ void Widget::BubbleUpdateEvent() {
   }
 }
 
-bool Widget::TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const {
+bool Widget::AskType(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const {
   const std::type_info* const type = &typeid(*this);
   if (type != hearsUpdatesType_) {
     hearsUpdatesType_ = type;
@@ -443,18 +479,6 @@ bool Widget::TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool
     typeAsked_ |= question;
   }
   return answer;
-}
-
-bool Widget::ReactsToUpdateEvents() const {
-  return TypeAnswer(kAskedUpdates, &Widget::HearsUpdateEvents, hearsUpdates_);
-}
-
-bool Widget::RunsUpdateHook() const {
-  return TypeAnswer(kAskedHook, &Widget::HasUpdateHook, hasUpdateHook_);
-}
-
-bool Widget::ReactsToChildEvents() const {
-  return TypeAnswer(kAskedChildren, &Widget::HearsChildEvents, hearsChildren_);
 }
 
 bool Widget::ChildEventHeard() const {

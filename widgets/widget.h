@@ -171,6 +171,14 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   void ToRelative(float* x, float* y) const;
   bool OnController(const WidgetEventController& event) override;
 
+  // Links the child last and places it when that runs no code of anyone's,
+  // as AddChild with immediate layout would: a parentless leaf of this
+  // manager outside the root list that sorts last, with no handler and a
+  // type that neither hears updates nor hooks them, under a chain where
+  // nobody hears an update or a child added. False, with nothing done, for
+  // any other child. The caller holds the lock.
+  bool AppendQuietLeaf(Widget& child);
+
   // Offers the event to the user handler, the widget, then up the parents.
   bool SendEvent(const WidgetEvent& event);
 
@@ -242,13 +250,25 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // HearsUpdateEvents, asked once per dynamic type: a widget's type reads as
   // its base's while it is being built, so the answer is kept with the type
   // it was asked for.
-  bool ReactsToUpdateEvents() const;
-  bool ReactsToChildEvents() const;
-  bool RunsUpdateHook() const;
+  bool ReactsToUpdateEvents() const {
+    return TypeAnswer(kAskedUpdates, &Widget::HearsUpdateEvents, hearsUpdates_);
+  }
+  bool ReactsToChildEvents() const {
+    return TypeAnswer(kAskedChildren, &Widget::HearsChildEvents, hearsChildren_);
+  }
+  bool RunsUpdateHook() const {
+    return TypeAnswer(kAskedHook, &Widget::HasUpdateHook, hasUpdateHook_);
+  }
   // Each answer is asked of the type only when first needed: placing a new
   // row asks whether it hears updates, never whether it hears child events.
   enum TypeQuestion : uint8_t { kAskedUpdates = 1, kAskedChildren = 2, kAskedHook = 4 };
-  bool TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const;
+  bool TypeAnswer(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const {
+    // Asked for every widget of every append and layout: the answer kept
+    // for the type is read inline.
+    if (&typeid(*this) == hearsUpdatesType_ && (typeAsked_ & question) != 0) return answer;
+    return AskType(question, ask, answer);
+  }
+  bool AskType(TypeQuestion question, bool (Widget::*ask)() const, bool& answer) const;
   // Whether a child event sent from this widget could reach a listener.
   bool ChildEventHeard() const;
   bool IsSelfOrAncestor(const Widget* widget) const;

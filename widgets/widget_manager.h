@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/zrn/module.h"
@@ -138,6 +139,19 @@ class WidgetManager : public Module {
   void NoteHandlerChange() { ++handlerEpoch_; }
   // Every change of the trees' links is noted here.
   WidgetLayoutOrder& LayoutOrder() { return layoutOrder_; }
+  // What the last quiet append found (Widget::AppendQuietLeaf), so that
+  // many children appended to one parent walk its chain once: the parent
+  // whose chain up to its root held no listener, true while the trees'
+  // links and the handlers are as they were just after that append; and
+  // the last child type that neither hears nor hooks updates, an answer of
+  // the type alone.
+  struct QuietAppends {
+    const Widget* parent = nullptr;
+    uint32_t treeVersion = 0;
+    uint32_t handlerEpoch = 0;
+    const std::type_info* leafType = nullptr;
+  };
+  QuietAppends& LastQuietAppend() { return quietAppends_; }
   // Embedded layouts load inside the one embedding them. Both the nesting
   // and the loads below one outermost layout are bounded, so a layout that
   // embeds itself, once or many times over, ends.
@@ -256,6 +270,7 @@ class WidgetManager : public Module {
   int32_t dispatchDepth_ = 0;
   uint32_t handlerEpoch_ = 0;
   WidgetLayoutOrder layoutOrder_;
+  QuietAppends quietAppends_;
   // The count of loads starts over once the outermost layout is made.
   void ResetEmbeddedLoads() {
     if (embeddedDepth_ == 0 && creationDepth_ == 0) embeddedLoads_ = 0;

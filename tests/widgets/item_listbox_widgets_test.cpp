@@ -370,6 +370,73 @@ TEST_F(ItemListboxTest, AppendsAreSeenByTheNextQueryWithoutALayoutPass) {
   EXPECT_FLOAT_EQ(list->GetThumbSize(), 50.0f / 170.0f);
 }
 
+// A universal list of its own that counts the children it is given.
+class CountingUniversalList : public UniversalListboxWidget {
+ public:
+  void AddChild(Widget* child, bool updateNow) override {
+    ++added;
+    UniversalListboxWidget::AddChild(child, updateNow);
+  }
+  int added = 0;
+};
+
+// Whether anyone listens, and however the row widgets were made, an append
+// leaves the same tree, rectangles, tops and flags.
+TEST_F(ItemListboxTest, AppendsLeaveTheSameRowsWhoeverListens) {
+  const struct {
+    const char* what;
+    bool listHandler;
+    bool rootWidgets;  // else made without a parent or a place in the roots
+    bool disabledList;
+  } cases[] = {
+      {"nobody listens, parentless widgets", false, false, false},
+      {"nobody listens, root widgets", false, true, false},
+      {"the list has a handler", true, false, false},
+      {"a disabled list", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UniversalListboxWidget* const list = Universal();
+    ASSERT_NE(list, nullptr);
+    if (!c.listHandler) list->SetHandler(nullptr);
+    if (c.disabledList) list->SetFlags(DISABLED);
+    std::vector<Widget*> widgets;
+    for (const float height : {20.0f, 40.0f, 20.0f}) {
+      Widget* const widget =
+          c.rootWidgets ? ItemWidget(height) : manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+      if (!c.rootWidgets) {
+        widget->SetFlags(VISIBLE | HEXACTPOS | VEXACTPOS | HEXACTSIZE | VEXACTSIZE, false);
+        widget->SetRect({0, 0, 180, height}, false);
+      }
+      widgets.push_back(widget);
+      list->AddItem(std::make_unique<ListboxItem>(widget), 0);
+    }
+    const WidgetRect content = list->GetRect();
+    const float tops[] = {0.0f, 20.0f, 60.0f};
+    for (size_t n = 0; n < widgets.size(); ++n) {
+      EXPECT_EQ(widgets[n]->GetParent(), list);
+      EXPECT_EQ(widgets[n]->GetScreenPos(), (std::array<float, 2>{content.x, content.y}));
+      EXPECT_EQ((widgets[n]->GetFlags() & DISABLED) != 0, c.disabledList);
+      EXPECT_FLOAT_EQ(list->GetItem(static_cast<int32_t>(n), 0)->top, tops[n]);
+    }
+    EXPECT_EQ(Order(*list), widgets);
+    EXPECT_FLOAT_EQ(list->GetContentHeight(), 80.0f);
+    list->Destroy();
+  }
+}
+
+TEST_F(ItemListboxTest, AListTypeOfItsOwnIsGivenEveryItemWidgetThroughItsAddChild) {
+  auto* const list = new CountingUniversalList();
+  workspace_->AddChild(list, true);
+  for (int n = 0; n < 3; ++n) {
+    Widget* const widget = manager_.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    widget->SetRect({0, 0, 180, 20}, false);
+    list->AddItem(std::make_unique<ListboxItem>(widget), 0);
+    EXPECT_EQ(widget->GetParent(), list);
+  }
+  EXPECT_EQ(list->added, 3);
+}
+
 TEST_F(ItemListboxTest, AnItemLetsGoOfAWidgetThatIsDestroyedOrMovedAway) {
   const struct {
     const char* what;

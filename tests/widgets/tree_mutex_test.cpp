@@ -39,6 +39,36 @@ TEST(TreeMutexTest, TheHolderTakesItAgainAndOthersWaitForTheOutermostRelease) {
   mutex.unlock();
 }
 
+// The first thread to take a lock takes it without atomic operations until
+// another thread wants it: handed over while held or not, each new lock
+// excludes the second thread until the first thread's outermost release,
+// and afterwards the first thread's takes still exclude the second's.
+TEST(TreeMutexTest, AFreshLockPassesFromItsFirstThreadToAnotherAndBack) {
+  for (int round = 0; round < 200; ++round) {
+    TreeMutex mutex;
+    int counter = 0;
+    int seenBySecond = -1;
+    mutex.lock();
+    mutex.lock();
+    std::thread second([&] {
+      const std::lock_guard<TreeMutex> outer(mutex);
+      const std::lock_guard<TreeMutex> inner(mutex);
+      seenBySecond = counter;
+      counter += 10;
+    });
+    counter += 1;
+    mutex.unlock();
+    mutex.unlock();
+    second.join();
+    ASSERT_EQ(seenBySecond, 1) << "round " << round;
+    mutex.lock();
+    EXPECT_EQ(counter, 11);
+    EXPECT_FALSE(OtherThreadTakes(mutex));
+    mutex.unlock();
+    EXPECT_TRUE(OtherThreadTakes(mutex));
+  }
+}
+
 TEST(TreeMutexTest, NestedTakesFromManyThreadsExcludeEachOther) {
   TreeMutex mutex;
   int counter = 0;

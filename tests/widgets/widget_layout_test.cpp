@@ -487,6 +487,96 @@ TEST(AddedChildLayoutTest, AnAddedChildIsPlacedAndHeardAsByAWholePass) {
   }
 }
 
+// Children appended one after another to the same parent: what the first
+// quiet append found must not hide a change made before the next one.
+TEST(AddedChildLayoutTest, AChangeBetweenTwoAppendsIsHeardByTheSecond) {
+  struct Case {
+    const char* what;
+    std::function<void(Widget& top, Widget& middle, Widget& elsewhere)> change;
+    bool hookedSecond;
+    int32_t secondSort;
+    std::vector<std::string> heard;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      {"nothing changes", [](Widget&, Widget&, Widget&) {}, false, 0, {}, {"first", "second"}},
+      {"a handler set two levels up",
+       nullptr,
+       false,
+       0,
+       {"top saw second", "top heard second added"},
+       {"first", "second"}},
+      {"the parent moved under a listening widget",
+       [](Widget&, Widget& middle, Widget& elsewhere) { elsewhere.AddChild(&middle, false); },
+       false,
+       0,
+       {"elsewhere saw second", "elsewhere heard second added"},
+       {"first", "second"}},
+      {"a second child whose type hooks its update",
+       [](Widget&, Widget&, Widget&) {},
+       true,
+       0,
+       {},
+       {"first", "second"}},
+      {"a second child that sorts first",
+       [](Widget&, Widget&, Widget&) {},
+       false,
+       -1,
+       {},
+       {"second", "first"}},
+  };
+  for (const Case& c : cases) {
+    IWidgetManager manager(nullptr, 1280, 720);
+    std::vector<std::string> log;
+    ChainLog topLog(log, "top");
+    ChainLog elsewhereLog(log, "elsewhere");
+    const auto frame = [&manager](const WidgetRect& stored) {
+      Widget* const widget = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+      widget->SetRect(stored, false);
+      return widget;
+    };
+    Widget* const top = frame({0.5f, 0, 0.5f, 1});
+    manager.AddRoot(top);
+    Widget* const elsewhere = frame({0.5f, 0, 0.5f, 1});
+    manager.AddRoot(elsewhere);
+    elsewhere->SetHandler(&elsewhereLog);
+    Widget* const middle = frame({0, 0.5f, 1, 0.5f});
+    top->AddChild(middle, true);
+    Widget* const first = frame({0.25f, 0, 0.5f, 0.5f});
+    first->SetName("first");
+    // Both children are made first, as a caller filling a list makes its
+    // rows, so that nothing but the change comes between the appends.
+    HookedFrame* const hooked = c.hookedSecond ? new HookedFrame() : nullptr;
+    if (hooked != nullptr) manager.AttachWidget(*hooked);
+    Widget* const second = hooked != nullptr ? hooked : frame({});
+    second->SetRect({0.25f, 0, 0.5f, 0.5f}, false);
+    second->SetName("second");
+    second->SetSort(c.secondSort, false);
+    middle->AddChild(first, true);
+    if (c.change) {
+      c.change(*top, *middle, *elsewhere);
+    } else {
+      top->SetHandler(&topLog);
+    }
+    log.clear();
+    if (hooked != nullptr) hooked->hooks = hooked->ownEvents = 0;
+    middle->AddChild(second, true);
+    EXPECT_EQ(log, c.heard) << c.what;
+    if (hooked != nullptr) {
+      EXPECT_EQ(hooked->hooks, 1) << c.what;
+      EXPECT_EQ(hooked->ownEvents, 1) << c.what;
+    }
+    std::vector<std::string> children;
+    for (const Widget* child = middle->GetChildren(); child != nullptr; child = child->GetSibling())
+      children.push_back(child->GetName());
+    EXPECT_EQ(children, c.children) << c.what;
+    EXPECT_EQ(second->GetParent(), middle) << c.what;
+    ExpectRect(second->GetRect(), {800, 360, 320, 180}, c.what);
+    top->SetHandler(nullptr);
+    elsewhere->SetHandler(nullptr);
+  }
+}
+
 TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
   auto* const hooked = new HookedFrame();
   hooked->SetRect({0, 0, 0.5f, 0.5f}, false);

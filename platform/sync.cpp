@@ -1,6 +1,7 @@
 #include "platform/sync.h"
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -45,6 +46,28 @@ void WakeOneOnWord(std::atomic<uint32_t>& word) {
 
 void WakeAllOnWord(std::atomic<uint32_t>& word) {
   Wake(word, INT_MAX);
+}
+
+namespace {
+
+int Membarrier(int command) {
+  return static_cast<int>(syscall(__NR_membarrier, command, 0, 0));
+}
+
+}  // namespace
+
+bool ProcessWideBarrierAvailable() {
+  // The system's answer, the same for every caller.
+  static const bool available = [] {
+    const int commands = Membarrier(MEMBARRIER_CMD_QUERY);
+    return commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+           Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+  }();
+  return available;
+}
+
+void ProcessWideBarrier() {
+  Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
 }
 
 void Event::Set() {

@@ -23,6 +23,13 @@ void WaitOnWord(const std::atomic<uint32_t>& word, uint32_t expected);
 void WakeOneOnWord(std::atomic<uint32_t>& word);
 void WakeAllOnWord(std::atomic<uint32_t>& word);
 
+// Makes every running thread of the process pass a full memory barrier, so
+// that a lock's rare side can order against a common side that uses only
+// plain loads and stores and compiler fences. Available is asked once and
+// registers the process; where it is false, Barrier must not be relied on.
+bool ProcessWideBarrierAvailable();
+void ProcessWideBarrier();
+
 class CriticalSection {
  public:
   CriticalSection() = default;

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,10 +85,30 @@ const PropertyChoice* FindChoice(const MaterialVarDef& definition, std::string_v
   return nullptr;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+// "MATERIAL_" and the surface word in upper case, the name of the physical
+// material's script constant: a usual word is spelled on the stack.
+class SurfaceConstantName {
+ public:
+  explicit SurfaceConstantName(std::string_view word) {
+    static constexpr std::string_view kPrefix = "MATERIAL_";
+    const size_t size = kPrefix.size() + word.size();
+    char* const text = size <= sizeof local_ ? local_ : (large_.resize(size), large_.data());
+    kPrefix.copy(text, kPrefix.size());
+    for (size_t i = 0; i < word.size(); ++i) {
+      const char c = word[i];
+      text[kPrefix.size() + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    view_ = {text, size};
+  }
+  SurfaceConstantName(const SurfaceConstantName&) = delete;
+  SurfaceConstantName& operator=(const SurfaceConstantName&) = delete;
+  std::string_view View() const { return view_; }
+
+ private:
+  char local_[64];
+  std::string large_;
+  std::string_view view_;
+};
 
 // The text of each byte value as a colour component, "0.2510" for 64:
 // written once, so a packed colour costs three copies.
@@ -362,9 +381,10 @@ class MaterialFileReader {
   }
 
   void SurfaceWord(const MaterialVarDef& definition) {
-    const std::string word = parser_.Token()->text;
+    // The token's text lives as long as the parser.
+    const std::string_view word = parser_.Token()->text;
     int32_t value = 0;
-    if (GetMaterialTypeNames().Find("MATERIAL_" + UpperCase(word), value)) {
+    if (GetMaterialTypeNames().Find(SurfaceConstantName(word).View(), value)) {
       // The physical material fills the top byte of the surface flags: a
       // value it cannot hold is no material at all.
       const MaterialVarDef* const physMaterial = system_.FindCommonParameter("PhysMaterial");
@@ -372,13 +392,13 @@ class MaterialFileReader {
         if (HasRoomFor("PhysMaterial"))
           source_.SetVarText(physMaterial->Type(), "PhysMaterial", word, &physMaterial->Choices());
       } else {
-        ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+        ParserError(parser_, "Unknown flag switch '%s' in %s", word.data(), file_);
       }
       return;
     }
     MaterialSource::MatSrcVarFlags& flags = Keyed(source_.GetFlagsVar("SurfParm"));
     if (FindChoice(definition, word) == nullptr) {
-      ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+      ParserError(parser_, "Unknown flag switch '%s' in %s", word.data(), file_);
     } else if (!flags.AddWord(word)) {
       ReportTooManyWords("SurfParm");
     }

@@ -79,7 +79,7 @@ class Scope final : public zrn::MaterialScriptScope {
 
 class TypeNames final : public zrn::MaterialTypeNames {
  public:
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     if (name == "MATERIAL_WOOD")
       value = 3;
     else if (name == "MATERIAL_METAL")

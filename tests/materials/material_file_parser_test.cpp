@@ -82,7 +82,7 @@ class TestScope final : public MaterialScriptScope {
 
 class TypeNames final : public MaterialTypeNames {
  public:
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     if (name == "MATERIAL_WOOD")
       value = 3;
     else if (name == "MATERIAL_HUGE")

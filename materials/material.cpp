@@ -184,7 +184,8 @@ Material::~Material() {
     parent->Release();
     return;
   }
-  ClearValues();
+  // The records go now; the table itself with the material.
+  DropValues();
   if (system_ != nullptr) system_->UnregisterMaterial(*this);
 }
 
@@ -238,14 +239,19 @@ bool Material::SetClass(MaterialClass* materialClass) {
 }
 
 void Material::ClearValues() {
+  DropValues();
+  // Already the empty table: no count changes hands.
+  if (values_ != EmptyTable()) SetTable(EmptyTable());
+}
+
+void Material::DropValues() {
   if (values_ != EmptyTable() && parent_ == nullptr) values_->Clear();
-  SetTable(EmptyTable());
   packedSize_ = 0;
   flags_ &= ~kMatPrepared;
 }
 
 void Material::AllocValues(uint32_t count) {
-  ClearValues();
+  DropValues();
   auto table = std::make_shared<MaterialValueTable>();
   table->slots.assign(count, nullptr);
   SetTable(std::move(table));

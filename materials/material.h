@@ -358,6 +358,8 @@ class Material : public MaterialHandle {
   ~Material() override;
 
  private:
+  // Clears the records of a table this material owns, keeping the table.
+  void DropValues();
   MaterialValue& Record(uint32_t index, int32_t type);
   void AddParamFloat(uint32_t index, float value);
   // Installs the value table; the slot array of a table never moves.

@@ -66,9 +66,13 @@ KindRow KindOf(int32_t kind) {
   }
 }
 
-// By reference: comparing with it costs no count change.
+// By reference: comparing with it costs no count change. It has no count
+// at all (an aliasing pointer without owner): the table is never written,
+// lives as long as the process, and every material starts and ends on it,
+// so handing it out costs no atomic operation.
 const std::shared_ptr<MaterialValueTable>& EmptyTable() {
-  static const std::shared_ptr<MaterialValueTable> empty = std::make_shared<MaterialValueTable>();
+  static const std::shared_ptr<MaterialValueTable> empty(std::shared_ptr<void>(),
+                                                         new MaterialValueTable());
   return empty;
 }
 

@@ -199,8 +199,12 @@ bool MaterialSource::Apply() {
 }
 
 int32_t MaterialSource::FindVar(std::string_view name) const {
-  for (size_t i = 0; i < vars_.size(); ++i)
-    if (vars_[i]->name == name) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < vars_.size(); ++i) {
+    // Keys of one length mostly differ in their first letter.
+    const std::pmr::string& held = vars_[i]->name;
+    if (held.size() == name.size() && (name.empty() || held[0] == name[0]) && held == name)
+      return static_cast<int32_t>(i);
+  }
   return -1;
 }
 

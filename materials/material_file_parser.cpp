@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,12 +122,31 @@ struct ComponentTexts {
   char texts[256][8];
 };
 
+int HexadecimalDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// strtoul in base 16 of a hexadecimal token ("0x" and digits, no sign or
+// space in front): the largest value when it does not fit.
+unsigned long ReadHexadecimal(const char* p) {
+  if (p[0] == '0' && (p[1] | 0x20) == 'x' && HexadecimalDigit(p[2]) >= 0) p += 2;
+  unsigned long value = 0;
+  bool overflow = false;
+  for (int digit = HexadecimalDigit(*p); digit >= 0; digit = HexadecimalDigit(*++p)) {
+    overflow = overflow || (value >> (sizeof value * 8 - 4)) != 0;
+    value = (value << 4) | static_cast<unsigned long>(digit);
+  }
+  return overflow ? ULONG_MAX : value;
+}
+
 // The packed colour of a hexadecimal token as the text of its three
 // components, the lowest byte first; the top byte is not used.
 struct PackedColorText {
   explicit PackedColorText(const char* token) {
     static const ComponentTexts kComponents;
-    const unsigned long packed = std::strtoul(token, nullptr, 16);
+    const unsigned long packed = ReadHexadecimal(token);
     for (unsigned int shift = 0; shift < 24; shift += 8) {
       if (shift != 0) text[size++] = ' ';
       for (const char* c = kComponents.texts[(packed >> shift) & 0xFF]; *c != '\0'; ++c)
@@ -218,11 +238,12 @@ class MaterialFileReader {
         ParserError(parser_, "Expecting ':' in %s!", file_);
         return End(material);
       }
-      const std::string className = parser_.Token()->text;
-      const bool noClass = strcasecmp(className.c_str(), "null") == 0;
-      MaterialClass* const found = noClass ? nullptr : system_.FindClass(className.c_str());
+      // The token's text lives as long as the parser.
+      const char* const className = parser_.Token()->text;
+      const bool noClass = strcasecmp(className, "null") == 0;
+      MaterialClass* const found = noClass ? nullptr : system_.FindClass(className);
       if (!noClass && found == nullptr) {
-        ParserError(parser_, "Unknown material class %s in %s", className.c_str(), file_);
+        ParserError(parser_, "Unknown material class %s in %s", className, file_);
         classKnown = false;
       }
       if (parser_.NextToken(false)) {

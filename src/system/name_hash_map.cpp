@@ -64,8 +64,7 @@ uint32_t HashNameNoCase(const char* key) {
     hash = hash * Power37(8) + WordNameChar(word, 0) * Power37(7) +
            WordNameChar(word, 1) * Power37(6) + WordNameChar(word, 2) * Power37(5) +
            WordNameChar(word, 3) * Power37(4) + WordNameChar(word, 4) * Power37(3) +
-           WordNameChar(word, 5) * Power37(2) + WordNameChar(word, 6) * 37u +
-           WordNameChar(word, 7);
+           WordNameChar(word, 5) * Power37(2) + WordNameChar(word, 6) * 37u + WordNameChar(word, 7);
   }
   for (; size > 0; ++key, --size) hash = hash * 37u + LoweredNameChar(*key);
   return hash;

@@ -408,6 +408,11 @@ void Material::SetParamTexture(uint32_t index, Texture* texture, uint32_t flags)
 
 MaterialValue* Material::SetParamTextureNames(uint32_t index, const ResourceName* names,
                                               uint32_t count, uint32_t options) {
+  return PutTextureNames(index, names, nullptr, count, options);
+}
+
+MaterialValue* Material::PutTextureNames(uint32_t index, const ResourceName* names,
+                                         ResourceName* taken, uint32_t count, uint32_t options) {
   if (index >= ParamCount()) return nullptr;
   MaterialValue& record = Record(index, kTypeTexture);
   record.DropTextures();
@@ -417,13 +422,15 @@ MaterialValue* Material::SetParamTextureNames(uint32_t index, const ResourceName
   record.kind = static_cast<int32_t>(kind & ~MaterialVarDef::kTextureMarker);
   if ((kind & MaterialVarDef::kTextureMarker) != 0) options |= kOptionSrgb;
   for (uint32_t i = 0; i < count; ++i) {
-    record.entries.push_back(TextureEntry{nullptr, names[i]});
-    if (!IsSpecial(names[i]) || system_ == nullptr) continue;
-    const uint32_t special = system_->GetRenderTargetFlags(names[i]);
-    options |= special & 0x700000;
-    if (special == 0x100000) flags_ |= kMatUsesRenderView;
-    if (special == 0x200000) flags_ |= kMatUsesRenderTarget;
-    if (special == 0x400000) flags_ |= kMatUsesNearestCube;
+    if (IsSpecial(names[i]) && system_ != nullptr) {
+      const uint32_t special = system_->GetRenderTargetFlags(names[i]);
+      options |= special & 0x700000;
+      if (special == 0x100000) flags_ |= kMatUsesRenderView;
+      if (special == 0x200000) flags_ |= kMatUsesRenderTarget;
+      if (special == 0x400000) flags_ |= kMatUsesNearestCube;
+    }
+    record.entries.push_back(
+        TextureEntry{nullptr, taken != nullptr ? std::move(taken[i]) : names[i]});
   }
   uint32_t load = (options & kOptionCube) != 0 ? kLoadCube : 0;
   if ((options & kOptionNoMipmap) != 0) load |= kLoadNoMipmap;

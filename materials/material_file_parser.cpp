@@ -674,7 +674,9 @@ Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInp
 }
 
 Material* ParseMaterialFile(IMaterialSystem& system, ResourceName name, CInputStream& stream) {
+  // Nobody reads this source after its apply.
   MaterialSource source;
+  source.handsOverNames_ = true;
   return source.Parse(system, std::move(name), stream);
 }
 

@@ -195,7 +195,8 @@ void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* 
 }
 
 bool MaterialSource::Apply() {
-  return target_ != nullptr && target_->LoadFromSource(*this);
+  if (target_ == nullptr) return false;
+  return handsOverNames_ ? target_->TakeFromSource(*this) : target_->LoadFromSource(*this);
 }
 
 int32_t MaterialSource::FindVar(std::string_view name) const {

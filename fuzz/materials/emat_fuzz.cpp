@@ -136,6 +136,12 @@ extern "C" int VORN_FUZZ_ENTRY(emat_fuzz, TestOneInput)(const uint8_t* data, siz
     Check(material->SortBias() >= -128 && material->SortBias() <= 127);
     material->Release();
   }
+  // The same bytes through ParseMaterialFile, whose source hands its
+  // texture names over to the material.
+  zrn::CBufferInputStream again(data, size);
+  zrn::Material* const handed =
+      zrn::ParseMaterialFile(system, zrn::ResourceName::FromName("fuzz/n.emat"), again);
+  if (handed != nullptr) handed->Release();
   zrn::InstallMaterialScriptScope(nullptr);
   zrn::InstallMaterialTypeNames(nullptr);
   return 0;

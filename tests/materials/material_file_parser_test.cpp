@@ -697,5 +697,33 @@ TEST(MaterialFiles, TheSystemLoadsAMaterialFileOnce) {
   first->Release();
 }
 
+// A file read through ParseMaterialFile hands its texture names to the
+// material: the material holds them all, in order, and its release gives
+// back every name exactly once.
+TEST(MaterialFiles, AParsedFileHandsItsTextureNamesToTheMaterial) {
+  MaterialFileRun run;
+  const int64_t namesBefore = ResourceNameRef::LiveCount();
+  const std::string file =
+      PlainFile("ColorMap \"t/a_co.edds\", \"t/b_co.edds\" anim(10)\nNormalMap \"t/a_nm.edds\"");
+  CBufferInputStream stream(file.data(), file.size());
+  Material* const material =
+      ParseMaterialFile(run.system_, ResourceName::FromName("t/hand.emat"), stream);
+  ASSERT_NE(material, nullptr) << run.Log();
+  const auto names = [&](uint32_t row) {
+    std::vector<std::string> texts;
+    const MaterialValue* const value = material->Value(row);
+    if (value == nullptr) return texts;
+    for (const TextureEntry& entry : value->entries)
+      texts.emplace_back(entry.name.Name() != nullptr ? entry.name.Name() : "(none)");
+    return texts;
+  };
+  EXPECT_EQ(names(run.plain_->colorMapRow),
+            (std::vector<std::string>{"t/a_co.edds", "t/b_co.edds"}));
+  EXPECT_EQ(names(run.plain_->normalMapRow), (std::vector<std::string>{"t/a_nm.edds"}));
+  EXPECT_EQ(ResourceNameRef::LiveCount(), namesBefore + 4) << "three texture names and the file's";
+  material->Release();
+  EXPECT_EQ(ResourceNameRef::LiveCount(), namesBefore);
+}
+
 }  // namespace
 }  // namespace zrn

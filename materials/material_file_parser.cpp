@@ -48,19 +48,12 @@ class MaterialFileErrors final : public CParseErrorHandler {
   }
 };
 
-// The keyword texts a file's lines are read by, looked up once per parse:
-// tokens compare with them by pointer.
-struct FileSymbols {
-  const char* openBrace = KeywordText(Keyword::kOpenBrace);
-  const char* closeBrace = KeywordText(Keyword::kCloseBrace);
-  const char* openParen = KeywordText(Keyword::kOpenParen);
-  const char* closeParen = KeywordText(Keyword::kCloseParen);
-  const char* colon = KeywordText(Keyword::kColon);
-  const char* comma = KeywordText(Keyword::kComma);
-};
-
-bool IsSymbol(const CParserToken* token, const char* symbol) {
-  return token != nullptr && token->text == symbol;
+// A symbol of one character: the tokenizer gives symbols, and only them,
+// the symbol type (with the keyword table's text), so the type and the
+// letter tell it without looking the keyword up.
+bool IsSymbol(const CParserToken* token, char symbol) {
+  return token != nullptr && token->type == kTokenSymbol && token->text[0] == symbol &&
+         token->text[1] == '\0';
 }
 
 bool IsWord(const CParserToken* token, const char* word) {
@@ -188,8 +181,8 @@ class MaterialFileReader {
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       const CParserToken* const first = parser_.Token();
-      if (first == nullptr || IsSymbol(first, symbols_.openBrace)) continue;
-      if (IsSymbol(first, symbols_.closeBrace)) return Close();
+      if (first == nullptr || IsSymbol(first, '{')) continue;
+      if (IsSymbol(first, '}')) return Close();
       if (material_ != nullptr && !accepted_) continue;
       if (IsWord(first, "material")) {
         if (!Header()) return result_;
@@ -233,7 +226,7 @@ class MaterialFileReader {
     material_ = material;
     MaterialClass* materialClass = material->GetClass();
     bool classKnown = true;
-    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), symbols_.colon)) {
+    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), ':')) {
       if (!parser_.NextToken(true)) {
         ParserError(parser_, "Expecting ':' in %s!", file_);
         return End(material);
@@ -247,12 +240,12 @@ class MaterialFileReader {
         classKnown = false;
       }
       if (parser_.NextToken(false)) {
-        if (!IsSymbol(parser_.Token(), symbols_.openParen)) {
+        if (!IsSymbol(parser_.Token(), '(')) {
           ParserError(parser_, "Expecting '{' in %s", file_);
           return End(material);
         }
         if (!parser_.NextToken(false) || !parser_.NextToken(false) ||
-            !IsSymbol(parser_.Token(), symbols_.closeParen)) {
+            !IsSymbol(parser_.Token(), ')')) {
           ParserError(parser_, "Unexpected error in %s", file_);
           return End(material);
         }
@@ -305,7 +298,7 @@ class MaterialFileReader {
     }
     if (!HasRoomFor(key)) return true;
     const CParserToken& value = *parser_.Token();
-    if (IsSymbol(&value, symbols_.openParen)) {
+    if (IsSymbol(&value, '(')) {
       BoundValue(*definition, key);
       return true;
     }
@@ -488,8 +481,7 @@ class MaterialFileReader {
         break;
       }
       if (!parser_.NextToken(false)) break;
-      if (IsSymbol(parser_.Token(), symbols_.comma) && !parser_.NextToken(true))
-        return TextureLine::kFailed;
+      if (IsSymbol(parser_.Token(), ',') && !parser_.NextToken(true)) return TextureLine::kFailed;
     }
 
     TokenList options;
@@ -507,7 +499,7 @@ class MaterialFileReader {
         ParserError(parser_, "Can't animate special texture '%s'", special.c_str());
         return TextureLine::kFailed;
       }
-      if (!parser_.NextToken(true) || !parser_.Expect(symbols_.openParen) ||
+      if (!parser_.NextToken(true) || !parser_.Expect(KeywordText(Keyword::kOpenParen)) ||
           !parser_.RequireToken())
         return TextureLine::kFailed;
       if (IsNumber(parser_.Token())) {
@@ -520,7 +512,7 @@ class MaterialFileReader {
         animSource = variable->source;
         rate = 0.0f;
       }
-      if (!parser_.Expect(symbols_.closeParen)) return TextureLine::kFailed;
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return TextureLine::kFailed;
     }
     if (names.size == 0) return TextureLine::kFailed;
 
@@ -594,7 +586,7 @@ class MaterialFileReader {
   bool SourceRef(const ScriptValueRef*& variable) {
     variable = nullptr;
     bool parenthesis = false;
-    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
+    if (IsSymbol(parser_.Token(), '(')) {
       if (!parser_.NextToken(true)) return false;
       parenthesis = true;
     }
@@ -615,13 +607,13 @@ class MaterialFileReader {
       EngineLog(kLogError, kScriptReferenceChannel, "No variable or constant '%s'",
                 identifier->text);
       if (!parser_.NextToken(true)) return false;
-      closed = IsSymbol(parser_.Token(), symbols_.closeParen);
+      closed = IsSymbol(parser_.Token(), ')');
     }
     if (!parenthesis) {
       if (!closed) parser_.NextToken(false);
     } else {
       if (!closed && !parser_.NextToken(true)) return false;
-      if (!parser_.Expect(symbols_.closeParen)) return false;
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return false;
     }
     return variable != nullptr;
   }
@@ -631,7 +623,6 @@ class MaterialFileReader {
   ResourceName name_;
   const char* const file_;
   CParser& parser_;
-  const FileSymbols symbols_;
   const MaterialFileKey* fileKey_ = nullptr;
   const MaterialClass* keysClass_ = nullptr;
   const MaterialFileKeys* keys_ = nullptr;

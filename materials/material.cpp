@@ -66,9 +66,13 @@ KindRow KindOf(int32_t kind) {
   }
 }
 
-// By reference: comparing with it costs no count change.
+// By reference: comparing with it costs no count change. It has no count
+// at all (an aliasing pointer without owner): the table is never written,
+// lives as long as the process, and every material starts and ends on it,
+// so handing it out costs no atomic operation.
 const std::shared_ptr<MaterialValueTable>& EmptyTable() {
-  static const std::shared_ptr<MaterialValueTable> empty = std::make_shared<MaterialValueTable>();
+  static const std::shared_ptr<MaterialValueTable> empty(std::shared_ptr<void>(),
+                                                         new MaterialValueTable());
   return empty;
 }
 
@@ -184,7 +188,8 @@ Material::~Material() {
     parent->Release();
     return;
   }
-  ClearValues();
+  // The records go now; the table itself with the material.
+  DropValues();
   if (system_ != nullptr) system_->UnregisterMaterial(*this);
 }
 
@@ -238,14 +243,19 @@ bool Material::SetClass(MaterialClass* materialClass) {
 }
 
 void Material::ClearValues() {
+  DropValues();
+  // Already the empty table: no count changes hands.
+  if (values_ != EmptyTable()) SetTable(EmptyTable());
+}
+
+void Material::DropValues() {
   if (values_ != EmptyTable() && parent_ == nullptr) values_->Clear();
-  SetTable(EmptyTable());
   packedSize_ = 0;
   flags_ &= ~kMatPrepared;
 }
 
 void Material::AllocValues(uint32_t count) {
-  ClearValues();
+  DropValues();
   auto table = std::make_shared<MaterialValueTable>();
   table->slots.assign(count, nullptr);
   SetTable(std::move(table));
@@ -398,6 +408,11 @@ void Material::SetParamTexture(uint32_t index, Texture* texture, uint32_t flags)
 
 MaterialValue* Material::SetParamTextureNames(uint32_t index, const ResourceName* names,
                                               uint32_t count, uint32_t options) {
+  return PutTextureNames(index, names, nullptr, count, options);
+}
+
+MaterialValue* Material::PutTextureNames(uint32_t index, const ResourceName* names,
+                                         ResourceName* taken, uint32_t count, uint32_t options) {
   if (index >= ParamCount()) return nullptr;
   MaterialValue& record = Record(index, kTypeTexture);
   record.DropTextures();
@@ -407,13 +422,15 @@ MaterialValue* Material::SetParamTextureNames(uint32_t index, const ResourceName
   record.kind = static_cast<int32_t>(kind & ~MaterialVarDef::kTextureMarker);
   if ((kind & MaterialVarDef::kTextureMarker) != 0) options |= kOptionSrgb;
   for (uint32_t i = 0; i < count; ++i) {
-    record.entries.push_back(TextureEntry{nullptr, names[i]});
-    if (!IsSpecial(names[i]) || system_ == nullptr) continue;
-    const uint32_t special = system_->GetRenderTargetFlags(names[i]);
-    options |= special & 0x700000;
-    if (special == 0x100000) flags_ |= kMatUsesRenderView;
-    if (special == 0x200000) flags_ |= kMatUsesRenderTarget;
-    if (special == 0x400000) flags_ |= kMatUsesNearestCube;
+    if (IsSpecial(names[i]) && system_ != nullptr) {
+      const uint32_t special = system_->GetRenderTargetFlags(names[i]);
+      options |= special & 0x700000;
+      if (special == 0x100000) flags_ |= kMatUsesRenderView;
+      if (special == 0x200000) flags_ |= kMatUsesRenderTarget;
+      if (special == 0x400000) flags_ |= kMatUsesNearestCube;
+    }
+    record.entries.push_back(
+        TextureEntry{nullptr, taken != nullptr ? std::move(taken[i]) : names[i]});
   }
   uint32_t load = (options & kOptionCube) != 0 ? kLoadCube : 0;
   if ((options & kOptionNoMipmap) != 0) load |= kLoadNoMipmap;

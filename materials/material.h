@@ -279,6 +279,9 @@ class Material : public MaterialHandle {
   // material file said; a material in use keeps its use count and reloads
   // its textures. Answers true.
   bool LoadFromSource(const MaterialSource& source);
+  // As LoadFromSource, for a source applied once and then discarded: its
+  // texture names move into the material rather than being shared with it.
+  bool TakeFromSource(MaterialSource& source);
   // Bytes of the packed block; 0 before Prepare.
   uint32_t PackedSize() const { return packedSize_; }
 
@@ -358,6 +361,8 @@ class Material : public MaterialHandle {
   ~Material() override;
 
  private:
+  // Clears the records of a table this material owns, keeping the table.
+  void DropValues();
   MaterialValue& Record(uint32_t index, int32_t type);
   void AddParamFloat(uint32_t index, float value);
   // Installs the value table; the slot array of a table never moves.
@@ -371,16 +376,24 @@ class Material : public MaterialHandle {
   // A modifier's value: its source's current one, else its constant; 0
   // when missing.
   float ModifierNumber(const MaterialModifier& modifier, int position) const;
+  // takeNames: a texture var's names move into the material (the source
+  // is the caller's to change, and discarded after).
   void LoadParameter(uint32_t index, const MaterialVarDef& row,
-                     const MaterialSource::MatSrcVar& var);
+                     const MaterialSource::MatSrcVar& var, bool takeNames);
   // The value of a var of that type, read from text (the var's own, or the
   // row's default for a bound one).
   void LoadParameterText(uint32_t index, int32_t type, const MaterialSource::MatSrcVar& var,
-                         const MaterialSource::MatSrcVar& text);
+                         const MaterialSource::MatSrcVar& text, bool takeNames);
   void LoadOption(MaterialOption option, const MaterialVarDef& row,
                   const MaterialSource::MatSrcVar& var);
   // The vars of a source onto a material with a class, and without one.
-  void LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass);
+  void LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass,
+                     bool takeNames);
+  bool LoadFrom(const MaterialSource& source, bool takeNames);
+  // SetParamTextureNames, moving the names out of taken when it is given
+  // (taken then is names).
+  MaterialValue* PutTextureNames(uint32_t index, const ResourceName* names, ResourceName* taken,
+                                 uint32_t count, uint32_t options);
   void LoadCommonVars(const MaterialSource& source);
   void LoadModifiers(const MaterialSource& source);
   void LoadTextures();

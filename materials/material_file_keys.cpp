@@ -14,10 +14,11 @@ inline uint32_t SpreadKey(std::string_view name) {
   const auto letter = [&](size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(name[at]));
   };
-  const uint32_t hash =
-      ((static_cast<uint32_t>(size) * 131u + letter(0)) * 131u + letter(size / 2)) * 131u +
-      letter(size - 1);
-  return hash ^ (hash >> 7);
+  // Four products side by side rather than one chain: every line looks a
+  // key up, and the chain's latency was most of the look-up.
+  const uint32_t hash = static_cast<uint32_t>(size) * 0x9E3779B1u + letter(0) * 0x85EBCA77u +
+                        letter(size / 2) * 0xC2B2AE3Du + letter(size - 1) * 0x27D4EB2Fu;
+  return hash ^ (hash >> 15);
 }
 
 }  // namespace

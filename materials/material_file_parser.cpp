@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include <array>
-#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,19 +48,12 @@ class MaterialFileErrors final : public CParseErrorHandler {
   }
 };
 
-// The keyword texts a file's lines are read by, looked up once per parse:
-// tokens compare with them by pointer.
-struct FileSymbols {
-  const char* openBrace = KeywordText(Keyword::kOpenBrace);
-  const char* closeBrace = KeywordText(Keyword::kCloseBrace);
-  const char* openParen = KeywordText(Keyword::kOpenParen);
-  const char* closeParen = KeywordText(Keyword::kCloseParen);
-  const char* colon = KeywordText(Keyword::kColon);
-  const char* comma = KeywordText(Keyword::kComma);
-};
-
-bool IsSymbol(const CParserToken* token, const char* symbol) {
-  return token != nullptr && token->text == symbol;
+// A symbol of one character: the tokenizer gives symbols, and only them,
+// the symbol type (with the keyword table's text), so the type and the
+// letter tell it without looking the keyword up.
+bool IsSymbol(const CParserToken* token, char symbol) {
+  return token != nullptr && token->type == kTokenSymbol && token->text[0] == symbol &&
+         token->text[1] == '\0';
 }
 
 bool IsWord(const CParserToken* token, const char* word) {
@@ -86,10 +79,30 @@ const PropertyChoice* FindChoice(const MaterialVarDef& definition, std::string_v
   return nullptr;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+// "MATERIAL_" and the surface word in upper case, the name of the physical
+// material's script constant: a usual word is spelled on the stack.
+class SurfaceConstantName {
+ public:
+  explicit SurfaceConstantName(std::string_view word) {
+    static constexpr std::string_view kPrefix = "MATERIAL_";
+    const size_t size = kPrefix.size() + word.size();
+    char* const text = size <= sizeof local_ ? local_ : (large_.resize(size), large_.data());
+    kPrefix.copy(text, kPrefix.size());
+    for (size_t i = 0; i < word.size(); ++i) {
+      const char c = word[i];
+      text[kPrefix.size() + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    view_ = {text, size};
+  }
+  SurfaceConstantName(const SurfaceConstantName&) = delete;
+  SurfaceConstantName& operator=(const SurfaceConstantName&) = delete;
+  std::string_view View() const { return view_; }
+
+ private:
+  char local_[64];
+  std::string large_;
+  std::string_view view_;
+};
 
 // The text of each byte value as a colour component, "0.2510" for 64:
 // written once, so a packed colour costs three copies.
@@ -102,12 +115,31 @@ struct ComponentTexts {
   char texts[256][8];
 };
 
+int HexadecimalDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// strtoul in base 16 of a hexadecimal token ("0x" and digits, no sign or
+// space in front): the largest value when it does not fit.
+unsigned long ReadHexadecimal(const char* p) {
+  if (p[0] == '0' && (p[1] | 0x20) == 'x' && HexadecimalDigit(p[2]) >= 0) p += 2;
+  unsigned long value = 0;
+  bool overflow = false;
+  for (int digit = HexadecimalDigit(*p); digit >= 0; digit = HexadecimalDigit(*++p)) {
+    overflow = overflow || (value >> (sizeof value * 8 - 4)) != 0;
+    value = (value << 4) | static_cast<unsigned long>(digit);
+  }
+  return overflow ? ULONG_MAX : value;
+}
+
 // The packed colour of a hexadecimal token as the text of its three
 // components, the lowest byte first; the top byte is not used.
 struct PackedColorText {
   explicit PackedColorText(const char* token) {
     static const ComponentTexts kComponents;
-    const unsigned long packed = std::strtoul(token, nullptr, 16);
+    const unsigned long packed = ReadHexadecimal(token);
     for (unsigned int shift = 0; shift < 24; shift += 8) {
       if (shift != 0) text[size++] = ' ';
       for (const char* c = kComponents.texts[(packed >> shift) & 0xFF]; *c != '\0'; ++c)
@@ -149,8 +181,8 @@ class MaterialFileReader {
     for (uint32_t line = 0; line < parser_.LineCount(); ++line) {
       parser_.SetLine(line);
       const CParserToken* const first = parser_.Token();
-      if (first == nullptr || IsSymbol(first, symbols_.openBrace)) continue;
-      if (IsSymbol(first, symbols_.closeBrace)) return Close();
+      if (first == nullptr || IsSymbol(first, '{')) continue;
+      if (IsSymbol(first, '}')) return Close();
       if (material_ != nullptr && !accepted_) continue;
       if (IsWord(first, "material")) {
         if (!Header()) return result_;
@@ -194,25 +226,26 @@ class MaterialFileReader {
     material_ = material;
     MaterialClass* materialClass = material->GetClass();
     bool classKnown = true;
-    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), symbols_.colon)) {
+    if (parser_.NextToken(false) && IsSymbol(parser_.Token(), ':')) {
       if (!parser_.NextToken(true)) {
         ParserError(parser_, "Expecting ':' in %s!", file_);
         return End(material);
       }
-      const std::string className = parser_.Token()->text;
-      const bool noClass = strcasecmp(className.c_str(), "null") == 0;
-      MaterialClass* const found = noClass ? nullptr : system_.FindClass(className.c_str());
+      // The token's text lives as long as the parser.
+      const char* const className = parser_.Token()->text;
+      const bool noClass = strcasecmp(className, "null") == 0;
+      MaterialClass* const found = noClass ? nullptr : system_.FindClass(className);
       if (!noClass && found == nullptr) {
-        ParserError(parser_, "Unknown material class %s in %s", className.c_str(), file_);
+        ParserError(parser_, "Unknown material class %s in %s", className, file_);
         classKnown = false;
       }
       if (parser_.NextToken(false)) {
-        if (!IsSymbol(parser_.Token(), symbols_.openParen)) {
+        if (!IsSymbol(parser_.Token(), '(')) {
           ParserError(parser_, "Expecting '{' in %s", file_);
           return End(material);
         }
         if (!parser_.NextToken(false) || !parser_.NextToken(false) ||
-            !IsSymbol(parser_.Token(), symbols_.closeParen)) {
+            !IsSymbol(parser_.Token(), ')')) {
           ParserError(parser_, "Unexpected error in %s", file_);
           return End(material);
         }
@@ -265,7 +298,7 @@ class MaterialFileReader {
     }
     if (!HasRoomFor(key)) return true;
     const CParserToken& value = *parser_.Token();
-    if (IsSymbol(&value, symbols_.openParen)) {
+    if (IsSymbol(&value, '(')) {
       BoundValue(*definition, key);
       return true;
     }
@@ -362,9 +395,10 @@ class MaterialFileReader {
   }
 
   void SurfaceWord(const MaterialVarDef& definition) {
-    const std::string word = parser_.Token()->text;
+    // The token's text lives as long as the parser.
+    const std::string_view word = parser_.Token()->text;
     int32_t value = 0;
-    if (GetMaterialTypeNames().Find("MATERIAL_" + UpperCase(word), value)) {
+    if (GetMaterialTypeNames().Find(SurfaceConstantName(word).View(), value)) {
       // The physical material fills the top byte of the surface flags: a
       // value it cannot hold is no material at all.
       const MaterialVarDef* const physMaterial = system_.FindCommonParameter("PhysMaterial");
@@ -372,13 +406,13 @@ class MaterialFileReader {
         if (HasRoomFor("PhysMaterial"))
           source_.SetVarText(physMaterial->Type(), "PhysMaterial", word, &physMaterial->Choices());
       } else {
-        ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+        ParserError(parser_, "Unknown flag switch '%s' in %s", word.data(), file_);
       }
       return;
     }
     MaterialSource::MatSrcVarFlags& flags = Keyed(source_.GetFlagsVar("SurfParm"));
     if (FindChoice(definition, word) == nullptr) {
-      ParserError(parser_, "Unknown flag switch '%s' in %s", word.c_str(), file_);
+      ParserError(parser_, "Unknown flag switch '%s' in %s", word.data(), file_);
     } else if (!flags.AddWord(word)) {
       ReportTooManyWords("SurfParm");
     }
@@ -447,8 +481,7 @@ class MaterialFileReader {
         break;
       }
       if (!parser_.NextToken(false)) break;
-      if (IsSymbol(parser_.Token(), symbols_.comma) && !parser_.NextToken(true))
-        return TextureLine::kFailed;
+      if (IsSymbol(parser_.Token(), ',') && !parser_.NextToken(true)) return TextureLine::kFailed;
     }
 
     TokenList options;
@@ -466,7 +499,7 @@ class MaterialFileReader {
         ParserError(parser_, "Can't animate special texture '%s'", special.c_str());
         return TextureLine::kFailed;
       }
-      if (!parser_.NextToken(true) || !parser_.Expect(symbols_.openParen) ||
+      if (!parser_.NextToken(true) || !parser_.Expect(KeywordText(Keyword::kOpenParen)) ||
           !parser_.RequireToken())
         return TextureLine::kFailed;
       if (IsNumber(parser_.Token())) {
@@ -479,7 +512,7 @@ class MaterialFileReader {
         animSource = variable->source;
         rate = 0.0f;
       }
-      if (!parser_.Expect(symbols_.closeParen)) return TextureLine::kFailed;
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return TextureLine::kFailed;
     }
     if (names.size == 0) return TextureLine::kFailed;
 
@@ -553,7 +586,7 @@ class MaterialFileReader {
   bool SourceRef(const ScriptValueRef*& variable) {
     variable = nullptr;
     bool parenthesis = false;
-    if (IsSymbol(parser_.Token(), symbols_.openParen)) {
+    if (IsSymbol(parser_.Token(), '(')) {
       if (!parser_.NextToken(true)) return false;
       parenthesis = true;
     }
@@ -574,13 +607,13 @@ class MaterialFileReader {
       EngineLog(kLogError, kScriptReferenceChannel, "No variable or constant '%s'",
                 identifier->text);
       if (!parser_.NextToken(true)) return false;
-      closed = IsSymbol(parser_.Token(), symbols_.closeParen);
+      closed = IsSymbol(parser_.Token(), ')');
     }
     if (!parenthesis) {
       if (!closed) parser_.NextToken(false);
     } else {
       if (!closed && !parser_.NextToken(true)) return false;
-      if (!parser_.Expect(symbols_.closeParen)) return false;
+      if (!parser_.Expect(KeywordText(Keyword::kCloseParen))) return false;
     }
     return variable != nullptr;
   }
@@ -590,7 +623,6 @@ class MaterialFileReader {
   ResourceName name_;
   const char* const file_;
   CParser& parser_;
-  const FileSymbols symbols_;
   const MaterialFileKey* fileKey_ = nullptr;
   const MaterialClass* keysClass_ = nullptr;
   const MaterialFileKeys* keys_ = nullptr;
@@ -633,7 +665,9 @@ Material* MaterialSource::Parse(IMaterialSystem& system, ResourceName name, CInp
 }
 
 Material* ParseMaterialFile(IMaterialSystem& system, ResourceName name, CInputStream& stream) {
+  // Nobody reads this source after its apply.
   MaterialSource source;
+  source.handsOverNames_ = true;
   return source.Parse(system, std::move(name), stream);
 }
 

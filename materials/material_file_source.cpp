@@ -62,8 +62,9 @@ bool ReadShortDecimal(const char* p, const char* end, Number& value, const char*
     fractionDigits = p - fraction;
   }
   const long digitCount = wholeDigits + fractionDigits;
+  // An exponent, or the "x" of a hexadecimal "0x", is read the full way.
   if (digitCount == 0 || digitCount > 18 || mantissa > Tens::kMaxMantissa ||
-      fractionDigits > Tens::kMax || (p < end && (*p | 0x20) == 'e'))
+      fractionDigits > Tens::kMax || (p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'x')))
     return false;
   const Number magnitude = static_cast<Number>(mantissa) / Tens::kTens[fractionDigits];
   value = negative ? -magnitude : magnitude;
@@ -79,13 +80,18 @@ template <typename Number>
 Number ReadNumberPrefix(const char* at, const char* end, const char*& next) {
   const char* p = at;
   while (p < end && IsCSpace(*p)) ++p;
-  const char* digits = p < end && *p == '-' ? p + 1 : p;
-  const bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.') &&
-                     !(digits + 1 < end && *digits == '0' && (digits[1] | 0x20) == 'x');
-  if (plain) {
+  // Nothing but white space up to the terminator: no number, as strtof says.
+  if (p == end) {
+    next = at;
+    return Number{};
+  }
+  {
     Number value{};
     if (ReadShortDecimal(p, end, value, next)) return value;
   }
+  const char* digits = p < end && *p == '-' ? p + 1 : p;
+  const bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.') &&
+                     !(digits + 1 < end && *digits == '0' && (digits[1] | 0x20) == 'x');
   if (plain) {
     Number value{};
     const std::from_chars_result read = std::from_chars(p, end, value);
@@ -118,10 +124,14 @@ void ReadFloats(const std::pmr::string& text, float (&out)[N]) {
 }  // namespace
 
 bool IsChoiceNamed(const PropertyChoice& choice, std::string_view name) {
-  const char* const text = choice.name;
+  const char* text = choice.name;
   if (text == nullptr) return false;
-  if (name.empty()) return text[0] == '\0';
-  return text[0] == name[0] && name == text;
+  // Walks the terminated name once, without measuring it first.
+  for (const char c : name) {
+    if (*text == '\0' || *text != c) return false;
+    ++text;
+  }
+  return *text == '\0';
 }
 
 float MaterialSource::MatSrcVar::ToFloat() const {
@@ -185,12 +195,17 @@ void MaterialSource::Bind(ResourceName name, Material* material, MaterialClass* 
 }
 
 bool MaterialSource::Apply() {
-  return target_ != nullptr && target_->LoadFromSource(*this);
+  if (target_ == nullptr) return false;
+  return handsOverNames_ ? target_->TakeFromSource(*this) : target_->LoadFromSource(*this);
 }
 
 int32_t MaterialSource::FindVar(std::string_view name) const {
-  for (size_t i = 0; i < vars_.size(); ++i)
-    if (vars_[i]->name == name) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < vars_.size(); ++i) {
+    // Keys of one length mostly differ in their first letter.
+    const std::pmr::string& held = vars_[i]->name;
+    if (held.size() == name.size() && (name.empty() || held[0] == name[0]) && held == name)
+      return static_cast<int32_t>(i);
+  }
   return -1;
 }
 

@@ -117,7 +117,9 @@ class MaterialSource {
 
   // Forgets every variable and modifier and records the target.
   void Bind(ResourceName name, Material* material, MaterialClass* materialClass);
-  // Fills the bound target; false without one.
+  // Fills the bound target; false without one. A source read by
+  // ParseMaterialFile is discarded after its one apply: its texture names
+  // move into the material.
   bool Apply();
 
   int32_t FindVar(std::string_view name) const;
@@ -144,6 +146,8 @@ class MaterialSource {
 
   template <typename Var>
   VarPtr MakeInPool(int32_t type, std::string_view name);
+  friend Material* ParseMaterialFile(IMaterialSystem& system, ResourceName name,
+                                     CInputStream& stream);
 
   ResourceName name_;
   alignas(std::max_align_t) std::byte poolBytes_[kPoolBytes];
@@ -152,6 +156,7 @@ class MaterialSource {
   Material* target_ = nullptr;
   MaterialClass* class_ = nullptr;
   std::vector<Modifier> modifiers_;
+  bool handsOverNames_ = false;
 };
 
 }  // namespace zrn

@@ -80,22 +80,22 @@ const MaterialFileKey* KeyOf(const MaterialSource::MatSrcVar& var,
 }  // namespace
 
 void Material::LoadParameter(uint32_t index, const MaterialVarDef& row,
-                             const MaterialSource::MatSrcVar& var) {
+                             const MaterialSource::MatSrcVar& var, bool takeNames) {
   const int32_t type = row.Type();
   const bool bound = var.source != nullptr;
   if (!bound || type == kFileTexture) {
-    LoadParameterText(index, type, var, var);
+    LoadParameterText(index, type, var, var, takeNames);
     return;
   }
   SetParamSource(index, type, var.source);
   // A bound value reads the row's default text; only then is a var made
   // for it (on this branch alone: an optional one would be cleared on
   // every call).
-  LoadParameterText(index, type, var, FileTextVar(FileDefaultOf(row)));
+  LoadParameterText(index, type, var, FileTextVar(FileDefaultOf(row)), takeNames);
 }
 
 void Material::LoadParameterText(uint32_t index, int32_t type, const MaterialSource::MatSrcVar& var,
-                                 const MaterialSource::MatSrcVar& text) {
+                                 const MaterialSource::MatSrcVar& text, bool takeNames) {
   const bool bound = var.source != nullptr;
   switch (type) {
     case kFileBool:
@@ -139,8 +139,14 @@ void Material::LoadParameterText(uint32_t index, int32_t type, const MaterialSou
       for (const std::pmr::string& word : texture->words)
         for (const FileTextureOption& option : kFileTextureOptions)
           if (word == option.word) options |= option.flags;
-      MaterialValue* const record = SetParamTextureNames(
-          index, texture->names.data(), static_cast<uint32_t>(texture->names.size()), options);
+      const auto count = static_cast<uint32_t>(texture->names.size());
+      // The caller holds the source as its own to change when it hands the
+      // names over: moving them out of the var is sound.
+      MaterialValue* const record =
+          takeNames
+              ? PutTextureNames(index, texture->names.data(),
+                                const_cast<ResourceName*>(texture->names.data()), count, options)
+              : SetParamTextureNames(index, texture->names.data(), count, options);
       if (record == nullptr) break;
       if (record->kind != 15 && record->kind != 16) record->loadFlags |= kLoadFromFile;
       const float rate = std::clamp(texture->rate * 100.0f, 0.0f, 65535.0f);
@@ -233,7 +239,8 @@ void Material::LoadModifiers(const MaterialSource& source) {
   SetModifiers(std::move(modifiers));
 }
 
-void Material::LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass) {
+void Material::LoadClassVars(const MaterialSource& source, const MaterialClass& materialClass,
+                             bool takeNames) {
   const MaterialFileKeys& keys = materialClass.FileKeys();
   const bool boundToClass = source.Class() == &materialClass;
   // Each var's key once: the row keys tell how many records the load makes
@@ -254,7 +261,7 @@ void Material::LoadClassVars(const MaterialSource& source, const MaterialClass& 
     const MaterialFileKey* const key = found[i];
     if (key == nullptr) continue;
     if (key->row >= 0)
-      LoadParameter(static_cast<uint32_t>(key->row), *key->definition, *vars[i]);
+      LoadParameter(static_cast<uint32_t>(key->row), *key->definition, *vars[i], takeNames);
     else
       LoadOption(key->option, *key->definition, *vars[i]);
   }
@@ -269,6 +276,14 @@ void Material::LoadCommonVars(const MaterialSource& source) {
 }
 
 bool Material::LoadFromSource(const MaterialSource& source) {
+  return LoadFrom(source, false);
+}
+
+bool Material::TakeFromSource(MaterialSource& source) {
+  return LoadFrom(source, true);
+}
+
+bool Material::LoadFrom(const MaterialSource& source, bool takeNames) {
   Material& owner = Master();
   std::unique_lock<std::recursive_mutex> hold;
   if (owner.system_ != nullptr) hold = std::unique_lock(owner.system_->Lock());
@@ -287,7 +302,7 @@ bool Material::LoadFromSource(const MaterialSource& source) {
   owner.flags_ &= ~kMatPrepared;
 
   if (materialClass != nullptr)
-    owner.LoadClassVars(source, *materialClass);
+    owner.LoadClassVars(source, *materialClass, takeNames);
   else
     owner.LoadCommonVars(source);
   owner.LoadModifiers(source);

@@ -63,7 +63,10 @@ void BaseVariableDef::AddChoice(const char* name, const char* second, int32_t va
 
 bool BaseVariableDef::FindChoice(std::string_view name, int32_t& value) const {
   for (const PropertyChoice& choice : choices_) {
-    if (name == choice.name) {
+    // The first letters tell most choices apart before a whole comparison.
+    const char* const text = choice.name;
+    if (text == nullptr || text[0] != (name.empty() ? '\0' : name[0])) continue;
+    if (name == text) {
       value = choice.value;
       return true;
     }

@@ -23,12 +23,35 @@ int HexDigit(char c) {
 ResourceNameRef* ResourceNameRef::Make(uint64_t id, std::string_view text) {
   const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX - 1));
   void* const place = ::operator new(sizeof(ResourceNameRef) + size + 1);
-  auto* const name = new (place) ResourceNameRef(id, size);
+  auto* const name = new (place) ResourceNameRef(id, true, size);
   char* const stored = reinterpret_cast<char*>(name + 1);
-  for (uint32_t i = 0; i < size; ++i) stored[i] = text[i] == '\\' ? '/' : text[i];
+  // Copied whole, then each backslash turned: most names have none.
+  if (size != 0) std::memcpy(stored, text.data(), size);
   stored[size] = '\0';
+  char* const end = stored + size;
+  for (char* at = stored; at < end; ++at) {
+    at = static_cast<char*>(std::memchr(at, '\\', static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+    *at = '/';
+  }
   gLiveNames.fetch_add(1, std::memory_order_relaxed);
   return name;
+}
+
+ResourceNameRef* ResourceNameRef::MakeHashed(std::string_view text) {
+  // The hash is of the text as given: one whose backslashes are turned
+  // takes it now, any other from its stored text when asked.
+  if (text.find('\\') != std::string_view::npos) return Make(ResourceIdFromName(text.data()), text);
+  ResourceNameRef* const name = Make(0, text);
+  name->idKnown_.store(false, std::memory_order_relaxed);
+  return name;
+}
+
+uint64_t ResourceNameRef::TakeId() const {
+  const uint64_t id = ResourceIdFromName(TextData());
+  id_.store(id, std::memory_order_relaxed);
+  idKnown_.store(true, std::memory_order_release);
+  return id;
 }
 
 int32_t ResourceNameRef::Release() const {
@@ -49,7 +72,7 @@ ResourceNameRef* ResourceNameRef::FromName(const char* text) {
   if (text == nullptr || text[0] == '\0') return nullptr;
   uint64_t id = 0;
   if (const char* const path = ParseResourceGuid(id, text)) return Make(id, path);
-  return Make(ResourceIdFromName(text), text);
+  return MakeHashed(text);
 }
 
 ResourceNameRef* ResourceNameRef::FromIdAndName(uint64_t id, const char* text) {

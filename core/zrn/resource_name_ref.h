@@ -5,8 +5,10 @@
 // the id is the case-folded 64-bit hash of the text. Backslashes of the text
 // are kept as forward slashes; the id is taken before that conversion.
 //
-// The text and the id never change after construction, so names are shared
-// between threads that only hold references.
+// The text never changes after construction, so names are shared between
+// threads that only hold references. A name made from its text alone hashes
+// it on the first ask for its id (most names a material file makes are never
+// asked); threads asking at once work out the same id.
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +31,10 @@ class ResourceNameRef {
     return name != nullptr ? name->TextData() : nullptr;
   }
 
-  uint64_t Id() const { return id_; }
+  uint64_t Id() const {
+    return idKnown_.load(std::memory_order_acquire) ? id_.load(std::memory_order_relaxed)
+                                                    : TakeId();
+  }
   // Zero-terminated.
   std::string_view Text() const { return {TextData(), size_}; }
 
@@ -44,13 +49,18 @@ class ResourceNameRef {
  private:
   // The text lies right behind the name, in its one allocation.
   static ResourceNameRef* Make(uint64_t id, std::string_view text);
-  ResourceNameRef(uint64_t id, uint32_t size) : id_(id), size_(size) {}
+  // With the id the text's hash, taken when first asked for.
+  static ResourceNameRef* MakeHashed(std::string_view text);
+  ResourceNameRef(uint64_t id, bool idKnown, uint32_t size)
+      : id_(id), size_(size), idKnown_(idKnown) {}
+  uint64_t TakeId() const;
   ~ResourceNameRef() = default;
   const char* TextData() const { return reinterpret_cast<const char*>(this + 1); }
 
-  uint64_t id_;
+  mutable std::atomic<uint64_t> id_;
   uint32_t size_;
   mutable std::atomic<int32_t> count_{1};
+  mutable std::atomic<bool> idKnown_;
 };
 
 // When the text starts with "{", upper-case hexadecimal digits and "}": the

@@ -79,7 +79,7 @@ class Scope final : public zrn::MaterialScriptScope {
 
 class TypeNames final : public zrn::MaterialTypeNames {
  public:
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     if (name == "MATERIAL_WOOD")
       value = 3;
     else if (name == "MATERIAL_METAL")
@@ -136,6 +136,12 @@ extern "C" int VORN_FUZZ_ENTRY(emat_fuzz, TestOneInput)(const uint8_t* data, siz
     Check(material->SortBias() >= -128 && material->SortBias() <= 127);
     material->Release();
   }
+  // The same bytes through ParseMaterialFile, whose source hands its
+  // texture names over to the material.
+  zrn::CBufferInputStream again(data, size);
+  zrn::Material* const handed =
+      zrn::ParseMaterialFile(system, zrn::ResourceName::FromName("fuzz/n.emat"), again);
+  if (handed != nullptr) handed->Release();
   zrn::InstallMaterialScriptScope(nullptr);
   zrn::InstallMaterialTypeNames(nullptr);
   return 0;

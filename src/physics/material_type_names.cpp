@@ -9,7 +9,7 @@ namespace {
 
 class NoMaterialTypeNames final : public MaterialTypeNames {
  public:
-  bool Find(const std::string&, int32_t&) const override {
+  bool Find(std::string_view, int32_t&) const override {
     Report();
     return false;
   }

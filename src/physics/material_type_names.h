@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zrn {
 
@@ -14,7 +15,7 @@ class MaterialTypeNames {
  public:
   virtual ~MaterialTypeNames() = default;
   // The value of the type or constant of that exact name.
-  virtual bool Find(const std::string& name, int32_t& value) const = 0;
+  virtual bool Find(std::string_view name, int32_t& value) const = 0;
   // Every integer constant, in the context's order.
   virtual void ForEachConstant(const std::function<void(const std::string& name, int32_t value)>& visit) const = 0;
 };

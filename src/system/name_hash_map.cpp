@@ -27,18 +27,44 @@ uint32_t LoweredNameChar(char ch) {
   return static_cast<uint32_t>(lowered);
 }
 
+// Upper-case ASCII letters of eight bytes lowered at once; bytes above 127
+// are left as they are.
+uint64_t LoweredNameWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = word & (0x7F * kOnes);
+  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kOnes);
+  return word | (upper >> 2);
+}
+
+// The lowered byte at a position of the word as the signed character it is.
+uint32_t WordNameChar(uint64_t word, unsigned at) {
+  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(word >> (8 * at))));
+}
+
+constexpr uint32_t Power37(unsigned exponent) {
+  uint32_t value = 1;
+  for (unsigned i = 0; i < exponent; ++i) value *= 37u;
+  return value;
+}
+
 }  // namespace
 
-// hash * 37 + c per character, four characters a step (the same sum modulo
+// hash * 37 + c per character, eight characters a step (the same sum modulo
 // 2^32): every name lookup of the material and class tables hashes its key.
 uint32_t HashNameNoCase(const char* key) {
   uint32_t hash = 0;
   if (key == nullptr) return hash;
   size_t size = std::strlen(key);
-  for (; size >= 4; key += 4, size -= 4) {
-    hash = hash * (37u * 37u * 37u * 37u) + LoweredNameChar(key[0]) * (37u * 37u * 37u) +
-           LoweredNameChar(key[1]) * (37u * 37u) + LoweredNameChar(key[2]) * 37u +
-           LoweredNameChar(key[3]);
+  for (; size >= 8; key += 8, size -= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, key, sizeof word);
+    word = LoweredNameWord(word);
+    hash = hash * Power37(8) + WordNameChar(word, 0) * Power37(7) +
+           WordNameChar(word, 1) * Power37(6) + WordNameChar(word, 2) * Power37(5) +
+           WordNameChar(word, 3) * Power37(4) + WordNameChar(word, 4) * Power37(3) +
+           WordNameChar(word, 5) * Power37(2) + WordNameChar(word, 6) * 37u + WordNameChar(word, 7);
   }
   for (; size > 0; ++key, --size) hash = hash * 37u + LoweredNameChar(*key);
   return hash;

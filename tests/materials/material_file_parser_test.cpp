@@ -82,7 +82,7 @@ class TestScope final : public MaterialScriptScope {
 
 class TypeNames final : public MaterialTypeNames {
  public:
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     if (name == "MATERIAL_WOOD")
       value = 3;
     else if (name == "MATERIAL_HUGE")
@@ -275,6 +275,18 @@ TEST(MaterialFiles, HeaderAndKeyLines) {
        "material \"x\" : MatPlain\n{\nTint 0xFF8040\n}\n",
        {},
        [](MaterialFileRun& t, Material*) { EXPECT_EQ(t.Text("Tint"), "0.2510 0.5020 1.0000"); }},
+      {"a packed colour in small letters",
+       "material \"x\" : MatPlain\n{\nTint 0xabcdef\n}\n",
+       {},
+       [](MaterialFileRun& t, Material*) { EXPECT_EQ(t.Text("Tint"), "0.9373 0.8039 0.6706"); }},
+      {"a packed colour read up to its point",
+       "material \"x\" : MatPlain\n{\nTint 0x12.5\n}\n",
+       {},
+       [](MaterialFileRun& t, Material*) { EXPECT_EQ(t.Text("Tint"), "0.0706 0.0000 0.0000"); }},
+      {"a packed colour too long for its word reads as all ones",
+       "material \"x\" : MatPlain\n{\nTint 0x123456789ABCDEF0123\n}\n",
+       {},
+       [](MaterialFileRun& t, Material*) { EXPECT_EQ(t.Text("Tint"), "1.0000 1.0000 1.0000"); }},
       {"sort bias limited above",
        "material \"x\" : MatPlain\n{\nSortBias 300\n}\n",
        {},
@@ -683,6 +695,34 @@ TEST(MaterialFiles, TheSystemLoadsAMaterialFileOnce) {
   EXPECT_EQ(again, first) << "found by name, not parsed again";
   again->Release();
   first->Release();
+}
+
+// A file read through ParseMaterialFile hands its texture names to the
+// material: the material holds them all, in order, and its release gives
+// back every name exactly once.
+TEST(MaterialFiles, AParsedFileHandsItsTextureNamesToTheMaterial) {
+  MaterialFileRun run;
+  const int64_t namesBefore = ResourceNameRef::LiveCount();
+  const std::string file =
+      PlainFile("ColorMap \"t/a_co.edds\", \"t/b_co.edds\" anim(10)\nNormalMap \"t/a_nm.edds\"");
+  CBufferInputStream stream(file.data(), file.size());
+  Material* const material =
+      ParseMaterialFile(run.system_, ResourceName::FromName("t/hand.emat"), stream);
+  ASSERT_NE(material, nullptr) << run.Log();
+  const auto names = [&](uint32_t row) {
+    std::vector<std::string> texts;
+    const MaterialValue* const value = material->Value(row);
+    if (value == nullptr) return texts;
+    for (const TextureEntry& entry : value->entries)
+      texts.emplace_back(entry.name.Name() != nullptr ? entry.name.Name() : "(none)");
+    return texts;
+  };
+  EXPECT_EQ(names(run.plain_->colorMapRow),
+            (std::vector<std::string>{"t/a_co.edds", "t/b_co.edds"}));
+  EXPECT_EQ(names(run.plain_->normalMapRow), (std::vector<std::string>{"t/a_nm.edds"}));
+  EXPECT_EQ(ResourceNameRef::LiveCount(), namesBefore + 4) << "three texture names and the file's";
+  material->Release();
+  EXPECT_EQ(ResourceNameRef::LiveCount(), namesBefore);
 }
 
 }  // namespace

@@ -221,6 +221,11 @@ TEST(MaterialSourceVars, NumbersReadAsTheCLibraryReadsThem) {
       "16777216 16777217 0.0000000001 0.00000000001",
       "9007199254740993 0.1234567890123 123456789012345678 1234567890123456789",
       "1.2.3 -0.0000 12345678.9 007.50",
+      // A letter right behind the digits, and nothing but white space.
+      "00x1 1.x 1x 2",
+      "-0x10 3",
+      " \t ",
+      "",
   };
   for (const char* const text : texts) {
     float expected[4] = {0, 0, 0, 1};

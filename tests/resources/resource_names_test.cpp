@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/name_hash_crc.h"
 
@@ -53,6 +56,26 @@ TEST(ResourceNames, TextLivesWithTheNameUntilTheLastRelease) {
     EXPECT_EQ(moved.Id(), NameHash64(text.c_str()));
   }
   EXPECT_EQ(ResourceNameRef::LiveCount(), before);
+}
+
+// A name made from its text alone works its id out on the first ask:
+// threads asking a shared name at once all read the text's hash.
+TEST(ResourceNames, ThreadsAskingAFreshNameAtOnceReadOneId) {
+  const char* const text = "graphics/textures/sample/crate_co.edds";
+  const ResourceName name = ResourceName::FromName(text);
+  std::atomic<int> ready{0};
+  std::vector<uint64_t> ids(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    threads.emplace_back([&, i] {
+      ready.fetch_add(1);
+      while (ready.load() < static_cast<int>(ids.size())) std::this_thread::yield();
+      ids[i] = name.Id();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const uint64_t id : ids) EXPECT_EQ(id, NameHash64(text));
+  EXPECT_EQ(name.Id(), NameHash64(text)) << "asked again";
 }
 
 TEST(ResourceNames, IdTextLeavesOutLeadingZeros) {

@@ -67,7 +67,7 @@ LandscapeRectangle CourseGrid::Rectangle() const {
 
 std::unique_ptr<EntityIterator> CourseWorld::CreateEntityIterator() { return std::make_unique<NoEntities>(); }
 
-bool CourseMaterialTypes::Find(const std::string& name, int32_t& value) const {
+bool CourseMaterialTypes::Find(std::string_view name, int32_t& value) const {
   if (name != "MATERIAL_DEFAULT") return false;
   value = 0;
   return true;

@@ -105,7 +105,7 @@ class CourseMaterialTypes final : public MaterialTypeNames {
   CourseMaterialTypes(const CourseMaterialTypes&) = delete;
   CourseMaterialTypes& operator=(const CourseMaterialTypes&) = delete;
 
-  bool Find(const std::string& name, int32_t& value) const override;
+  bool Find(std::string_view name, int32_t& value) const override;
   void ForEachConstant(const std::function<void(const std::string&, int32_t)>& visit) const override;
 };
 

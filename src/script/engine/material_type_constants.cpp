@@ -19,7 +19,7 @@ QuillonScriptContext* EngineContext() {
 
 }  // namespace
 
-bool ScriptMaterialTypeNames::Find(const std::string& name, int32_t& value) const {
+bool ScriptMaterialTypeNames::Find(std::string_view name, int32_t& value) const {
   QuillonScriptContext* const context = source_();
   if (context == nullptr) return false;
   const Variable* const constant = context->FindGlobal(name);

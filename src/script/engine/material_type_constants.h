@@ -15,7 +15,7 @@ class ScriptMaterialTypeNames final : public MaterialTypeNames {
   using ContextSource = QuillonScriptContext* (*)();
   explicit ScriptMaterialTypeNames(ContextSource source) : source_(source) {}
 
-  bool Find(const std::string& name, int32_t& value) const override;
+  bool Find(std::string_view name, int32_t& value) const override;
   void ForEachConstant(const std::function<void(const std::string& name, int32_t value)>& visit) const override;
 
  private:

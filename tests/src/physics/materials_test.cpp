@@ -25,7 +25,7 @@ void CaptureLine(uint32_t, uint32_t, const char* text) {
 
 class TypeNames final : public MaterialTypeNames {
  public:
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     for (const auto& [constant, number] : constants) {
       if (constant == name) {
         value = number;

@@ -19,7 +19,7 @@ class TestMaterialTypes final : public MaterialTypeNames {
   TestMaterialTypes(const TestMaterialTypes&) = delete;
   TestMaterialTypes& operator=(const TestMaterialTypes&) = delete;
 
-  bool Find(const std::string& name, int32_t& value) const override {
+  bool Find(std::string_view name, int32_t& value) const override {
     for (const auto& [constant, number] : constants) {
       if (constant == name) {
         value = number;

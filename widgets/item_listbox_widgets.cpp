@@ -155,8 +155,11 @@ int32_t ItemListboxWidget::AddItem(std::unique_ptr<Item> item, int32_t column) {
   }
   const auto row = static_cast<int32_t>(content->items.size());
   item->index = row;
+  if (runningTops_) {
+    item->top = content->totalHeight;
+    content->totalHeight += height;
+  }
   content->items.push_back(std::move(item));
-  ItemAppended(*content, *content->items.back(), height);
   // Appends in a row recompute the bar once, when it is next needed.
   MarkScrollBarStale();
   return row;
@@ -526,11 +529,6 @@ void UniversalListboxWidget::RecomputeTops() {
   SettleScrollBar();
   const ItemsHold lock(*this);
   for (Column& column : Contents()) RecomputeColumn(column);
-}
-
-void UniversalListboxWidget::ItemAppended(Column& column, Item& item, float height) {
-  item.top = column.totalHeight;
-  column.totalHeight += height;
 }
 
 void UniversalListboxWidget::ItemsMoved(Column& column) {

@@ -176,8 +176,11 @@ class ItemListboxWidget : public SimpleListboxWidget {
     ItemListboxWidget& list_;
     bool was_;
   };
-  // A call after an item whose widget is height pixels high was appended.
-  virtual void ItemAppended(Column& /*column*/, Item& /*item*/, float /*height*/) {}
+  // Lists whose items are of their own heights call this once, when made:
+  // each appended item's top is then the column's height before it, and
+  // the column's height the sum of its items'. Read by every append, so a
+  // flag, not a virtual call.
+  void KeepRunningTops() { runningTops_ = true; }
   // A call after a column's items changed places or were removed.
   virtual void ItemsMoved(Column& /*column*/) {}
   virtual void ResetScroll() {}
@@ -242,6 +245,7 @@ class ItemListboxWidget : public SimpleListboxWidget {
   int32_t itemOffsetLeft_ = 0;
   int32_t itemOffsetTop_ = 0;
   bool releasingItems_ = false;
+  bool runningTops_ = false;
   // The item whose widget last left the list, and that widget while it lives.
   Item* leftItem_ = nullptr;
   WidgetRef leftWidget_;
@@ -282,7 +286,7 @@ class GenericListboxWidget : public ItemListboxWidget {
 class UniversalListboxWidget : public ItemListboxWidget {
  public:
   static const TypeInfo kTypeInfo;
-  UniversalListboxWidget() = default;
+  UniversalListboxWidget() { KeepRunningTops(); }
   bool IsKindOf(const TypeInfo* type) const override {
     return type == &kTypeInfo || ItemListboxWidget::IsKindOf(type);
   }
@@ -316,7 +320,6 @@ class UniversalListboxWidget : public ItemListboxWidget {
   float GetScrollOffset() const { return scrollOffset_; }
 
  protected:
-  void ItemAppended(Column& column, Item& item, float height) override;
   void ItemsMoved(Column& column) override;
   void ResetScroll() override { scrollOffset_ = 0.0f; }
   int32_t RowAt(int32_t column, float y) const override;

@@ -207,7 +207,7 @@ bool Widget::AppendQuietLeaf(Widget& child) {
   last.parent = this;
   last.treeVersion = order.TreeVersion();
   last.handlerEpoch = manager->HandlerEpoch();
-  child.PlaceSelf(GetRect());
+  child.PlaceLinkedLeaf(GetRect());
   return true;
 }
 

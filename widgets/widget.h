@@ -227,6 +227,9 @@ class Widget : public ManagedInstance, public BaseItem, public WidgetEventHandle
   // The same walk over the manager's layout order from this widget's node.
   // The widget's own rectangle inside parent, without its subtree or events.
   void PlaceSelf(const WidgetRect& parent);
+  // PlaceSelf for a leaf just linked in: the tree's change has made the
+  // layout order out of date, so no node of it needs the new rectangle.
+  void PlaceLinkedLeaf(const WidgetRect& parent);
   // Whether anyone from this widget up to its root may take an update or a
   // child event: a user handler or a type that reacts.
   struct Listeners {

@@ -236,6 +236,25 @@ void Widget::PlaceSelf(const WidgetRect& parent) {
   if ((flags_ & TRANSFORMED) != 0) UpdateTransform();
 }
 
+void Widget::PlaceLinkedLeaf(const WidgetRect& parent) {
+  // The common row: no alignment, aspect, safe zone or transform. The same
+  // products and sums as LayOutRect's, without its switches.
+  constexpr uint32_t kPlain = kHAlignMask | kVAlignMask | kAspectMask | KEEPSAFEZONE | TRANSFORMED;
+  const uint32_t flags = flags_;
+  if ((flags & kPlain) != 0) {
+    PlaceSelf(parent);
+    return;
+  }
+  const float w = (flags & HEXACTSIZE) != 0 ? stored_.w : stored_.w * parent.w;
+  const float h = (flags & VEXACTSIZE) != 0 ? stored_.h : stored_.h * parent.h;
+  const float x = (flags & HEXACTPOS) != 0 ? stored_.x : stored_.x * parent.w;
+  const float y = (flags & VEXACTPOS) != 0 ? stored_.y : stored_.y * parent.h;
+  screenRect_.x = parent.x + x;
+  screenRect_.y = parent.y + y;
+  screenRect_.w = w;
+  screenRect_.h = h;
+}
+
 void Widget::UpdateRecursive(const WidgetRect& parent, bool heard, uint32_t epoch) {
   PlaceSelf(parent);
   heard = heard || TakesUpdateEvents();

@@ -577,6 +577,44 @@ TEST(AddedChildLayoutTest, AChangeBetweenTwoAppendsIsHeardByTheSecond) {
   }
 }
 
+// A leaf placed as it is appended lands exactly where a whole pass puts
+// it, to the bit, whatever its layout flags.
+TEST(AddedChildLayoutTest, AnAppendedLeafLandsWhereAWholePassPutsIt) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    WidgetRect stored;
+  };
+  const Case cases[] = {
+      {"fractions", 0, {0.3f, 0.7f, 0.45f, 0.15f}},
+      {"pixels", EXACTPOS | EXACTSIZE, {3.3f, 7.7f, 380.1f, 20.3f}},
+      {"pixels across, fractions down", HEXACTPOS | HEXACTSIZE, {3.3f, 0.7f, 380.1f, 0.15f}},
+      {"a pixel top in a fraction", VEXACTPOS, {0.3f, 7.7f, 0.45f, 0.15f}},
+      {"right aligned", HAlign(1), {0.1f, 0.2f, 0.3f, 0.4f}},
+      {"kept in the safe zone", KEEPSAFEZONE | EXACTPOS | EXACTSIZE, {-5.0f, -5.0f, 40, 20}},
+      {"an aspect mode", Aspect(1), {0.1f, 0.2f, 0.3f, 0.4f}},
+  };
+  for (const Case& c : cases) {
+    IWidgetManager manager(nullptr, 1280, 720);
+    manager.SetSafeZone(true);
+    Widget* const top = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    top->SetRect({0.13f, 0.07f, 0.71f, 0.83f}, false);
+    manager.AddRoot(top);
+    Widget* const leaf = manager.CreateWidgetByType(&FrameWidget::kTypeInfo);
+    leaf->SetFlags(c.flags, false);
+    leaf->SetRect(c.stored, false);
+    top->Update();
+    top->AddChild(leaf, true);
+    const WidgetRect appended = leaf->GetRect();
+    top->Update();
+    const WidgetRect passed = leaf->GetRect();
+    EXPECT_EQ(appended.x, passed.x) << c.what;
+    EXPECT_EQ(appended.y, passed.y) << c.what;
+    EXPECT_EQ(appended.w, passed.w) << c.what;
+    EXPECT_EQ(appended.h, passed.h) << c.what;
+  }
+}
+
 TEST_F(LayoutPassTest, AHookLayingOutItsParentAgainIsSeenByTheLaterSiblings) {
   auto* const hooked = new HookedFrame();
   hooked->SetRect({0, 0, 0.5f, 0.5f}, false);

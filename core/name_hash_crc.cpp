@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11DB7u;
@@ -64,17 +66,6 @@ constexpr Tables64 BuildTables64() {
 }
 
 constexpr Tables64 kTables64 = BuildTables64();
-
-// Clears bit 0x20 of each byte from 'a' to 'z', no other byte changed (a
-// byte at or above 0x80 included).
-uint64_t FoldLetters8(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t low7 = word & (0x7F * kOnes);
-  const uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
-  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
-  const uint64_t letters = fromA & ~pastZ & ~word & (0x80 * kOnes);
-  return word ^ (letters >> 2);
-}
 
 uint32_t BigEndianWord(const unsigned char* bytes) {
   uint32_t word;
@@ -143,7 +134,7 @@ uint64_t NameHash64(const char* text) {
   for (; size >= 8; bytes += 8, size -= 8) {
     uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    const uint64_t x = r ^ __builtin_bswap64(FoldLetters8(word));
+    const uint64_t x = r ^ __builtin_bswap64(platform::UpperAscii8(word));
     r = kTables64[7][x >> 56] ^ kTables64[6][(x >> 48) & 0xFF] ^ kTables64[5][(x >> 40) & 0xFF] ^
         kTables64[4][(x >> 32) & 0xFF] ^ kTables64[3][(x >> 24) & 0xFF] ^
         kTables64[2][(x >> 16) & 0xFF] ^ kTables64[1][(x >> 8) & 0xFF] ^ kTables64[0][x & 0xFF];

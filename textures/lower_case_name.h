@@ -8,15 +8,7 @@
 #include <cstring>
 #include <string>
 
-// The high bit of each of the eight bytes that is 'A' to 'Z': at least 'A'
-// and not above 'Z', among bytes below 0x80. Or-ing it shifted right by two
-// lowers them.
-inline uint64_t UpperCaseBytes(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  const uint64_t low = word & ~kHigh;
-  return (low + (0x80 - 'A') * kOnes) & ~(low + (0x80 - 'Z' - 1) * kOnes) & ~word & kHigh;
-}
+#include "platform/ascii_case.h"
 
 // Copies `length` bytes of the name to `out` (which may be the name)
 // lower-cased, eight at a time: the bank lower-cases every name it is asked for.
@@ -25,7 +17,7 @@ inline void CopyLowerCase(const char* name, size_t length, char* out) {
   for (; i + 8 <= length; i += 8) {
     uint64_t word;
     std::memcpy(&word, name + i, 8);
-    word |= UpperCaseBytes(word) >> 2;
+    word = platform::LowerAscii8(word);
     std::memcpy(out + i, &word, 8);
   }
   for (; i < length; ++i) {

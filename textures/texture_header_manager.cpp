@@ -332,7 +332,7 @@ const TextureHeader* TextureHeaderManager::FindTexture(const char* textureName,
   uint64_t upper = 0;
   LookupKeyMix mix(length);
   const auto step = [&](uint64_t word, size_t at) {
-    const uint64_t upperBytes = UpperCaseBytes(word);
+    const uint64_t upperBytes = platform::AsciiRangeBytes8(word, 'A', 'Z');
     upper |= upperBytes;
     word |= upperBytes >> 2;
     std::memcpy(lowered + at, &word, 8);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace zrn {
 
 bool AsciiCaseNameCompare::Equal(const char* a, const char* b) {
@@ -27,17 +29,6 @@ uint32_t LoweredNameChar(char ch) {
   return static_cast<uint32_t>(lowered);
 }
 
-// Upper-case ASCII letters of eight bytes lowered at once; bytes above 127
-// are left as they are.
-uint64_t LoweredNameWord(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t low7 = word & (0x7F * kOnes);
-  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;
-  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-  const uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kOnes);
-  return word | (upper >> 2);
-}
-
 // The lowered byte at a position of the word as the signed character it is.
 uint32_t WordNameChar(uint64_t word, unsigned at) {
   return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(word >> (8 * at))));
@@ -60,7 +51,7 @@ uint32_t HashNameNoCase(const char* key) {
   for (; size >= 8; key += 8, size -= 8) {
     uint64_t word = 0;
     std::memcpy(&word, key, sizeof word);
-    word = LoweredNameWord(word);
+    word = platform::LowerAscii8(word);
     hash = hash * Power37(8) + WordNameChar(word, 0) * Power37(7) +
            WordNameChar(word, 1) * Power37(6) + WordNameChar(word, 2) * Power37(5) +
            WordNameChar(word, 3) * Power37(4) + WordNameChar(word, 4) * Power37(3) +

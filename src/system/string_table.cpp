@@ -10,6 +10,7 @@
 
 #include "banks/outside_xml.h"
 #include "core/zrn/short_string.h"
+#include "platform/ascii_case.h"
 #include "src/system/engine_log.h"
 #include "src/system/name_hash_map.h"
 #include "src/system/streams.h"
@@ -218,17 +219,10 @@ char FoldByte(char c) {
   return kLowerBytes[static_cast<unsigned char>(c)];
 }
 
-// Eight bytes folded at once: 0x20 added to each byte from 'A' to 'Z'; bytes
-// with the top bit set (UTF-8 sequences) are left alone, as FoldByte does.
+// Eight bytes folded at once; bytes with the top bit set (UTF-8 sequences)
+// are left alone, as FoldByte does.
 uint64_t FoldWord(uint64_t word) {
-  constexpr uint64_t kEachByte = 0x0101010101010101ull;
-  constexpr uint64_t kTopBits = 0x80 * kEachByte;
-  const uint64_t low7 = word & ~kTopBits;
-  // No carry crosses a byte: a 7-bit value plus at most 0x3F stays below 0x100.
-  const uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
-  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;
-  const uint64_t upper = fromA & ~pastZ & ~word & kTopBits;
-  return word | (upper >> 2);
+  return platform::LowerAscii8(word);
 }
 
 uint32_t SignedByte(char c) {

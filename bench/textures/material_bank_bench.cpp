@@ -249,14 +249,20 @@ class PlainReader {
   const TextureMap& textures_;
 };
 
-void BM_PlainStructPeer_Read1000Records(benchmark::State& state) {
-  const ReportLinesWhileSilenced silenced;
-  const std::string bytes = Records();
+// The peer's own table of the records' textures, held as ours are.
+TextureMap PeerTextures() {
   TextureMap textures;
   for (int s = 0; s <= 2; ++s) {
     const std::string name = "data\\bench_" + std::to_string(s) + ".paa";
     textures.emplace(name, LoadTexture(name.c_str()));
   }
+  return textures;
+}
+
+void BM_PlainStructPeer_Read1000Records(benchmark::State& state) {
+  const ReportLinesWhileSilenced silenced;
+  const std::string bytes = Records();
+  const TextureMap textures = PeerTextures();
   for (auto _ : state) {
     PlainReader reader(bytes, textures);
     for (int i = 0; i < kNames; ++i) {
@@ -273,11 +279,7 @@ BENCHMARK(BM_PlainStructPeer_Read1000Records);
 void BM_PlainStructPeer_Read1000RecordsKept(benchmark::State& state) {
   const ReportLinesWhileSilenced silenced;
   const std::string bytes = Records();
-  TextureMap textures;
-  for (int s = 0; s <= 2; ++s) {
-    const std::string name = "data\\bench_" + std::to_string(s) + ".paa";
-    textures.emplace(name, LoadTexture(name.c_str()));
-  }
+  const TextureMap textures = PeerTextures();
   KeptObjects<PlainRecord> kept;
   for (auto _ : state) {
     PlainReader reader(bytes, textures);

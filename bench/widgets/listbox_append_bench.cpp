@@ -84,31 +84,9 @@ void BM_UniversalListboxAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_UniversalListboxAppend)->Unit(benchmark::kMicrosecond);
 
-void BM_UniversalListboxAppendMadeItems(benchmark::State& state) {
-  AppendScene scene;
-  std::vector<zrn::Widget*> widgets;
-  std::vector<std::unique_ptr<zrn::ListboxItem>> items;
-  for (auto _ : state) {
-    state.PauseTiming();
-    zrn::UniversalListboxWidget* const list = scene.MakeList(widgets);
-    items.clear();
-    for (zrn::Widget* const widget : widgets)
-      items.push_back(std::make_unique<zrn::ListboxItem>(widget));
-    state.ResumeTiming();
-    for (auto& item : items) list->AddItem(std::move(item), 0);
-    list->RecomputeTops();
-    benchmark::DoNotOptimize(list->GetContentHeight());
-    state.PauseTiming();
-    list->Destroy();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_UniversalListboxAppendMadeItems)->Unit(benchmark::kMicrosecond);
-
-// The same appends made while the tree's lock is held, as a widget's event
-// handler or a script called from one makes them: every append's take of the
-// lock is then a nested one, no atomic operation.
-void BM_UniversalListboxAppendLockHeld(benchmark::State& state) {
+// Items made beforehand handed to the list; with `lockHeld` the appends are
+// made while the tree's lock is held.
+void AppendMadeItems(benchmark::State& state, bool lockHeld) {
   AppendScene scene;
   std::vector<zrn::Widget*> widgets;
   std::vector<std::unique_ptr<zrn::ListboxItem>> items;
@@ -120,7 +98,7 @@ void BM_UniversalListboxAppendLockHeld(benchmark::State& state) {
       items.push_back(std::make_unique<zrn::ListboxItem>(widget));
     state.ResumeTiming();
     {
-      const zrn::WidgetLock held(list->GetManager());
+      const zrn::WidgetLock held(lockHeld ? list->GetManager() : nullptr);
       for (auto& item : items) list->AddItem(std::move(item), 0);
       list->RecomputeTops();
       benchmark::DoNotOptimize(list->GetContentHeight());
@@ -129,6 +107,18 @@ void BM_UniversalListboxAppendLockHeld(benchmark::State& state) {
     list->Destroy();
     state.ResumeTiming();
   }
+}
+
+void BM_UniversalListboxAppendMadeItems(benchmark::State& state) {
+  AppendMadeItems(state, false);
+}
+BENCHMARK(BM_UniversalListboxAppendMadeItems)->Unit(benchmark::kMicrosecond);
+
+// The same appends made while the tree's lock is held, as a widget's event
+// handler or a script called from one makes them: every append's take of the
+// lock is then a nested one, no atomic operation.
+void BM_UniversalListboxAppendLockHeld(benchmark::State& state) {
+  AppendMadeItems(state, true);
 }
 BENCHMARK(BM_UniversalListboxAppendLockHeld)->Unit(benchmark::kMicrosecond);
 
